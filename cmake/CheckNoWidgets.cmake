@@ -1,0 +1,13 @@
+# Fails when a core source includes a Qt Widgets header.
+separate_arguments(files UNIX_COMMAND "${SOURCES}")
+set(bad "")
+foreach(f ${files})
+  file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](QtWidgets|QtPrintSupport/QPrintDialog|QWidget|QDialog|QMainWindow|QApplication|QMessageBox|QTableView|QAbstractButton|QPushButton|QLabel|QLineEdit|QFileDialog|QMenu|QToolBar)")
+  if(lines)
+    list(APPEND bad "${f}: ${lines}")
+  endif()
+endforeach()
+if(bad)
+  string(REPLACE ";" "\n" msg "${bad}")
+  message(FATAL_ERROR "The core must not include widget headers:\n${msg}")
+endif()

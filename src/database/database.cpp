@@ -1,0 +1,909 @@
+#include "database/database.h"
+
+#include "shell/numbers.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace tambril::db {
+
+namespace {
+
+QString engineMessage(sqlite3 *h)
+{
+    return h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("out of memory");
+}
+
+// The stored form of a value in a single column.
+void singleFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *v = argv[0];
+    switch (sqlite3_value_numeric_type(v)) {
+    case SQLITE_NULL:
+        sqlite3_result_null(ctx);
+        return;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        sqlite3_result_double(ctx, normalizeSingle(sqlite3_value_double(v)));
+        return;
+    default:
+        sqlite3_result_value(ctx, v);
+    }
+}
+
+Value columnValue(sqlite3_stmt *stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return Value(qlonglong(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+        return Value(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT:
+        return Value(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                       sqlite3_column_bytes(stmt, i)));
+    case SQLITE_BLOB:
+        return Value(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
+    default:
+        return Value();
+    }
+}
+
+bool startsWithSelect(const QString &source)
+{
+    const QString s = source.trimmed();
+    return s.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) && (s.size() == 6 || !s[6].isLetterOrNumber());
+}
+
+QString unbracketName(QString name)
+{
+    name = name.trimmed();
+    if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+        name = name.mid(1, name.size() - 2);
+    return name;
+}
+
+Value stored(FieldType type, const Value &v)
+{
+    if (v.isNull())
+        return v;
+    switch (type) {
+    case FieldType::Single:
+        if (v.typeId() == QMetaType::QString) {
+            bool ok = false;
+            const double d = v.toString().trimmed().toDouble(&ok);
+            return ok ? Value(normalizeSingle(d)) : v;
+        }
+        return Value(normalizeSingle(v.toDouble()));
+    case FieldType::Integer:
+    case FieldType::Long:
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+            return Value(qlonglong(roundHalfEven(v.toDouble())));
+        return v;
+    case FieldType::Boolean:
+        if (v.typeId() == QMetaType::Bool)
+            return Value(qlonglong(v.toBool() ? 1 : 0));
+        return v;
+    default:
+        return v;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Connection: the engine handle with its statement and schema caches.
+
+struct Connection {
+    sqlite3 *handle = nullptr;
+    QString path;
+    int transactionDepth = 0;
+    std::map<QString, std::vector<Field>> schemaCache;
+    std::map<QString, std::unique_ptr<Statement>> statementCache;
+
+    ~Connection()
+    {
+        statementCache.clear();
+        if (handle)
+            sqlite3_close_v2(handle);
+    }
+
+    [[noreturn]] void fail(const QString &context = QString()) const
+    {
+        QString msg = engineMessage(handle);
+        if (!context.isEmpty())
+            msg = context + QStringLiteral(": ") + msg;
+        throw DbError(msg.toStdString());
+    }
+
+    void exec(const char *sql)
+    {
+        char *err = nullptr;
+        if (sqlite3_exec(handle, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+            const QString msg = err ? QString::fromUtf8(err) : engineMessage(handle);
+            sqlite3_free(err);
+            throw DbError(msg.toStdString());
+        }
+    }
+
+    void schemaChanged()
+    {
+        schemaCache.clear();
+        statementCache.clear();
+    }
+
+    std::vector<Field> fields(const QString &table)
+    {
+        const QString key = table.toLower();
+        auto it = schemaCache.find(key);
+        if (it != schemaCache.end())
+            return it->second;
+        std::vector<Field> out;
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray sql = QStringLiteral("PRAGMA table_info(%1)").arg(bracket(table)).toUtf8();
+        if (sqlite3_prepare_v2(handle, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            fail();
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            Field f;
+            f.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+            const char *decl = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2));
+            f.type = fieldTypeOf(QString::fromUtf8(decl ? decl : ""), &f.size);
+            out.push_back(f);
+        }
+        sqlite3_finalize(stmt);
+        schemaCache.emplace(key, out);
+        return out;
+    }
+
+    Statement prepare(const QString &sql)
+    {
+        Translation t = translate(sql, [this](const QString &table) { return fields(table); });
+        if (!t.intoTable.isEmpty())
+            throw DbError("SELECT ... INTO runs through execute");
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray text = t.sql.toUtf8();
+        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+            fail();
+        return Statement(stmt, std::move(t));
+    }
+
+    Statement &cached(const QString &sql)
+    {
+        auto it = statementCache.find(sql);
+        if (it != statementCache.end()) {
+            it->second->reset();
+            return *it->second;
+        }
+        if (statementCache.size() > 64)
+            statementCache.clear();
+        auto stmt = std::make_unique<Statement>(prepare(sql));
+        Statement &ref = *stmt;
+        statementCache.emplace(sql, std::move(stmt));
+        return ref;
+    }
+
+    void execute(const QString &sql, const Params &params)
+    {
+        const Translation t = translate(sql, [this](const QString &table) { return fields(table); });
+        if (!t.intoTable.isEmpty()) {
+            selectInto(t, params);
+            return;
+        }
+        if (t.changesSchema) {
+            Statement s = prepare(sql);
+            s.bindAll(params);
+            s.run();
+            schemaChanged();
+            return;
+        }
+        Statement &s = cached(sql);
+        s.bindAll(params);
+        s.run();
+    }
+
+    // Creates the table from the query's columns with their declared types (text columns keep
+    // their case rule), then copies the rows in the query's order.
+    void selectInto(const Translation &t, const Params &params)
+    {
+        Translation select = translate(t.sql, {});
+        select.likeParams = t.likeParams;
+        sqlite3_stmt *raw = nullptr;
+        const QByteArray text = select.sql.toUtf8();
+        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
+            fail();
+        Statement query(raw, select);
+        QString columnsSql;
+        QStringList used;
+        for (int i = 0; i < query.columnCount(); ++i) {
+            QString name = query.columnName(i);
+            const int dot = name.lastIndexOf(QLatin1Char('.'));
+            if (dot >= 0 && !name.startsWith(QLatin1Char('[')))
+                name = name.mid(dot + 1);
+            QString unique = name;
+            for (int k = 1; used.contains(unique, Qt::CaseInsensitive); ++k)
+                unique = name + QString::number(k);
+            used << unique;
+            const char *decl = sqlite3_column_decltype(raw, i);
+            if (!columnsSql.isEmpty())
+                columnsSql += QStringLiteral(", ");
+            columnsSql += bracket(unique);
+            if (decl && *decl)
+                columnsSql += QLatin1Char(' ') + sqliteColumnType(QString::fromUtf8(decl));
+        }
+        const QString create = QStringLiteral("CREATE TABLE %1 (%2)").arg(bracket(t.intoTable), columnsSql);
+        exec(create.toUtf8().constData());
+        schemaChanged();
+        sqlite3_stmt *insert = nullptr;
+        const QByteArray insertSql = (QStringLiteral("INSERT INTO %1 ").arg(bracket(t.intoTable)) + select.sql).toUtf8();
+        if (sqlite3_prepare_v2(handle, insertSql.constData(), int(insertSql.size()), &insert, nullptr) != SQLITE_OK)
+            fail();
+        Statement copy(insert, select);
+        copy.bindAll(params);
+        copy.run();
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Statement
+
+Statement::Statement(sqlite3_stmt *stmt, Translation translation)
+    : stmt_(stmt), translation_(std::move(translation))
+{
+}
+
+Statement::Statement(Statement &&other) noexcept
+    : stmt_(std::exchange(other.stmt_, nullptr)), translation_(std::move(other.translation_))
+{
+}
+
+Statement &Statement::operator=(Statement &&other) noexcept
+{
+    if (this != &other) {
+        if (stmt_)
+            sqlite3_finalize(stmt_);
+        stmt_ = std::exchange(other.stmt_, nullptr);
+        translation_ = std::move(other.translation_);
+    }
+    return *this;
+}
+
+Statement::~Statement()
+{
+    if (stmt_)
+        sqlite3_finalize(stmt_);
+}
+
+void Statement::fail() const
+{
+    throw DbError(engineMessage(sqlite3_db_handle(stmt_)).toStdString());
+}
+
+bool Statement::isSingleParam(int index) const
+{
+    for (int i : translation_.singleParams)
+        if (i == index)
+            return true;
+    return false;
+}
+
+bool Statement::isLikeParam(int index) const
+{
+    for (int i : translation_.likeParams)
+        if (i == index)
+            return true;
+    return false;
+}
+
+Statement &Statement::bind(int index, double value)
+{
+    if (isSingleParam(index))
+        value = normalizeSingle(value);
+    if (sqlite3_bind_double(stmt_, index, value) != SQLITE_OK)
+        fail();
+    return *this;
+}
+
+Statement &Statement::bind(int index, const QString &value)
+{
+    if (isSingleParam(index)) {
+        bool ok = false;
+        const double d = value.trimmed().toDouble(&ok);
+        if (ok)
+            return bind(index, d);
+    }
+    const QByteArray utf8 = (isLikeParam(index) ? likePattern(value) : value).toUtf8();
+    if (sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        fail();
+    return *this;
+}
+
+Statement &Statement::bindNull(int index)
+{
+    if (sqlite3_bind_null(stmt_, index) != SQLITE_OK)
+        fail();
+    return *this;
+}
+
+Statement &Statement::bind(int index, const Value &value)
+{
+    if (value.isNull())
+        return bindNull(index);
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return bind(index, value.toDouble());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+        if (isSingleParam(index))
+            return bind(index, value.toDouble());
+        if (sqlite3_bind_int64(stmt_, index, value.toLongLong()) != SQLITE_OK)
+            fail();
+        return *this;
+    case QMetaType::Bool:
+        if (sqlite3_bind_int(stmt_, index, value.toBool() ? 1 : 0) != SQLITE_OK)
+            fail();
+        return *this;
+    case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        if (sqlite3_bind_blob(stmt_, index, b.constData(), int(b.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+            fail();
+        return *this;
+    }
+    default:
+        return bind(index, value.toString());
+    }
+}
+
+Statement &Statement::bindAll(const Params &params)
+{
+    for (size_t i = 0; i < params.size(); ++i)
+        bind(int(i + 1), params[i]);
+    return *this;
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    const QString msg = engineMessage(sqlite3_db_handle(stmt_));
+    sqlite3_reset(stmt_);
+    throw DbError(msg.toStdString());
+}
+
+void Statement::run()
+{
+    while (step()) {
+    }
+    sqlite3_reset(stmt_);
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(stmt_);
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(stmt_);
+}
+
+QString Statement::columnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(stmt_, column));
+}
+
+bool Statement::isNull(int column) const
+{
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+Value Statement::value(int column) const
+{
+    return columnValue(stmt_, column);
+}
+
+double Statement::number(int column) const
+{
+    return sqlite3_column_double(stmt_, column);
+}
+
+QString Statement::text(int column) const
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
+    return p ? QString::fromUtf8(p, sqlite3_column_bytes(stmt_, column)) : QString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// RowSet
+
+bool RowSet::isEmpty() const
+{
+    return recordCount() == 0;
+}
+
+int RowSet::recordCount() const
+{
+    return live_;
+}
+
+void RowSet::skipDeleted(int direction)
+{
+    while (pos_ >= 0 && pos_ < int(rows_.size()) && deleted_[size_t(pos_)])
+        pos_ += direction;
+    if (pos_ < 0)
+        pos_ = -1;
+    if (pos_ > int(rows_.size()))
+        pos_ = int(rows_.size());
+}
+
+void RowSet::moveFirst()
+{
+    pos_ = 0;
+    skipDeleted(+1);
+}
+
+void RowSet::moveLast()
+{
+    pos_ = int(rows_.size()) - 1;
+    skipDeleted(-1);
+}
+
+void RowSet::moveNext()
+{
+    if (pos_ < int(rows_.size()))
+        ++pos_;
+    skipDeleted(+1);
+}
+
+void RowSet::movePrevious()
+{
+    if (pos_ >= 0)
+        --pos_;
+    skipDeleted(-1);
+}
+
+int RowSet::fieldIndex(const QString &name) const
+{
+    return index_.value(name.toLower(), -1);
+}
+
+int RowSet::column(const QString &name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw DbError(QStringLiteral("Item not found in this collection: %1").arg(name).toStdString());
+    return i;
+}
+
+void RowSet::requireRow() const
+{
+    if (bof() || eof() || deleted_[size_t(pos_)])
+        throw DbError("No current record.");
+}
+
+FieldType RowSet::typeOf(int index) const
+{
+    return size_t(index) < types_.size() ? types_[size_t(index)] : FieldType::Other;
+}
+
+Value RowSet::value(int index) const
+{
+    if (mode_ != Mode::None && touched_[size_t(index)])
+        return buffer_[size_t(index)];
+    if (mode_ == Mode::Add)
+        return Value();
+    requireRow();
+    return rows_[size_t(pos_)][size_t(index)];
+}
+
+Value RowSet::value(const QString &name) const
+{
+    return value(column(name));
+}
+
+bool RowSet::isNull(const QString &name) const
+{
+    return value(name).isNull();
+}
+
+double RowSet::number(const QString &name) const
+{
+    const Value v = value(name);
+    if (v.isNull())
+        return 0.0;
+    if (v.typeId() == QMetaType::QString)
+        return parseLenient(v.toString());
+    return v.toDouble();
+}
+
+QString RowSet::text(const QString &name) const
+{
+    const Value v = value(name);
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::Double)
+        return doubleText(v.toDouble());
+    return v.toString();
+}
+
+void RowSet::edit()
+{
+    if (table_.isEmpty())
+        throw DbError("This row set cannot be updated.");
+    requireRow();
+    mode_ = Mode::Edit;
+    buffer_.assign(names_.size(), Value());
+    touched_.assign(names_.size(), false);
+}
+
+void RowSet::addNew()
+{
+    if (table_.isEmpty())
+        throw DbError("This row set cannot be updated.");
+    mode_ = Mode::Add;
+    buffer_.assign(names_.size(), Value());
+    touched_.assign(names_.size(), false);
+}
+
+void RowSet::set(int index, const Value &value)
+{
+    if (mode_ == Mode::None)
+        throw DbError("Update or CancelUpdate without AddNew or Edit.");
+    if (index < 0 || index >= int(names_.size()))
+        throw DbError("Item not found in this collection.");
+    buffer_[size_t(index)] = stored(typeOf(index), value);
+    touched_[size_t(index)] = true;
+}
+
+void RowSet::set(const QString &name, const Value &value)
+{
+    set(column(name), value);
+}
+
+void RowSet::cancelUpdate()
+{
+    mode_ = Mode::None;
+}
+
+void RowSet::update()
+{
+    if (mode_ == Mode::None)
+        throw DbError("Update or CancelUpdate without AddNew or Edit.");
+    QStringList cols;
+    Params params;
+    for (qsizetype i = 0; i < names_.size(); ++i)
+        if (touched_[size_t(i)]) {
+            cols << bracket(names_[i]);
+            params.push_back(buffer_[size_t(i)]);
+        }
+    if (mode_ == Mode::Edit) {
+        if (!cols.isEmpty()) {
+            QString sql = QStringLiteral("UPDATE %1 SET ").arg(bracket(table_));
+            for (qsizetype i = 0; i < cols.size(); ++i)
+                sql += (i ? QStringLiteral(", ") : QString()) + cols[i] + QStringLiteral("=?");
+            sql += QStringLiteral(" WHERE rowid=?");
+            params.push_back(Value(qlonglong(rowids_[size_t(pos_)])));
+            Statement &s = db_->cached(sql);
+            s.bindAll(params);
+            s.run();
+            auto &row = rows_[size_t(pos_)];
+            for (qsizetype i = 0; i < names_.size(); ++i)
+                if (touched_[size_t(i)])
+                    row[size_t(i)] = buffer_[size_t(i)];
+        }
+    } else {
+        QString sql;
+        if (cols.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(bracket(table_));
+        } else {
+            QStringList marks;
+            for (qsizetype i = 0; i < cols.size(); ++i)
+                marks << QStringLiteral("?");
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(bracket(table_), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        }
+        Statement &s = db_->cached(sql);
+        s.bindAll(params);
+        s.run();
+        std::vector<Value> row(size_t(names_.size()));
+        for (qsizetype i = 0; i < names_.size(); ++i)
+            if (touched_[size_t(i)])
+                row[size_t(i)] = buffer_[size_t(i)];
+        const bool wasAfterLast = pos_ >= int(rows_.size());
+        rows_.push_back(std::move(row));
+        rowids_.push_back(sqlite3_last_insert_rowid(db_->handle));
+        deleted_.push_back(false);
+        ++live_;
+        if (wasAfterLast)
+            pos_ = int(rows_.size());
+    }
+    mode_ = Mode::None;
+}
+
+void RowSet::remove()
+{
+    if (table_.isEmpty())
+        throw DbError("This row set cannot be updated.");
+    requireRow();
+    Statement &s = db_->cached(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(bracket(table_)));
+    s.bind(1, Value(qlonglong(rowids_[size_t(pos_)])));
+    s.run();
+    deleted_[size_t(pos_)] = true;
+    --live_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transaction
+
+Transaction::Transaction(Database &db) : db_(&db.conn())
+{
+    if (db_->transactionDepth++ == 0)
+        db_->exec("BEGIN");
+}
+
+Transaction::~Transaction()
+{
+    if (!open_)
+        return;
+    try {
+        commit();
+    } catch (const DbError &) {
+    }
+}
+
+void Transaction::commit()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    if (--db_->transactionDepth == 0)
+        db_->exec("COMMIT");
+}
+
+void Transaction::rollback()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    if (--db_->transactionDepth == 0)
+        db_->exec("ROLLBACK");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Database
+
+namespace {
+
+std::unique_ptr<Connection> connect(const QString &path, int flags)
+{
+    auto c = std::make_unique<Connection>();
+    c->path = path;
+    const QByteArray p = path.toUtf8();
+    if (sqlite3_open_v2(p.constData(), &c->handle, flags, nullptr) != SQLITE_OK) {
+        const QString msg = engineMessage(c->handle);
+        throw DbError(QStringLiteral("%1: %2").arg(path, msg).toStdString());
+    }
+    sqlite3_extended_result_codes(c->handle, 1);
+    sqlite3_busy_timeout(c->handle, 5000);
+    sqlite3_create_function(c->handle, "tsingle", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                            singleFunction, nullptr, nullptr);
+    return c;
+}
+
+} // namespace
+
+Database::Database(std::unique_ptr<Connection> c) : c_(std::move(c)) {}
+Database::Database(Database &&other) noexcept = default;
+Database &Database::operator=(Database &&other) noexcept = default;
+Database::~Database() = default;
+
+Connection &Database::conn() const
+{
+    if (!c_)
+        throw DbError("The database is closed.");
+    return *c_;
+}
+
+Database Database::open(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        throw DbError(QStringLiteral("Could not find file '%1'.").arg(path).toStdString());
+    auto c = connect(path, SQLITE_OPEN_READWRITE);
+    try {
+        // A file that is not a database fails here rather than at the first statement.
+        c->exec("SELECT count(*) FROM sqlite_master");
+        c->exec("PRAGMA synchronous=NORMAL");
+    } catch (const DbError &e) {
+        throw DbError(QStringLiteral("%1: %2").arg(path, e.text()).toStdString());
+    }
+    return Database(std::move(c));
+}
+
+Database Database::create(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        throw DbError(QStringLiteral("Database already exists: %1").arg(path).toStdString());
+    auto c = connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    try {
+        // Writes the file's first page, so that an empty database is a database on disk.
+        c->exec("PRAGMA application_id=1414352204"); // 'TMBL'
+        c->exec("PRAGMA synchronous=NORMAL");
+    } catch (const DbError &e) {
+        throw DbError(QStringLiteral("%1: %2").arg(path, e.text()).toStdString());
+    }
+    return Database(std::move(c));
+}
+
+void Database::close()
+{
+    c_.reset();
+}
+
+QString Database::path() const
+{
+    return c_ ? c_->path : QString();
+}
+
+sqlite3 *Database::handle() const
+{
+    return conn().handle;
+}
+
+QStringList Database::tables()
+{
+    QStringList out;
+    Statement s = conn().prepare(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type='table' AND substr(name,1,7)<>'sqlite_' ORDER BY rowid"));
+    while (s.step())
+        out << s.text(0);
+    return out;
+}
+
+QString Database::tableName(const QString &name)
+{
+    const QString wanted = unbracketName(name);
+    for (const QString &t : tables())
+        if (t.compare(wanted, Qt::CaseInsensitive) == 0)
+            return t;
+    return QString();
+}
+
+bool Database::hasTable(const QString &name)
+{
+    return !tableName(name).isEmpty();
+}
+
+std::vector<Field> Database::fields(const QString &table)
+{
+    return conn().fields(unbracketName(table));
+}
+
+QStringList Database::fieldNames(const QString &table)
+{
+    QStringList out;
+    for (const Field &f : fields(table))
+        out << f.name;
+    return out;
+}
+
+bool Database::hasField(const QString &table, const QString &field)
+{
+    return fieldNames(table).contains(field, Qt::CaseInsensitive);
+}
+
+void Database::addField(const QString &table, const Field &field)
+{
+    Connection &c = conn();
+    const QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                            .arg(bracket(unbracketName(table)), bracket(field.name), declaredType(field));
+    c.exec(sql.toUtf8().constData());
+    c.schemaChanged();
+}
+
+void Database::createTable(const QString &name, const std::vector<Field> &fields)
+{
+    Connection &c = conn();
+    QStringList cols;
+    for (const Field &f : fields)
+        cols << bracket(f.name) + QLatin1Char(' ') + declaredType(f);
+    const QString sql = QStringLiteral("CREATE TABLE %1 (%2)").arg(bracket(unbracketName(name)), cols.join(QStringLiteral(", ")));
+    c.exec(sql.toUtf8().constData());
+    c.schemaChanged();
+}
+
+void Database::dropTable(const QString &name)
+{
+    Connection &c = conn();
+    c.exec(QStringLiteral("DROP TABLE %1").arg(bracket(unbracketName(name))).toUtf8().constData());
+    c.schemaChanged();
+}
+
+void Database::execute(const QString &sql, const Params &params)
+{
+    conn().execute(sql, params);
+}
+
+int Database::changes() const
+{
+    return sqlite3_changes(conn().handle);
+}
+
+Statement Database::prepare(const QString &sql)
+{
+    return conn().prepare(sql);
+}
+
+Value Database::scalar(const QString &sql, const Params &params)
+{
+    Statement s = conn().prepare(sql);
+    s.bindAll(params);
+    return s.step() ? s.value(0) : Value();
+}
+
+RowSet Database::openRowSet(const QString &source, const Params &params)
+{
+    Connection &c = conn();
+    RowSet rs;
+    rs.db_ = &c;
+    QString sql;
+    QString baseTable;
+    if (startsWithSelect(source)) {
+        // A SELECT over one table (no join, no grouping) can be edited: carry the rowid along.
+        static const QRegularExpression single(QStringLiteral(
+            "^\\s*SELECT\\s+(?!DISTINCT\\b)(.*?)\\s+FROM\\s+(\\[[^\\]]+\\]|[A-Za-z_][A-Za-z0-9_]*)\\s*(WHERE\\b.*|ORDER\\s+BY\\b.*)?$"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        const auto m = single.match(source);
+        if (m.hasMatch() && !m.captured(1).contains(QLatin1Char('(')) && !source.contains(QLatin1String(" JOIN "), Qt::CaseInsensitive)) {
+            baseTable = unbracketName(m.captured(2));
+            sql = QStringLiteral("SELECT rowid AS __rowid, ") + m.captured(1) + QStringLiteral(" FROM ") + m.captured(2);
+            if (!m.captured(3).isEmpty())
+                sql += QLatin1Char(' ') + m.captured(3);
+        } else {
+            sql = source;
+        }
+    } else {
+        baseTable = unbracketName(source);
+        sql = QStringLiteral("SELECT rowid AS __rowid, * FROM %1 ORDER BY rowid").arg(bracket(baseTable));
+    }
+    Statement s = c.prepare(sql);
+    s.bindAll(params);
+    const int n = s.columnCount();
+    const bool withRowid = n > 0 && s.columnName(0) == QLatin1String("__rowid");
+    const int first = withRowid ? 1 : 0;
+    std::vector<Field> tableFields;
+    if (withRowid) {
+        rs.table_ = tableName(baseTable);
+        tableFields = c.fields(rs.table_);
+    }
+    for (int i = first; i < n; ++i) {
+        const QString name = s.columnName(i);
+        rs.index_.insert(name.toLower(), int(rs.names_.size()));
+        rs.names_ << name;
+        FieldType type = FieldType::Other;
+        for (const Field &f : tableFields)
+            if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+                type = f.type;
+        rs.types_.push_back(type);
+    }
+    while (s.step()) {
+        std::vector<Value> row;
+        row.reserve(size_t(n - first));
+        for (int i = first; i < n; ++i)
+            row.push_back(s.value(i));
+        rs.rows_.push_back(std::move(row));
+        rs.rowids_.push_back(withRowid ? s.value(0).toLongLong() : 0);
+        rs.deleted_.push_back(false);
+    }
+    rs.live_ = int(rs.rows_.size());
+    rs.pos_ = 0; // on the first row; an empty row set is before-first and after-last at once
+    return rs;
+}
+
+} // namespace tambril::db

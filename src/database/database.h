@@ -1,0 +1,196 @@
+// The database layer: SQLite through its C API, speaking the statement dialect of the system's
+// tables. One Database object is one open connection; it closes when the object goes.
+#pragma once
+
+#include "database/dialect.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tambril::db {
+
+// An engine failure; what() is the engine's message.
+class DbError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    QString text() const { return QString::fromUtf8(what()); }
+};
+
+using Value = QVariant; // a null QVariant is the engine's null
+using Params = std::vector<Value>;
+
+class Database;
+struct Connection; // the open engine connection behind a Database, at a fixed address
+
+// A prepared statement; bind, step, read, reset, step again.
+class Statement {
+public:
+    Statement() = default;
+    Statement(Statement &&other) noexcept;
+    Statement &operator=(Statement &&other) noexcept;
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    ~Statement();
+
+    // Parameters are 1-based, in the order of the '?' marks.
+    Statement &bind(int index, const Value &value);
+    Statement &bind(int index, double value);
+    Statement &bind(int index, const QString &value);
+    Statement &bindNull(int index);
+    Statement &bindAll(const Params &params);
+
+    bool step();    // true while a row is available
+    void run();     // steps to the end and resets, for statements without rows
+    void reset();   // ready to run again; bindings are kept
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    bool isNull(int column) const;
+    Value value(int column) const;
+    double number(int column) const;   // 0 for null
+    QString text(int column) const;    // empty for null
+
+private:
+    friend struct Connection;
+    Statement(sqlite3_stmt *stmt, Translation translation);
+    bool isSingleParam(int index) const;
+    bool isLikeParam(int index) const;
+    [[noreturn]] void fail() const;
+
+    sqlite3_stmt *stmt_ = nullptr;
+    Translation translation_;
+};
+
+// Rows of a table (in table order) or of a SELECT, held in memory, with a current position.
+// A row set over one table can edit, add and delete rows; each change is written at once.
+class RowSet {
+public:
+    bool bof() const { return pos_ < 0 || live_ == 0; }
+    bool eof() const { return pos_ >= int(rows_.size()) || live_ == 0; }
+    bool isEmpty() const;
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    // Number of rows (deleted rows excluded).
+    int recordCount() const;
+
+    int fieldCount() const { return int(names_.size()); }
+    QString fieldName(int index) const { return names_.at(index); }
+    const QStringList &fieldNames() const { return names_; }
+    int fieldIndex(const QString &name) const; // -1 when absent
+    bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
+
+    Value value(int index) const;
+    Value value(const QString &name) const;
+    bool isNull(const QString &name) const;
+    double number(const QString &name) const; // 0 for null
+    QString text(const QString &name) const;  // empty for null
+
+    void edit();
+    void addNew();
+    void set(const QString &name, const Value &value);
+    void set(int index, const Value &value);
+    void update();       // writes the edited or added row
+    void cancelUpdate();
+    void remove();       // deletes the current row
+
+    const QString &table() const { return table_; }
+
+private:
+    friend struct Connection;
+    friend class Database;
+    int column(const QString &name) const; // throws when absent
+    void requireRow() const;
+    void skipDeleted(int direction);
+    FieldType typeOf(int index) const;
+
+    Connection *db_ = nullptr;
+    QString table_;                 // empty when the rows cannot be edited
+    QStringList names_;
+    QHash<QString, int> index_;     // lower-cased name to position
+    std::vector<FieldType> types_;
+    std::vector<std::vector<Value>> rows_;
+    std::vector<qint64> rowids_;
+    std::vector<bool> deleted_;
+    int pos_ = -1;
+    int live_ = 0;
+    enum class Mode { None, Edit, Add } mode_ = Mode::None;
+    std::vector<Value> buffer_;
+    std::vector<bool> touched_;
+};
+
+// Writes are grouped: the outermost guard begins a transaction and commits it when it goes.
+// Following the system's rule that a failed stage keeps what it wrote, a guard left by an
+// exception commits too; rollback() is there for callers that must not keep a partial result.
+class Transaction {
+public:
+    explicit Transaction(Database &db);
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    ~Transaction();
+    void commit();
+    void rollback();
+
+private:
+    Connection *db_;
+    bool open_ = true;
+};
+
+class Database {
+public:
+    // An existing database file, read-write. Throws DbError when the file is missing, cannot be
+    // opened or is not a database.
+    static Database open(const QString &path);
+    // A new empty database file; throws when the file exists or cannot be written.
+    static Database create(const QString &path);
+
+    Database(Database &&other) noexcept;
+    Database &operator=(Database &&other) noexcept;
+    ~Database();
+    void close();
+    bool isOpen() const { return c_ != nullptr; }
+    QString path() const;
+
+    // Tables in the order they were made; names compare without regard to case.
+    QStringList tables();
+    bool hasTable(const QString &name);
+    // Name of the table as stored, or empty.
+    QString tableName(const QString &name);
+    std::vector<Field> fields(const QString &table);
+    QStringList fieldNames(const QString &table);
+    bool hasField(const QString &table, const QString &field);
+    void addField(const QString &table, const Field &field);
+    void createTable(const QString &name, const std::vector<Field> &fields);
+    void dropTable(const QString &name);
+
+    // Runs a statement of the dialect; values from outside go in params, never into the text.
+    void execute(const QString &sql, const Params &params = {});
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    int changes() const;
+    Statement prepare(const QString &sql);
+    // A table name (with or without brackets) or a SELECT statement.
+    RowSet openRowSet(const QString &source, const Params &params = {});
+    // The first column of the first row, or a null value.
+    Value scalar(const QString &sql, const Params &params = {});
+    Transaction transaction() { return Transaction(*this); }
+
+    sqlite3 *handle() const;
+
+private:
+    friend class Transaction;
+    explicit Database(std::unique_ptr<Connection> c);
+    Connection &conn() const;
+    std::unique_ptr<Connection> c_;
+};
+
+} // namespace tambril::db

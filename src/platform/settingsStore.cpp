@@ -1,0 +1,91 @@
+#include "platform/settingsStore.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+#include <memory>
+
+namespace tambril {
+
+namespace {
+
+std::unique_ptr<QSettings> open(const QString &folder, const QString &app)
+{
+#ifdef Q_OS_WIN
+    if (folder.isEmpty())
+        return std::make_unique<QSettings>(
+            QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\") + app, QSettings::NativeFormat);
+#endif
+    return std::make_unique<QSettings>(QDir(folder).filePath(app + QStringLiteral(".ini")), QSettings::IniFormat);
+}
+
+// The stored spelling of a key inside the current group, compared without regard to case.
+QString storedKey(QSettings &s, const QString &key)
+{
+    for (const QString &k : s.childKeys())
+        if (k.compare(key, Qt::CaseInsensitive) == 0)
+            return k;
+    return QString();
+}
+
+QString storedGroup(QSettings &s, const QString &section)
+{
+    for (const QString &g : s.childGroups())
+        if (g.compare(section, Qt::CaseInsensitive) == 0)
+            return g;
+    return section;
+}
+
+} // namespace
+
+QSettingsStore::QSettingsStore(QString folder) : folder_(std::move(folder))
+{
+#ifndef Q_OS_WIN
+    if (folder_.isEmpty())
+        folder_ = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+#endif
+}
+
+QString QSettingsStore::fileFor(const QString &app) const
+{
+    return open(folder_, app)->fileName();
+}
+
+std::optional<QString> QSettingsStore::read(const QString &app, const QString &section, const QString &key)
+{
+    auto s = open(folder_, app);
+    if (s->status() != QSettings::NoError)
+        return std::nullopt;
+    s->beginGroup(storedGroup(*s, section));
+    const QString k = storedKey(*s, key);
+    if (k.isEmpty())
+        return std::nullopt;
+    return s->value(k).toString();
+}
+
+bool QSettingsStore::write(const QString &app, const QString &section, const QString &key, const QString &value)
+{
+    if (!folder_.isEmpty() && !QDir().mkpath(folder_))
+        return false;
+    auto s = open(folder_, app);
+    s->beginGroup(storedGroup(*s, section));
+    QString k = storedKey(*s, key);
+    s->setValue(k.isEmpty() ? key : k, value);
+    s->endGroup();
+    s->sync();
+    return s->status() == QSettings::NoError;
+}
+
+bool QSettingsStore::remove(const QString &app, const QString &section, const QString &key)
+{
+    auto s = open(folder_, app);
+    s->beginGroup(storedGroup(*s, section));
+    const QString k = storedKey(*s, key);
+    if (!k.isEmpty())
+        s->remove(k);
+    s->endGroup();
+    s->sync();
+    return s->status() == QSettings::NoError;
+}
+
+} // namespace tambril

@@ -1,0 +1,80 @@
+// Program-wide values, grouped by the part of the program that owns them. One AppState object
+// holds them all; every procedure takes what it uses, so a test builds exactly the state it needs.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace tambril {
+
+// Where the program runs from: the folder of the running executable and its system database.
+struct ProgramPaths {
+    QString programFolder;
+    QString systemDatabase() const;
+    static ProgramPaths ofExecutable(); // the running program's folder
+};
+
+// The per-user settings read at start-up and by the dialogs that use them.
+struct Settings {
+    QString hecrasProgram;
+    QString hec2Program;
+    QString defaultDir;
+    QString printerName, printerSize, printerDir;
+    std::array<QString, 4> recentFiles;
+    std::array<QString, 4> editorRecentFiles;
+    QString editorPrinterName, editorPrinterSize, editorPrinterDir;
+    double printOffsetX = 0.0;
+    double printOffsetY = 0.0;
+};
+
+enum ModelKind { HecRasProject = 0, Hec2DataFile = 1, ProjectDatabase = 2, NoModel = 99 };
+
+// The opened file and what was read of it.
+struct OpenModel {
+    QString currentFile;
+    int modelKind = NoModel;
+    QString modelKindName;
+    QString hecrasProjectFile;
+    QString databaseName;
+    QString projectTitle, projectDescription;
+    QString planFile, planTitle;
+    QString geometryFile, geometryTitle;
+    QString flowFile, flowTitle;
+    QString reportFile;
+    int profileCount = 0;
+};
+
+// What extraction found out, and how it failed ("" when it did not).
+struct Extraction {
+    QString extractError;
+    int unitSystem = 0;          // 1 English, 2 SI; 0 until the report says
+    int structureCount = 0;
+    int culvertCount = 0;
+    int inlineCount = 0;
+    int lidCount = 0;
+    QStringList multipleOpeningStations;
+    int lateralStructures = 0;
+    int longestRiverName = 0;
+    int longestReachName = 0;
+};
+
+// Panel setup values.
+struct PanelSetup {
+    double hScale = 500;
+    double vScale = 5;
+    double unitFactor = 1;
+    int startPanelNo = 1;
+    int verticalDatum = 0; // 0 "NGVD 29", 1 "NAVD 88"
+    int legendOption = 0;  // 0 "New", 1 "Old"
+};
+
+struct AppState {
+    ProgramPaths paths;
+    Settings settings;
+    OpenModel model;
+    Extraction extraction;
+    PanelSetup panels;
+};
+
+} // namespace tambril

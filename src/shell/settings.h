@@ -1,0 +1,39 @@
+// The program's settings: the start-up read of every key, and the recent-file lists of the main
+// window and of the drawing editor.
+#pragma once
+
+#include "platform/settingsStore.h"
+#include "shell/appState.h"
+
+#include <QStringList>
+#include <optional>
+
+namespace tambril {
+
+inline const QString kAppName = QStringLiteral("TAMBRIL");
+inline const QString kMainSection = QStringLiteral("TAMBRIL");
+inline const QString kEditorSection = QStringLiteral("DXF EDITOR");
+
+// The text "no" (any case) means "not set".
+bool isNotSet(const QString &value);
+
+// Reads every key into `settings`; a key that is missing or empty is created with "no" and leaves
+// its value unchanged. False at the first read or write that fails.
+bool readSettings(Settings &settings, SettingsStore &store);
+
+// Which recent-file list: the main window's (section TAMBRIL) or the drawing editor's.
+enum class RecentList { Main, Editor };
+
+// The menu captions of the recent files ("&1. path" ...): each stored entry that is set and names
+// an existing file, at most four. nullopt when the settings cannot be read (the caller shows
+// "ERROR: create TAMBRIL registry..." and hides the entries).
+std::optional<QStringList> recentFileCaptions(Settings &settings, SettingsStore &store, RecentList list = RecentList::Main);
+
+// Records `path` as the newest recent file: File1 = path, then the earlier entries that still
+// exist and differ from it. Entries beyond those keep their stored values.
+bool recordRecentFile(const QString &path, Settings &settings, SettingsStore &store, RecentList list = RecentList::Main);
+
+// The path of a recent-file caption: the caption less "&N." and trimmed.
+QString recentFileFromCaption(const QString &caption);
+
+} // namespace tambril

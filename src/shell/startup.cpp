@@ -1,0 +1,128 @@
+#include "shell/startup.h"
+
+#include "database/database.h"
+#include "database/schema.h"
+#include "shell/settings.h"
+
+#include <QFileInfo>
+
+namespace tambril {
+
+using db::Database;
+using db::DbError;
+
+bool checkSystemDatabase(const QString &systemDatabase, Ui &ui)
+{
+    try {
+        QStringList missing;
+        {
+            Database d = Database::open(systemDatabase);
+            QStringList present;
+            for (const QString &t : d.tables())
+                present << t.toUpper();
+            for (const QString &required : schema::requiredTables())
+                if (!present.contains(required.toUpper()))
+                    missing << required;
+        }
+        if (!missing.isEmpty()) {
+            ui.message(QStringLiteral("The system database tables are missing: ") + missing.join(QLatin1Char(',')),
+                       Icon::Information);
+            return false;
+        }
+        Database d = Database::open(systemDatabase);
+        for (const QString &table : d.tables()) {
+            const QString upper = table.toUpper();
+            if (upper == QLatin1String("MASTER")) {
+                if (!d.hasField(table, QStringLiteral("DEPTHBLOCK")))
+                    d.addField(table, {QStringLiteral("DepthBlock"), db::FieldType::Single});
+                if (!d.hasField(table, QStringLiteral("NODENAME")))
+                    d.addField(table, {QStringLiteral("NodeName"), db::FieldType::Text, 254});
+            } else if (upper == QLatin1String("CULVERT")) {
+                if (!d.hasField(table, QStringLiteral("DEPTHBLOCK")))
+                    d.addField(table, {QStringLiteral("DepthBlock"), db::FieldType::Single});
+            }
+        }
+        return true;
+    } catch (const DbError &) {
+        ui.message(QStringLiteral("ERROR: system database"), Icon::Error);
+        return false;
+    }
+}
+
+bool upgradeSystemDatabase(const QString &systemDatabase)
+{
+    if (!QFileInfo::exists(systemDatabase))
+        return false;
+    try {
+        Database d = Database::open(systemDatabase);
+        bool backwater = false, backwaterLine = false;
+        for (const QString &t : d.tables()) {
+            backwater = backwater || t.toUpper() == QLatin1String("BACKWATER");
+            backwaterLine = backwaterLine || t.toUpper() == QLatin1String("BACKWATERLINE");
+        }
+        if (!backwater)
+            d.createTable(QStringLiteral("backwater"), schema::backwaterFields());
+        if (!backwaterLine)
+            d.createTable(QStringLiteral("backwaterline"), schema::backwaterLineFields());
+        if (!d.hasField(QStringLiteral("culvert"), QStringLiteral("CULVERT SHAPE")))
+            d.execute(QStringLiteral("ALTER TABLE [culvert] ADD COLUMN [culvert shape] TEXT(30)"));
+        return true;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+bool clearSystemDatabase(const QString &systemDatabase)
+{
+    static const QStringList kept = {QStringLiteral("WORK HEADER"), QStringLiteral("PIPEARCH"),
+                                     QStringLiteral("MSYSACES"),    QStringLiteral("MSYSRELATIONSHIPS"),
+                                     QStringLiteral("MSYSMODULES"), QStringLiteral("MSYSQUERIES"),
+                                     QStringLiteral("MSYSOBJECTS")};
+    try {
+        Database d = Database::open(systemDatabase);
+        auto tx = d.transaction();
+        for (const QString &table : d.tables()) {
+            if (kept.contains(table.trimmed().toUpper()))
+                continue;
+            const db::Value any = d.scalar(QStringLiteral("SELECT 1 FROM ") + db::bracket(table) + QStringLiteral(" LIMIT 1"));
+            if (!any.isNull())
+                d.execute(QStringLiteral("DELETE From ") + db::bracket(table));
+        }
+        return true;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+void checkHecrasPath(Settings &settings)
+{
+    const QString path = settings.hecrasProgram;
+    if (path.isEmpty() || path.size() <= 7 || !QFileInfo(path).isFile())
+        return;
+    if (!path.toUpper().contains(QLatin1String("RAS.EXE"))) {
+        settings.hecrasProgram.clear();
+        return;
+    }
+    // The original counted backslashes; here every folder separator counts.
+    const qsizetype separators = path.count(QLatin1Char('\\')) + path.count(QLatin1Char('/'));
+    if (separators < 2)
+        settings.hecrasProgram.clear();
+}
+
+bool startUp(AppState &state, SettingsStore &store, Ui &ui)
+{
+    const QString systemDatabase = state.paths.systemDatabase();
+    if (!QFileInfo::exists(systemDatabase)) {
+        ui.message(QStringLiteral("The program system database is missing."), Icon::Error);
+        return false;
+    }
+    if (!checkSystemDatabase(systemDatabase, ui))
+        return false;
+    readSettings(state.settings, store);
+    if (!isNotSet(state.settings.hecrasProgram) || !isNotSet(state.settings.hec2Program))
+        checkHecrasPath(state.settings);
+    upgradeSystemDatabase(systemDatabase);
+    return true;
+}
+
+} // namespace tambril

@@ -1,0 +1,117 @@
+#include "shell/text.h"
+
+#include <array>
+
+namespace tambril {
+
+std::string_view columns(std::string_view line, int from, int to)
+{
+    if (from < 1)
+        from = 1;
+    if (to < from || size_t(from) > line.size())
+        return {};
+    const size_t begin = size_t(from - 1);
+    const size_t length = std::min(line.size(), size_t(to)) - begin;
+    return line.substr(begin, length);
+}
+
+std::string_view columnsFrom(std::string_view line, int from)
+{
+    if (from < 1)
+        from = 1;
+    if (size_t(from) > line.size())
+        return {};
+    return line.substr(size_t(from - 1));
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    size_t b = 0, e = text.size();
+    while (b < e && (text[b] == ' ' || text[b] == '\t'))
+        ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t' || text[e - 1] == '\r' || text[e - 1] == '\n'))
+        --e;
+    return text.substr(b, e - b);
+}
+
+namespace {
+// Code points of bytes 0x80..0x9F in Windows-1252; the five undefined bytes map to themselves.
+constexpr std::array<char16_t, 32> kCp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+} // namespace
+
+QString fromCp1252(std::string_view bytes)
+{
+    QString out(qsizetype(bytes.size()), Qt::Uninitialized);
+    QChar *d = out.data();
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        d[i] = (c >= 0x80 && c < 0xA0) ? QChar(kCp1252High[c - 0x80]) : QChar(c);
+    }
+    return out;
+}
+
+QByteArray toCp1252(const QString &text)
+{
+    QByteArray out(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        char c = '?';
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            c = char(u);
+        } else {
+            for (size_t k = 0; k < kCp1252High.size(); ++k)
+                if (kCp1252High[k] == u) {
+                    c = char(0x80 + k);
+                    break;
+                }
+        }
+        out[i] = c;
+    }
+    return out;
+}
+
+QString quoteForSql(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    out.replace(QLatin1Char('\''), QLatin1String("''"));
+    return out;
+}
+
+QString stripApostrophes(const QString &text)
+{
+    QString out = text;
+    out.remove(QLatin1Char('\''));
+    return out;
+}
+
+bool testUpperCase(const QString &text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')))
+            return true;
+    }
+    return false;
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char a = text[i], b = prefix[i];
+        if (a >= 'a' && a <= 'z')
+            a = char(a - 32);
+        if (b >= 'a' && b <= 'z')
+            b = char(b - 32);
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+} // namespace tambril

@@ -1,0 +1,257 @@
+#include "database/database.h"
+#include "database/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tambril;
+using namespace tambril::db;
+
+namespace {
+
+struct DbFixture : ::testing::Test {
+    QTemporaryDir dir;
+    QString path = QDir(dir.path()).filePath("t.mdb");
+    Database d = Database::create(path);
+
+    void SetUp() override
+    {
+        d.createTable("master", schema::systemTableFields("master"));
+        const struct {
+            const char *river;
+            double station;
+            const char *structure;
+            double ws;
+            int profno;
+        } rows[] = {
+            {"Main", 5.99, " ", 100.5, 1},          {"Main", 1763.44, "CULVERT-Up", 101.25, 1},
+            {"Main", 2497.116, "Culvert-Dn", 102, 1}, {"O'Brien Creek", -0.27, "BRIDGE-Up", 99, 2},
+            {"main", 12, "Lid", 98, 2},
+        };
+        auto tx = d.transaction();
+        for (const auto &r : rows)
+            d.execute("INSERT INTO master ([river],[River Station],[structure],[ws elev],[profno]) VALUES (?,?,?,?,?)",
+                      {QString::fromUtf8(r.river), r.station, QString::fromUtf8(r.structure), r.ws, r.profno});
+    }
+    int count(const QString &where, const Params &p = {})
+    {
+        return d.scalar("SELECT count(*) FROM master WHERE " + where, p).toInt();
+    }
+};
+
+} // namespace
+
+TEST_F(DbFixture, DialectFeatures)
+{
+    const struct {
+        const char *where;
+        int rows;
+    } cases[] = {
+        {"[structure] LIKE 'CULVERT*'", 2},         // * wildcard, case-insensitive
+        {"NOT [structure] LIKE '*Up'", 3},
+        {"[structure] LIKE 'Li?'", 1},              // ? wildcard
+        {"[structure] LIKE '100%'", 0},             // % is an ordinary character
+        {"[structure] <> ' '", 4},                  // an ordinary section is one blank
+        {"[River Station]=5.99", 1},                // single literal equals its shortest decimal text
+        {"[river station]=1763.44", 1},
+        {"[RIVER STATION]=2497.116", 1},
+        {"[River Station]=-0.27", 1},
+        {"[river]='MAIN'", 4},                      // text compares without regard to case
+        {"[Master].[River]='main' AND [profno]=1", 3},
+        {"[NodeName] IS NOT NULL", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(count(QString::fromUtf8(c.where)), c.rows) << c.where;
+}
+
+TEST_F(DbFixture, StatementsOfTheDialect)
+{
+    d.execute("ALTER TABLE [Master] ADD [Extra] TEXT(20)");
+    d.execute("ALTER TABLE master ADD COLUMN [Flag] BIT");
+    d.execute("alter table MASTER add [Width] SINGLE");
+    EXPECT_TRUE(d.hasField("MASTER", "extra"));
+    EXPECT_TRUE(d.hasField("master", "FLAG"));
+    d.execute("UPDATE [master] SET [Extra]='Abc', [Width]=[ws elev]/3 WHERE [profno]=1");
+    EXPECT_EQ(count("[extra]='ABC'"), 3);
+    // An expression stored into a single column keeps the single-precision form.
+    EXPECT_EQ(count("[Width]=33.5"), 1);
+    EXPECT_EQ(count("[Width]=33.75"), 1);
+    EXPECT_EQ(d.scalar("SELECT [Width] FROM master WHERE [ws elev]=102").toDouble(), 34.0);
+    d.execute("DELETE * FROM master WHERE [profno]=2");
+    EXPECT_EQ(d.scalar("SELECT count(*) FROM master").toInt(), 3);
+    d.execute("DELETE FROM [MASTER]");
+    EXPECT_EQ(d.scalar("SELECT count(*) FROM master").toInt(), 0);
+    d.execute("DROP TABLE [Master]");
+    EXPECT_FALSE(d.hasTable("master"));
+}
+
+TEST_F(DbFixture, SelectIntoKeepsTypesCaseRulesAndOrder)
+{
+    d.execute("SELECT DISTINCT [river], [River Station], [ws elev] INTO [Working] FROM master ORDER BY [ws elev] DESC");
+    const std::vector<Field> f = d.fields("working");
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_EQ(f[0].type, FieldType::Text);
+    EXPECT_EQ(f[1].type, FieldType::Single);
+    EXPECT_EQ(d.scalar("SELECT count(*) FROM working WHERE [river]='MAIN'").toInt(), 4);
+    RowSet rs = d.openRowSet("working");
+    std::vector<double> ws;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        ws.push_back(rs.number("WS ELEV"));
+    EXPECT_EQ(ws, (std::vector<double>{102, 101.25, 100.5, 99, 98}));
+    // A second select-into of the same name fails with the engine's message.
+    try {
+        d.execute("SELECT * INTO [working] FROM master");
+        FAIL() << "expected an error";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.text().contains("already exists")) << e.what();
+    }
+}
+
+TEST_F(DbFixture, ApostrophesTravelAsBoundParameters)
+{
+    EXPECT_EQ(count("[river]=?", {QStringLiteral("O'Brien Creek")}), 1);
+    EXPECT_EQ(count("[river] LIKE ?", {QStringLiteral("o'brien*")}), 1);
+    const QString hostile = QStringLiteral("x'; DROP TABLE master; --");
+    d.execute("INSERT INTO master ([river]) VALUES (?)", {hostile});
+    EXPECT_EQ(count("[river]=?", {hostile}), 1);
+    EXPECT_TRUE(d.hasTable("master"));
+}
+
+TEST_F(DbFixture, RowSetsMoveEditAddAndDelete)
+{
+    RowSet rs = d.openRowSet("Select * From master Where [profno]=? ORDER BY [River Station]", {1});
+    ASSERT_EQ(rs.recordCount(), 3);
+    EXPECT_FALSE(rs.bof());
+    EXPECT_DOUBLE_EQ(rs.number("river station"), 5.99);
+    rs.moveLast();
+    EXPECT_DOUBLE_EQ(rs.number("River Station"), 2497.116);
+    rs.moveNext();
+    EXPECT_TRUE(rs.eof());
+    rs.movePrevious();
+    rs.movePrevious();
+    EXPECT_EQ(rs.text("structure"), "CULVERT-Up");
+    EXPECT_TRUE(rs.isNull("NodeName"));
+    EXPECT_EQ(rs.value(rs.fieldIndex("river")).toString(), "Main");
+
+    rs.edit();
+    rs.set("NodeName", QStringLiteral("Hwy 6"));
+    rs.set("Culv Q", 12.3456789);
+    rs.update();
+    EXPECT_EQ(rs.text("nodename"), "Hwy 6");
+    EXPECT_EQ(count("[NodeName]='hwy 6' AND [Culv Q]=12.345679"), 1);
+
+    rs.remove();
+    EXPECT_EQ(rs.recordCount(), 2);
+    rs.moveNext();
+    EXPECT_DOUBLE_EQ(rs.number("River Station"), 2497.116);
+    EXPECT_EQ(count("[profno]=1"), 2);
+
+    RowSet table = d.openRowSet("[master]");
+    table.moveLast();
+    table.addNew();
+    table.set("river", QStringLiteral("New"));
+    table.set("River Station", 7.1);
+    table.update();
+    EXPECT_EQ(count("[river]='new' AND [river station]=7.1"), 1);
+
+    RowSet empty = d.openRowSet("SELECT * FROM master WHERE [profno]=42");
+    EXPECT_TRUE(empty.bof());
+    EXPECT_TRUE(empty.eof());
+    EXPECT_EQ(empty.recordCount(), 0);
+    EXPECT_THROW(empty.value("river"), DbError);
+    EXPECT_THROW(rs.value("no such field"), DbError);
+}
+
+TEST_F(DbFixture, TablesKeepTheirOrderAndNamesCompareWithoutCase)
+{
+    d.createTable("Zeta", {{"a", FieldType::Text, 5}});
+    d.createTable("alpha", {{"b", FieldType::Boolean}});
+    EXPECT_EQ(d.tables(), (QStringList{"master", "Zeta", "alpha"}));
+    EXPECT_TRUE(d.hasTable("ZETA"));
+    EXPECT_EQ(d.tableName("[ALPHA]"), "alpha");
+    d.addField("zeta", {"Count", FieldType::Integer});
+    EXPECT_EQ(d.fieldNames("zeta"), (QStringList{"a", "Count"}));
+    d.execute("INSERT INTO alpha ([b]) VALUES (?)", {true});
+    EXPECT_EQ(d.scalar("SELECT count(*) FROM alpha WHERE [b]=True").toInt(), 1);
+}
+
+TEST_F(DbFixture, EngineErrorsCarryTheEngineMessage)
+{
+    try {
+        d.execute("SELECT * FROM [no such table]");
+        FAIL();
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.text().contains("no such table")) << e.what();
+    }
+    EXPECT_THROW(d.execute("UPDATE master SET"), DbError);
+    EXPECT_EQ(count("1=1"), 5); // nothing lost
+}
+
+TEST_F(DbFixture, TransactionsCommitOnceAndCanRollBack)
+{
+    {
+        auto tx = d.transaction();
+        for (int i = 0; i < 1000; ++i)
+            d.execute("INSERT INTO master ([river],[seq]) VALUES (?,?)", {QStringLiteral("T"), i});
+        auto inner = d.transaction(); // nested guards join the outer transaction
+        inner.commit();
+    }
+    EXPECT_EQ(count("[river]='T'"), 1000);
+    {
+        auto tx = d.transaction();
+        d.execute("DELETE FROM master");
+        tx.rollback();
+    }
+    EXPECT_EQ(count("[river]='T'"), 1000);
+}
+
+TEST(DbFiles, MissingUnreadableAndForeignFilesFailClearly)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.path() + "/none.mdb";
+    EXPECT_THROW(Database::open(missing), DbError);
+    EXPECT_FALSE(QFile::exists(missing)); // opening never creates
+
+    const QString text = dir.path() + "/notes.mdb";
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("This is not a database, just some text that happens to be long enough to matter.\n");
+    f.close();
+    try {
+        Database::open(text);
+        FAIL();
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.text().contains("not a database")) << e.what();
+    }
+    QFile g(text);
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(g.readAll().startsWith("This is not a database")); // untouched
+
+    const QString made = dir.path() + "/new.mdb";
+    { Database::create(made); }
+    EXPECT_GT(QFile(made).size(), 0);
+    EXPECT_THROW(Database::create(made), DbError);
+    EXPECT_NO_THROW(Database::open(made));
+}
+
+TEST(DbSchema, SystemDatabaseHasEveryTableAndThePipeArchRows)
+{
+    QTemporaryDir dir;
+    const QString p = dir.path() + "/tambril.mdb";
+    schema::createSystemDatabase(p);
+    Database d = Database::open(p);
+    for (const QString &t : schema::requiredTables())
+        EXPECT_TRUE(d.hasTable(t)) << t.toStdString();
+    EXPECT_EQ(d.fieldNames("water elevation").size(), 27u); // 26 fixed columns and SEQ
+    EXPECT_EQ(d.scalar("SELECT [area] FROM pipearch WHERE [RISE]=38").toDouble(), 11.6);
+    for (const QString &t : d.tables()) {
+        if (t != "pipearch")
+            EXPECT_EQ(d.scalar("SELECT count(*) FROM " + bracket(t)).toInt(), 0) << t.toStdString();
+    }
+    EXPECT_EQ(schema::waterElevationFields(5).size(), 32u);
+    EXPECT_EQ(schema::projectWorkingFields(5, 10).size(), 16u);
+    EXPECT_EQ(schema::projectWorkingFields(3, 2).size(), 14u);
+    EXPECT_EQ(schema::hec2WorkingFields(2).back().name, "Prof 2");
+}

@@ -1,0 +1,89 @@
+#include "shell/numbers.h"
+#include "shell/text.h"
+
+#include <gtest/gtest.h>
+
+using namespace tambril;
+
+TEST(Numbers, LenientParseTakesTheLeadingNumber)
+{
+    const struct {
+        const char *text;
+        double value;
+    } cases[] = {
+        {"  12.5 ft", 12.5}, {"-0.27", -0.27}, {"+3", 3},     {"abc", 0},      {"", 0},
+        {".5", 0.5},         {"1.2E3x", 1200}, {"7E", 7},     {"  -.", 0},     {"12 34", 12},
+        {"5.99", 5.99},      {"1e-2", 0.01},   {"\t42", 42},  {"-", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(parseLenient(std::string_view(c.text)), c.value) << c.text;
+}
+
+TEST(Numbers, SingleValuesKeepTheirShortestDecimalForm)
+{
+    const struct {
+        double in;
+        const char *text;
+        double stored;
+    } cases[] = {
+        {5.99, "5.99", 5.99},         {1763.44, "1763.44", 1763.44}, {2497.116, "2497.116", 2497.116},
+        {-0.27, "-0.27", -0.27},      {0.0, "0", 0.0},               {100.0, "100", 100.0},
+        {1.0 / 3.0, "0.33333334", 0.33333334}, {16777217.0, "16777216", 16777216.0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(singleText(float(c.in)).toStdString(), c.text);
+        EXPECT_EQ(normalizeSingle(c.in), c.stored) << c.text;
+        // The float arithmetic of a value read back gives the same single.
+        EXPECT_EQ(float(normalizeSingle(c.in)), float(c.in));
+    }
+}
+
+TEST(Numbers, RoundingIsHalfToEven)
+{
+    EXPECT_EQ(roundHalfEven(2.5), 2);
+    EXPECT_EQ(roundHalfEven(3.5), 4);
+    EXPECT_EQ(roundHalfEven(-2.5), -2);
+    EXPECT_EQ(roundHalfEven(2.6), 3);
+    EXPECT_DOUBLE_EQ(roundTo(1.125, 2), 1.12);
+    EXPECT_DOUBLE_EQ(roundTo(12.3456, 1), 12.3);
+}
+
+TEST(Numbers, LineInterpolate)
+{
+    EXPECT_FLOAT_EQ(lineInterpolate(0, 10, 100, 200, 5), 150);
+    EXPECT_FLOAT_EQ(lineInterpolate(0, 10, 100, 200, 20), 300); // extrapolates
+    EXPECT_FLOAT_EQ(lineInterpolate(3, 3, 7, 9, 5), 7);         // equal x: first y
+    EXPECT_FLOAT_EQ(lineInterpolate(0, 10, 7, 7, 5), 7);        // equal y
+}
+
+TEST(Text, ColumnsAreOneBasedAndInclusive)
+{
+    const std::string_view line = "GR  12.5   100.0";
+    EXPECT_EQ(columns(line, 1, 2), "GR");
+    EXPECT_EQ(columns(line, 5, 8), "12.5");
+    EXPECT_EQ(columns(line, 12, 40), "100.0");
+    EXPECT_EQ(columns(line, 30, 40), "");
+    EXPECT_EQ(columns(line, 0, 2), "GR");
+    EXPECT_EQ(columnsFrom(line, 12), "100.0");
+    EXPECT_EQ(trimmed("  a b \r\n"), "a b");
+}
+
+TEST(Text, QuotingAndNames)
+{
+    EXPECT_EQ(quoteForSql(QStringLiteral("O'Brien \"East\"")), QStringLiteral("O''Brien \"\"East\"\""));
+    EXPECT_EQ(stripApostrophes(QStringLiteral("O'Brien Creek")), QStringLiteral("OBrien Creek"));
+    EXPECT_FALSE(testUpperCase(QStringLiteral("ABC123")));
+    EXPECT_TRUE(testUpperCase(QStringLiteral("AbC")));
+    EXPECT_TRUE(testUpperCase(QStringLiteral("A B")));
+    EXPECT_FALSE(testUpperCase(QString()));
+}
+
+TEST(Text, Windows1252RoundTrip)
+{
+    const std::string bytes = "Caf\xe9 \x93quoted\x94 \x80";
+    const QString s = fromCp1252(bytes);
+    EXPECT_EQ(s, QString::fromUtf8("Café “quoted” €"));
+    EXPECT_EQ(toCp1252(s).toStdString(), bytes);
+    EXPECT_TRUE(startsWithNoCase("Current Plan=p01", "CURRENT PLAN="));
+    EXPECT_FALSE(startsWithNoCase("Cur", "CURRENT"));
+}

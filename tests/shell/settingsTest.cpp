@@ -1,0 +1,130 @@
+#include "shell/settings.h"
+#include "support/testSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tambril;
+
+namespace {
+
+struct SettingsFixture : ::testing::Test {
+    QTemporaryDir dir;
+    QSettingsStore store{dir.path()};
+    Settings settings;
+
+    QString touch(const QString &name)
+    {
+        const QString p = QDir(dir.path()).filePath(name);
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        return p;
+    }
+    QString stored(const QString &section, const QString &key)
+    {
+        return store.read(kAppName, section, key).value_or(QStringLiteral("<absent>"));
+    }
+    void storeFiles(const QStringList &files)
+    {
+        for (int k = 0; k < 4; ++k)
+            store.write(kAppName, kMainSection, QStringLiteral("File%1").arg(k + 1), files.value(k, QStringLiteral("no")));
+    }
+    QStringList storedFiles()
+    {
+        QStringList out;
+        for (int k = 1; k <= 4; ++k)
+            out << stored(kMainSection, QStringLiteral("File%1").arg(k));
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsFixture, FirstReadCreatesNineteenKeysSetToNo)
+{
+    ASSERT_TRUE(readSettings(settings, store));
+    QSettings ini(store.fileFor(kAppName), QSettings::IniFormat);
+    ini.beginGroup(kMainSection);
+    QStringList main = ini.childKeys();
+    ini.endGroup();
+    ini.beginGroup(kEditorSection);
+    QStringList editor = ini.childKeys();
+    ini.endGroup();
+    main.sort(Qt::CaseInsensitive);
+    editor.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(main, (QStringList{"DefaultDir", "File1", "File2", "File3", "File4", "HEC2", "HECRAS", "PrinterDir",
+                                 "PrinterName", "PrinterSize"}));
+    EXPECT_EQ(editor, (QStringList{"File1", "File2", "File3", "File4", "PrinterDir", "PrinterName", "PrinterSize",
+                                   "xOFF", "yOFF"}));
+    for (const QString &k : main)
+        EXPECT_EQ(stored(kMainSection, k), "no");
+    EXPECT_TRUE(settings.hecrasProgram.isEmpty()); // missing keys leave the values alone
+}
+
+TEST_F(SettingsFixture, PresentKeysAreReadWhateverTheirCase)
+{
+    store.write(kAppName, kMainSection, QStringLiteral("hecras"), QStringLiteral("/opt/hec/ras.exe"));
+    store.write(kAppName, kEditorSection, QStringLiteral("xOff"), QStringLiteral("0.25in"));
+    store.write(kAppName, kEditorSection, QStringLiteral("yOFF"), QStringLiteral("junk"));
+    ASSERT_TRUE(readSettings(settings, store));
+    EXPECT_EQ(settings.hecrasProgram, "/opt/hec/ras.exe");
+    EXPECT_DOUBLE_EQ(settings.printOffsetX, 0.25);
+    EXPECT_DOUBLE_EQ(settings.printOffsetY, 0.0);
+}
+
+TEST_F(SettingsFixture, RecentFileOrders)
+{
+    const QString a = touch("a.prj"), b = touch("b.prj"), c = touch("c.prj"), d = touch("d.prj"), e = touch("e.prj");
+
+    // All unset (as start-up leaves a clean machine): only File1 is stored.
+    ASSERT_TRUE(readSettings(settings, store));
+    ASSERT_TRUE(recordRecentFile(a, settings, store));
+    EXPECT_EQ(storedFiles(), (QStringList{a, "no", "no", "no"}));
+    // A, then B, then A.
+    recordRecentFile(b, settings, store);
+    recordRecentFile(a, settings, store);
+    EXPECT_EQ(storedFiles().mid(0, 2), (QStringList{a, b}));
+
+    // A B C D all existing, opening E gives E A B C.
+    storeFiles({a, b, c, d});
+    recordRecentFile(e, settings, store);
+    EXPECT_EQ(storedFiles(), (QStringList{e, a, b, c}));
+
+    // With C deleted: E A B D.
+    storeFiles({a, b, c, d});
+    QFile::remove(c);
+    recordRecentFile(e, settings, store);
+    EXPECT_EQ(storedFiles(), (QStringList{e, a, b, d}));
+
+    // The menu lists the existing files, numbered as access keys.
+    storeFiles({e, c, a, "no"});
+    const auto captions = recentFileCaptions(settings, store);
+    ASSERT_TRUE(captions.has_value());
+    EXPECT_EQ(*captions, (QStringList{"&1. " + e, "&2. " + a}));
+    EXPECT_EQ(recentFileFromCaption(captions->at(1)), a);
+}
+
+TEST_F(SettingsFixture, EditorListIsKeptApart)
+{
+    const QString a = touch("a.dxf");
+    recordRecentFile(a, settings, store, RecentList::Editor);
+    EXPECT_EQ(stored(kEditorSection, "File1"), a);
+    EXPECT_EQ(settings.editorRecentFiles[0], a);
+    EXPECT_EQ(stored(kMainSection, "File1"), "<absent>");
+}
+
+TEST(SettingsStoreFailure, AnUnwritableStoreFailsTheRead)
+{
+    QTemporaryDir dir;
+    const QString blocker = QDir(dir.path()).filePath("file");
+    QFile f(blocker);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    QSettingsStore store(blocker + "/below"); // a folder below a plain file cannot be made
+    Settings s;
+    EXPECT_FALSE(readSettings(s, store));
+    EXPECT_FALSE(recentFileCaptions(s, store).has_value());
+}

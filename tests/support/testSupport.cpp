@@ -1,0 +1,61 @@
+#include "support/testSupport.h"
+
+#include "shell/numbers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tambril::test {
+
+QString dataPath(const QString &relative)
+{
+    return QDir(QStringLiteral(TAMBRIL_SOURCE_DIR "/tests/data")).filePath(relative);
+}
+
+QString fixturesPath(const QString &relative)
+{
+    const QString root = QDir::cleanPath(QStringLiteral(TAMBRIL_SOURCE_DIR "/../shared/fixtures"));
+    const QString p = relative.isEmpty() ? root : QDir(root).filePath(relative);
+    return QFileInfo::exists(p) ? p : QString();
+}
+
+QString builtSystemDatabase()
+{
+    return QStringLiteral(TAMBRIL_BINARY_DIR "/bin/tambril.mdb");
+}
+
+QString binaryPath(const QString &program)
+{
+    return QStringLiteral(TAMBRIL_BINARY_DIR "/bin/") + program;
+}
+
+SystemDatabaseCopy::SystemDatabaseCopy()
+{
+    path_ = QDir(dir_.path()).filePath(QStringLiteral("tambril.mdb"));
+    if (!QFile::copy(builtSystemDatabase(), path_))
+        ADD_FAILURE() << "cannot copy the system database from " << builtSystemDatabase().toStdString();
+    QFile(path_).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QStringList dumpRows(db::Database &d, const QString &select)
+{
+    QStringList out;
+    db::RowSet rs = d.openRowSet(select);
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        QStringList cells;
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            const db::Value v = rs.value(i);
+            if (v.isNull())
+                cells << QStringLiteral("NULL");
+            else if (v.typeId() == QMetaType::Double)
+                cells << singleText(float(v.toDouble()));
+            else
+                cells << v.toString();
+        }
+        out << cells.join(QLatin1Char('\t'));
+    }
+    return out;
+}
+
+} // namespace tambril::test

@@ -1,0 +1,50 @@
+// Helpers shared by the tests: temporary folders, the shared HEC-RAS fixtures, table dumps.
+#pragma once
+
+#include "database/database.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// Readable QString values in test failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace tambril::test {
+
+// The project's own test data (tests/data).
+QString dataPath(const QString &relative);
+// The shared fixtures folder beside the project, or empty when it is absent.
+QString fixturesPath(const QString &relative = QString());
+// The system database built beside the programs.
+QString builtSystemDatabase();
+QString binaryPath(const QString &program);
+
+// A fresh copy of the built system database in a temporary folder.
+class SystemDatabaseCopy {
+public:
+    SystemDatabaseCopy();
+    QString path() const { return path_; }
+    QString folder() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+// Rows of a query as tab-separated text lines, for comparison with expected files.
+QStringList dumpRows(db::Database &d, const QString &select);
+
+} // namespace tambril::test
+
+// Skips the current test, saying why, when the shared fixtures are not there.
+#define TAMBRIL_REQUIRE_FIXTURES(rel)                                                                  \
+    do {                                                                                               \
+        if (::tambril::test::fixturesPath(rel).isEmpty())                                              \
+            GTEST_SKIP() << "shared fixture " << std::string(QString(rel).toUtf8()) << " is absent";   \
+    } while (0)
