@@ -2,6 +2,8 @@
 // holds them all; every procedure takes what it uses, so a test builds exactly the state it needs.
 #pragma once
 
+#include "profile/profileModel.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -67,6 +69,9 @@ struct PanelSetup {
     int startPanelNo = 1;
     int verticalDatum = 0; // 0 "NGVD 29", 1 "NAVD 88"
     int legendOption = 0;  // 0 "New", 1 "Old"
+    // Set once the cumulative distance was recomputed; from then on every model load lays the
+    // panels out again.
+    bool forcePanelRecompute = false;
 };
 
 struct AppState {
@@ -75,6 +80,8 @@ struct AppState {
     OpenModel model;
     Extraction extraction;
     PanelSetup panels;
+    ProfileModel profile;
+    ProfileSelection selection;
 };
 
 } // namespace tambril

@@ -1,0 +1,161 @@
+// The profile model: the in-memory picture of the chosen stream that the profile view, the sheet
+// writer and panel printing draw from. OpenData fills it from the Working, work header, Landmark,
+// backwater and Panel tables of the shown database.
+//
+// Every array is 1-based, as the drawing code indexes it: a[1] .. a[a.count()]. Reading outside
+// that range throws std::out_of_range instead of reading memory that is not there.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+#include <vector>
+
+namespace tambril {
+
+struct AppState;
+class Ui;
+
+// A list indexed from 1.
+template <class T>
+class OneBased {
+public:
+    int count() const { return int(v_.size()); }
+    bool isEmpty() const { return v_.empty(); }
+    T &operator[](int i) { return v_.at(std::size_t(i - 1)); }
+    const T &operator[](int i) const { return v_.at(std::size_t(i - 1)); }
+    void append(const T &value) { v_.push_back(value); }
+    void clear() { v_.clear(); }
+    void resize(int n, const T &fill = T{}) { v_.assign(std::size_t(n < 0 ? 0 : n), fill); }
+    const std::vector<T> &values() const { return v_; }
+    typename std::vector<T>::const_iterator begin() const { return v_.begin(); }
+    typename std::vector<T>::const_iterator end() const { return v_.end(); }
+
+private:
+    std::vector<T> v_;
+};
+
+// A table of points by profile, both indexed from 1: a(point, profile).
+template <class T>
+class PointTable {
+public:
+    int points() const { return points_; }
+    int profiles() const { return profiles_; }
+    void resize(int points, int profiles, const T &fill = T{})
+    {
+        points_ = points < 0 ? 0 : points;
+        profiles_ = profiles < 0 ? 0 : profiles;
+        v_.assign(std::size_t(points_) * std::size_t(profiles_), fill);
+    }
+    void clear() { resize(0, 0); }
+    T &operator()(int point, int profile) { return v_.at(index(point, profile)); }
+    const T &operator()(int point, int profile) const { return v_.at(index(point, profile)); }
+
+private:
+    std::size_t index(int point, int profile) const
+    {
+        if (point < 1 || point > points_ || profile < 1 || profile > profiles_)
+            throw std::out_of_range("profile point out of range");
+        return std::size_t(profile - 1) * std::size_t(points_) + std::size_t(point - 1);
+    }
+    int points_ = 0;
+    int profiles_ = 0;
+    std::vector<T> v_;
+};
+
+// One multiple-opening or lid group: a run of consecutive Working rows tagged NORMAL... or LID...
+struct OpeningGroup {
+    bool lid = false; // a run of LID rows; otherwise of NORMAL rows
+    OneBased<float> x, highChord, lowChord;
+};
+
+// The window of the drawing: what is shown, and the full extent saved by the last load.
+struct ProfileExtents {
+    float viewMinX = 0, viewMaxX = 0, viewMinElev = 0, viewMaxElev = 0;
+    float fullMinX = 0, fullMaxX = 0, fullMinElev = 0, fullMaxElev = 0;
+};
+
+struct ProfileModel {
+    // Profiles: nPts points of nProf profiles. Before the backwater cut nPts = nRows and
+    // profileX(pt, prof) = sectionX[pt]; after it nPts = nRows + 1, unfilled points are (0, 0).
+    int nPts = 0;
+    int nProf = 0;
+    int nRows = 0;
+    PointTable<float> profileX, profileWs;
+    OneBased<float> sectionX, channelBottom;
+
+    // Cross-section letters.
+    int letterCount = 0;
+    OneBased<float> letterX, letterWs;
+    OneBased<QString> letterText;
+
+    // Station labels (trimmed, upper case) and structure labels (midway between the two faces).
+    int labelCount = 0;
+    OneBased<float> labelX;
+    OneBased<QString> labelText;
+    int structLabelCount = 0;
+    OneBased<float> structLabelX;
+    OneBased<QString> structLabelText;
+
+    // Bridges: means of the two face rows.
+    int bridgeCount = 0;
+    OneBased<float> bridgeX, bridgeLowChord, bridgeHighChord;
+
+    // Culverts: downstream and upstream face rows.
+    int culvertCount = 0;
+    OneBased<float> culvertDnX, culvertDnX2, culvertDnLowChord, culvertDnHighChord;
+    OneBased<float> culvertUpX, culvertUpX2, culvertUpLowChord, culvertUpHighChord;
+
+    // Inline weirs: downstream and upstream face rows; the crest of both is the downstream high chord.
+    int weirCount = 0;
+    OneBased<float> weirDnX, weirDnX2, weirDnBottom, weirDnCrest;
+    OneBased<float> weirUpX, weirUpX2, weirUpBottom, weirUpCrest;
+
+    // Multiple-opening and lid groups. openingX(pt, grp) and the chords read 0 past a group's last
+    // point, so a walk "from point 1 until X is 0" ends where the group ends.
+    int openingGroupCount = 0;
+    OneBased<OpeningGroup> openingGroups;
+    int openingPointCount(int grp) const;
+    float openingX(int pt, int grp) const;
+    float openingHighChord(int pt, int grp) const;
+    float openingLowChord(int pt, int grp) const;
+
+    // Landmarks. landmarkCount counts the loaded landmarks with an Orientation; the arrays hold
+    // every loaded landmark.
+    int landmarkCount = 0;
+    OneBased<float> landmarkX, landmarkElev;
+    OneBased<QString> landmarkText;
+    OneBased<QString> landmarkOrientation; // "V", "H", or "" when not set
+    OneBased<QString> landmarkAdjust;      // "L", "C" or "R"
+    OneBased<bool> landmarkUnderline;
+
+    // Backwater rows, in the order of their profile label; row k applies to profile k.
+    int backwaterCount = 0;
+    OneBased<QString> backwaterProf;
+    OneBased<float> backwaterElev;
+    OneBased<QString> backwaterText;
+
+    ProfileExtents extents;
+
+    // The last warning about the profile data ("" when none).
+    QString profileWarning;
+
+    // Empties every array and count; the extents are kept.
+    void clear();
+};
+
+// Profile selection: the Working columns drawn and their display names; 0 = every profile.
+struct ProfileSelection {
+    int selectedProfileCount = 0;
+    QStringList selectedProfileColumns; // [0] is the first chosen column
+    QStringList profileNames;           // display names of the drawn profiles
+    int drawnProfileCount = 0;
+    int verticalSectionText = 0;        // 0 horizontal, 1 vertical cross-section text
+};
+
+// Loads state.profile from the database named by state.model.databaseName. Panels are recomputed
+// when recomputePanels is true or state.panels.forcePanelRecompute is set. Returns false after the
+// backwater error or a failed panel computation (the user has been told through ui).
+bool OpenData(AppState &state, bool &recomputePanels, Ui &ui);
+
+} // namespace tambril
