@@ -1,0 +1,35 @@
+// The batch front end's way of talking to a person: messages to standard error with their icon
+// word, progress as a bar when standard error is a terminal, and the safe answer to questions.
+#pragma once
+
+#include "shell/ui.h"
+
+#include <cstdio>
+
+namespace tambril::sheets {
+
+class StderrUi : public Ui {
+public:
+    explicit StderrUi(bool quiet, std::FILE *out = stderr);
+    void message(const QString &text, Icon icon) override;
+    Answer ask(const QString &text, Buttons buttons) override;
+    void setCaption(const QString &text) override;
+    void setProgress(int value) override;
+    void busy(bool) override {}
+    // Ends a progress line, so that the next message starts on its own line.
+    void finishProgress();
+    // Whether an error message was shown.
+    bool sawError() const { return sawError_; }
+
+private:
+    void drawProgress();
+
+    std::FILE *out_;
+    bool showProgress_;
+    bool progressShown_ = false;
+    bool sawError_ = false;
+    QString caption_;
+    int progress_ = 0;
+};
+
+} // namespace tambril::sheets
