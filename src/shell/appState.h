@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <vector>
 
 namespace tambril {
 
@@ -47,18 +48,26 @@ struct OpenModel {
     int profileCount = 0;
 };
 
+// A lateral weir or structure row of the report's profile table; its kind ("Lat. Weir", "Lat. RC"
+// or "Lat Struct") is also the label text the Working table shows at its station.
+struct LateralStructure {
+    QString kind;
+    QString river, reach;
+    double station = -9999;
+};
+
 // What extraction found out, and how it failed ("" when it did not).
 struct Extraction {
     QString extractError;
-    int unitSystem = 0;          // 1 English, 2 SI; 0 until the report says
-    int structureCount = 0;
-    int culvertCount = 0;
-    int inlineCount = 0;
-    int lidCount = 0;
-    QStringList multipleOpeningStations;
-    int lateralStructures = 0;
-    int longestRiverName = 0;
-    int longestReachName = 0;
+    int unitSystem = 0;             // 1 English, 2 SI or metric; 0 when the report does not say
+    int reportStructureCount = 0;   // bridges, culverts, inline weirs and multiple openings
+    int reportCulvertCount = 0;     // the culvert counter of the report's geometry echo
+    int reportInlineCount = 0;
+    int reportLidCount = 0;
+    QStringList multipleOpeningStations; // river|reach|station
+    std::vector<LateralStructure> lateralStructures;
+    int maxRiverNameLength = 0;
+    int maxReachNameLength = 0;
 };
 
 // Panel setup values.

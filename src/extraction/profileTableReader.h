@@ -1,0 +1,129 @@
+// The profile output table "Profile Output Table - TAMBRIL" of a HEC-RAS report: a border-boxed
+// table whose cells are delimited by asterisks, read row by row into "Master" rows (one per cross
+// section or structure face and profile, in report order).
+#pragma once
+
+#include "shell/appState.h"
+
+#include <QString>
+#include <array>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace tambril {
+
+// A culvert of the report's geometry echo, in reading order, with what its node made of it.
+struct ReportCulvert {
+    QString river, reach;
+    float station = 0;
+    QString name; // apostrophes removed
+    QString shape;
+    float rise = 0, span = 0;
+    int chart = 0;   // FHWA chart number
+    int barrels = 0;
+    bool chosen = false; // the culvert that stands for its node
+    float invertUp = 0, invertDn = 0;
+    float centreUp = 0, centreDn = 0;
+    float upstreamDistance = 0, length = 0;
+    float distanceFromCentre = 0; // of the upstream centreline from the bank centre
+};
+
+// The opening that stands for a multiple-opening node: "river|reach|station|name", and how many
+// bridges and culvert groups the node's opening table listed.
+struct MultipleOpening {
+    QString entry;
+    int bridges = 0;
+    int groups = 0;
+};
+
+// The ten result columns of the program's table, in order.
+enum MasterValue { WsElev, CulvWsOut, CulvInvElDn, CulvWsIn, CulvInvElUp, LengthChnl, MinChEl, CulvQ, QWeir, EgEl };
+constexpr int kMasterValues = 10;
+
+struct MasterRow {
+    QString river, reach;
+    float station = 0;
+    QString structure;
+    std::array<float, kMasterValues> values{};
+    QString culvertShape;
+    int culvertChart = 0;
+    int barrels = 0;
+    int profno = 0;
+    int seq = 0;
+};
+
+// Which leading cells the table has, read from its column-header line.
+struct ProfileTableHeader {
+    bool hasRiver = false;   // a "River" column before "Reach"
+    bool hasProfile = false; // a "Profile" column
+    int cells = 0;           // cells between the first and the last asterisk of the header
+};
+ProfileTableHeader parseProfileTableHeader(std::string_view line);
+
+// One table row split into what it says.
+struct ProfileTableRow {
+    enum Kind {
+        Skipped,      // blank, a conveyance line, a rule line, or cells that fit no layout
+        Continuation, // blank river-station cell: the next rows start a new group
+        Values,
+    } kind = Skipped;
+    QString river, reach;
+    float station = -9999;
+    QString structureText;  // what follows the station in its cell ("BR U", "Culvert #1"), or "INLINE"
+    bool inlineFromValue = false; // the first value cell said "Inline Weir" / "Inl Struct"
+    std::array<float, kMasterValues> values{};
+};
+// Splits a row (already prefixed with the river cell when the table has none).
+ProfileTableRow parseProfileTableRow(std::string_view prepared, const ProfileTableHeader &header);
+
+// The message of a table listed from downstream to upstream.
+QString downstreamToUpstreamMessage();
+
+// Reads the table's lines after its title; writes Master rows through the sink.
+class ProfileTableReader {
+public:
+    struct Context {
+        QChar versionDigit;
+        QString firstRiver;     // the river cell for tables without a River column
+        int profileCount = 0;
+        const std::vector<ReportCulvert> *culverts = nullptr;
+        const std::vector<MultipleOpening> *openings = nullptr;
+    };
+    using Sink = std::function<void(const MasterRow &)>;
+
+    ProfileTableReader(Context context, std::vector<LateralStructure> &lateralStructures, Sink sink);
+
+    // The column-header line (the line after the one after the title).
+    void setHeader(std::string_view line);
+    // The program's ten columns are there (W.S. Elev ... E.G. Elev, possibly followed by more).
+    bool headerIsUsable() const;
+    // One line after the header's units and rule lines; false when the line ends the table.
+    bool readLine(std::string_view line);
+
+    // The first row's river station and that of row profileCount + 1 (when there was one).
+    bool listedDownstreamToUpstream() const;
+    int rowsWritten() const { return seq_; }
+
+private:
+    void writeRow(const ProfileTableRow &row);
+    void put(const ProfileTableRow &row, const QString &structure, int profno, const ReportCulvert *culvert,
+              bool plain, float wsElev);
+
+    Context ctx_;
+    std::vector<LateralStructure> &lateral_;
+    Sink sink_;
+    ProfileTableHeader header_;
+    bool prefix_ = false;
+    int counter_ = 0;        // profile counter
+    int openingCounter_ = 0; // face counter of a multiple opening with bridges
+    int openingProfile_ = 0; // profile number of a multiple opening without bridges
+    int seq_ = 0;
+    float previousStation_ = -9999;
+    int stationsSeen_ = 0;
+    float firstStation_ = 0;
+    float comparisonStation_ = 0;
+    bool haveComparison_ = false;
+};
+
+} // namespace tambril

@@ -1,0 +1,40 @@
+// Reading a HEC-RAS project: the project, plan and flow files give the titles, the derived file
+// names and the number of profiles that extraction needs. Checking that a database is a project
+// database saved by this program.
+#pragma once
+
+#include "shell/appState.h"
+#include "shell/ui.h"
+
+#include <QString>
+
+namespace tambril {
+
+// The project path without its last three characters followed by the given extension
+// ("p01", "g01", "f01", "rep").
+QString projectSiblingFile(const QString &projectPath, const QString &extension);
+
+// How reading a HEC-RAS project ended. Every outcome but Ok has told the person why.
+enum class HecRasOpenResult {
+    Ok,              // titles, files and profileCount read; profileCount > 0
+    PlanMissing,     // "The current Plan File is missing."
+    UnsteadyFlow,    // the steady-flow warning; the project globals are emptied again
+    FlowMissing,     // "The current Flow File is missing."
+    GeometryMissing, // "The current Geometry File is missing."
+    OldFlowFile,     // no profile count found: "You may have used old version of HECRAS flow file."
+};
+
+// Reads the HEC-RAS project model.currentFile: project title and description, plan, geometry and
+// flow files and titles, the report file name and profileCount. Messages go through ui.
+HecRasOpenResult OpenHecRasFile(OpenModel &model, Ui &ui);
+
+// The number of profiles of a steady flow file: "Number of Profiles=" (the number in the 8
+// characters from position 20) or the third of exactly four blank-separated parts after
+// "Number of Flows and Profiles and Boundary="; 0 when neither is found or the file is unreadable.
+int readProfileCount(const QString &flowFile);
+
+// True when the database holds the tables "working", "work header", "panel" and "landmark".
+// Adds the "backwater" and "backwaterline" tables when they are missing. Engine errors give false.
+bool isProjectDatabase(const QString &path);
+
+} // namespace tambril

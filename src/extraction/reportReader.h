@@ -1,0 +1,48 @@
+// The HEC-RAS report reader: one pass over the report file. The geometry echo fills "GR", "Bank",
+// "Road" and "Culvert"; the profile table "Profile Output Table - TAMBRIL" fills "Master"
+// (profileTableReader.h); at the end "Water Elevation" is filled from "Master".
+#pragma once
+
+#include "database/database.h"
+#include "shell/appState.h"
+#include "shell/ui.h"
+
+#include <optional>
+#include <vector>
+
+namespace tambril {
+
+// Reads model.reportFile into the system database for model.profileCount profiles. Clears
+// extractError first and leaves it empty on success; otherwise it holds the failure:
+// "Run HecRas" for a report without the program's table (or not a report at all), the lid-centre
+// error, the upstream-order message, "ERROR: Get Report File..." when the profiles' Master rows
+// differ in number, or a "ERROR: Report file ..." text for a damaged report. A missing report
+// says "The report file is missing." through ui and returns with extractError empty.
+void readReportFile(const ProgramPaths &paths, const OpenModel &model, Extraction &extraction, Ui &ui);
+// The same on an open database.
+void readReportFile(db::Database &db, const QString &reportFile, int profileCount, Extraction &extraction,
+                    Ui &ui);
+
+// Routines shared with the HEC-2 reader.
+
+struct ChannelPoint {
+    float station = 0;
+    float elevation = 0; // channelInvertElevation
+};
+// The lowest ground point whose station lies within [left, right]; on equal elevations the later
+// point wins. Nothing when no point lies in the range.
+std::optional<ChannelPoint> lowestChannelPoint(float left, float right, const std::vector<float> &stations,
+                                               const std::vector<float> &elevations);
+
+struct LidPoint {
+    float station = 0, high = 0, low = 0;
+};
+struct LidCentre {
+    static constexpr float kNotFound = 99999.0f;
+    float centre = kNotFound, highChord = kNotFound, lowChord = kNotFound;
+    bool found() const { return centre != kNotFound && highChord != kNotFound && lowChord != kNotFound; }
+};
+// Where the lid crosses the channel invert: its station and the lid's high and low chord there.
+LidCentre findLidCentre(float channelInvertStation, float channelInvertElevation, const std::vector<LidPoint> &lid);
+
+} // namespace tambril
