@@ -1,6 +1,7 @@
 #include "platform/settingsStore.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <memory>
@@ -86,6 +87,33 @@ bool QSettingsStore::remove(const QString &app, const QString &section, const QS
     s->endGroup();
     s->sync();
     return s->status() == QSettings::NoError;
+}
+
+std::optional<QStringList> QSettingsStore::sections(const QString &app)
+{
+    auto s = open(folder_, app);
+    if (s->format() == QSettings::IniFormat && !QFileInfo::exists(s->fileName()))
+        return std::nullopt;
+    if (s->status() != QSettings::NoError)
+        return std::nullopt;
+    const QStringList groups = s->childGroups();
+    // A registry key that holds nothing has never been written: HEC-RAS has not run yet.
+    if (s->format() != QSettings::IniFormat && groups.isEmpty() && s->childKeys().isEmpty())
+        return std::nullopt;
+    return groups;
+}
+
+QStringList QSettingsStore::keys(const QString &app, const QString &section)
+{
+    auto s = open(folder_, app);
+    const QStringList groups = s->childGroups();
+    bool found = false;
+    for (const QString &g : groups)
+        found = found || g.compare(section, Qt::CaseInsensitive) == 0;
+    if (!found)
+        return {};
+    s->beginGroup(storedGroup(*s, section));
+    return s->childKeys();
 }
 
 } // namespace tambril

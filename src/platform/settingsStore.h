@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace tambril {
@@ -15,6 +16,11 @@ public:
     // False when the value could not be stored.
     virtual bool write(const QString &app, const QString &section, const QString &key, const QString &value) = 0;
     virtual bool remove(const QString &app, const QString &section, const QString &key) = 0;
+    // The sections below an application's key, as stored; nullopt when the key does not exist or
+    // cannot be opened.
+    virtual std::optional<QStringList> sections(const QString &app) { (void)app; return std::nullopt; }
+    // The names of the settings of one section, as stored; empty when there are none.
+    virtual QStringList keys(const QString &app, const QString &section) { (void)app; (void)section; return {}; }
 };
 
 // QSettings in INI files below a folder: <folder>/<app>.ini with one group per section.
@@ -25,6 +31,8 @@ public:
     std::optional<QString> read(const QString &app, const QString &section, const QString &key) override;
     bool write(const QString &app, const QString &section, const QString &key, const QString &value) override;
     bool remove(const QString &app, const QString &section, const QString &key) override;
+    std::optional<QStringList> sections(const QString &app) override;
+    QStringList keys(const QString &app, const QString &section) override;
     QString fileFor(const QString &app) const;
 
 private:
