@@ -68,6 +68,15 @@ struct Extraction {
     std::vector<LateralStructure> lateralStructures;
     int maxRiverNameLength = 0;
     int maxReachNameLength = 0;
+    // The last warning about the profile table built (negative reach lengths); "" when none.
+    QString profileWarning;
+};
+
+// The stream to draw when the model has several rivers or reaches.
+struct StreamSelection {
+    QStringList streamNames;     // "river/reach" of every Connection row, in table order
+    QStringList selectedStreams; // the chain chosen, in the order of choice
+    bool streamChosen = false;   // set once the Working table was built for a chosen chain
 };
 
 // Panel setup values.
@@ -88,6 +97,7 @@ struct AppState {
     Settings settings;
     OpenModel model;
     Extraction extraction;
+    StreamSelection streams;
     PanelSetup panels;
     ProfileModel profile;
     ProfileSelection selection;
