@@ -1,8 +1,10 @@
 #include "shell/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace tambril {
@@ -105,6 +107,189 @@ float lineInterpolate(float x1, float x2, float y1, float y2, float x)
     if (x1 == x2 || y1 == y2)
         return y1;
     return y1 + (x - x1) * (y2 - y1) / (x2 - x1);
+}
+
+} // namespace tambril
+
+// ---- Number forms of the DXF sheet writer ----
+
+namespace tambril {
+namespace {
+
+// |v| rounded to a number of decimals, half away from zero, on its 15-significant-digit decimal
+// text (the text a person reads for a double), as digits with the point after intLen of them.
+struct RoundedDecimal {
+    char digits[420];
+    int intLen = 0;
+    int length = 0;
+    bool negative = false;
+};
+
+void roundDecimal(double v, int decimals, RoundedDecimal &d)
+{
+    d.negative = false;
+    d.intLen = 0;
+    d.length = decimals;
+    std::memset(d.digits, '0', size_t(decimals));
+    if (!std::isfinite(v) || v == 0.0)
+        return;
+
+    char sci[40];
+    const auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific, 14);
+    const char *e = static_cast<const char *>(std::memchr(sci, 'e', size_t(res.ptr - sci)));
+    int exponent = 0;
+    std::from_chars(e[1] == '+' ? e + 2 : e + 1, res.ptr, exponent);
+    char mantissa[15];
+    mantissa[0] = sci[0];
+    std::memcpy(mantissa + 1, sci + 2, 14);
+
+    // The digit string with the point after intLen digits; leading zeros where the value is below 1.
+    const int point = exponent + 1;
+    int n = 0;
+    if (point <= 0) {
+        for (int i = 0; i < -point; ++i)
+            d.digits[n++] = '0';
+        d.intLen = 0;
+    } else {
+        d.intLen = point;
+    }
+    for (int i = 0; i < 15; ++i)
+        d.digits[n++] = mantissa[i];
+    const int wanted = d.intLen + decimals + 1; // one digit past the last kept one decides
+    while (n < wanted)
+        d.digits[n++] = '0';
+
+    const bool up = d.digits[d.intLen + decimals] >= '5';
+    n = d.intLen + decimals;
+    if (up) {
+        int i = n - 1;
+        while (i >= 0 && d.digits[i] == '9')
+            d.digits[i--] = '0';
+        if (i >= 0) {
+            ++d.digits[i];
+        } else {
+            std::memmove(d.digits + 1, d.digits, size_t(n));
+            d.digits[0] = '1';
+            ++n;
+            ++d.intLen;
+        }
+    }
+    // No leading zeros before the point.
+    int lead = 0;
+    while (lead < d.intLen && d.digits[lead] == '0')
+        ++lead;
+    if (lead > 0) {
+        std::memmove(d.digits, d.digits + lead, size_t(n - lead));
+        n -= lead;
+        d.intLen -= lead;
+    }
+    d.length = n;
+    bool zero = true;
+    for (int i = 0; i < n && zero; ++i)
+        zero = d.digits[i] == '0';
+    d.negative = v < 0 && !zero;
+}
+
+QByteArray fixedForm(double v, int decimals, int keptDecimals, bool intDigitAlways)
+{
+    RoundedDecimal d;
+    roundDecimal(v, decimals, d);
+    QByteArray out;
+    out.reserve(d.length + 3);
+    if (d.negative)
+        out.append('-');
+    if (d.intLen == 0 && intDigitAlways)
+        out.append('0');
+    out.append(d.digits, d.intLen);
+    out.append('.');
+    int fracEnd = d.length;
+    while (fracEnd > d.intLen + keptDecimals && d.digits[fracEnd - 1] == '0')
+        --fracEnd;
+    out.append(d.digits + d.intLen, fracEnd - d.intLen);
+    return out;
+}
+
+} // namespace
+
+QByteArray formF5(double v)
+{
+    return fixedForm(v, 5, 4, false);
+}
+
+QByteArray formF4(double v)
+{
+    return fixedForm(v, 4, 0, false);
+}
+
+QByteArray formFixed2(double v)
+{
+    return fixedForm(v, 2, 2, true);
+}
+
+QByteArray formS(double v, Precision p)
+{
+    if (!std::isfinite(v) || v == 0.0)
+        return QByteArrayLiteral(" 0");
+    const int significant = int(p);
+    char sci[40];
+    const auto res = p == Precision::Single
+        ? std::to_chars(sci, sci + sizeof sci, std::fabs(float(v)), std::chars_format::scientific, significant - 1)
+        : std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific, significant - 1);
+    const char *e = static_cast<const char *>(std::memchr(sci, 'e', size_t(res.ptr - sci)));
+    int exponent = 0;
+    std::from_chars(e[1] == '+' ? e + 2 : e + 1, res.ptr, exponent);
+    char m[20];
+    int len = 0;
+    for (const char *c = sci; c < e; ++c)
+        if (*c != '.')
+            m[len++] = *c;
+    while (len > 1 && m[len - 1] == '0')
+        --len;
+
+    QByteArray out;
+    out.reserve(len + 8);
+    out.append(v < 0 ? '-' : ' ');
+    if (exponent >= significant || exponent < -4) {
+        // Outside the plain range: one digit, the point, the rest, and a signed two-digit exponent.
+        out.append(m[0]);
+        if (len > 1) {
+            out.append('.');
+            out.append(m + 1, len - 1);
+        }
+        out.append(exponent < 0 ? "E-" : "E+");
+        const int a = exponent < 0 ? -exponent : exponent;
+        if (a < 10)
+            out.append('0');
+        out.append(QByteArray::number(a));
+    } else if (exponent >= 0) {
+        const int intDigits = exponent + 1;
+        out.append(m, std::min(intDigits, len));
+        for (int i = len; i < intDigits; ++i)
+            out.append('0');
+        if (len > intDigits) {
+            out.append('.');
+            out.append(m + intDigits, len - intDigits);
+        }
+    } else {
+        out.append('.');
+        for (int i = 0; i < -exponent - 1; ++i)
+            out.append('0');
+        out.append(m, len);
+    }
+    return out;
+}
+
+QByteArray formT(double v, Precision p)
+{
+    QByteArray s = formS(v, p);
+    if (s.startsWith(' '))
+        s.remove(0, 1);
+    return s;
+}
+
+QByteArray formP(double v, Precision p)
+{
+    return formS(v, p).append(' ');
 }
 
 } // namespace tambril

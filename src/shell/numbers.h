@@ -2,6 +2,7 @@
 // decimal text, rounding, interpolation. Each form is written here once.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <string_view>
 
@@ -28,5 +29,23 @@ double roundTo(double v, int decimals);
 
 // y1 + (x - x1)(y2 - y1)/(x2 - x1) in single precision; y1 when x1 = x2 or y1 = y2.
 float lineInterpolate(float x1, float x2, float y1, float y2, float x);
+
+// Number forms of the DXF sheet writer, as the bytes that go into the file.
+enum class Precision { Single = 7, Double = 15 }; // significant digits of the S form
+
+// F5 ("###########.0000#"): no leading zero, four decimals always, a fifth when it is not 0;
+// 12.5 -> "12.5000", 0.25 -> ".2500", 1.234567 -> "1.23457".
+QByteArray formF5(double v);
+// F4 ("######.####"): no leading zero, the point always, up to four decimals; 12 -> "12.", 0 -> ".".
+QByteArray formF4(double v);
+// "#####0.00": at least one integer digit and two decimals; 0.0947 -> "0.09".
+QByteArray formFixed2(double v);
+// S: shortest text of at most 7 (single) or 15 (double) significant digits, no leading zero, no
+// point for whole values, a leading blank when not negative; 500 -> " 500", 0.5 -> " .5", -30 -> "-30".
+QByteArray formS(double v, Precision p);
+// T: S without its leading blank; 252 -> "252".
+QByteArray formT(double v, Precision p);
+// P: S with one trailing blank; 1 -> " 1 ".
+QByteArray formP(double v, Precision p);
 
 } // namespace tambril
