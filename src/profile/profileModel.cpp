@@ -1,5 +1,14 @@
 #include "profile/profileModel.h"
 
+#include "database/database.h"
+#include "profile/panels.h"
+#include "shell/appState.h"
+#include "shell/numbers.h"
+#include "shell/ui.h"
+
+#include <algorithm>
+#include <optional>
+
 namespace tambril {
 
 int ProfileModel::openingPointCount(int grp) const
@@ -28,10 +37,517 @@ float ProfileModel::openingLowChord(int pt, int grp) const
 void ProfileModel::clear()
 {
     const ProfileExtents kept = extents;
-    const QString warning = profileWarning;
     *this = ProfileModel{};
     extents = kept;
-    profileWarning = warning;
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// Loading the model
+
+namespace {
+
+// One Working row as the model reads it.
+struct WorkingRow {
+    float station = 0;
+    float cumDist = 0;
+    float minChEl = 0;
+    float lowChord = 0;
+    float highChord = 0;
+    QString structure;
+    QString labelLetter;
+    QString labelText;
+    std::vector<float> ws; // profile 1 .. nProf at [0] ..
+};
+
+// A cell by name; null when the column is not there, so that a missing column reads as empty.
+db::Value cell(const db::RowSet &rs, const QString &name)
+{
+    const int i = rs.fieldIndex(name);
+    return i < 0 ? db::Value() : rs.value(i);
+}
+
+float cellNumber(const db::RowSet &rs, const QString &name)
+{
+    const db::Value v = cell(rs, name);
+    if (v.isNull())
+        return 0.0f;
+    if (v.typeId() == QMetaType::QString)
+        return float(parseLenient(v.toString()));
+    return float(v.toDouble());
+}
+
+QString cellText(const db::RowSet &rs, const QString &name)
+{
+    const db::Value v = cell(rs, name);
+    return v.isNull() ? QString() : rs.text(name);
+}
+
+bool isBridgeDn(const QString &s)
+{
+    return s.left(9).trimmed().toUpper() == QLatin1String("BRIDGE-DN")
+        || (s.startsWith(QLatin1String("Bridge")) && s.contains(QLatin1String("Dn")));
+}
+
+bool isCulvertDn(const QString &s)
+{
+    return s.left(10).toUpper() == QLatin1String("CULVERT-DN")
+        || (s.startsWith(QLatin1String("Culvert Group")) && s.contains(QLatin1String("Dn")));
+}
+
+bool isInlineDn(const QString &s)
+{
+    return s.left(10).toUpper() == QLatin1String("INLINE-DN");
+}
+
+bool carriesStructureLabel(const QString &s)
+{
+    const QString head = s.left(10).toUpper();
+    return head == QLatin1String("BRIDGE-DN") || head == QLatin1String("CULVERT-DN") || head == QLatin1String("INLINE-DN");
+}
+
+enum class GroupKind { None, Opening, Lid };
+
+GroupKind groupKindOf(const QString &s)
+{
+    if (s.left(6).toUpper() == QLatin1String("NORMAL"))
+        return GroupKind::Opening;
+    if (s.left(3).toUpper() == QLatin1String("LID"))
+        return GroupKind::Lid;
+    return GroupKind::None;
+}
+
+std::vector<WorkingRow> readWorking(db::Database &d, int modelKind, const QStringList &profileColumns)
+{
+    std::vector<WorkingRow> rows;
+    db::RowSet rs = modelKind == Hec2DataFile
+        ? d.openRowSet(QStringLiteral("Select [Working].* FROM [Working] ORDER BY [Cum Dist],[Structure]"))
+        : d.openRowSet(QStringLiteral("Working"));
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        WorkingRow r;
+        r.station = cellNumber(rs, QStringLiteral("River Station"));
+        r.cumDist = cellNumber(rs, QStringLiteral("Cum Dist"));
+        r.minChEl = cellNumber(rs, QStringLiteral("Min Ch El"));
+        r.lowChord = cellNumber(rs, QStringLiteral("Low Chord"));
+        r.highChord = cellNumber(rs, QStringLiteral("High Chord"));
+        r.structure = cellText(rs, QStringLiteral("Structure"));
+        r.labelLetter = cellText(rs, QStringLiteral("Label Letter"));
+        r.labelText = cellText(rs, QStringLiteral("Label Text"));
+        r.ws.reserve(size_t(profileColumns.size()));
+        for (const QString &c : profileColumns)
+            r.ws.push_back(cellNumber(rs, c));
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+// The stored station text of [starting] or [ending]; a blank one is filled with the given row's
+// station. Returns the station as a number.
+float stationBound(db::RowSet &header, const QString &column, float fallback)
+{
+    if (header.isEmpty())
+        return fallback;
+    header.moveFirst();
+    const QString stored = cellText(header, column);
+    if (!stored.trimmed().isEmpty())
+        return float(parseLenient(stored));
+    if (header.hasField(column)) {
+        header.edit();
+        header.set(column, singleText(fallback));
+        header.update();
+    }
+    return fallback;
+}
+
+// Indexes of the rows inside the station window: from the last row at the starting station to
+// the last row at the ending station, by cumulative distance. A station that no row carries
+// leaves that side open; an empty window loads every row.
+std::vector<int> rowsInWindow(const std::vector<WorkingRow> &rows, float starting, float ending)
+{
+    bool haveStart = false, haveEnd = false;
+    float cumStart = 0, cumEnd = 0;
+    for (const WorkingRow &r : rows) {
+        if (r.station == starting) {
+            haveStart = true;
+            cumStart = r.cumDist;
+        }
+        if (r.station == ending) {
+            haveEnd = true;
+            cumEnd = r.cumDist;
+        }
+    }
+    std::vector<int> picked, all;
+    for (int i = 0; i < int(rows.size()); ++i) {
+        all.push_back(i);
+        const float cd = rows[size_t(i)].cumDist;
+        if ((!haveStart || cumStart <= cd) && (!haveEnd || cd <= cumEnd))
+            picked.push_back(i);
+    }
+    return picked.empty() ? all : picked;
+}
+
+void widen(ProfileExtents &e, float x, float elev)
+{
+    e.viewMinX = std::min(e.viewMinX, x);
+    e.viewMaxX = std::max(e.viewMaxX, x);
+    e.viewMinElev = std::min(e.viewMinElev, elev);
+    e.viewMaxElev = std::max(e.viewMaxElev, elev);
+}
+
+int characterSum(const QString &text)
+{
+    int sum = 0;
+    for (const QChar c : text)
+        sum += c.unicode();
+    return sum;
+}
+
+} // namespace
+
+QString backwaterProfileLabel(const ProfileSelection &selection, int k)
+{
+    if (selection.selectedProfileCount > 0 && k >= 1 && k <= selection.selectedProfileColumns.size())
+        return QStringLiteral("Profile ") + selection.selectedProfileColumns[k - 1].right(2).trimmed();
+    return QStringLiteral("Profile ") + QString::number(k);
+}
+
+int backwaterRowForProfile(const ProfileModel &m, const ProfileSelection &selection, int profiles, int k)
+{
+    // Rows are labelled "Profile 1", "Profile 2" ...; matching by label keeps "Profile 10" on
+    // the tenth profile although it sorts before "Profile 2".
+    bool anyLabelled = false;
+    for (int r = 1; r <= m.backwaterCount; ++r) {
+        const QString prof = m.backwaterProf[r].trimmed();
+        if (prof.compare(backwaterProfileLabel(selection, k), Qt::CaseInsensitive) == 0)
+            return r;
+        for (int j = 1; j <= profiles && !anyLabelled; ++j)
+            anyLabelled = prof.compare(backwaterProfileLabel(selection, j), Qt::CaseInsensitive) == 0;
+    }
+    if (anyLabelled)
+        return 0;
+    return k >= 1 && k <= m.backwaterCount ? k : 0;
+}
+
+namespace {
+
+void loadBackwaterRows(db::Database &d, ProfileModel &m)
+{
+    db::RowSet rs = d.openRowSet(QStringLiteral("Select * From backwater order by prof"));
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        m.backwaterProf.append(cellText(rs, QStringLiteral("prof")));
+        m.backwaterElev.append(cellNumber(rs, QStringLiteral("elev")));
+        m.backwaterText.append(cellText(rs, QStringLiteral("Text")));
+    }
+    m.backwaterCount = m.backwaterProf.count();
+}
+
+void loadLandmarks(db::Database &d, ProfileModel &m)
+{
+    db::RowSet rs = d.openRowSet(QStringLiteral("Landmark"));
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const QString distance = QStringLiteral("Cumulative Distance"), elevation = QStringLiteral("Elevation");
+        const QString text = QStringLiteral("Text"), orientation = QStringLiteral("Orientation");
+        if (cell(rs, distance).isNull() || cell(rs, elevation).isNull() || cell(rs, text).isNull())
+            continue;
+        // A landmark without an orientation is not drawn; leaving it out keeps every array the
+        // size of landmarkCount, which is what the drawers loop over.
+        if (cell(rs, orientation).isNull())
+            continue;
+        m.landmarkX.append(cellNumber(rs, distance));
+        m.landmarkElev.append(cellNumber(rs, elevation));
+        m.landmarkText.append(cellText(rs, text));
+        m.landmarkOrientation.append(cellText(rs, orientation).toUpper() == QLatin1String("V") ? QStringLiteral("V")
+                                                                                              : QStringLiteral("H"));
+        const db::Value adjust = cell(rs, QStringLiteral("adjusted"));
+        m.landmarkAdjust.append(adjust.isNull() ? QStringLiteral("L") : adjust.toString());
+        const db::Value underline = cell(rs, QStringLiteral("Underline"));
+        m.landmarkUnderline.append(!underline.isNull() && underline.toDouble() != 0);
+    }
+    m.landmarkCount = m.landmarkX.count();
+}
+
+// Fills the profiles, sections, letters, labels and structures from the loaded rows.
+void loadRows(ProfileModel &m, const std::vector<WorkingRow> &rows, const std::vector<int> &loaded, int nProf)
+{
+    m.nRows = int(loaded.size());
+    m.nPts = m.nRows;
+    m.nProf = nProf;
+    m.profileX.resize(m.nRows, nProf);
+    m.profileWs.resize(m.nRows, nProf);
+    m.profilePointCount.resize(nProf, m.nRows);
+    GroupKind previousKind = GroupKind::None;
+    for (int n = 1; n <= m.nRows; ++n) {
+        const int t = loaded[size_t(n - 1)];
+        const WorkingRow &r = rows[size_t(t)];
+        const WorkingRow *next = t + 1 < int(rows.size()) ? &rows[size_t(t + 1)] : nullptr;
+        for (int k = 1; k <= nProf; ++k) {
+            float ws = r.ws[size_t(k - 1)];
+            if (n > 1 && ws < m.profileWs(n - 1, k))
+                ws = m.profileWs(n - 1, k); // every profile is non-decreasing upstream
+            m.profileX(n, k) = r.cumDist;
+            m.profileWs(n, k) = ws;
+        }
+        m.sectionX.append(r.cumDist);
+        m.channelBottom.append(r.minChEl);
+
+        const QString upperStructure = r.structure.toUpper();
+        if (!r.labelText.trimmed().isEmpty() && !upperStructure.contains(QLatin1String("CULVERT"))
+            && !upperStructure.contains(QLatin1String("INLINE")) && !upperStructure.contains(QLatin1String("BRIDGE"))) {
+            m.labelX.append(r.cumDist);
+            m.labelText.append(r.labelText.trimmed().toUpper());
+        }
+        if (!r.labelLetter.trimmed().isEmpty()) {
+            m.letterX.append(r.cumDist);
+            m.letterWs.append(nProf > 0 ? m.profileWs(n, 1) : 0.0f);
+            m.letterText.append(r.labelLetter);
+        }
+
+        GroupKind kind = GroupKind::None;
+        if (!r.structure.trimmed().isEmpty()) {
+            // A structure is found at its downstream face; the next row in table order is its
+            // upstream face. A downstream face on the last row has no structure to draw.
+            if (isBridgeDn(r.structure)) {
+                if (next) {
+                    m.bridgeX.append((r.cumDist + next->cumDist) / 2);
+                    m.bridgeLowChord.append((r.lowChord + next->lowChord) / 2);
+                    m.bridgeHighChord.append((r.highChord + next->highChord) / 2);
+                }
+            } else if (isCulvertDn(r.structure)) {
+                if (next) {
+                    m.culvertDnX.append(r.cumDist);
+                    m.culvertDnX2.append(r.cumDist);
+                    m.culvertDnLowChord.append(r.lowChord);
+                    m.culvertDnHighChord.append(r.highChord);
+                    m.culvertUpX.append(next->cumDist);
+                    m.culvertUpX2.append(next->cumDist);
+                    m.culvertUpLowChord.append(next->lowChord);
+                    m.culvertUpHighChord.append(next->highChord);
+                }
+            } else if (isInlineDn(r.structure)) {
+                if (next) {
+                    m.weirDnX.append(r.cumDist);
+                    m.weirDnX2.append(r.cumDist);
+                    m.weirDnBottom.append(r.minChEl);
+                    m.weirDnCrest.append(r.highChord);
+                    m.weirUpX.append(next->cumDist);
+                    m.weirUpX2.append(next->cumDist);
+                    m.weirUpBottom.append(next->minChEl);
+                    m.weirUpCrest.append(r.highChord);
+                }
+            } else {
+                kind = groupKindOf(r.structure);
+                if (kind != GroupKind::None) {
+                    if (kind != previousKind) {
+                        OpeningGroup g;
+                        g.lid = kind == GroupKind::Lid;
+                        m.openingGroups.append(g);
+                    }
+                    OpeningGroup &g = m.openingGroups[m.openingGroups.count()];
+                    g.x.append(r.cumDist);
+                    g.highChord.append(r.highChord);
+                    g.lowChord.append(r.lowChord);
+                }
+            }
+            if (next && carriesStructureLabel(r.structure) && !r.labelText.trimmed().isEmpty()) {
+                m.structLabelX.append((r.cumDist + next->cumDist) / 2);
+                m.structLabelText.append(r.labelText);
+            }
+        }
+        previousKind = kind;
+    }
+    m.letterCount = m.letterX.count();
+    m.labelCount = m.labelX.count();
+    m.structLabelCount = m.structLabelX.count();
+    m.bridgeCount = m.bridgeX.count();
+    m.culvertCount = m.culvertDnX.count();
+    m.weirCount = m.weirDnX.count();
+    m.openingGroupCount = m.openingGroups.count();
+}
+
+struct Cut {
+    bool cut = false;
+    float crossingX = 0;
+    int row = 0; // the backwater row applied
+};
+
+// Flattens every profile below its backwater elevation. Returns false (after telling the user)
+// when an elevation is not above the lowest point of its profile.
+bool applyBackwater(ProfileModel &m, const ProfileSelection &selection, std::vector<Cut> &cuts, Ui &ui)
+{
+    const int nRows = m.nRows, nProf = m.nProf;
+    cuts.assign(size_t(nProf + 1), Cut{});
+
+    PointTable<float> newX, newWs;
+    newX.resize(nRows + 1, nProf);
+    newWs.resize(nRows + 1, nProf);
+    OneBased<int> counts;
+    counts.resize(nProf);
+    for (int k = 1; k <= nProf; ++k) {
+        const int row = backwaterRowForProfile(m, selection, nProf, k);
+        int p = 0;
+        auto put = [&](float x, float ws) {
+            ++p;
+            newX(p, k) = x;
+            newWs(p, k) = ws;
+        };
+        if (row == 0 || nRows == 0) {
+            // A profile without a backwater row is kept as it is.
+            for (int i = 1; i <= nRows; ++i)
+                put(m.profileX(i, k), m.profileWs(i, k));
+            counts[k] = p;
+            continue;
+        }
+        const float bw = m.backwaterElev[row];
+        if (m.profileWs(1, k) >= bw) {
+            ui.message(QStringLiteral("The backwater elevation must be higher then minimum Water surface elevation."),
+                       Icon::Error);
+            m.backwaterCount = 0;
+            return false;
+        }
+        cuts[size_t(k)].row = row;
+        for (int i = 1; i <= nRows; ++i) {
+            const float x = m.profileX(i, k), ws = m.profileWs(i, k);
+            if (cuts[size_t(k)].cut) {
+                put(x, ws);
+            } else if (bw > ws) {
+                put(x, bw);
+            } else {
+                const float x0 = m.profileX(i - 1, k), ws0 = m.profileWs(i - 1, k);
+                const float crossing = x0 + (x - x0) * (bw - ws0) / (ws - ws0);
+                put(crossing, bw);
+                put(x, ws);
+                cuts[size_t(k)].cut = true;
+                cuts[size_t(k)].crossingX = crossing;
+            }
+        }
+        counts[k] = p;
+    }
+    m.profileX = newX;
+    m.profileWs = newWs;
+    m.profilePointCount = counts;
+    m.nPts = nRows + 1;
+    return true;
+}
+
+// The row of [backwaterline] for the labelled profile, when that profile was cut.
+void writeBackwaterLine(db::Database &d, const ProfileModel &m, const ProfileSelection &selection,
+                        const std::vector<Cut> &cuts)
+{
+    if (m.backwaterCount == 0)
+        return;
+    int f = 0;
+    bool hundredYear = false;
+    for (int i = 0; i < selection.profileNames.size() && i < m.nProf; ++i)
+        if (selection.profileNames[i].trimmed().toUpper() == QLatin1String("100 YEAR FLOOD")) {
+            f = i + 1;
+            hundredYear = true;
+            break;
+        }
+    if (!hundredYear)
+        f = m.backwaterCount < 4 ? m.backwaterCount : 3;
+    if (f < 1 || f > m.nProf || !cuts[size_t(f)].cut)
+        return;
+    QString text = m.backwaterText[cuts[size_t(f)].row];
+    if (hundredYear)
+        text = text.toUpper();
+    d.execute(QStringLiteral("INSERT INTO [backwaterline] ([X1],[X2],[Text]) VALUES (?,?,?)"),
+              {double(m.profileX(1, f)), double(cuts[size_t(f)].crossingX), text});
+}
+
+template <class F>
+void tolerant(F &&step)
+{
+    try {
+        step();
+    } catch (const std::exception &) {
+        // A table, row or column that cannot be read is left out; the load goes on.
+    }
+}
+
+} // namespace
+
+bool OpenData(AppState &state, bool recomputePanels, Ui &ui)
+{
+    ProfileModel &m = state.profile;
+    const ProfileSelection &selection = state.selection;
+    m.clear();
+    state.extraction.profileWarning.clear();
+
+    std::optional<db::Database> opened;
+    tolerant([&] { opened.emplace(db::Database::open(state.model.databaseName)); });
+    auto withDb = [&](auto &&step) {
+        if (opened)
+            tolerant([&] { step(*opened); });
+    };
+
+    withDb([](db::Database &d) { d.execute(QStringLiteral("DELETE * FROM BACKWATERLINE")); });
+    withDb([&](db::Database &d) { loadBackwaterRows(d, m); });
+    withDb([&](db::Database &d) { loadLandmarks(d, m); });
+
+    const int nProf = selection.selectedProfileCount != 0 ? selection.selectedProfileCount : state.model.profileCount;
+    QStringList profileColumns;
+    for (int k = 1; k <= nProf; ++k)
+        profileColumns << (selection.selectedProfileCount != 0 && k <= selection.selectedProfileColumns.size()
+                               ? selection.selectedProfileColumns[k - 1].trimmed()
+                               : QStringLiteral("Prof ") + QString::number(k));
+    std::vector<WorkingRow> rows;
+    withDb([&](db::Database &d) { rows = readWorking(d, state.model.modelKind, profileColumns); });
+
+    float starting = rows.empty() ? 0.0f : rows.front().station;
+    float ending = rows.empty() ? 0.0f : rows.back().station;
+    if (!rows.empty())
+        withDb([&](db::Database &d) {
+            db::RowSet header = d.openRowSet(QStringLiteral("work header"));
+            starting = stationBound(header, QStringLiteral("Starting"), starting);
+            ending = stationBound(header, QStringLiteral("Ending"), ending);
+        });
+    loadRows(m, rows, rowsInWindow(rows, starting, ending), nProf);
+
+    if (m.backwaterCount > 0 && m.nRows > 0) {
+        std::vector<Cut> cuts;
+        if (!applyBackwater(m, selection, cuts, ui))
+            return false;
+        withDb([&](db::Database &d) { writeBackwaterLine(d, m, selection, cuts); });
+    }
+
+    ProfileExtents &e = m.extents;
+    e.viewMinX = 99999;
+    e.viewMaxX = -99999;
+    e.viewMinElev = 999999;
+    e.viewMaxElev = -999999;
+    if (m.nProf > 0)
+        for (int pt = 1; pt <= m.profilePointCount[1]; ++pt)
+            widen(e, m.profileX(pt, 1), m.profileWs(pt, 1));
+    for (int n = 1; n <= m.nRows; ++n)
+        widen(e, m.sectionX[n], m.channelBottom[n]);
+
+    if (recomputePanels || state.panels.forcePanelRecompute) {
+        if (!opened) {
+            ui.message(QStringLiteral("ERROR: computePanels"), Icon::Error);
+            return false;
+        }
+        if (!computePanels(*opened, m, state.panels, ui))
+            return false;
+    }
+    withDb([&](db::Database &d) {
+        db::RowSet panels = d.openRowSet(QStringLiteral("Select [Panel].* FROM [Panel]"));
+        for (panels.moveFirst(); !panels.eof(); panels.moveNext()) {
+            widen(e, cellNumber(panels, QStringLiteral("Starting Station")), cellNumber(panels, QStringLiteral("Starting Elevation")));
+            widen(e, cellNumber(panels, QStringLiteral("Ending Station")), cellNumber(panels, QStringLiteral("Ending Elevation")));
+        }
+    });
+
+    for (int i = 2; i <= m.letterCount; ++i)
+        if (characterSum(m.letterText[i]) < characterSum(m.letterText[i - 1])) {
+            ui.message(QStringLiteral("The cross letters are not in order..."), Icon::Information);
+            break;
+        }
+
+    e.fullMinX = e.viewMinX;
+    e.fullMaxX = e.viewMaxX;
+    e.fullMinElev = e.viewMinElev;
+    e.fullMaxElev = e.viewMaxElev;
+    return true;
 }
 
 } // namespace tambril

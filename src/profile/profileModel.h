@@ -82,6 +82,8 @@ struct ProfileModel {
     int nProf = 0;
     int nRows = 0;
     PointTable<float> profileX, profileWs;
+    // Points of each profile that carry a value; the rest, up to nPts, are (0, 0).
+    OneBased<int> profilePointCount;
     OneBased<float> sectionX, channelBottom;
 
     // Cross-section letters.
@@ -120,12 +122,12 @@ struct ProfileModel {
     float openingHighChord(int pt, int grp) const;
     float openingLowChord(int pt, int grp) const;
 
-    // Landmarks. landmarkCount counts the loaded landmarks with an Orientation; the arrays hold
-    // every loaded landmark.
+    // Landmarks: those of the Landmark table with a distance, an elevation, a text and an
+    // orientation, in table order; landmarkCount is the size of every landmark array.
     int landmarkCount = 0;
     OneBased<float> landmarkX, landmarkElev;
     OneBased<QString> landmarkText;
-    OneBased<QString> landmarkOrientation; // "V", "H", or "" when not set
+    OneBased<QString> landmarkOrientation; // "V" or "H"
     OneBased<QString> landmarkAdjust;      // "L", "C" or "R"
     OneBased<bool> landmarkUnderline;
 
@@ -136,9 +138,6 @@ struct ProfileModel {
     OneBased<QString> backwaterText;
 
     ProfileExtents extents;
-
-    // The last warning about the profile data ("" when none).
-    QString profileWarning;
 
     // Empties every array and count; the extents are kept.
     void clear();
@@ -153,9 +152,18 @@ struct ProfileSelection {
     int verticalSectionText = 0;        // 0 horizontal, 1 vertical cross-section text
 };
 
-// Loads state.profile from the database named by state.model.databaseName. Panels are recomputed
+// Loads state.profile from the database named by state.model.databaseName, and empties
+// state.extraction.profileWarning. Panels are recomputed
 // when recomputePanels is true or state.panels.forcePanelRecompute is set. Returns false after the
 // backwater error or a failed panel computation (the user has been told through ui).
-bool OpenData(AppState &state, bool &recomputePanels, Ui &ui);
+bool OpenData(AppState &state, bool recomputePanels, Ui &ui);
+
+// The label of profile k (1-based) in the Backwater Setup rows: "Profile " and the profile's
+// number, taken from the chosen column's name when profiles were selected.
+QString backwaterProfileLabel(const ProfileSelection &selection, int k);
+// The backwater row (1-based, of model.backwaterProf ...) that applies to profile k of `profiles`:
+// the row carrying the profile's label; when no row carries any profile's label, the k-th row.
+// 0 for none.
+int backwaterRowForProfile(const ProfileModel &model, const ProfileSelection &selection, int profiles, int k);
 
 } // namespace tambril

@@ -90,6 +90,9 @@ struct PanelSetup {
     // Set once the cumulative distance was recomputed; from then on every model load lays the
     // panels out again.
     bool forcePanelRecompute = false;
+    // The panels chosen for printing.
+    std::vector<int> selectedPanels;
+    int selectedPanelCount = 0;
 };
 
 struct AppState {

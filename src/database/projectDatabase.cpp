@@ -1,0 +1,324 @@
+#include "database/projectDatabase.h"
+
+#include "database/database.h"
+#include "database/schema.h"
+#include "profile/landmarks.h"
+#include "profile/panels.h"
+#include "shell/appState.h"
+#include "shell/numbers.h"
+#include "shell/ui.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace tambril {
+
+QString projectDatabaseFileName(const QString &chosenName)
+{
+    const qsizetype separator = std::max(chosenName.lastIndexOf(QLatin1Char('/')), chosenName.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype dot = chosenName.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > separator ? chosenName.left(dot) : chosenName;
+    return stem + QStringLiteral(".mdb");
+}
+
+namespace {
+
+struct BusyGuard {
+    Ui &ui;
+    explicit BusyGuard(Ui &u) : ui(u) { ui.busy(true); }
+    ~BusyGuard() { ui.busy(false); }
+};
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+// The name rules shared by saving and creating: the target file, or empty when the user stopped.
+QString chooseTarget(const AppState &state, const QString &chosenName, Ui &ui)
+{
+    if (chosenName.trimmed().isEmpty())
+        return QString();
+    const QString target = projectDatabaseFileName(chosenName);
+    if (!QFileInfo::exists(target))
+        return target;
+    if (sameFile(target, state.model.databaseName)) {
+        ui.message(QStringLiteral("The file you selected is the database being shown; it cannot be overwritten."),
+                   Icon::Information);
+        return QString();
+    }
+    if (ui.ask(QStringLiteral("The file you selected is already existed.\nDo you want overwrite it?"), Buttons::YesNo)
+        != Answer::Yes)
+        return QString();
+    return target;
+}
+
+QString partialName(const QString &target)
+{
+    const QFileInfo info(target);
+    for (;;) {
+        const QString name = QStringLiteral(".%1.%2.partial")
+                                 .arg(info.fileName())
+                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        const QString path = info.dir().filePath(name);
+        if (!QFileInfo::exists(path))
+            return path;
+    }
+}
+
+void removePartial(const QString &path)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// Writes a new database beside the target with fill, then moves it over the target in one step.
+// Whatever fails on the way removes the partial file and leaves the target as it was.
+SaveResult writeInPlace(const QString &target, const std::function<void(db::Database &)> &fill, Ui &ui)
+{
+    const QString partial = partialName(target);
+    try {
+        {
+            db::Database out = db::Database::create(partial);
+            fill(out);
+        }
+        std::error_code ec;
+        std::filesystem::rename(QFile::encodeName(partial).toStdString(), QFile::encodeName(target).toStdString(), ec);
+        if (ec)
+            throw db::DbError(ec.message());
+        return SaveResult::Saved;
+    } catch (const std::exception &e) {
+        removePartial(partial);
+        ui.message(QStringLiteral("The database could not be saved as %1.\n%2").arg(QDir::toNativeSeparators(target),
+                                                                                   QString::fromUtf8(e.what())),
+                   Icon::Error);
+        return SaveResult::Failed;
+    }
+}
+
+bool isProfileColumn(const QString &name)
+{
+    return name.toUpper().startsWith(QLatin1String("PROF"));
+}
+
+int profileColumnCount(db::Database &d, const QString &table)
+{
+    int n = 0;
+    for (const QString &name : d.fieldNames(table))
+        n += isProfileColumn(name) ? 1 : 0;
+    return n;
+}
+
+// Copies the rows of a source (a table or SELECT) into a table of the new database, column by
+// name, only the values that are not Null. Columns of the source that the target lacks (the
+// qWeir columns of HEC-2 data) are left behind.
+void copyRows(db::Database &from, const QString &source, db::Database &to, const QString &table, Ui &ui, int &step,
+              int steps)
+{
+    db::RowSet rows = from.openRowSet(source);
+    const std::vector<db::Field> targetFields = to.fields(table);
+    std::vector<std::pair<int, QString>> pairs; // source position, target column
+    for (const db::Field &f : targetFields) {
+        const int i = rows.fieldIndex(f.name);
+        if (i >= 0)
+            pairs.emplace_back(i, f.name);
+    }
+    int n = 0;
+    for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
+        QStringList columns;
+        db::Params values;
+        for (const auto &[i, name] : pairs) {
+            const db::Value v = rows.value(i);
+            if (v.isNull())
+                continue;
+            columns << db::bracket(name);
+            values.push_back(v);
+        }
+        const QString sql = columns.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(db::bracket(table))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(db::bracket(table), columns.join(QLatin1Char(',')),
+                       QStringList(qsizetype(values.size()), QStringLiteral("?")).join(QLatin1Char(',')));
+        to.execute(sql, values);
+        if (++n % 500 == 0)
+            ui.setProgress(std::min(99, (step * 100 + std::min(99, n / 50)) / steps));
+    }
+    ++step;
+    ui.setProgress(std::min(100, step * 100 / steps));
+}
+
+} // namespace
+
+SaveResult saveDatabase(AppState &state, const QString &chosenName, Ui &ui)
+{
+    const QString target = chooseTarget(state, chosenName, ui);
+    if (target.isEmpty())
+        return SaveResult::Cancelled;
+    BusyGuard busy(ui);
+    const bool hec2 = state.model.modelKind == Hec2DataFile;
+    std::optional<db::Database> opened;
+    try {
+        opened.emplace(db::Database::open(state.model.databaseName));
+    } catch (const db::DbError &e) {
+        ui.message(e.text(), Icon::Error);
+        return SaveResult::Failed;
+    }
+    db::Database &from = *opened;
+    return writeInPlace(target, [&](db::Database &to) {
+        auto tx = to.transaction();
+        const int profiles = profileColumnCount(from, QStringLiteral("working"));
+        to.createTable(QStringLiteral("Working"), schema::projectWorkingFields(profiles, 10));
+        to.createTable(QStringLiteral("work Header"), schema::workHeaderFields());
+        to.createTable(QStringLiteral("Panel"), schema::panelFields());
+        to.createTable(QStringLiteral("Landmark"), schema::landmarkFields());
+        to.createTable(QStringLiteral("backwater"), schema::backwaterFields());
+        const QString working = hec2 ? QStringLiteral("Select * From [working] ORDER BY [cum dist],[structure]")
+                                     : QStringLiteral("working");
+        const std::pair<QString, QString> copies[] = {{QStringLiteral("work header"), QStringLiteral("work Header")},
+                                                      {working, QStringLiteral("Working")},
+                                                      {QStringLiteral("panel"), QStringLiteral("Panel")},
+                                                      {QStringLiteral("landmark"), QStringLiteral("Landmark")},
+                                                      {QStringLiteral("backwater"), QStringLiteral("backwater")}};
+        int step = 0;
+        const int steps = int(std::size(copies));
+        for (const auto &[source, table] : copies) {
+            const bool isSelect = source.startsWith(QLatin1String("Select"));
+            if (!isSelect && !from.hasTable(source)) {
+                ++step; // a table the shown database lacks has nothing to copy
+                continue;
+            }
+            copyRows(from, source, to, table, ui, step, steps);
+        }
+        tx.commit();
+    }, ui);
+}
+
+int blankDatabaseProfiles(const QString &answer, Ui &ui)
+{
+    if (answer.isEmpty())
+        return 0;
+    const double v = parseLenient(answer);
+    const long long n = v > 0 ? roundHalfEven(v) : 0;
+    // More profile columns than the engine allows in one table cannot be made either.
+    if (n < 1 || n > 1000) {
+        ui.message(QStringLiteral("You must specify the number of profiles."), Icon::Warning);
+        return 0;
+    }
+    return int(n);
+}
+
+SaveResult createBlankDb(AppState &state, int profiles, const QString &chosenName, Ui &ui)
+{
+    const QString target = chooseTarget(state, chosenName, ui);
+    if (target.isEmpty())
+        return SaveResult::Cancelled;
+    return writeInPlace(target, [&](db::Database &to) {
+        auto tx = to.transaction();
+        to.createTable(QStringLiteral("Working"), schema::projectWorkingFields(profiles, 2));
+        to.createTable(QStringLiteral("work Header"), schema::workHeaderFields());
+        to.createTable(QStringLiteral("Panel"), schema::panelFields());
+        to.createTable(QStringLiteral("Landmark"), schema::landmarkFields());
+        tx.commit();
+    }, ui);
+}
+
+namespace {
+
+bool failOpen(AppState &state, Ui &ui, const QString &message)
+{
+    ui.message(message, Icon::Error);
+    state.model.currentFile.clear();
+    state.model.databaseName.clear();
+    return false;
+}
+
+} // namespace
+
+bool OpenProfileTable(AppState &state, Ui &ui)
+{
+    state.model.profileCount = 0;
+    const QString notOurs = QStringLiteral("The Profile database you selected was not created by this program.");
+    std::optional<db::Database> d;
+    try {
+        d.emplace(db::Database::open(state.model.databaseName));
+    } catch (const db::DbError &) {
+        return failOpen(state, ui, notOurs);
+    }
+
+    bool working = false, header = false, panel = false, landmark = false;
+    for (const QString &t : d->tables()) {
+        const QString u = t.toUpper();
+        working = working || u == QLatin1String("WORKING");
+        header = header || u == QLatin1String("WORK HEADER");
+        panel = panel || u == QLatin1String("PANEL");
+        landmark = landmark || u == QLatin1String("LANDMARK");
+    }
+    if (!working || !header)
+        return failOpen(state, ui, notOurs);
+
+    // Project databases of older versions lack the scales and the unit of the work header.
+    try {
+        QStringList columns;
+        for (const QString &c : d->fieldNames(QStringLiteral("work header")))
+            columns << c.toUpper();
+        if (!columns.contains(QLatin1String("HORIZONTAL SCALE")))
+            d->execute(QStringLiteral("ALTER TABLE [work header] ADD [Horizontal Scale] INTEGER"));
+        if (!columns.contains(QLatin1String("VERTICAL SCALE")))
+            d->execute(QStringLiteral("ALTER TABLE [work header] ADD [Vertical Scale] INTEGER"));
+        if (!columns.contains(QLatin1String("UNIT")))
+            d->execute(QStringLiteral("ALTER TABLE [work header] ADD [Unit] TEXT(50)"));
+    } catch (const db::DbError &e) {
+        return failOpen(state, ui, QStringLiteral("Can not update the work header table.\n") + e.text());
+    }
+
+    if (!panel && !addPanelTb(*d))
+        return failOpen(state, ui, QStringLiteral("Can not create Panel table."));
+    if (landmark && !updateLandMarkTb(*d))
+        return failOpen(state, ui, QStringLiteral("Can not update Landmark table."));
+    if (!landmark && !addLandMarkTb(*d))
+        return failOpen(state, ui, QStringLiteral("Can not create Landmark table."));
+
+    try {
+        state.model.profileCount = profileColumnCount(*d, QStringLiteral("working"));
+    } catch (const db::DbError &e) {
+        return failOpen(state, ui, e.text());
+    }
+    return true;
+}
+
+QString workingSource(int modelKind)
+{
+    return modelKind == Hec2DataFile ? QStringLiteral("Select [Working].* FROM [Working] ORDER BY [Cum Dist],[Structure]")
+                                     : QStringLiteral("Working");
+}
+
+WorkingColumnRule workingColumnRule(const QString &column, int modelKind)
+{
+    WorkingColumnRule rule;
+    const QString u = column.trimmed().toUpper();
+    if (u.contains(QLatin1String("QWEIR"))) {
+        rule.hidden = true;
+        return rule;
+    }
+    static const QStringList userColumns = {QStringLiteral("STRUCTURE"), QStringLiteral("LOW CHORD"),
+                                            QStringLiteral("HIGH CHORD"), QStringLiteral("LABEL LETTER"),
+                                            QStringLiteral("LABEL TEXT")};
+    if (userColumns.contains(u) || (modelKind == Hec2DataFile && isProfileColumn(u))) {
+        rule.editable = true;
+        rule.highlighted = true;
+    } else {
+        rule.editable = u == QLatin1String("RIVER") || u == QLatin1String("REACH");
+    }
+    if (u == QLatin1String("STRUCTURE"))
+        rule.choices = {QStringLiteral("Bridge-Dn"),  QStringLiteral("Bridge-Up"), QStringLiteral("Culvert-Dn"),
+                        QStringLiteral("Culvert-Up"), QStringLiteral("Inline-Dn"), QStringLiteral("Inline-Up")};
+    return rule;
+}
+
+} // namespace tambril

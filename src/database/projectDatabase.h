@@ -1,0 +1,50 @@
+// Project databases: the Working table and its companions saved to a file of the user's choosing,
+// an empty one made from scratch, and the checks and upgrades when one is shown.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tambril {
+
+struct AppState;
+class Ui;
+
+// The file a chosen name stands for: the file name's extension (from its last ".") replaced by
+// ".mdb", or ".mdb" added; dots in folder names do not count.
+QString projectDatabaseFileName(const QString &chosenName);
+
+enum class SaveResult { Saved, Cancelled, Failed };
+
+// Saves the shown data (Working, work header, Panel, Landmark, backwater of databaseName) as a new
+// project database under the chosen name. An existing file is replaced only after the user says
+// so, never when it is the database being shown. The new file is written beside the chosen name
+// and put in its place when complete, so a failed save leaves the chosen name as it was.
+SaveResult saveDatabase(AppState &state, const QString &chosenName, Ui &ui);
+
+// "Create Blank Database": the answer to "Number of profiles:"; 0 when nothing is to be made
+// (an empty answer, or one that is not a positive number, which is told).
+int blankDatabaseProfiles(const QString &answer, Ui &ui);
+// An empty project database with the given number of profile columns, under the same name rules.
+SaveResult createBlankDb(AppState &state, int profiles, const QString &chosenName, Ui &ui);
+
+// The checks and upgrades before the Working table of databaseName is shown: the three newer
+// columns of [work header], the Working and work header tables, Panel and Landmark made or brought
+// up to date. On failure the user is told, currentFile and databaseName are emptied and false is
+// returned; on success state.model.profileCount holds the number of profile columns.
+bool OpenProfileTable(AppState &state, Ui &ui);
+
+// The grid's row source for the Working table.
+QString workingSource(int modelKind);
+
+// How the grid shows a column of the Working table.
+struct WorkingColumnRule {
+    bool hidden = false;
+    bool editable = false;
+    bool highlighted = false; // drawn on light yellow, highlightColour
+    QStringList choices;      // the drop-down list, when the column has one
+};
+constexpr unsigned highlightColour = 0xFFFFC0; // RGB 255, 255, 192
+WorkingColumnRule workingColumnRule(const QString &column, int modelKind);
+
+} // namespace tambril

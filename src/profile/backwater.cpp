@@ -1,0 +1,101 @@
+#include "profile/backwater.h"
+
+#include "database/database.h"
+#include "shell/appState.h"
+#include "shell/numbers.h"
+#include "shell/ui.h"
+
+#include <optional>
+
+namespace tambril {
+
+namespace {
+
+int profileRows(const AppState &state)
+{
+    return state.selection.selectedProfileCount > 0 ? state.selection.selectedProfileCount : state.model.profileCount;
+}
+
+// The number in a box, or nothing when the box does not hold one.
+std::optional<double> boxNumber(const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+QString boxText(float v)
+{
+    return (v >= 0 ? QStringLiteral(" ") : QString()) + singleText(v);
+}
+
+} // namespace
+
+BackwaterSetupForm openBackwaterSetup(db::Database &db, AppState &state)
+{
+    ProfileModel &m = state.profile;
+    m.backwaterProf.clear();
+    m.backwaterElev.clear();
+    m.backwaterText.clear();
+    db::RowSet rs = db.openRowSet(QStringLiteral("Select * From backwater order by prof"));
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        m.backwaterProf.append(rs.text(QStringLiteral("prof")));
+        m.backwaterElev.append(float(rs.number(QStringLiteral("elev"))));
+        m.backwaterText.append(rs.text(QStringLiteral("Text")));
+    }
+    m.backwaterCount = m.backwaterProf.count();
+
+    BackwaterSetupForm form;
+    const int n = profileRows(state);
+    for (int k = 1; k <= n; ++k) {
+        form.labels << backwaterProfileLabel(state.selection, k);
+        const int row = backwaterRowForProfile(m, state.selection, n, k);
+        form.elevations << (row > 0 ? boxText(m.backwaterElev[row]) : QString());
+    }
+    if (m.backwaterCount > 0)
+        form.note = m.backwaterText[m.backwaterCount];
+    return form;
+}
+
+BackwaterAccept acceptBackwaterSetup(db::Database &db, AppState &state, const BackwaterSetupForm &form, Ui &ui)
+{
+    bool anyNumber = false;
+    for (qsizetype i = 0; i < form.labels.size(); ++i) {
+        const auto v = boxNumber(form.elevations.value(i));
+        if (!v)
+            continue;
+        if (*v <= 0) {
+            // Checked before the table is touched, so a wrong value loses no stored backwater.
+            ui.message(QStringLiteral("The backwater elevation of %1 must be greater than 0.").arg(form.labels[i]),
+                       Icon::Warning);
+            return BackwaterAccept::Refused;
+        }
+        anyNumber = true;
+    }
+
+    ProfileModel &m = state.profile;
+    m.backwaterProf.clear();
+    m.backwaterElev.clear();
+    m.backwaterText.clear();
+    const QString note = form.note.isEmpty() ? QStringLiteral(" ") : form.note;
+    auto tx = db.transaction();
+    db.execute(QStringLiteral("DELETE * FROM BACKWATER"));
+    if (anyNumber) {
+        db::Statement insert = db.prepare(QStringLiteral("INSERT INTO [backwater] ([prof],[elev],[Text]) VALUES (?,?,?)"));
+        for (qsizetype i = 0; i < form.labels.size(); ++i) {
+            const double elev = boxNumber(form.elevations.value(i)).value_or(0.0);
+            insert.bindAll({form.labels[i], elev, note});
+            insert.run();
+            m.backwaterProf.append(form.labels[i]);
+            m.backwaterElev.append(float(elev));
+            m.backwaterText.append(note);
+        }
+    }
+    tx.commit();
+    m.backwaterCount = m.backwaterProf.count();
+    return anyNumber ? BackwaterAccept::Saved : BackwaterAccept::Removed;
+}
+
+} // namespace tambril

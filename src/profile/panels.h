@@ -1,0 +1,92 @@
+// Panels: consecutive windows of the profile, each 13 plotted inches long and 9 high, kept in the
+// Panel table; and the rules of the "Panel Setup Information" and "Select Panel(s) to print"
+// dialogs that are not layout.
+#pragma once
+
+#include "database/database.h"
+#include "profile/twoLists.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace tambril {
+
+struct AppState;
+struct PanelSetup;
+struct ProfileModel;
+class Ui;
+
+constexpr double panelInchesLong = 13;
+constexpr double panelInchesHigh = 9;
+
+// Rewrites [Panel] over the loaded rows of the model at setup.hScale and setup.vScale. On failure
+// (no rows, a scale that is not positive, an engine error) shows "ERROR: computePanels" and
+// returns false.
+bool computePanels(db::Database &db, const ProfileModel &model, const PanelSetup &setup, Ui &ui);
+
+// Creates the table "Panel" in a user database; false when it cannot be made.
+bool addPanelTb(db::Database &db);
+
+// The panel's bottom edge: two vertical-scale steps below the channel bottom, rounded down to a
+// whole step.
+double panelBottom(double channelBottom, double vScale);
+
+// The first page of "Panel Setup Information": the fields of [work header] it edits, as texts.
+struct PanelHeaderPage {
+    QString communityName, streamName, streamDistanceLabel, countyName, stateName;
+    QString starting, ending;               // river stations bounding the plotted stretch
+    QString horizontalScale, verticalScale; // the list choices
+    QString unit;
+};
+
+// The choices the page offers.
+const QStringList &horizontalScaleChoices(); // "2000" ... "100"
+const QStringList &verticalScaleChoices();   // "20" ... "1"
+const QStringList &unitChoices();            // "Feet" ... "Kilometers"
+const QStringList &verticalDatumChoices();   // "NGVD 29", "NAVD 88"
+const QStringList &legendOptionChoices();    // "New", "Old"
+// Every Working row's River station as text, sorted, for the station lists.
+QStringList stationChoices(db::Database &db);
+
+// The first row of [work header] (empty texts when there is none) and writing it back.
+PanelHeaderPage readPanelHeaderPage(db::Database &db);
+void writePanelHeaderPage(db::Database &db, const PanelHeaderPage &page);
+
+// Start, end and vertical scale must be numbers; otherwise "Please fill requred data fields." is
+// shown and false returned.
+bool panelHeaderPageComplete(const PanelHeaderPage &page, Ui &ui);
+// The four values whose change makes leaving the first page apply it.
+bool panelHeaderPageChanged(const PanelHeaderPage &remembered, const PanelHeaderPage &current);
+
+// The divisor of distance labels for a unit; units other than feet keep the current factor.
+double unitFactorFor(const QString &unit, double current);
+
+// Applies the first page: writes it to [work header] of the shown database, takes the scales and
+// the unit factor, and reloads the model with the panels recomputed. Returns OpenData's result.
+bool applyPanelHeaderPage(AppState &state, const PanelHeaderPage &page, Ui &ui);
+// Leaving the first page for the second: false (after the message) when start, end or vertical
+// scale is not a number; when any of the four remembered values changed, they are remembered anew
+// and the page is applied. True when the switch may go on.
+bool leavePanelHeaderPage(AppState &state, PanelHeaderPage &remembered, const PanelHeaderPage &current, Ui &ui);
+// "Start Panel No." as typed; a text that is not a whole number above 0 leaves the number as it was.
+void applyStartPanelNo(PanelSetup &setup, const QString &text);
+// The two unbound lists, taken on every close of the dialog.
+void applyDatumAndLegend(PanelSetup &setup, int verticalDatumIndex, int legendOptionIndex);
+
+// An Orgin X edited to v in the panel at 1-based position edited (in table order): the edited panel
+// keeps v and every other panel from the second on is placed a panel width (13 inches at hScale)
+// per position away from it. The first panel keeps its origin.
+void applyOrginXEdit(db::Database &db, int edited, double v, double hScale);
+
+// "Select Panel(s) to print": all panels on the left, the chosen on the right.
+class PanelChooser {
+public:
+    explicit PanelChooser(const std::vector<int> &panelNumbers);
+    TwoLists lists;
+    // "OK": false with "Please select panel(s)." when nothing is chosen; otherwise the chosen
+    // panel numbers are appended to setup.selectedPanels.
+    bool accept(PanelSetup &setup, Ui &ui) const;
+};
+
+} // namespace tambril

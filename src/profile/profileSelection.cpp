@@ -1,0 +1,99 @@
+#include "profile/profileSelection.h"
+
+#include "shell/appState.h"
+
+namespace tambril {
+
+QStringList suggestedProfileNames(int n)
+{
+    switch (n) {
+    case 1:
+        return {QStringLiteral("100 Year Flood")};
+    case 2:
+        return {QStringLiteral("10 Year Flood "), QStringLiteral("100 Year Flood")};
+    case 3:
+        return {QStringLiteral("10 Year Flood"), QStringLiteral("100 Year Flood"), QStringLiteral("500 Year Flood")};
+    case 4:
+        return {QStringLiteral("10 Year Flood"), QStringLiteral("50 Year Flood"), QStringLiteral("100 Year Flood"),
+                QStringLiteral("500 Year Flood")};
+    default:
+        return {};
+    }
+}
+
+const QStringList &profileNameChoices()
+{
+    static const QStringList names = {QStringLiteral("2 Year Flood"),   QStringLiteral("5 Year Flood"),
+                                      QStringLiteral("10 Year Flood"),  QStringLiteral("25 Year Flood"),
+                                      QStringLiteral("50 Year Flood"),  QStringLiteral("100 Year Flood"),
+                                      QStringLiteral("200 Year Flood"), QStringLiteral("500 Year Flood")};
+    return names;
+}
+
+ProfileSelectionDialog::ProfileSelectionDialog(const AppState &state)
+{
+    QStringList all;
+    for (int k = 1; k <= state.model.profileCount; ++k)
+        all << QStringLiteral("Prof ") + QString::number(k);
+    lists.setLeft(all);
+    const ProfileSelection &s = state.selection;
+    if (s.selectedProfileCount > 0) {
+        lists.setRight(s.selectedProfileColumns.mid(0, s.selectedProfileCount));
+        names = s.profileNames.mid(0, s.selectedProfileCount);
+    }
+}
+
+void ProfileSelectionDialog::refillNames()
+{
+    names = suggestedProfileNames(int(lists.right().size()));
+    nameHighlight = -1;
+}
+
+bool ProfileSelectionDialog::moveRight(int index)
+{
+    const bool moved = lists.moveRight(index);
+    if (moved)
+        refillNames();
+    return moved;
+}
+
+bool ProfileSelectionDialog::moveLeft(int index)
+{
+    const bool moved = lists.moveLeft(index);
+    if (moved)
+        refillNames();
+    return moved;
+}
+
+void ProfileSelectionDialog::moveAllRight()
+{
+    lists.moveAllRight();
+    refillNames();
+}
+
+void ProfileSelectionDialog::moveAllLeft()
+{
+    lists.moveAllLeft();
+    refillNames();
+}
+
+void ProfileSelectionDialog::chooseName(const QString &text)
+{
+    if (text.isEmpty() || nameHighlight < 0 || nameHighlight >= names.size())
+        return;
+    names[nameHighlight] = text;
+}
+
+void ProfileSelectionDialog::accept(AppState &state) const
+{
+    ProfileSelection &s = state.selection;
+    const QStringList &chosen = lists.right();
+    s.selectedProfileCount = int(chosen.size());
+    s.selectedProfileColumns = chosen;
+    s.profileNames.clear();
+    for (qsizetype i = 0; i < chosen.size(); ++i)
+        s.profileNames << names.value(i);
+    state.profile.backwaterCount = 0;
+}
+
+} // namespace tambril

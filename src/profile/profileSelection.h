@@ -1,0 +1,45 @@
+// The "Select Profile(s)" dialog's rules: which profile columns of the Working table are drawn,
+// and the display name of each.
+#pragma once
+
+#include "profile/twoLists.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tambril {
+
+struct AppState;
+
+// The names offered for n chosen profiles; empty for five or more.
+QStringList suggestedProfileNames(int n);
+// The drop-down's names, "2 Year Flood" ... "500 Year Flood".
+const QStringList &profileNameChoices();
+
+class ProfileSelectionDialog {
+public:
+    // Opening: every profile on the left; the current choice and its names on the right.
+    explicit ProfileSelectionDialog(const AppState &state);
+
+    TwoLists lists;    // left: all profiles; right: the chosen ones
+    QStringList names; // display names of the chosen profiles, same order
+    int nameHighlight = -1;
+
+    // The moves; each one refills the names for the number now chosen.
+    bool moveRight(int index);
+    bool moveLeft(int index);
+    void moveAllRight();
+    void moveAllLeft();
+
+    // A name chosen in the drop-down replaces the highlighted name; an empty text changes nothing.
+    void chooseName(const QString &text);
+
+    // "OK": the choice becomes the program's; backwater rows are re-read at the next model load.
+    // The caller reloads the model when the profile view is shown.
+    void accept(AppState &state) const;
+
+private:
+    void refillNames();
+};
+
+} // namespace tambril

@@ -1,0 +1,76 @@
+// What the profile view keeps and computes apart from drawing: the profiles' default names, the
+// window shown with its zoom arithmetic, the mouse modes, and the plot command's preparation of
+// [work header] and the model.
+#pragma once
+
+#include "profile/profileModel.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tambril {
+
+struct AppState;
+struct PanelSetup;
+class Ui;
+namespace db {
+class Database;
+}
+
+// "WS100"; "WS10", "WS100"; ... ; four names and then "PROFOTHER5", "PROFOTHER6" ... up to n.
+QStringList defaultProfileNames(int n);
+
+// drawnProfileCount from the selection, and the default names when all profiles are drawn.
+void prepareDrawnProfiles(AppState &state);
+
+enum MouseMode { MouseIdle = 0, MouseZoomArmed = 1, MouseZoomedOut = 2, MouseDragging = 3 };
+
+constexpr float dragUnset = -999999.0f;
+
+// The picture's mapping: left, right, bottom and top edges in plot coordinates.
+struct PictureWindow {
+    double left = 0, right = 0, bottom = 0, top = 0;
+};
+
+struct ProfileView {
+    int mouseMode = MouseIdle;
+    float dragStartX = dragUnset, dragStartY = dragUnset, dragEndX = dragUnset, dragEndY = dragUnset;
+    bool landmarkInsertArmed = false;
+
+    // The mapping of the shown window: 2% margins on each side in idle mode, none otherwise.
+    PictureWindow picture(const ProfileExtents &e) const;
+
+    // "Zoom In": the next drag on the view picks the window.
+    void zoomIn() { mouseMode = MouseZoomArmed; }
+    // A left press: starts the rubber rectangle when a zoom window is armed.
+    void leftPress(float x, float y);
+    // A move while dragging: the rectangle's far corner follows the cursor. True when dragging.
+    bool move(float x, float y);
+
+    // What a button release asks of the window.
+    enum class Release { Nothing, Zoomed, InsertLandmark };
+    // A release: while dragging, a rectangle of some size becomes the window shown (the caller
+    // redraws, then the mode returns to idle; a click without a drag re-arms the zoom); in idle mode with a landmark insert armed, the
+    // release point is where the landmark goes. Every release clears the landmark insert.
+    Release release(float x, float y, ProfileExtents &e);
+    // Called by the window after the redraw that follows a zoom window.
+    void zoomDrawn() { mouseMode = MouseIdle; }
+
+    // "Zoom Out": 20% of the width to the left, then 20% of the new width to the right; the same
+    // for the elevations.
+    void zoomOut(ProfileExtents &e);
+    // "Full Extent": the extent saved by the last model load.
+    void fullExtent(ProfileExtents &e);
+};
+
+// The plot command up to the drawing: extractError stops it (shown), [work header] gets its
+// default row and scales when the table is shown, the model is loaded with the panels recomputed
+// when [Panel] is empty. False, with "ERROR: openData" when the load failed.
+bool preparePlot(AppState &state, bool tableShown, Ui &ui);
+
+// [work header]'s first row with the scales and unit a plot needs: a row with Horizontal Scale
+// 500, Vertical Scale 5 and unit "1 inch = Feet" is added when there is none, a Null scale or unit
+// gets its default written back; setup takes the scales.
+void plotHeaderDefaults(db::Database &db, PanelSetup &setup);
+
+} // namespace tambril
