@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <stdexcept>
 #include <vector>
 
@@ -16,7 +17,8 @@ namespace tambril {
 struct AppState;
 class Ui;
 
-// A list indexed from 1.
+// A list indexed from 1. (Kept in a deque: unlike std::vector<bool>, it hands out real references
+// for every element type.)
 template <class T>
 class OneBased {
 public:
@@ -27,12 +29,12 @@ public:
     void append(const T &value) { v_.push_back(value); }
     void clear() { v_.clear(); }
     void resize(int n, const T &fill = T{}) { v_.assign(std::size_t(n < 0 ? 0 : n), fill); }
-    const std::vector<T> &values() const { return v_; }
-    typename std::vector<T>::const_iterator begin() const { return v_.begin(); }
-    typename std::vector<T>::const_iterator end() const { return v_.end(); }
+    std::vector<T> values() const { return std::vector<T>(v_.begin(), v_.end()); }
+    typename std::deque<T>::const_iterator begin() const { return v_.begin(); }
+    typename std::deque<T>::const_iterator end() const { return v_.end(); }
 
 private:
-    std::vector<T> v_;
+    std::deque<T> v_;
 };
 
 // A table of points by profile, both indexed from 1: a(point, profile).
