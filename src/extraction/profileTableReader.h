@@ -84,7 +84,6 @@ QString downstreamToUpstreamMessage();
 class ProfileTableReader {
 public:
     struct Context {
-        QChar versionDigit;
         QString firstRiver;     // the river cell for tables without a River column
         int profileCount = 0;
         const std::vector<ReportCulvert> *culverts = nullptr;

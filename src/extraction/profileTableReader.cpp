@@ -1,0 +1,390 @@
+#include "extraction/profileTableReader.h"
+
+#include "shell/numbers.h"
+#include "shell/text.h"
+
+#include <cmath>
+
+namespace tambril {
+
+namespace {
+
+bool contains(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
+
+// Cells between asterisks: cell 0 is the text before the first asterisk.
+std::vector<std::string_view> splitCells(std::string_view text)
+{
+    std::vector<std::string_view> cells;
+    size_t start = 0;
+    for (;;) {
+        const size_t star = text.find('*', start);
+        if (star == std::string_view::npos) {
+            cells.push_back(text.substr(start));
+            return cells;
+        }
+        cells.push_back(text.substr(start, star - start));
+        start = star + 1;
+    }
+}
+
+bool isRuleLine(std::string_view line)
+{
+    const std::string_view t = trimmed(line);
+    return !t.empty() && t.find_first_not_of('*') == std::string_view::npos;
+}
+
+bool isStationChar(char c)
+{
+    return (c >= '0' && c <= '9') || c == '.' || c == '-';
+}
+
+// A cell holding one number and nothing else (blanks around it allowed).
+bool isNumeric(std::string_view cell)
+{
+    const std::string_view t = trimmed(cell);
+    if (t.empty())
+        return false;
+    size_t i = 0;
+    if (t[i] == '+' || t[i] == '-')
+        ++i;
+    bool digits = false, dot = false;
+    for (; i < t.size(); ++i) {
+        if (t[i] >= '0' && t[i] <= '9')
+            digits = true;
+        else if (t[i] == '.' && !dot)
+            dot = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+QString cellText(std::string_view cell)
+{
+    return fromCp1252(trimmed(cell));
+}
+
+// Leading data cells of a prepared row: River, Reach, River Sta and, when there is one, Profile.
+int leadingCells(const ProfileTableHeader &h)
+{
+    return h.hasProfile ? 4 : 3;
+}
+
+} // namespace
+
+ProfileTableHeader parseProfileTableHeader(std::string_view line)
+{
+    ProfileTableHeader h;
+    const std::vector<std::string_view> cells = splitCells(line);
+    h.cells = int(cells.size()) - 2; // the text before the first and after the last asterisk
+    if (h.cells < 0)
+        h.cells = 0;
+    // The River column is a cell of its own; "River Sta" is the station column.
+    if (cells.size() > 2) {
+        const std::string_view first = trimmed(cells[1]);
+        h.hasRiver = first.size() == 5 && startsWithNoCase(first, "River");
+    }
+    h.hasProfile = contains(line, "Profile");
+    return h;
+}
+
+ProfileTableRow parseProfileTableRow(std::string_view prepared, const ProfileTableHeader &header)
+{
+    ProfileTableRow row;
+    if (trimmed(prepared).empty() || isRuleLine(prepared))
+        return row;
+    const std::vector<std::string_view> cells = splitCells(prepared);
+    const int u = int(cells.size()) - 1;
+    if (u < 4)
+        return row;
+    if (trimmed(cells[3]).empty()) {
+        row.kind = ProfileTableRow::Continuation;
+        return row;
+    }
+    // A row has as many cells as the header; an interpolated station ("1234.5*") adds one.
+    const int plainU = header.cells + 1;
+    const bool starred = u == plainU + 1;
+    if (u != plainU && !starred)
+        return row;
+    const int lead = leadingCells(header);
+    const int firstValue = lead + 1 + (starred ? 1 : 0);
+    if (firstValue + kMasterValues > u)
+        return row;
+
+    row.kind = ProfileTableRow::Values;
+    row.river = stripApostrophes(cellText(cells[1])).trimmed();
+    row.reach = stripApostrophes(cellText(cells[2])).trimmed();
+    if (row.reach.isEmpty())
+        row.reach = QStringLiteral("1");
+
+    const QString rsCell = stripApostrophes(cellText(cells[3]));
+    const QByteArray rsBytes = toCp1252(rsCell);
+    const std::string_view rs(rsBytes.constData(), size_t(rsBytes.size()));
+    if (starred && isNumeric(rs)) {
+        row.station = float(parseLenient(rs));
+    } else {
+        size_t i = 0;
+        while (i < rs.size() && isStationChar(rs[i]))
+            ++i;
+        row.station = float(parseLenient(rs.substr(0, i)));
+        if (i < rs.size() && !(starred && header.hasProfile))
+            row.structureText = fromCp1252(trimmed(rs.substr(i)));
+    }
+
+    for (int k = 0; k < kMasterValues; ++k)
+        row.values[size_t(k)] = float(parseLenient(cells[size_t(firstValue + k)]));
+
+    if (!starred) {
+        const std::string_view first = trimmed(cells[size_t(firstValue)]);
+        const bool inlineWord = header.hasProfile ? first == "Inl Struct"
+                                                  : (first == "Inline Weir" || first == "Inl Struct");
+        if (inlineWord) {
+            row.structureText = QStringLiteral("INLINE");
+            row.inlineFromValue = true;
+        }
+    }
+    return row;
+}
+
+QString downstreamToUpstreamMessage()
+{
+    return QStringLiteral("The cross section order in  HEC-RAS output file for User Table, \n"
+                          "TAMBRIL, is from 'Downstream to Upstream order (HEC-2 style).'\n"
+                          "Please reselect the cross section order from HEC-RAS, Profile Output Table,\n"
+                          "Options, Table Cross Section Order, Upstream to downstream order.\n"
+                          "and regenerate report file for TAMBRIL.");
+}
+
+ProfileTableReader::ProfileTableReader(Context context, std::vector<LateralStructure> &lateralStructures, Sink sink)
+    : ctx_(std::move(context)), lateral_(lateralStructures), sink_(std::move(sink))
+{
+}
+
+void ProfileTableReader::setHeader(std::string_view line)
+{
+    header_ = parseProfileTableHeader(line);
+    // Without a River column the row gets one: the first river of the report.
+    prefix_ = !header_.hasRiver;
+    if (prefix_)
+        ++header_.cells;
+}
+
+bool ProfileTableReader::headerIsUsable() const
+{
+    return header_.cells >= leadingCells(header_) + kMasterValues;
+}
+
+bool ProfileTableReader::readLine(std::string_view line)
+{
+    if (contains(line, "Profile Output Table - "))
+        return false; // the next table of the report (Encroachment 3, FDT, ...)
+    if (trimmed(line).empty() || contains(line, "Left Conv") || contains(line, "Right Conv") ||
+        contains(line, "Left conv") || contains(line, "Right conv"))
+        return true;
+
+    ProfileTableRow row;
+    if (prefix_) {
+        std::string prepared = "* ";
+        prepared += toCp1252(ctx_.firstRiver).toStdString();
+        prepared += line;
+        row = parseProfileTableRow(prepared, header_);
+    } else {
+        row = parseProfileTableRow(line, header_);
+    }
+
+    switch (row.kind) {
+    case ProfileTableRow::Skipped:
+        return true;
+    case ProfileTableRow::Continuation:
+        counter_ = 0;
+        previousStation_ = -9999;
+        return true;
+    case ProfileTableRow::Values:
+        break;
+    }
+
+    ++stationsSeen_;
+    if (stationsSeen_ == 1)
+        firstStation_ = row.station;
+    if (stationsSeen_ == ctx_.profileCount + 1) {
+        comparisonStation_ = row.station;
+        haveComparison_ = true;
+    }
+
+    QString lateralKind;
+    if (contains(line, "Lat. Weir"))
+        lateralKind = QStringLiteral("Lat. Weir");
+    else if (contains(line, "Lat. RC"))
+        lateralKind = QStringLiteral("Lat. RC");
+    if (contains(line, "Lat Struct"))
+        lateralKind = QStringLiteral("Lat Struct");
+    if (!lateralKind.isEmpty()) {
+        lateral_.push_back(LateralStructure{lateralKind, row.river, row.reach, double(row.station)});
+    } else {
+        writeRow(row);
+    }
+    previousStation_ = row.station;
+    return true;
+}
+
+bool ProfileTableReader::listedDownstreamToUpstream() const
+{
+    return haveComparison_ && comparisonStation_ > firstStation_;
+}
+
+void ProfileTableReader::put(const ProfileTableRow &row, const QString &structure, int profno,
+                             const ReportCulvert *culvert, bool plain, float wsElev)
+{
+    MasterRow m;
+    m.river = row.river;
+    m.reach = row.reach;
+    m.station = row.station;
+    m.structure = structure;
+    m.values = row.values;
+    m.values[WsElev] = wsElev;
+    if (plain) {
+        for (MasterValue v : {CulvWsOut, CulvInvElDn, CulvWsIn, CulvInvElUp, CulvQ, QWeir})
+            m.values[v] = 0;
+    }
+    if (culvert) {
+        m.culvertShape = culvert->shape;
+        m.culvertChart = culvert->chart;
+        m.barrels = culvert->barrels == 0 ? 1 : culvert->barrels;
+    }
+    m.profno = profno;
+    m.seq = seq_;
+    sink_(m);
+}
+
+void ProfileTableReader::writeRow(const ProfileTableRow &row)
+{
+    const int pc = ctx_.profileCount;
+    const float ws = row.values[WsElev];
+
+    if (row.structureText.isEmpty()) {
+        ++counter_;
+        ++seq_;
+        put(row, QStringLiteral(" "), pc < 2 ? pc : counter_, nullptr, true, ws);
+        return;
+    }
+
+    const QString &text = row.structureText;
+    const QString upper = text.toUpper();
+    QString kind;
+    QString tag = row.inlineFromValue ? QStringLiteral("-Up") : QString();
+    if (upper.contains(QLatin1String("BRIDGE #"))) {
+        kind = QStringLiteral("BRIDGE");
+    } else if (upper.contains(QLatin1String("CULV GRP #")) || upper.contains(QLatin1String("CULVERT #"))) {
+        kind = QStringLiteral("CULVERT");
+        tag = QStringLiteral("-Up");
+    } else if (text.contains(QLatin1String("BR U"))) {
+        kind = QStringLiteral("Bridge #1");
+        tag = QStringLiteral("-Up");
+    } else if (text.contains(QLatin1String("BR D"))) {
+        kind = QStringLiteral("Bridge #1");
+        tag = QStringLiteral("-Dn");
+    } else if (upper.contains(QLatin1String("INLINE"))) {
+        kind = QStringLiteral("INLINE");
+    } else if (upper.contains(QLatin1String("LID"))) {
+        kind = QStringLiteral("LID");
+    } else {
+        kind = QStringLiteral("CULVERT");
+    }
+
+    // The culvert that stands for its node, named in the row's text.
+    const ReportCulvert *matched = nullptr;
+    if (ctx_.culverts) {
+        for (const ReportCulvert &c : *ctx_.culverts) {
+            if (c.chosen && text.contains(c.name) && c.river == row.river && c.reach == row.reach &&
+                c.station == row.station) {
+                matched = &c;
+                kind = QStringLiteral("CULVERT");
+                tag = QStringLiteral("-Up");
+                break;
+            }
+        }
+    }
+
+    // Multiple openings at this station; the row is the opening's own when it names it.
+    bool opening = false, own = false;
+    const MultipleOpening *ownOpening = nullptr;
+    if (ctx_.openings) {
+        const QString place = row.river + QLatin1Char('|') + row.reach + QLatin1Char('|') + singleText(row.station);
+        const QString placeBar = place + QLatin1Char('|');
+        for (const MultipleOpening &o : *ctx_.openings) {
+            if (!o.entry.startsWith(placeBar))
+                continue;
+            opening = true;
+            if (o.entry == placeBar + text) {
+                own = true;
+                ownOpening = &o;
+            }
+        }
+    }
+
+    if (kind == QLatin1String("CULVERT") && !matched && !opening) {
+        // A culvert of a node whose culverts are not in the geometry echo stands as a cross section;
+        // the node's other culverts are left out.
+        bool known = false;
+        if (ctx_.culverts)
+            for (const ReportCulvert &c : *ctx_.culverts)
+                known |= c.river == row.river && c.reach == row.reach && c.station == row.station;
+        if (!known) {
+            ++counter_;
+            ++seq_;
+            put(row, QStringLiteral(" "), pc < 2 ? pc : counter_, nullptr, true, ws);
+        }
+        return;
+    }
+    if (opening && !own)
+        return;
+
+    const bool noBridgeOpening = own && ownOpening->bridges == 0;
+    if (own) {
+        if (!noBridgeOpening) {
+            // Up and Dn rows of every profile in turn.
+            openingCounter_ = openingCounter_ >= 2 * pc ? 1 : openingCounter_ + 1;
+            tag = openingCounter_ % 2 == 1 ? QStringLiteral("-Up") : QStringLiteral("-Dn");
+            counter_ = (openingCounter_ + 1) / 2;
+            if (kind.contains(QLatin1String("CU")))
+                kind = QStringLiteral("CULVERT");
+            else if (kind.contains(QLatin1String("BR")))
+                kind = QStringLiteral("BRIDGE");
+            else
+                return;
+        } else {
+            tag = QStringLiteral("-Up");
+            openingProfile_ = previousStation_ == row.station ? openingProfile_ + 1 : 1;
+            if (openingProfile_ > pc)
+                openingProfile_ = 1;
+        }
+    } else {
+        counter_ = counter_ >= pc ? 1 : counter_ + 1;
+    }
+
+    if (!opening && kind.contains(QLatin1String("Bridge")))
+        kind = QStringLiteral("BRIDGE");
+    const int profno = noBridgeOpening ? openingProfile_ : (pc < 2 ? pc : counter_);
+
+    ++seq_;
+    put(row, kind + tag, profno, matched, false, ws);
+    if (noBridgeOpening) {
+        put(row, kind + QStringLiteral("-Dn"), profno, matched, false, ws);
+        return;
+    }
+    const bool isInline = kind == QLatin1String("INLINE");
+    if ((kind == QLatin1String("CULVERT") && !opening) || isInline)
+        put(row, kind + QStringLiteral("-Dn"), profno, matched, false, ws);
+    if (isInline) {
+        for (int k = 2; k <= pc; ++k) {
+            put(row, QStringLiteral("INLINE-Up"), k, matched, false, ws);
+            put(row, QStringLiteral("INLINE-Dn"), k, matched, false, 0.0f);
+        }
+        counter_ = pc;
+    }
+}
+
+} // namespace tambril

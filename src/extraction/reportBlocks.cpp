@@ -1,0 +1,118 @@
+#include "extraction/reportBlocks.h"
+
+#include "shell/numbers.h"
+#include "shell/text.h"
+
+#include <cmath>
+
+namespace tambril {
+
+TextLines::TextLines(QByteArray bytes) : bytes_(std::move(bytes)) {}
+
+bool TextLines::peek(std::string_view &line) const
+{
+    if (pos_ >= bytes_.size())
+        return false;
+    const qsizetype end = bytes_.indexOf('\n', pos_);
+    const qsizetype stop = end < 0 ? bytes_.size() : end;
+    qsizetype len = stop - pos_;
+    if (len > 0 && bytes_.at(pos_ + len - 1) == '\r')
+        --len;
+    line = std::string_view(bytes_.constData() + pos_, size_t(len));
+    return true;
+}
+
+bool TextLines::next(std::string_view &line)
+{
+    if (!peek(line))
+        return false;
+    const qsizetype end = bytes_.indexOf('\n', pos_);
+    pos_ = end < 0 ? bytes_.size() : end + 1;
+    ++number_;
+    return true;
+}
+
+std::string_view TextLines::require()
+{
+    std::string_view line;
+    if (!next(line))
+        throw ReportDamage(QStringLiteral("ERROR: The report file ends inside a block (after line %1).").arg(number_));
+    return line;
+}
+
+void TextLines::skip(int count)
+{
+    for (int i = 0; i < count; ++i)
+        require();
+}
+
+int countField(std::string_view field)
+{
+    const double v = parseLenient(field);
+    if (!(v > 0))
+        return 0;
+    return v > 1e9 ? 1000000000 : int(roundHalfEven(v));
+}
+
+namespace {
+
+// A line of a point block starts with a number; a blank line or text means the block ended early.
+bool isDataLine(std::string_view line)
+{
+    const std::string_view t = trimmed(line);
+    if (t.empty())
+        return false;
+    const char c = t.front();
+    return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+';
+}
+
+[[noreturn]] void shortBlock(const TextLines &lines, int count, int read)
+{
+    throw ReportDamage(QStringLiteral("ERROR: The report file has a block of %1 points that ends after %2 "
+                                      "(line %3).")
+                           .arg(count)
+                           .arg(read)
+                           .arg(lines.lineNumber()));
+}
+
+// Reads count items of width characters, perLine to a line; each item's fields are 8 characters.
+template <typename Item, typename Fill>
+std::vector<Item> readBlock(TextLines &lines, int count, int perLine, int width, Fill fill)
+{
+    std::vector<Item> items;
+    items.reserve(size_t(std::min(count, 100000)));
+    while (int(items.size()) < count) {
+        const std::string_view line = lines.require();
+        if (!isDataLine(line))
+            shortBlock(lines, count, int(items.size()));
+        for (int k = 0; k < perLine && int(items.size()) < count; ++k) {
+            const int from = 1 + k * width;
+            const std::string_view station = columns(line, from, from + 7);
+            if (trimmed(station).empty())
+                shortBlock(lines, count, int(items.size()));
+            items.push_back(fill(line, from));
+        }
+    }
+    return items;
+}
+
+} // namespace
+
+std::vector<StationValue> readPairBlock(TextLines &lines, int count)
+{
+    return readBlock<StationValue>(lines, count, 5, 16, [](std::string_view line, int from) {
+        return StationValue{float(parseLenient(columns(line, from, from + 7))),
+                            float(parseLenient(columns(line, from + 8, from + 15)))};
+    });
+}
+
+std::vector<StationHighLow> readTripleBlock(TextLines &lines, int count)
+{
+    return readBlock<StationHighLow>(lines, count, 3, 24, [](std::string_view line, int from) {
+        return StationHighLow{float(parseLenient(columns(line, from, from + 7))),
+                              float(parseLenient(columns(line, from + 8, from + 15))),
+                              float(parseLenient(columns(line, from + 16, from + 23)))};
+    });
+}
+
+} // namespace tambril

@@ -1,0 +1,747 @@
+#include "extraction/reportReader.h"
+
+#include "extraction/profileTableReader.h"
+#include "extraction/reportBlocks.h"
+#include "extraction/waterElevation.h"
+#include "shell/numbers.h"
+#include "shell/text.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace tambril {
+
+std::optional<ChannelPoint> lowestChannelPoint(float left, float right, const std::vector<float> &stations,
+                                               const std::vector<float> &elevations)
+{
+    std::optional<ChannelPoint> best;
+    float lowest = 99999.0f;
+    const size_t n = std::min(stations.size(), elevations.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (stations[i] >= left && stations[i] <= right && elevations[i] <= lowest) {
+            lowest = elevations[i];
+            best = ChannelPoint{stations[i], elevations[i]};
+        }
+    }
+    return best;
+}
+
+LidCentre findLidCentre(float channelInvertStation, float channelInvertElevation, const std::vector<LidPoint> &lid)
+{
+    LidCentre c;
+    const float x = channelInvertStation;
+    for (size_t i = 1; i < lid.size(); ++i) {
+        const LidPoint &a = lid[i - 1];
+        const LidPoint &b = lid[i];
+        if (x >= a.station && x <= b.station) {
+            c.centre = x;
+            c.highChord = lineInterpolate(a.station, b.station, a.high, b.high, x);
+            if (b.low > channelInvertElevation) {
+                c.lowChord = lineInterpolate(a.station, b.station, a.low, b.low, x);
+                break;
+            }
+            c.lowChord = a.low;
+        } else if (x >= a.station && x >= b.station && c.lowChord == channelInvertElevation &&
+                   a.low > channelInvertElevation) {
+            c.lowChord = a.low;
+            break;
+        }
+    }
+    return c;
+}
+
+namespace {
+
+const QString kRunHecRas = QStringLiteral("Run HecRas");
+
+bool starts(std::string_view line, std::string_view prefix)
+{
+    return line.substr(0, prefix.size()) == prefix;
+}
+
+bool is(std::string_view line, std::string_view whole)
+{
+    return trimmed(line) == whole;
+}
+
+bool contains(std::string_view line, std::string_view part)
+{
+    return line.find(part) != std::string_view::npos;
+}
+
+float number(std::string_view line, int from, int to)
+{
+    return float(parseLenient(columns(line, from, to)));
+}
+
+QString name(std::string_view line, int from, int to)
+{
+    return stripApostrophes(fromCp1252(trimmed(columns(line, from, to)))).trimmed();
+}
+
+bool isAsterisks(std::string_view text, size_t count)
+{
+    return text.size() == count && text.find_first_not_of('*') == std::string_view::npos;
+}
+
+struct BankStations {
+    float left = 0, right = 0, centre = 0;
+};
+
+// Reading stops with this text in extractError.
+struct StopReading {
+    QString text;
+};
+
+class ReportReader {
+public:
+    ReportReader(db::Database &db, int profileCount, Extraction &extraction, Ui &ui)
+        : db_(db), pc_(profileCount), ex_(extraction), ui_(ui)
+    {
+    }
+
+    void read(TextLines &lines);
+
+private:
+    void prepareStatements();
+    bool checkReport(TextLines &lines);
+    void dispatch(std::string_view line);
+    void numberOf(std::string_view line);
+    void nodeHeader(std::string_view line);
+    void groundPoints(std::string_view line);
+    void bankStations();
+    void deckPoints(const QString &tag);
+    void weirPoints(std::string_view line);
+    void deckWidth(std::string_view line);
+    void culvertName();
+    void culvertFace(std::string_view line, bool upstream);
+    void lid();
+    void openings();
+    void profileTable();
+    void skipReachLengths();
+
+    QString structure() const { return kind_ == QLatin1String(" ") ? kind_ : kind_ + tag_; }
+    void setKind(const char *kind) { kind_ = QString::fromLatin1(kind); }
+    void setRiver(std::string_view line);
+    void insertGround(const QString &structure, const std::vector<StationValue> &points);
+    void insertBank(const QString &structure, const BankStations &b);
+    void insertDeck(const QString &structure, const std::vector<StationHighLow> &points);
+    void insertStructureCulvert(const QString &structure);
+    void insertCulvert(const QString &structure, const ReportCulvert &c, bool upstream);
+    ReportCulvert *currentCulvert() { return culverts_.size() > nodeStart_ ? &culverts_.back() : nullptr; }
+    int nodeCulvertsRead() const { return int(culverts_.size() - nodeStart_); }
+
+    db::Database &db_;
+    const int pc_;
+    Extraction &ex_;
+    Ui &ui_;
+    TextLines *lines_ = nullptr;
+
+    db::Statement insertGr_, insertBank_, insertRoad_, insertCulvert_, insertMaster_;
+
+    QChar version_;
+    QString river_, reach_;
+    float rs_ = 0;
+    QString kind_ = QStringLiteral(" ");
+    QString tag_;
+    BankStations bank_, bankUp_, bankDn_;
+    float distUp_ = 0, deckWidth_ = 0;
+    std::vector<StationValue> ground_, groundUp_, groundDn_;
+    std::vector<StationHighLow> deckUp_, deckDn_;
+    std::vector<ReportCulvert> culverts_;
+    size_t nodeStart_ = 0;
+    int nodeCulverts_ = 0;
+    int chosen_ = -1; // index of the culvert chosen for the node
+    std::vector<std::pair<QString, QString>> riverReach_;
+    std::vector<MultipleOpening> openings_;
+    bool tableFound_ = false;
+    bool downstreamOrder_ = false;
+};
+
+void ReportReader::prepareStatements()
+{
+    insertGr_ = db_.prepare(QStringLiteral("INSERT INTO [GR] ([river],[reach],[structure],[River station],[staTion],"
+                                           "[elevation],[ID]) VALUES (?,?,?,?,?,?,?)"));
+    insertBank_ = db_.prepare(QStringLiteral("INSERT INTO [Bank] ([river],[reach],[River station],[structure],"
+                                             "[Left Station],[right Station],[center station]) VALUES (?,?,?,?,?,?,?)"));
+    insertRoad_ = db_.prepare(QStringLiteral("INSERT INTO [Road] ([river],[reach],[structure],[River station],"
+                                             "[staTion],[Hi],[Lo],[ID]) VALUES (?,?,?,?,?,?,?,?)"));
+    insertCulvert_ = db_.prepare(QStringLiteral(
+        "INSERT INTO [Culvert] ([river],[reach],[River station],[structure],[RISE],[Span],[dist up],[deck width],"
+        "[culv up dist],[culv up length],[center line station],[stream elevation],[culvert shape]) "
+        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    insertMaster_ = db_.prepare(QStringLiteral(
+        "INSERT INTO [Master] ([river],[reach],[River station],[structure],[ws elev],[culv ws out],[culv inv el dn],"
+        "[culv ws in],[culv inv el up],[length chnl],[Min Ch El],[Culv Q],[Q Weir],[EgEl],[culvert shape],"
+        "[Culvert Chart],[Number of Barrels],[profno],[seq]) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+}
+
+// Line 2 names the version; line 18 (19 after a blank first line) is a row of 80 asterisks.
+bool ReportReader::checkReport(TextLines &lines)
+{
+    std::string_view line;
+    for (int i = 1; i <= 17; ++i) {
+        if (!lines.next(line))
+            return false;
+        if (i == 2) {
+            const size_t at = line.find("Version");
+            if (at != std::string_view::npos) {
+                const std::string_view rest = trimmed(line.substr(at + 7));
+                if (!rest.empty())
+                    version_ = QChar::fromLatin1(rest.front());
+            }
+        }
+    }
+    if (!lines.next(line))
+        return false;
+    if (isAsterisks(line, 80))
+        return true;
+    return lines.next(line) && isAsterisks(line, 80);
+}
+
+void ReportReader::read(TextLines &lines)
+{
+    lines_ = &lines;
+    auto tx = db_.transaction();
+    prepareStatements();
+    const bool valid = checkReport(lines);
+    if (valid) {
+        std::string_view line;
+        while (lines.next(line))
+            dispatch(line);
+    }
+    if (!valid) {
+        ex_.extractError = kRunHecRas;
+        return;
+    }
+    fillWaterElevation(db_, pc_, ex_);
+    if (!ex_.extractError.isEmpty())
+        return;
+    if (!tableFound_)
+        ex_.extractError = kRunHecRas;
+    else if (downstreamOrder_)
+        ex_.extractError = downstreamToUpstreamMessage();
+}
+
+void ReportReader::dispatch(std::string_view line)
+{
+    if (starts(line, "Number of:"))
+        numberOf(line);
+    else if (starts(line, "CROSS SECTION          RIVER")) {
+        setRiver(line);
+        setKind(" ");
+    } else if (starts(line, "Project in"))
+        ex_.unitSystem = contains(line, "English units")                                   ? 1
+                         : contains(line, "Metric units") || contains(line, "SI units") ? 2
+                                                                                          : 0;
+    else if (starts(line, "Cross Section Lid"))
+        lid();
+    else if (starts(line, "REACH:"))
+        nodeHeader(line);
+    else if (starts(line, "MULTIPLE OPENING       RIVER")) {
+        setRiver(line);
+        setKind("MULTIOPEN");
+    } else if (starts(line, "BRIDGE                 RIVER")) {
+        setRiver(line);
+        setKind("BRIDGE");
+    } else if (starts(line, "INLINE WEIR            RIVER")) {
+        setRiver(line);
+        setKind("INLINE");
+    } else if (starts(line, " Weir Embankment Coordinates    num ="))
+        weirPoints(line);
+    else if (starts(line, "River:") || starts(line, "RIVER:")) {
+        river_ = name(line, 7, 36);
+        ex_.maxRiverNameLength = std::max(ex_.maxRiverNameLength, int(river_.size()));
+    } else if (starts(trimmed(line), "Reach          River Sta.      Left     Channel    Right"))
+        skipReachLengths();
+    else if (starts(line, "CULVERT                RIVER") || is(line, "CULVERT")) {
+        if (starts(line, "CULVERT                RIVER"))
+            setRiver(line);
+        setKind("CULVERT");
+        nodeStart_ = culverts_.size();
+        chosen_ = -1;
+    } else if (is(line, "CROSS SECTION") || is(line, "LATERAL WEIR"))
+        setKind(" ");
+    else if (is(line, "BRIDGE"))
+        setKind("BRIDGE");
+    else if (is(line, "INLINE STRUCTURE"))
+        setKind("INLINE");
+    else if (is(line, "MULTIPLE OPENING"))
+        setKind("MULTIOPEN");
+    else if (starts(line, "Number of Culverts =")) {
+        nodeCulverts_ = countField(columns(line, 21, 28));
+        nodeStart_ = culverts_.size();
+        chosen_ = -1;
+        ex_.reportCulvertCount = 0;
+    } else if (starts(line, "Distance from Upstream XS ="))
+        distUp_ = number(line, 28, 37);
+    else if (starts(line, "Deck/Roadway Width        ="))
+        deckWidth(line);
+    else if (starts(line, "Upstream  Deck/Roadway Coordinates"))
+        deckPoints(QStringLiteral("-Up"));
+    else if (starts(line, "Downstream  Deck/Roadway Coordinates"))
+        deckPoints(QStringLiteral("-Dn"));
+    else if (starts(line, "Station Elevation Data    num="))
+        groundPoints(line);
+    else if (starts(line, "Bank Sta:"))
+        bankStations();
+    else if (starts(line, "Culvert Name     Shape      Rise    Span"))
+        culvertName();
+    else if (starts(line, "Number of Barrels =")) {
+        if (ReportCulvert *c = currentCulvert())
+            c->barrels = countField(columns(line, 20, 27));
+    } else if (starts(line, "Culvert Upstrm Dist  Length")) {
+        const std::string_view next = lines_->require();
+        if (ReportCulvert *c = currentCulvert()) {
+            c->upstreamDistance = number(next, 11, 19);
+            c->length = number(next, 20, 27);
+        }
+    } else if (starts(line, "Upstream   Elevation ="))
+        culvertFace(line, true);
+    else if (starts(line, "Downstream Elevation ="))
+        culvertFace(line, false);
+    else if (contains(line, "Opening Type"))
+        openings();
+    else if (is(line, "Profile Output Table - TAMBRIL"))
+        profileTable();
+}
+
+// The river of a node line ("CROSS SECTION          RIVER: name"), columns 30 to 79.
+void ReportReader::setRiver(std::string_view line)
+{
+    river_ = name(line, 30, 79);
+}
+
+void ReportReader::numberOf(std::string_view line)
+{
+    const std::string_view second = lines_->require();
+    const std::string_view third = lines_->require();
+    const int openings = countField(columns(line, 58, 65));
+    ex_.reportCulvertCount = countField(columns(second, 29, 36));
+    ex_.reportInlineCount = countField(columns(second, 58, 65));
+    const int bridges = countField(columns(third, 29, 36));
+    ex_.reportStructureCount = openings + ex_.reportCulvertCount + ex_.reportInlineCount + bridges;
+}
+
+void ReportReader::nodeHeader(std::string_view line)
+{
+    reach_ = name(line, 7, 26);
+    if (reach_.isEmpty())
+        reach_ = QStringLiteral("1");
+    ex_.maxReachNameLength = std::max(ex_.maxReachNameLength, int(reach_.size()));
+    if (riverReach_.empty() || riverReach_.back().first != river_ || riverReach_.back().second != reach_)
+        riverReach_.emplace_back(river_, reach_);
+    rs_ = number(line, 31, 40);
+    if (kind_ == QLatin1String("INLINE"))
+        insertGround(QStringLiteral("INLINE"), ground_);
+}
+
+void ReportReader::insertGround(const QString &structure, const std::vector<StationValue> &points)
+{
+    int id = 0;
+    for (const StationValue &p : points) {
+        insertGr_.bind(1, river_).bind(2, reach_).bind(3, structure).bind(4, double(rs_));
+        insertGr_.bind(5, double(p.station)).bind(6, double(p.value)).bind(7, db::Value(++id));
+        insertGr_.run();
+    }
+}
+
+void ReportReader::insertBank(const QString &structure, const BankStations &b)
+{
+    insertBank_.bind(1, river_).bind(2, reach_).bind(3, double(rs_)).bind(4, structure);
+    insertBank_.bind(5, double(b.left)).bind(6, double(b.right)).bind(7, double(b.centre));
+    insertBank_.run();
+}
+
+void ReportReader::insertDeck(const QString &structure, const std::vector<StationHighLow> &points)
+{
+    int id = 0;
+    for (const StationHighLow &p : points) {
+        insertRoad_.bind(1, river_).bind(2, reach_).bind(3, structure).bind(4, double(rs_));
+        insertRoad_.bind(5, double(p.station)).bind(6, double(p.high)).bind(7, double(p.low));
+        insertRoad_.bind(8, db::Value(++id));
+        insertRoad_.run();
+    }
+}
+
+void ReportReader::groundPoints(std::string_view line)
+{
+    const int n = countField(columns(line, 31, 38));
+    lines_->skip(2);
+    std::vector<StationValue> points = readPairBlock(*lines_, n);
+    if (kind_ == QLatin1String(" "))
+        tag_.clear();
+    if (kind_ != QLatin1String("MULTIOPEN"))
+        insertGround(structure(), points);
+    if (tag_ == QLatin1String("-Up"))
+        groundUp_ = std::move(points);
+    else if (tag_ == QLatin1String("-Dn"))
+        groundDn_ = std::move(points);
+    else
+        ground_ = std::move(points);
+}
+
+void ReportReader::bankStations()
+{
+    const std::string_view next = lines_->require();
+    bank_.left = number(next, 5, 14);
+    bank_.right = number(next, 15, 22);
+    bank_.centre = (bank_.left + bank_.right) / 2;
+    if (tag_ == QLatin1String("-Up"))
+        bankUp_ = bank_;
+    else if (tag_ == QLatin1String("-Dn"))
+        bankDn_ = bank_;
+    if (kind_ != QLatin1String("MULTIOPEN"))
+        insertBank(structure(), bank_);
+}
+
+void ReportReader::deckPoints(const QString &tag)
+{
+    tag_ = tag;
+    const int n = countField(columns(lines_->require(), 10, 17));
+    lines_->skip(2);
+    std::vector<StationHighLow> points = readTripleBlock(*lines_, n);
+    if (kind_ != QLatin1String("MULTIOPEN"))
+        insertDeck(structure(), points);
+    (tag == QLatin1String("-Up") ? deckUp_ : deckDn_) = std::move(points);
+}
+
+void ReportReader::weirPoints(std::string_view line)
+{
+    const int n = countField(columns(line, 38, 57));
+    lines_->skip(2);
+    const std::vector<StationValue> points = readPairBlock(*lines_, n);
+    const QString up = QStringLiteral("INLINE-Up"), dn = QStringLiteral("INLINE-Dn");
+    for (const StationValue &p : points) {
+        for (const QString *s : {&up, &dn}) {
+            insertRoad_.bind(1, river_).bind(2, reach_).bind(3, *s).bind(4, double(rs_));
+            insertRoad_.bind(5, double(p.station)).bind(6, double(p.value)).bindNull(7).bindNull(8);
+            insertRoad_.run();
+        }
+    }
+}
+
+// A "Culvert" row of a bridge or inline weir face: only the distance and the deck width.
+void ReportReader::insertStructureCulvert(const QString &structure)
+{
+    insertCulvert_.bind(1, river_).bind(2, reach_).bind(3, double(rs_)).bind(4, structure);
+    insertCulvert_.bindNull(5).bindNull(6).bind(7, double(distUp_)).bind(8, double(deckWidth_));
+    for (int i = 9; i <= 13; ++i)
+        insertCulvert_.bindNull(i);
+    insertCulvert_.run();
+}
+
+void ReportReader::insertCulvert(const QString &structure, const ReportCulvert &c, bool upstream)
+{
+    insertCulvert_.bind(1, river_).bind(2, reach_).bind(3, double(rs_)).bind(4, structure);
+    insertCulvert_.bind(5, double(c.rise)).bind(6, double(c.span)).bind(7, double(distUp_)).bind(8, double(deckWidth_));
+    insertCulvert_.bind(9, double(c.upstreamDistance)).bind(10, double(c.length));
+    insertCulvert_.bind(11, double(upstream ? c.centreUp : c.centreDn));
+    insertCulvert_.bind(12, double(upstream ? c.invertUp : c.invertDn));
+    insertCulvert_.bind(13, c.shape);
+    insertCulvert_.run();
+}
+
+void ReportReader::deckWidth(std::string_view line)
+{
+    deckWidth_ = number(line, 28, 37);
+    const bool isInline = kind_ == QLatin1String("INLINE");
+    if (isInline || kind_ == QLatin1String("BRIDGE")) {
+        insertStructureCulvert(kind_ + QStringLiteral("-Up"));
+        insertStructureCulvert(kind_ + QStringLiteral("-Dn"));
+    }
+    if (isInline) {
+        insertBank(QStringLiteral("INLINE-Up"), bank_);
+        insertBank(QStringLiteral("INLINE-Dn"), bank_);
+    }
+}
+
+void ReportReader::culvertName()
+{
+    const std::string_view line = lines_->require();
+    ++ex_.reportCulvertCount;
+    ReportCulvert c;
+    c.river = river_;
+    c.reach = reach_;
+    c.station = rs_;
+    c.name = name(line, 1, 12);
+    c.shape = fromCp1252(trimmed(columns(line, 14, 27)));
+    c.rise = number(line, 25, 32);
+    c.span = number(line, 35, 44);
+    std::string_view after;
+    if (lines_->peek(after) && starts(after, "FHWA Chart #")) {
+        lines_->require();
+        c.chart = countField(columns(after, 13, 15));
+    }
+    culverts_.push_back(std::move(c));
+}
+
+void ReportReader::culvertFace(std::string_view line, bool upstream)
+{
+    const float invert = number(line, 23, 30);
+    tag_ = upstream ? QStringLiteral("-Up") : QStringLiteral("-Dn");
+    const std::string_view next = lines_->require();
+    float centre = 0;
+    const std::string_view t = trimmed(next);
+    if (!starts(t, "Centerline Stations")) {
+        centre = number(t, 21, 30);
+    } else {
+        // One station per barrel, ten to a line; the one nearest the bank centre is the centreline.
+        lines_->skip(2);
+        const ReportCulvert *c = currentCulvert();
+        const int barrels = std::max(1, c ? c->barrels : 1);
+        float best = 999999.0f;
+        std::string_view stations;
+        for (int b = 0; b < barrels; ++b) {
+            if (b % 10 == 0)
+                stations = lines_->require();
+            const int from = 1 + (b % 10) * 8;
+            const float s = number(stations, from, from + 7);
+            const float distance = std::abs(s - bank_.centre);
+            if (distance < best) {
+                best = distance;
+                centre = s;
+            }
+        }
+    }
+    ReportCulvert *c = currentCulvert();
+    if (!c)
+        return;
+    if (upstream) {
+        c->invertUp = invert;
+        c->centreUp = centre;
+        c->distanceFromCentre = std::abs(centre - bank_.centre);
+    } else {
+        c->invertDn = invert;
+        c->centreDn = centre;
+    }
+    if (kind_ == QLatin1String("MULTIOPEN"))
+        return;
+    const QString structure = QStringLiteral("CULVERT") + tag_;
+    if (nodeCulverts_ == 1) {
+        c->chosen = true;
+        insertCulvert(structure, *c, upstream);
+        return;
+    }
+    if (nodeCulverts_ > 1 && ex_.reportCulvertCount == nodeCulverts_) {
+        if (upstream) {
+            // The culvert with the lowest upstream invert stands for the node; the later one on a tie.
+            chosen_ = -1;
+            for (size_t i = nodeStart_; i < culverts_.size(); ++i)
+                if (chosen_ < 0 || culverts_[i].invertUp <= culverts_[size_t(chosen_)].invertUp)
+                    chosen_ = int(i);
+            if (chosen_ >= 0)
+                culverts_[size_t(chosen_)].chosen = true;
+        }
+        if (chosen_ >= 0)
+            insertCulvert(structure, culverts_[size_t(chosen_)], upstream);
+    }
+}
+
+void ReportReader::lid()
+{
+    ++ex_.reportLidCount;
+    setKind("Lid");
+    const int n = countField(columns(lines_->require(), 9, 18));
+    lines_->skip(2);
+    const std::vector<StationHighLow> block = readTripleBlock(*lines_, n);
+    std::vector<LidPoint> points;
+    points.reserve(block.size());
+    for (const StationHighLow &p : block)
+        points.push_back(LidPoint{p.station, p.high, p.low});
+
+    std::vector<float> stations, elevations;
+    for (const StationValue &p : ground_) {
+        stations.push_back(p.station);
+        elevations.push_back(p.value);
+    }
+    LidCentre centre;
+    if (const auto invert = lowestChannelPoint(bank_.left, bank_.right, stations, elevations))
+        centre = findLidCentre(invert->station, invert->elevation, points);
+    if (!centre.found()) {
+        const QString error = QStringLiteral("ERROR: finding center Sta/Elv - ") + singleText(rs_);
+        ui_.message(error, Icon::None);
+        throw StopReading{error};
+    }
+    db::RowSet bank = db_.openRowSet(
+        QStringLiteral("Select bank.* From bank WHERE [River]=? AND [Reach]=? AND [River Station]=?"),
+        {river_, reach_, normalizeSingle(rs_)});
+    bank.moveFirst();
+    if (bank.eof())
+        return;
+    bank.edit();
+    bank.set(QStringLiteral("structure"), QStringLiteral("Lid"));
+    bank.set(QStringLiteral("new centerline station"), double(centre.centre));
+    bank.set(QStringLiteral("high chord elevation"), double(centre.highChord));
+    bank.set(QStringLiteral("low chord elevation"), double(centre.lowChord));
+    bank.update();
+}
+
+void ReportReader::openings()
+{
+    lines_->require();
+    bool chosen = false;
+    QString opening;
+    int bridges = 0, groups = 0;
+    std::string_view line;
+    while (lines_->next(line)) {
+        const std::string_view t = trimmed(line);
+        if (t.empty() || isAsterisks(t, 64))
+            break;
+        if (contains(line, "Conveyance"))
+            continue;
+        if (!chosen)
+            opening = fromCp1252(trimmed(columns(line, 2, 15)));
+        const float start = number(line, 17, 28);
+        const float end = number(line, 29, 40);
+        const bool within = bank_.centre >= start && bank_.centre <= end;
+        const QString upper = fromCp1252(line).toUpper();
+        if (upper.contains(QLatin1String("BRIDGE"))) {
+            ++bridges;
+            if (within && !chosen) {
+                opening += QStringLiteral(" #") + QString::number(bridges);
+                chosen = true;
+            }
+        }
+        if (upper.contains(QLatin1String("CULVERT GROUP"))) {
+            ++groups;
+            if (within && !chosen) {
+                opening = QStringLiteral("Culv Grp #") + QString::number(groups);
+                chosen = true;
+            }
+        }
+    }
+    if (!chosen)
+        opening += QStringLiteral(" #1");
+
+    const QString place = river_ + QLatin1Char('|') + reach_ + QLatin1Char('|') + singleText(rs_);
+    QString listed = opening;
+    if (version_ == QLatin1Char('3') && listed.contains(QLatin1String("Grp ")))
+        listed.replace(QLatin1String("Grp "), QLatin1String("Group"));
+    openings_.push_back(MultipleOpening{place + QLatin1Char('|') + listed, bridges, groups});
+    ex_.multipleOpeningStations << place;
+
+    const QString upper = opening.toUpper();
+    if (upper.contains(QLatin1String("BRIDGE")))
+        opening = QStringLiteral("BRIDGE");
+    else if (upper.contains(QLatin1String("CULV GRP")))
+        opening = QStringLiteral("CULVERT");
+
+    const QString up = opening + QStringLiteral("-Up"), dn = opening + QStringLiteral("-Dn");
+    insertBank(up, bankUp_);
+    insertDeck(up, deckUp_);
+    insertGround(up, groundUp_);
+    insertBank(dn, bankDn_);
+    insertDeck(dn, deckDn_);
+    insertGround(dn, groundDn_);
+
+    if (opening.startsWith(QLatin1Char('B'))) {
+        insertStructureCulvert(up);
+        insertStructureCulvert(dn);
+    } else if (opening.startsWith(QLatin1Char('C')) && nodeCulverts_ > 0 && ex_.reportCulvertCount >= nodeCulverts_ &&
+               nodeCulvertsRead() > 0) {
+        // The culvert whose upstream centreline is nearest the bank centre; the later one on a tie.
+        size_t pick = culverts_.size() - 1;
+        float best = 999999.0f;
+        for (size_t i = nodeStart_; i < culverts_.size(); ++i) {
+            if (culverts_[i].distanceFromCentre <= best) {
+                best = culverts_[i].distanceFromCentre;
+                pick = i;
+            }
+        }
+        ReportCulvert &c = culverts_[pick];
+        c.chosen = true;
+        insertCulvert(QStringLiteral("CULVERT-Up"), c, true);
+        insertCulvert(QStringLiteral("CULVERT-Dn"), c, false);
+    }
+}
+
+void ReportReader::skipReachLengths()
+{
+    lines_->require();
+    std::string_view line;
+    while (lines_->next(line))
+        if (trimmed(line).empty())
+            break;
+}
+
+void ReportReader::profileTable()
+{
+    ProfileTableReader::Context context;
+    context.firstRiver = riverReach_.empty() ? QString() : riverReach_.front().first;
+    context.profileCount = pc_;
+    context.culverts = &culverts_;
+    context.openings = &openings_;
+    ProfileTableReader table(context, ex_.lateralStructures, [this](const MasterRow &m) {
+        db::Statement &s = insertMaster_;
+        s.bind(1, m.river).bind(2, m.reach).bind(3, double(m.station)).bind(4, m.structure);
+        for (int k = 0; k < kMasterValues; ++k)
+            s.bind(5 + k, double(m.values[size_t(k)]));
+        s.bind(15, m.culvertShape).bind(16, db::Value(m.culvertChart)).bind(17, db::Value(m.barrels));
+        s.bind(18, db::Value(m.profno)).bind(19, db::Value(m.seq));
+        s.run();
+    });
+    lines_->require();
+    table.setHeader(lines_->require());
+    lines_->skip(2);
+    if (!table.headerIsUsable())
+        return; // not the program's ten columns: the report has to be made again
+    tableFound_ = true;
+    std::string_view line;
+    while (lines_->next(line))
+        if (!table.readLine(line))
+            break;
+    downstreamOrder_ = table.listedDownstreamToUpstream();
+}
+
+} // namespace
+
+void readReportFile(db::Database &db, const QString &reportFile, int profileCount, Extraction &extraction, Ui &ui)
+{
+    extraction.extractError.clear();
+    extraction.reportLidCount = 0;
+    extraction.reportCulvertCount = 0;
+    extraction.multipleOpeningStations.clear();
+    extraction.lateralStructures.clear();
+    try {
+        for (const char *table : {"Master", "Bank", "Road", "Culvert", "landmark", "GR"})
+            db.execute(QStringLiteral("DELETE FROM [%1]").arg(QLatin1String(table)));
+    } catch (const db::DbError &) {
+        extraction.extractError = QStringLiteral("ERROR: Get Report File...");
+        return;
+    }
+    if (!QFileInfo(reportFile).isFile()) {
+        ui.message(QStringLiteral("The report file is missing."), Icon::Error);
+        return;
+    }
+    QFile file(reportFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        extraction.extractError = QStringLiteral("ERROR: The report file (%1) cannot be read.").arg(reportFile);
+        return;
+    }
+    ui.busy(true);
+    TextLines lines(file.readAll());
+    file.close();
+    try {
+        ReportReader(db, profileCount, extraction, ui).read(lines);
+    } catch (const ReportDamage &damage) {
+        extraction.extractError = damage.text();
+    } catch (const StopReading &stop) {
+        extraction.extractError = stop.text;
+    } catch (const db::DbError &) {
+        extraction.extractError = QStringLiteral("ERROR: Get Report File...");
+    }
+    ui.busy(false);
+}
+
+void readReportFile(const ProgramPaths &paths, const OpenModel &model, Extraction &extraction, Ui &ui)
+{
+    try {
+        db::Database db = db::Database::open(paths.systemDatabase());
+        readReportFile(db, model.reportFile, model.profileCount, extraction, ui);
+    } catch (const db::DbError &) {
+        extraction.extractError = QStringLiteral("ERROR: Get Report File...");
+    }
+}
+
+} // namespace tambril
