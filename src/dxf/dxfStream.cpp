@@ -1,0 +1,53 @@
+#include "dxf/dxfStream.h"
+
+#include "shell/text.h"
+
+namespace tambril {
+
+DxfStream::DxfStream(QIODevice &device)
+    : device_(device)
+{
+    buffer_.reserve(flushSize + 4096);
+    if (!device_.isOpen() || !device_.isWritable()) {
+        result_ = DxfResult::DeviceNotWritable;
+        error_ = QStringLiteral("the DXF file is not open for writing");
+    }
+}
+
+DxfStream::~DxfStream()
+{
+    flush();
+}
+
+void DxfStream::textLine(const QString &text)
+{
+    bool ascii = true;
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        line(text.toLatin1());
+    else
+        line(toCp1252(text));
+}
+
+DxfResult DxfStream::flush()
+{
+    if (buffer_.isEmpty())
+        return result_;
+    if (result_ == DxfResult::Success) {
+        const qint64 n = device_.write(buffer_);
+        if (n != buffer_.size()) {
+            result_ = DxfResult::WriteFailed;
+            error_ = device_.errorString();
+        } else {
+            written_ += n;
+        }
+    }
+    buffer_.resize(0); // keeps the capacity for the next lines
+    return result_;
+}
+
+} // namespace tambril
