@@ -1,0 +1,88 @@
+#include "profile/backwater.h"
+#include "profile/modelFixture.h"
+#include "profile/profileModel.h"
+#include "support/testSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace tambril;
+using tambril::test::ModelFixture;
+
+namespace {
+
+QStringList backwaterRows(const ModelFixture &f)
+{
+    db::Database d = f.open();
+    return test::dumpRows(d, QStringLiteral("SELECT [prof],[elev],[Text] FROM [backwater]"));
+}
+
+} // namespace
+
+TEST(BackwaterSetup, OpensWithARowPerProfileAndTheStoredValues)
+{
+    ModelFixture f(3);
+    f.addBackwater(QStringLiteral("Profile 2"), 14.5, QStringLiteral("first"));
+    f.addBackwater(QStringLiteral("Profile 1"), 13, QStringLiteral("LAKE NOTE"));
+    db::Database d = f.open();
+    const BackwaterSetupForm form = openBackwaterSetup(d, f.state);
+    EXPECT_EQ(form.labels, (QStringList{"Profile 1", "Profile 2", "Profile 3"}));
+    EXPECT_EQ(form.elevations, (QStringList{" 13", " 14.5", ""}));
+    EXPECT_EQ(form.note, QStringLiteral("first")); // the last row in label order
+    EXPECT_EQ(f.state.profile.backwaterCount, 2);
+    EXPECT_EQ(f.state.profile.backwaterProf[1], QStringLiteral("Profile 1"));
+
+    f.state.selection.selectedProfileCount = 2;
+    f.state.selection.selectedProfileColumns = {QStringLiteral("Prof 1"), QStringLiteral("Prof 3")};
+    EXPECT_EQ(openBackwaterSetup(d, f.state).labels, (QStringList{"Profile 1", "Profile 3"}));
+}
+
+TEST(BackwaterSetup, TwoOfThreeElevationsStoreThreeRowsAndTheLoadRefusesThem)
+{
+    ModelFixture f(3);
+    f.addRows(test::risingStream(3, 3));
+    db::Database d = f.open();
+    BackwaterSetupForm form = openBackwaterSetup(d, f.state);
+    form.elevations = {QStringLiteral("13.5"), QStringLiteral(" 15"), QString()};
+    form.note = QString();
+    EXPECT_EQ(acceptBackwaterSetup(d, f.state, form, f.ui), BackwaterAccept::Saved);
+    EXPECT_EQ(backwaterRows(f), (QStringList{"Profile 1\t13.5\t ", "Profile 2\t15\t ", "Profile 3\t0\t "}));
+    EXPECT_EQ(f.state.profile.backwaterCount, 3);
+    EXPECT_FALSE(OpenData(f.state, true, f.ui));
+    EXPECT_EQ(f.ui.messageTexts(),
+              QStringList{QStringLiteral("The backwater elevation must be higher then minimum Water surface elevation.")});
+}
+
+TEST(BackwaterSetup, ClearingEveryBoxRemovesTheBackwater)
+{
+    ModelFixture f(2);
+    f.addRows(test::risingStream(3, 2));
+    f.addBackwater(QStringLiteral("Profile 1"), 13);
+    f.addBackwater(QStringLiteral("Profile 2"), 14);
+    db::Database d = f.open();
+    BackwaterSetupForm form = openBackwaterSetup(d, f.state);
+    form.elevations = {QString(), QStringLiteral("n/a")};
+    EXPECT_EQ(acceptBackwaterSetup(d, f.state, form, f.ui), BackwaterAccept::Removed);
+    EXPECT_TRUE(backwaterRows(f).isEmpty());
+    EXPECT_EQ(f.state.profile.backwaterCount, 0);
+    ASSERT_TRUE(OpenData(f.state, true, f.ui));
+    EXPECT_EQ(f.state.profile.nPts, 3);
+    EXPECT_FLOAT_EQ(f.state.profile.profileWs(1, 1), 11);
+}
+
+TEST(BackwaterSetup, ElevationOfZeroOrLessIsRefusedAndLosesNothing)
+{
+    for (const char *bad : {"0", "-4", " -0.5 "}) {
+        SCOPED_TRACE(bad);
+        ModelFixture f(2);
+        f.addBackwater(QStringLiteral("Profile 1"), 13, QStringLiteral("kept"));
+        f.addBackwater(QStringLiteral("Profile 2"), 14, QStringLiteral("kept"));
+        db::Database d = f.open();
+        BackwaterSetupForm form = openBackwaterSetup(d, f.state);
+        form.elevations = {QStringLiteral("20"), QString::fromLatin1(bad)};
+        EXPECT_EQ(acceptBackwaterSetup(d, f.state, form, f.ui), BackwaterAccept::Refused);
+        EXPECT_EQ(backwaterRows(f), (QStringList{"Profile 1\t13\tkept", "Profile 2\t14\tkept"}));
+        ASSERT_EQ(f.ui.messages.size(), 1u);
+        EXPECT_EQ(f.ui.messages[0].text, QStringLiteral("The backwater elevation of Profile 2 must be greater than 0."));
+        EXPECT_EQ(f.ui.messages[0].icon, Icon::Warning);
+    }
+}
