@@ -95,6 +95,24 @@ struct PanelSetup {
     int selectedPanelCount = 0;
 };
 
+// Values of the last DXF sheet run: the titles and unit read from the work header, and what the
+// backwater drawing needs of each sheet. They stay in memory after the run.
+struct SheetRun {
+    QString distanceTitle, countyName, stateName, communityName, streamName;
+    QString unitWord = QStringLiteral("FEET");
+    double ltScale = 200;
+    double gridWidth = 6500; // 13 x the hScale shown when the run started
+    QString lastDxfFile;     // the DXF file of the last Save DXF File command; "" after a cancel
+    // The backwater line of the database (X1, X2, Text) when it has one, and per panel the lower
+    // left and upper right sheet points the backwater note is placed in.
+    bool hasBackwaterLine = false;
+    double backwaterX1 = 0, backwaterX2 = 0;
+    QString backwaterText;
+    std::vector<std::array<double, 4>> backwaterPanelCorners;
+    bool hasBackwaterX2Point = false;
+    double backwaterX2PointX = 0, backwaterX2PointY = 0;
+};
+
 struct AppState {
     ProgramPaths paths;
     Settings settings;
@@ -104,6 +122,7 @@ struct AppState {
     PanelSetup panels;
     ProfileModel profile;
     ProfileSelection selection;
+    SheetRun sheets;
 };
 
 } // namespace tambril

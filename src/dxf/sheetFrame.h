@@ -1,0 +1,21 @@
+// The fixed furniture of every sheet: the grid insert, the axis numbers and titles, the title
+// strip, the sheet number (drawSheetFrame, the first records of a panel) and the legend in the
+// corner the grid leaves empty (drawLegend, the last).
+#pragma once
+
+#include "dxf/sheetMapping.h"
+#include "shell/appState.h"
+
+namespace tambril {
+
+DxfResult drawSheetFrame(const Sheet &sheet, const SheetRun &run, const PanelSetup &setup);
+DxfResult drawLegend(const Sheet &sheet, const PanelSetup &setup);
+
+// The station number under a grid line: the station rounded to two decimals, divided by the unit
+// factor, in trimmed S form; in miles (5280) with two decimals ("0.09").
+QByteArray stationText(float station, double unitFactor);
+// The sheet number: the panel's position plus the first panel number, "P" after it, a "0" in
+// front up to 9 ("01P", "10P").
+QString sheetNumberText(int k, int startPanelNo);
+
+} // namespace tambril
