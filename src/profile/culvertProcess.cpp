@@ -1,0 +1,300 @@
+#include "profile/culvertProcess.h"
+
+#include "profile/nodeKey.h"
+
+#include <QHash>
+#include <algorithm>
+#include <map>
+#include <numeric>
+
+namespace tambril {
+
+using db::Database;
+using db::Statement;
+using db::Value;
+
+CulvertSurfaces finalCulvertSurfaces(const CulvertFaceState &s)
+{
+    // Outlet of a flowing barrel: the tailwater when the outlet is submerged and the tailwater
+    // stands higher, else the barrel's own outlet surface.
+    auto barrelOutlet = [&] {
+        return (s.culvWsOut >= s.lowChordDn && s.ds > s.culvWsOut) ? s.ds : s.culvWsOut;
+    };
+    // Over the road: the surface drops by the difference of the two high chords.
+    auto overTheRoad = [&] {
+        return s.highChordDn >= s.highChordUp ? s.us : s.highChordDn + (s.us - s.highChordUp);
+    };
+    if (s.flowType == QLatin1String("Pressure Flow"))
+        return {s.us, barrelOutlet()};
+    if (s.flowType == QLatin1String("Weir Flow"))
+        return {s.us, std::min(overTheRoad(), s.us)};
+    if (s.flowType == QLatin1String("Low Flow"))
+        return {s.culvWsIn, barrelOutlet()};
+    if (s.us > s.highChordUp)
+        return {s.us, overTheRoad()};
+    if (s.us > s.lowChordUp)
+        return {s.wsElev, s.ds < s.lowChordDn ? s.lowChordDn : s.ds};
+    // Below the inlet's low chord: the outlet runs parallel to the barrel crown.
+    return {s.wsElev, s.ds < s.lowChordDn ? s.crownDn + (s.us - s.crownUp) : s.ds};
+}
+
+namespace {
+
+struct MasterRow {
+    qint64 rowid = 0;
+    QString river, reach;
+    double station = 0;
+    QString structure;
+    qint64 seq = 0;
+    int profno = 0;
+    float wsElev = 0;
+    QString flowType;
+    float culvWsIn = 0, culvWsOut = 0, crownUp = 0, crownDn = 0;
+    float highChordUp = 0, lowChordUp = 0, highChordDn = 0, lowChordDn = 0;
+    Value finalIn, finalOut;
+};
+
+bool isCulvertFace(const QString &structure)
+{
+    return structure.startsWith(QLatin1String("CULVERT"), Qt::CaseInsensitive);
+}
+
+// Text order as the tables sort it: without regard to case.
+int textOrder(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive);
+}
+
+struct Culvert {
+    QString river, reach;
+    double station = 0;
+    double upstream = 0;
+    double downstream = 0; // 0 when no plain section follows: matches no rows
+};
+
+void process(Database &db, int profileCount)
+{
+    std::vector<MasterRow> rows;
+    {
+        Statement s = db.prepare(QStringLiteral(
+            "SELECT rowid,[river],[reach],[River station],[structure],[SEQ],[profno],[ws elev],[culvert flow type],"
+            "[culv ws in],[culv ws out],[culv inv el up],[culv inv el dn],[Final Culv WS In],[Final Culv WS out] "
+            "FROM [master] ORDER BY rowid"));
+        while (s.step()) {
+            MasterRow m;
+            m.rowid = s.value(0).toLongLong();
+            m.river = s.text(1);
+            m.reach = s.text(2);
+            m.station = s.number(3);
+            m.structure = s.text(4);
+            m.seq = s.value(5).toLongLong();
+            m.profno = int(s.number(6));
+            m.wsElev = float(s.number(7));
+            m.flowType = s.text(8);
+            m.culvWsIn = float(s.number(9));
+            m.culvWsOut = float(s.number(10));
+            m.crownUp = float(s.number(11));
+            m.crownDn = float(s.number(12));
+            m.finalIn = s.value(13);
+            m.finalOut = s.value(14);
+            rows.push_back(std::move(m));
+        }
+    }
+
+    // Step 1: chords of the two faces onto every culvert row. A row whose node has no culvert
+    // face in Bank keeps the values of the row before it.
+    {
+        struct BankFace {
+            QString structure;
+            float high, low;
+        };
+        QHash<QString, std::vector<BankFace>> banks;
+        Statement s = db.prepare(QStringLiteral(
+            "SELECT [river],[reach],[river station],[structure],[high chord elevation],[low chord elevation] FROM [bank] "
+            "WHERE [structure] LIKE 'CULVERT*' ORDER BY rowid"));
+        while (s.step())
+            banks[nodeKey(s.text(0), s.text(1), s.number(2))].push_back({s.text(3), float(s.number(4)), float(s.number(5))});
+        Statement write = db.prepare(QStringLiteral(
+            "UPDATE [master] SET [high chord up]=?,[low chord up]=?,[high chord dn]=?,[low chord dn]=? WHERE rowid=?"));
+        float hUp = 0, lUp = 0, hDn = 0, lDn = 0;
+        for (MasterRow &m : rows) {
+            if (!isCulvertFace(m.structure))
+                continue;
+            const auto faces = banks.constFind(nodeKey(m.river, m.reach, m.station));
+            if (faces != banks.constEnd())
+                for (const BankFace &b : *faces) {
+                    if (b.structure.contains(QLatin1String("Up"))) {
+                        hUp = b.high;
+                        lUp = b.low;
+                    } else if (b.structure.contains(QLatin1String("Dn"))) {
+                        hDn = b.high;
+                        lDn = b.low;
+                    }
+                }
+            m.highChordUp = hUp;
+            m.lowChordUp = lUp;
+            m.highChordDn = hDn;
+            m.lowChordDn = lDn;
+            write.bindAll({double(hUp), double(lUp), double(hDn), double(lDn), m.rowid}).run();
+        }
+    }
+
+    // Step 2: the culverts, with the plain sections just upstream and downstream, in table order.
+    std::vector<Culvert> culverts;
+    {
+        std::vector<size_t> order(rows.size());
+        std::iota(order.begin(), order.end(), size_t(0));
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            if (rows[a].seq != rows[b].seq)
+                return rows[a].seq < rows[b].seq;
+            return textOrder(rows[a].structure, rows[b].structure) < 0;
+        });
+        for (size_t k = 1; k < order.size(); ++k) {
+            const MasterRow &m = rows[order[k]];
+            const MasterRow &prev = rows[order[k - 1]];
+            const QString here = m.structure.trimmed(), before = prev.structure.trimmed();
+            if (here.toUpper().contains(QLatin1String("CULVERT")) && before.isEmpty())
+                culverts.push_back({m.river, m.reach, m.station, prev.station, 0.0});
+            else if (before.toUpper().contains(QLatin1String("CULVERT")) && here.isEmpty() && !culverts.empty())
+                culverts.back().downstream = m.station;
+        }
+    }
+
+    // Step 3: the settled inlet and outlet surfaces of every culvert row.
+    {
+        QHash<QString, std::vector<size_t>> atNode; // rows of a node by profile number, then face tag
+        for (size_t i = 0; i < rows.size(); ++i)
+            atNode[nodeKey(rows[i].river, rows[i].reach, rows[i].station)].push_back(i);
+        for (auto &list : atNode)
+            std::stable_sort(list.begin(), list.end(), [&](size_t a, size_t b) {
+                if (rows[a].profno != rows[b].profno)
+                    return rows[a].profno < rows[b].profno;
+                return textOrder(rows[a].structure, rows[b].structure) < 0;
+            });
+        // Indexed by profile number; a culvert whose neighbour has no rows keeps the surfaces of
+        // the culvert before it.
+        std::vector<float> usWs(size_t(profileCount) + 1, 0.0f), dsWs(size_t(profileCount) + 1, 0.0f);
+        auto surfaces = [&](const Culvert &c, double station, std::vector<float> &ws) {
+            const auto list = atNode.constFind(nodeKey(c.river, c.reach, station));
+            if (list == atNode.constEnd())
+                return;
+            for (size_t k = 0; k < list->size() && int(k) < profileCount; ++k)
+                ws[k + 1] = rows[(*list)[k]].wsElev;
+        };
+        Statement write = db.prepare(QStringLiteral(
+            "UPDATE [master] SET [Final Culv WS In]=?,[Final Culv WS out]=? WHERE rowid=?"));
+        for (const Culvert &c : culverts) {
+            surfaces(c, c.upstream, usWs);
+            surfaces(c, c.downstream, dsWs);
+            const auto list = atNode.constFind(nodeKey(c.river, c.reach, c.station));
+            if (list == atNode.constEnd())
+                continue;
+            for (size_t i : *list) {
+                MasterRow &m = rows[i];
+                if (m.profno < 1 || m.profno > profileCount)
+                    continue;
+                CulvertFaceState st;
+                st.flowType = m.flowType;
+                st.us = usWs[size_t(m.profno)];
+                st.ds = dsWs[size_t(m.profno)];
+                st.wsElev = m.wsElev;
+                st.culvWsIn = m.culvWsIn;
+                st.culvWsOut = m.culvWsOut;
+                st.highChordUp = m.highChordUp;
+                st.lowChordUp = m.lowChordUp;
+                st.highChordDn = m.highChordDn;
+                st.lowChordDn = m.lowChordDn;
+                st.crownUp = m.crownUp;
+                st.crownDn = m.crownDn;
+                const CulvertSurfaces f = finalCulvertSurfaces(st);
+                m.finalIn = double(f.in);
+                m.finalOut = double(f.out);
+                write.bindAll({m.finalIn, m.finalOut, m.rowid}).run();
+            }
+        }
+    }
+
+    // Step 4: the settled surfaces into the profile columns of the culvert's face rows.
+    {
+        struct Face {
+            qint64 rowid;
+            QString structure;
+        };
+        QHash<QString, std::vector<Face>> faces;
+        Statement s = db.prepare(QStringLiteral(
+            "SELECT rowid,[river],[reach],[River Station],[Structure] FROM [water elevation] WHERE [Structure] LIKE 'CULVERT*' ORDER BY rowid"));
+        while (s.step())
+            faces[nodeKey(s.text(1), s.text(2), s.number(3))].push_back({s.value(0).toLongLong(), s.text(4)});
+
+        std::vector<size_t> order(rows.size());
+        std::iota(order.begin(), order.end(), size_t(0));
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            const MasterRow &x = rows[a], &y = rows[b];
+            if (int c = textOrder(x.river, y.river))
+                return c < 0;
+            if (int c = textOrder(x.reach, y.reach))
+                return c < 0;
+            if (x.station != y.station)
+                return x.station < y.station;
+            if (x.profno != y.profno)
+                return x.profno < y.profno;
+            return textOrder(x.structure, y.structure) < 0;
+        });
+        std::map<int, Statement> setProfile;
+        int counter = 0;
+        for (size_t i : order) {
+            const MasterRow &m = rows[i];
+            if (!m.structure.contains(QLatin1String("CULVERT"))) {
+                counter = 0;
+                continue;
+            }
+            if (++counter > 2 * profileCount)
+                continue;
+            const auto list = faces.constFind(nodeKey(m.river, m.reach, m.station));
+            if (list == faces.constEnd())
+                continue;
+            auto it = setProfile.find(m.profno);
+            if (it == setProfile.end())
+                it = setProfile
+                         .emplace(m.profno, db.prepare(QStringLiteral("UPDATE [water elevation] SET [prof %1]=? WHERE rowid=?")
+                                                           .arg(m.profno)))
+                         .first;
+            for (const Face &f : *list) {
+                // A face without a settled surface keeps the one the report gave it.
+                const Value &v = f.structure.endsWith(QLatin1String("Dn")) ? m.finalOut
+                                 : f.structure.endsWith(QLatin1String("Up")) ? m.finalIn
+                                                                            : Value();
+                if (!v.isNull())
+                    it->second.bindAll({v, f.rowid}).run();
+            }
+        }
+    }
+}
+
+} // namespace
+
+void culvertDataProcess(db::Database &db, int profileCount, Extraction &extraction)
+{
+    extraction.extractError.clear();
+    try {
+        if (db.scalar(QStringLiteral("SELECT count(*) FROM [master] WHERE [structure] LIKE 'CULVERT*'")).toLongLong() == 0)
+            return;
+        auto tx = db.transaction();
+        process(db, profileCount);
+    } catch (const db::DbError &) {
+        extraction.extractError = QStringLiteral("ERROR: Culvert process...");
+    }
+}
+
+void culvertDataProcess(const ProgramPaths &paths, int profileCount, Extraction &extraction)
+{
+    extraction.extractError.clear();
+    try {
+        Database db = Database::open(paths.systemDatabase());
+        culvertDataProcess(db, profileCount, extraction);
+    } catch (const db::DbError &) {
+        extraction.extractError = QStringLiteral("ERROR: Culvert process...");
+    }
+}
+
+} // namespace tambril

@@ -1,0 +1,36 @@
+// Culvert processing: the water surfaces the profile shows at the two faces of every culvert,
+// chosen per profile from the culvert's flow type, its chords and crowns and the water surfaces
+// of the sections just upstream and downstream, written into the culvert's face rows of
+// Water Elevation.
+#pragma once
+
+#include "database/database.h"
+#include "shell/appState.h"
+#include "shell/ui.h"
+
+#include <QString>
+
+namespace tambril {
+
+// One culvert face row of Master for one profile, with the surfaces around it.
+struct CulvertFaceState {
+    QString flowType;       // "Pressure Flow", "Weir Flow", "Low Flow" or anything else
+    float us = 0, ds = 0;   // water surface at the sections just upstream and downstream
+    float wsElev = 0;       // the row's own water surface
+    float culvWsIn = 0, culvWsOut = 0;
+    float highChordUp = 0, lowChordUp = 0, highChordDn = 0, lowChordDn = 0;
+    float crownUp = 0, crownDn = 0; // culv inv el up / dn after post-processing
+};
+
+struct CulvertSurfaces {
+    float in = 0, out = 0;
+};
+
+// The settled inlet and outlet water surfaces of one culvert face row.
+CulvertSurfaces finalCulvertSurfaces(const CulvertFaceState &s);
+
+// Runs the four steps on the system database; failure sets extractError to "ERROR: Culvert process...".
+void culvertDataProcess(const ProgramPaths &paths, int profileCount, Extraction &extraction);
+void culvertDataProcess(db::Database &db, int profileCount, Extraction &extraction);
+
+} // namespace tambril
