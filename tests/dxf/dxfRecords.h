@@ -8,8 +8,16 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace tambril {
+inline void PrintTo(const DxfPoint &p, std::ostream *os)
+{
+    *os << '(' << p.x << ", " << p.y << ')';
+}
+} // namespace tambril
 
 namespace tambril::test {
 

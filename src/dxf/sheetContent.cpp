@@ -1,0 +1,366 @@
+#include "dxf/sheetContent.h"
+
+#include "shell/numbers.h"
+
+#include <cmath>
+
+namespace tambril {
+
+namespace {
+
+bool onPanel(const SheetPanel &p, double x)
+{
+    return p.start <= x && x <= p.end;
+}
+
+// Entries 1..count of a model list, never past what the list holds.
+template <class List>
+int usable(int count, const List &list)
+{
+    return std::min(count, list.count());
+}
+
+float valueAt(float ax, float ay, float bx, float by, double x)
+{
+    return lineInterpolate(ax, bx, ay, by, float(x));
+}
+
+// One profile's points on the panel: each segment cut at one panel edge at most.
+std::vector<DxfPoint> profilePoints(const Sheet &sheet, const ProfileModel &model, int prof)
+{
+    const SheetPanel &p = sheet.panel;
+    std::vector<DxfPoint> points;
+    for (int i = 2; i <= model.nPts; ++i) {
+        double ax = model.profileX(i - 1, prof), ay = model.profileWs(i - 1, prof);
+        double bx = model.profileX(i, prof), by = model.profileWs(i, prof);
+        if (p.start > bx || p.end < ax)
+            continue;
+        const float fax = float(ax), fay = float(ay), fbx = float(bx), fby = float(by);
+        if (ax < p.start && p.start < bx) {
+            // A segment that spans the whole panel is cut at both edges, so that the line stays on
+            // the grid.
+            if (p.end < bx) {
+                by = valueAt(fax, fay, fbx, fby, p.end);
+                bx = p.end;
+            }
+            ay = valueAt(fax, fay, fbx, fby, p.start);
+            ax = p.start;
+        } else if (ax < p.end && p.end < bx) {
+            // The previous segment's end point carries the line up to the edge.
+            by = valueAt(fax, fay, fbx, fby, p.end);
+            bx = p.end;
+            ax = bx;
+            ay = by;
+        }
+        points.push_back(sheet.point(ax, ay));
+        points.push_back(sheet.point(bx, by));
+    }
+    return points;
+}
+
+void rock(const Sheet &sheet, DxfPoint at, DxfPoint next, QString *pendingError)
+{
+    const double rotation = radiansToDegrees(radiansFrom2pts(at.x, at.y, next.x, next.y, pendingError));
+    writeEntity(sheet.out, {.kind = EntityKind::Insert, .layer = "ROCK", .colour = 1, .rotation = rotation,
+                            .blockName = "ROCK", .x = at.x, .y = at.y},
+                sheet.hScale);
+}
+
+void offsetSectionMark(const Sheet &sheet, DxfPoint m, double leaderX)
+{
+    writePolyline(sheet.out, sectionMarkPoints(m, leaderX, sheet.hScale), 0, "XSEC_LEFT");
+}
+
+// A tick from 7 to 8 inches up the grid with the text centred on its left, rotated 90.
+void stationLabel(const Sheet &sheet, double x, const QString &text, const QByteArray &height)
+{
+    const SheetPanel &p = sheet.panel;
+    const DxfPoint p1 = sheet.point(x, p.y0 + 7 * p.panelV);
+    const DxfPoint p2 = sheet.point(x, p.y0 + 8 * p.panelV);
+    writePolyline(sheet.out, {p1, {p1.x, p2.y}}, 0, "XSECTEXTLINE");
+    const double left = 0.05 * sheet.hScale;
+    writeText(sheet.out, {p1.x - left, p1.y}, height, text, "90", "1", {p2.x - left, (p1.y + p2.y) / 2});
+}
+
+void landmark(const Sheet &sheet, const ProfileModel &model, int i, const QByteArray &height)
+{
+    const SheetPanel &p = sheet.panel;
+    const double x = model.landmarkX[i];
+    const double elev = model.landmarkElev[i];
+    const QString orientation = model.landmarkOrientation[i];
+    const bool vertical = orientation == QLatin1String("V");
+    DxfPoint p1 = sheet.point(x, elev);
+    DxfPoint p2 = vertical ? sheet.point(x, elev + p.panelV) : sheet.point(x + sheet.hScale, elev);
+    if (model.landmarkUnderline[i])
+        writePolyline(sheet.out, {p1, p2}, 0, "LANDMARKLINE");
+    if (orientation != QLatin1String("H") && !vertical)
+        return;
+
+    const QString adjust = model.landmarkAdjust[i].toUpper();
+    const char *align = adjust == QLatin1String("L") ? "0"
+        : adjust == QLatin1String("C")               ? "1"
+        : adjust == QLatin1String("R")               ? "2"
+                                                     : nullptr;
+    if (!align)
+        return;
+    const double shift = 0.05 * sheet.hScale;
+    if (vertical) {
+        p1.x -= shift;
+        p2.x -= shift;
+    } else {
+        p1.y += shift;
+        p2.y += shift;
+    }
+    DxfPoint second = p2;
+    if (adjust == QLatin1String("C"))
+        second = vertical ? DxfPoint{p2.x, (p1.y + p2.y) / 2} : DxfPoint{(p1.x + p2.x) / 2, p2.y};
+    writeText(sheet.out, p1, height, model.landmarkText[i], vertical ? "90" : "0", align, second);
+}
+
+} // namespace
+
+ProfileLayer profileLayer(const QString &name)
+{
+    if (name == QLatin1String("WS10") || name == QLatin1String("10 Year Flood"))
+        return {"WS10", 6};
+    if (name == QLatin1String("WS50") || name == QLatin1String("50 Year Flood"))
+        return {"WS50", 5};
+    if (name == QLatin1String("WS100") || name == QLatin1String("100 Year Flood"))
+        return {"WS100", 1};
+    if (name == QLatin1String("WS500") || name == QLatin1String("500 Year Flood"))
+        return {"WS500", 3};
+    return {"WSother", 4};
+}
+
+std::vector<DxfPoint> channelBottomPoints(const Sheet &sheet, const ProfileModel &model)
+{
+    const SheetPanel &p = sheet.panel;
+    const int rows = std::min(usable(model.nRows, model.sectionX), model.channelBottom.count());
+    std::vector<DxfPoint> points;
+    for (int i = 2; i <= rows; ++i) {
+        double ax = model.sectionX[i - 1], ay = model.channelBottom[i - 1];
+        const double bx = model.sectionX[i], by = model.channelBottom[i];
+        if (p.start > bx || p.end < ax)
+            continue;
+        const float fax = float(ax), fay = float(ay), fbx = float(bx), fby = float(by);
+        if (ax < p.start && p.start < bx) {
+            ay = valueAt(fax, fay, fbx, fby, p.start);
+            ax = p.start;
+        } else if (ax < p.end && p.end < bx) {
+            ay = valueAt(fax, fay, fbx, fby, p.end);
+            ax = p.end;
+        }
+        points.push_back(sheet.point(ax, ay));
+        if (onPanel(p, bx))
+            points.push_back(sheet.point(bx, by));
+        else if (fax < p.start && p.end < bx) // across the whole panel: the bed runs to its end
+            points.push_back(sheet.point(p.end, valueAt(fax, fay, fbx, fby, p.end)));
+    }
+    // Rows at one station (structure faces) leave only the first of them.
+    std::vector<DxfPoint> kept;
+    kept.reserve(points.size());
+    for (const DxfPoint &pt : points)
+        if (kept.empty() || pt.x != kept.back().x)
+            kept.push_back(pt);
+    return kept;
+}
+
+std::vector<int> streamBedSymbolPlaces(const std::vector<DxfPoint> &pts, double hScale)
+{
+    const double minimum = double(0.6f); // the single-precision 0.6 of the rule
+    const int n = int(pts.size());
+    auto x = [&](int k) { return pts[size_t(k - 1)].x; }; // 1-based as the rule counts
+    auto inches = [&](double d) { return d / hScale; };
+    std::vector<int> places;
+
+    int first = 0;
+    for (int k = 2; k <= n && !first; ++k)
+        if (inches(x(k) - x(k - 1)) >= minimum && inches(x(k - 1) - x(1)) >= minimum)
+            first = k - 1;
+    if (first)
+        places.push_back(first);
+    const double firstX = first ? x(first) : 0;
+
+    int second = 0;
+    for (int k = n; k >= 2 && !second; --k)
+        if (inches(x(k) - x(k - 1)) >= minimum && inches(x(n) - x(k - 1)) >= minimum && x(k - 1) != firstX)
+            second = k - 1;
+    if (second)
+        places.push_back(second);
+    if (!places.empty())
+        return places;
+
+    for (int k = 2; k <= n; ++k)
+        if (inches(x(k) - x(k - 1)) >= minimum)
+            return {k - 1};
+
+    if (n >= 3) {
+        const double pi = 3.14159265358979;
+        auto slope = [&](int a, int b) {
+            const DxfPoint &pa = pts[size_t(a - 1)], &pb = pts[size_t(b - 1)];
+            return std::atan((pb.y - pa.y) / (pb.x - pa.x)) * 180 / pi;
+        };
+        for (int k = 3; k <= n; ++k)
+            if (inches(x(k) - x(k - 2)) >= 0.5 && std::fabs(slope(k - 2, k - 1) - slope(k - 1, k)) <= 2.5)
+                return {k - 2};
+    }
+    return {};
+}
+
+DxfResult drawProfiles(const Sheet &sheet, const ProfileModel &model, const QStringList &profileNames,
+                       QString *pendingError)
+{
+    const int profiles = std::min(model.nProf, model.profileX.profiles());
+    for (int k = profiles; k >= 1; --k) {
+        const ProfileLayer l = profileLayer(profileNames.value(k - 1));
+        writePolyline(sheet.out, profilePoints(sheet, model, k), l.colour, l.layer);
+    }
+
+    const std::vector<DxfPoint> bottom = channelBottomPoints(sheet, model);
+    writePolyline(sheet.out, bottom, 1, "STREAM");
+    for (const int at : streamBedSymbolPlaces(bottom, sheet.hScale))
+        rock(sheet, bottom[size_t(at - 1)], bottom[size_t(at)], pendingError);
+    return sheet.out.result();
+}
+
+DxfResult drawSectionLetters(const Sheet &sheet, const ProfileModel &model)
+{
+    const SheetPanel &p = sheet.panel;
+    const double h = sheet.hScale;
+    const double letterHeight = 0.1 * h;
+    int stack = 0;
+    double previous = 0;
+    double factor = 0;
+    const int count = std::min(usable(model.letterCount, model.letterX), model.letterText.count());
+    for (int i = 1; i <= count; ++i) {
+        const double s = model.letterX[i];
+        const QString &text = model.letterText[i];
+        if (!onPanel(p, s) || text.trimmed().isEmpty())
+            continue;
+
+        static const double factors[] = {0.8, 0.7, 0.6, 0.5, 0.45, 0.4}; // 5 to 10 characters
+        if (text.size() <= 4)
+            factor = 1;
+        else if (text.size() <= 10)
+            factor = factors[text.size() - 5];
+
+        double e = p.y0 + (s < p.x1 - 3 * p.panelH - 0.1 * h ? 0.35 : 2.35) * p.panelV;
+        if (i > 1 && s - previous <= 0.3 * h) {
+            ++stack;
+            e += 0.35 * p.panelV * stack;
+        } else {
+            stack = 0;
+        }
+
+        DxfPoint m;
+        double height = letterHeight;
+        if (s - 0.1 * h < p.x0) {
+            m = sheet.point(s + 0.15 * h, e);
+            offsetSectionMark(sheet, m, sheet.point(s, e).x);
+        } else if (s + 0.1 * h > p.x1) {
+            m = sheet.point(s - 0.15 * h, e);
+            offsetSectionMark(sheet, m, sheet.point(s, e).x);
+        } else {
+            m = sheet.point(s, e);
+            writeEntity(sheet.out, {.kind = EntityKind::Insert, .layer = "XSEC", .colour = 3, .blockName = "XSEC",
+                                    .x = m.x, .y = m.y},
+                        sheet.hScale);
+            height = letterHeight * factor;
+        }
+        writeCentredText(sheet.out, m, formS(height, Precision::Double), text.toUpper(), "0", "2", m.x);
+        previous = s;
+    }
+    return sheet.out.result();
+}
+
+DxfResult drawStructures(const Sheet &sheet, const ProfileModel &model)
+{
+    const SheetPanel &p = sheet.panel;
+    const int bridges = std::min({usable(model.bridgeCount, model.bridgeX), model.bridgeLowChord.count(),
+                                  model.bridgeHighChord.count()});
+    for (int i = 1; i <= bridges; ++i) {
+        if (!onPanel(p, model.bridgeX[i]))
+            continue;
+        const DxfPoint low = sheet.point(model.bridgeX[i], model.bridgeLowChord[i]);
+        const DxfPoint high = sheet.point(model.bridgeX[i], model.bridgeHighChord[i]);
+        writeEntity(sheet.out, {.kind = EntityKind::Line, .layer = "BRIDGE", .colour = 1, .x = low.x, .y = low.y,
+                                .x2 = high.x, .y2 = high.y},
+                    sheet.hScale);
+        for (const DxfPoint &at : {low, high})
+            writeEntity(sheet.out, {.kind = EntityKind::Insert, .layer = "BRIDGE", .colour = 1, .blockName = "BAR",
+                                    .x = at.x, .y = at.y},
+                        sheet.hScale);
+    }
+
+    // A culvert or weir is drawn only when both faces lie on the panel.
+    const int culverts = std::min({usable(model.culvertCount, model.culvertDnX), model.culvertDnX2.count(),
+                                   model.culvertUpX.count(), model.culvertUpX2.count(),
+                                   model.culvertDnLowChord.count(), model.culvertDnHighChord.count(),
+                                   model.culvertUpLowChord.count(), model.culvertUpHighChord.count()});
+    for (int i = 1; i <= culverts; ++i) {
+        if (!(p.start <= model.culvertDnX[i] && model.culvertUpX2[i] <= p.end))
+            continue;
+        writeOutline(sheet.out, "CULVERT",
+                     {sheet.point(model.culvertDnX[i], model.culvertDnLowChord[i]),
+                      sheet.point(model.culvertDnX2[i], model.culvertDnHighChord[i]),
+                      sheet.point(model.culvertUpX2[i], model.culvertUpHighChord[i]),
+                      sheet.point(model.culvertUpX[i], model.culvertUpLowChord[i])},
+                     252);
+    }
+
+    const int weirs = std::min({usable(model.weirCount, model.weirDnX), model.weirDnX2.count(), model.weirUpX.count(),
+                                model.weirUpX2.count(), model.weirDnBottom.count(), model.weirDnCrest.count(),
+                                model.weirUpBottom.count(), model.weirUpCrest.count()});
+    for (int i = 1; i <= weirs; ++i) {
+        if (!(p.start <= model.weirDnX[i] && model.weirUpX2[i] <= p.end))
+            continue;
+        writeOutline(sheet.out, "INLINE",
+                     {sheet.point(model.weirDnX[i], model.weirDnBottom[i]),
+                      sheet.point(model.weirDnX2[i], model.weirDnCrest[i]),
+                      sheet.point(model.weirUpX2[i], model.weirUpCrest[i]),
+                      sheet.point(model.weirUpX[i], model.weirUpBottom[i])},
+                     7);
+    }
+
+    // A group runs from its first point to its last; the outline spans its two end openings.
+    const int groups = usable(model.openingGroupCount, model.openingGroups);
+    for (int g = 1; g <= groups; ++g) {
+        const int m = model.openingPointCount(g);
+        if (m < 1)
+            continue;
+        const double first = model.openingX(1, g), last = model.openingX(m, g);
+        if (!(p.start <= first && last <= p.end))
+            continue;
+        writeOutline(sheet.out, "NORMAL",
+                     {sheet.point(first, model.openingLowChord(1, g)), sheet.point(first, model.openingHighChord(1, g)),
+                      sheet.point(last, model.openingHighChord(m, g)), sheet.point(last, model.openingLowChord(m, g))},
+                     253);
+    }
+    return sheet.out.result();
+}
+
+DxfResult drawLabelsAndLandmarks(const Sheet &sheet, const ProfileModel &model)
+{
+    const SheetPanel &p = sheet.panel;
+    const QByteArray height = formS(0.12 * sheet.hScale, Precision::Double);
+
+    const int labels = std::min(usable(model.labelCount, model.labelX), model.labelText.count());
+    for (int i = 1; i <= labels; ++i)
+        if (!model.labelText[i].isEmpty() && onPanel(p, model.labelX[i]))
+            stationLabel(sheet, model.labelX[i], model.labelText[i], height);
+
+    const int structLabels = std::min(usable(model.structLabelCount, model.structLabelX), model.structLabelText.count());
+    for (int i = 1; i <= structLabels; ++i)
+        if (!model.structLabelText[i].isEmpty() && onPanel(p, model.structLabelX[i]))
+            stationLabel(sheet, model.structLabelX[i], model.structLabelText[i].toUpper(), height);
+
+    const int landmarks = std::min({usable(model.landmarkCount, model.landmarkX), model.landmarkElev.count(),
+                                    model.landmarkText.count(), model.landmarkOrientation.count(),
+                                    model.landmarkAdjust.count(), model.landmarkUnderline.count()});
+    for (int i = 1; i <= landmarks; ++i)
+        if (onPanel(p, model.landmarkX[i]))
+            landmark(sheet, model, i, height);
+    return sheet.out.result();
+}
+
+} // namespace tambril
