@@ -116,38 +116,36 @@ int profileColumnCount(db::Database &d, const QString &table)
 }
 
 // Copies the rows of a source (a table or SELECT) into a table of the new database, column by
-// name, only the values that are not Null. Columns of the source that the target lacks (the
-// qWeir columns of HEC-2 data) are left behind.
+// name; a Null stays Null (the new tables have no defaults). Columns of the source that the target
+// lacks (the qWeir columns of HEC-2 data) are left behind.
 void copyRows(db::Database &from, const QString &source, db::Database &to, const QString &table, Ui &ui, int &step,
               int steps)
 {
     db::RowSet rows = from.openRowSet(source);
-    const std::vector<db::Field> targetFields = to.fields(table);
-    std::vector<std::pair<int, QString>> pairs; // source position, target column
-    for (const db::Field &f : targetFields) {
+    std::vector<int> positions;
+    QStringList columns, marks;
+    for (const db::Field &f : to.fields(table)) {
         const int i = rows.fieldIndex(f.name);
-        if (i >= 0)
-            pairs.emplace_back(i, f.name);
+        if (i < 0)
+            continue;
+        positions.push_back(i);
+        columns << db::bracket(f.name);
+        marks << QStringLiteral("?");
     }
-    int n = 0;
-    for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
-        QStringList columns;
-        db::Params values;
-        for (const auto &[i, name] : pairs) {
-            const db::Value v = rows.value(i);
-            if (v.isNull())
-                continue;
-            columns << db::bracket(name);
-            values.push_back(v);
+    if (!positions.empty()) {
+        db::Statement insert = to.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                              .arg(db::bracket(table), columns.join(QLatin1Char(',')),
+                                                   marks.join(QLatin1Char(','))));
+        db::Params values(positions.size());
+        int n = 0;
+        for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
+            for (size_t c = 0; c < positions.size(); ++c)
+                values[c] = rows.value(positions[c]);
+            insert.bindAll(values);
+            insert.run();
+            if (++n % 500 == 0)
+                ui.setProgress(std::min(99, (step * 100 + std::min(99, n / 50)) / steps));
         }
-        const QString sql = columns.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(db::bracket(table))
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(db::bracket(table), columns.join(QLatin1Char(',')),
-                       QStringList(qsizetype(values.size()), QStringLiteral("?")).join(QLatin1Char(',')));
-        to.execute(sql, values);
-        if (++n % 500 == 0)
-            ui.setProgress(std::min(99, (step * 100 + std::min(99, n / 50)) / steps));
     }
     ++step;
     ui.setProgress(std::min(100, step * 100 / steps));

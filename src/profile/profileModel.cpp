@@ -60,16 +60,20 @@ struct WorkingRow {
     std::vector<float> ws; // profile 1 .. nProf at [0] ..
 };
 
-// A cell by name; null when the column is not there, so that a missing column reads as empty.
-db::Value cell(const db::RowSet &rs, const QString &name)
+// A cell by position or name; null when the column is not there (position -1), so that a missing
+// column reads as empty.
+db::Value cell(const db::RowSet &rs, int column)
 {
-    const int i = rs.fieldIndex(name);
-    return i < 0 ? db::Value() : rs.value(i);
+    return column < 0 ? db::Value() : rs.value(column);
 }
 
-float cellNumber(const db::RowSet &rs, const QString &name)
+db::Value cell(const db::RowSet &rs, const QString &name)
 {
-    const db::Value v = cell(rs, name);
+    return cell(rs, rs.fieldIndex(name));
+}
+
+float number(const db::Value &v)
+{
     if (v.isNull())
         return 0.0f;
     if (v.typeId() == QMetaType::QString)
@@ -77,10 +81,23 @@ float cellNumber(const db::RowSet &rs, const QString &name)
     return float(v.toDouble());
 }
 
+QString text(const db::Value &v)
+{
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::Double)
+        return doubleText(v.toDouble());
+    return v.toString();
+}
+
+float cellNumber(const db::RowSet &rs, const QString &name)
+{
+    return number(cell(rs, name));
+}
+
 QString cellText(const db::RowSet &rs, const QString &name)
 {
-    const db::Value v = cell(rs, name);
-    return v.isNull() ? QString() : rs.text(name);
+    return text(cell(rs, name));
 }
 
 bool isBridgeDn(const QString &s)
@@ -123,19 +140,27 @@ std::vector<WorkingRow> readWorking(db::Database &d, int modelKind, const QStrin
     db::RowSet rs = modelKind == Hec2DataFile
         ? d.openRowSet(QStringLiteral("Select [Working].* FROM [Working] ORDER BY [Cum Dist],[Structure]"))
         : d.openRowSet(QStringLiteral("Working"));
+    const auto at = [&rs](const char *name) { return rs.fieldIndex(QString::fromLatin1(name)); };
+    const int station = at("River Station"), cumDist = at("Cum Dist"), minChEl = at("Min Ch El");
+    const int lowChord = at("Low Chord"), highChord = at("High Chord"), structure = at("Structure");
+    const int labelLetter = at("Label Letter"), labelText = at("Label Text");
+    std::vector<int> profiles;
+    for (const QString &c : profileColumns)
+        profiles.push_back(rs.fieldIndex(c));
+    rows.reserve(size_t(rs.recordCount()));
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         WorkingRow r;
-        r.station = cellNumber(rs, QStringLiteral("River Station"));
-        r.cumDist = cellNumber(rs, QStringLiteral("Cum Dist"));
-        r.minChEl = cellNumber(rs, QStringLiteral("Min Ch El"));
-        r.lowChord = cellNumber(rs, QStringLiteral("Low Chord"));
-        r.highChord = cellNumber(rs, QStringLiteral("High Chord"));
-        r.structure = cellText(rs, QStringLiteral("Structure"));
-        r.labelLetter = cellText(rs, QStringLiteral("Label Letter"));
-        r.labelText = cellText(rs, QStringLiteral("Label Text"));
-        r.ws.reserve(size_t(profileColumns.size()));
-        for (const QString &c : profileColumns)
-            r.ws.push_back(cellNumber(rs, c));
+        r.station = number(cell(rs, station));
+        r.cumDist = number(cell(rs, cumDist));
+        r.minChEl = number(cell(rs, minChEl));
+        r.lowChord = number(cell(rs, lowChord));
+        r.highChord = number(cell(rs, highChord));
+        r.structure = text(cell(rs, structure));
+        r.labelLetter = text(cell(rs, labelLetter));
+        r.labelText = text(cell(rs, labelText));
+        r.ws.reserve(profiles.size());
+        for (int c : profiles)
+            r.ws.push_back(number(cell(rs, c)));
         rows.push_back(std::move(r));
     }
     return rows;

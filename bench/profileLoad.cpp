@@ -1,0 +1,106 @@
+// Loads a long Working table into the profile model (with the panels laid out) and saves it as a
+// project database, against reading the same table once straight through SQLite; prints the
+// times and the ratios in one run.
+#include "database/database.h"
+#include "database/projectDatabase.h"
+#include "database/schema.h"
+#include "profile/profileModel.h"
+#include "shell/appState.h"
+#include "shell/ui.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <sqlite3.h>
+
+using namespace tambril;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const int kRows = 40000;
+const int kProfiles = 8;
+
+void makeProject(const QString &path)
+{
+    db::Database d = db::Database::create(path);
+    d.createTable(QStringLiteral("Working"), schema::workingFields(kProfiles));
+    d.createTable(QStringLiteral("work header"), schema::workHeaderFields());
+    d.createTable(QStringLiteral("Panel"), schema::panelFields());
+    d.createTable(QStringLiteral("Landmark"), schema::landmarkFields());
+    d.createTable(QStringLiteral("backwater"), schema::backwaterFields());
+    d.createTable(QStringLiteral("backwaterline"), schema::backwaterLineFields());
+    auto tx = d.transaction();
+    QString sql = QStringLiteral("INSERT INTO [Working] ([river],[reach],[river station],[structure],[cum dist],"
+                                 "[min ch el],[low chord],[high chord],[label letter],[label text]");
+    QString marks = QStringLiteral("?,?,?,?,?,?,?,?,?,?");
+    for (int k = 1; k <= kProfiles; ++k) {
+        sql += QStringLiteral(",[Prof %1]").arg(k);
+        marks += QStringLiteral(",?");
+    }
+    db::Statement s = d.prepare(sql + QStringLiteral(") VALUES (") + marks + QStringLiteral(")"));
+    for (int r = 0; r < kRows; ++r) {
+        const bool bridge = r % 50 == 10, up = r % 50 == 11;
+        db::Params p = {QStringLiteral("Main"), QStringLiteral("1"), double(r + 1),
+                        bridge ? QStringLiteral("BRIDGE-Dn") : up ? QStringLiteral("BRIDGE-Up") : QStringLiteral(" "),
+                        double(r) * 25.0, 100.0 + r * 0.01, 110.0 + r * 0.01, 112.0 + r * 0.01,
+                        r % 40 == 0 ? db::Value(QStringLiteral("A")) : db::Value(),
+                        r % 40 == 0 ? db::Value(QStringLiteral("Section")) : db::Value()};
+        for (int k = 1; k <= kProfiles; ++k)
+            p.push_back(104.0 + r * 0.01 + k * 0.3);
+        s.bindAll(p);
+        s.run();
+    }
+    tx.commit();
+}
+
+double readRaw(const QString &path)
+{
+    sqlite3 *h = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &h);
+    const auto start = Clock::now();
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(h, "SELECT * FROM [Working]", -1, &s, nullptr);
+    double sum = 0;
+    while (sqlite3_step(s) == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(s); ++c)
+            sum += sqlite3_column_type(s, c) == SQLITE_TEXT ? sqlite3_column_bytes(s, c) : sqlite3_column_double(s, c);
+    sqlite3_finalize(s);
+    const double t = std::chrono::duration<double>(Clock::now() - start).count();
+    sqlite3_close(h);
+    std::fprintf(stderr, "(checksum %g)\n", sum);
+    return t;
+}
+
+} // namespace
+
+int main()
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("project.mdb"));
+    makeProject(path);
+    const double raw = readRaw(path);
+
+    AppState state;
+    state.model.databaseName = state.model.currentFile = path;
+    state.model.modelKind = HecRasProject;
+    state.model.profileCount = kProfiles;
+    state.panels.hScale = 100;
+    state.panels.vScale = 1;
+    SilentUi ui;
+    auto start = Clock::now();
+    const bool loaded = OpenData(state, true, ui);
+    const double load = std::chrono::duration<double>(Clock::now() - start).count();
+
+    start = Clock::now();
+    const SaveResult saved = saveDatabase(state, QDir(dir.path()).filePath(QStringLiteral("saved.mdb")), ui);
+    const double save = std::chrono::duration<double>(Clock::now() - start).count();
+
+    std::printf("rows %d, profiles %d, panels over %g feet\n", kRows, kProfiles, double(state.profile.sectionX[kRows]));
+    std::printf("raw read of Working: %.3f s\n", raw);
+    std::printf("OpenData with panels: %.3f s (%s), %.1f x raw read\n", load, loaded ? "loaded" : "FAILED", load / raw);
+    std::printf("saveDatabase: %.3f s (%s), %.1f x raw read\n", save, saved == SaveResult::Saved ? "saved" : "FAILED",
+                save / raw);
+    return loaded && saved == SaveResult::Saved ? 0 : 1;
+}
