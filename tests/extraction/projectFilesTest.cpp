@@ -1,0 +1,193 @@
+// Reading a HEC-RAS project's project, plan and flow files, and the project-database check.
+
+#include "extraction/projectFiles.h"
+#include "support/testSupport.h"
+
+#include "database/schema.h"
+
+#include <QFile>
+
+namespace tambril {
+namespace {
+
+// A project folder of the test's own: files written as given, with CR LF line ends.
+class ProjectFolder {
+public:
+    QString write(const QString &name, const char *text)
+    {
+        const QString path = dir_.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(text).replace("\n", "\r\n"));
+        return path;
+    }
+    QString path(const QString &name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+TEST(OpenHecRasFile, realProjectG109)
+{
+    TAMBRIL_REQUIRE_FIXTURES("hecras/G109/G109_00_00.prj");
+    OpenModel m;
+    m.currentFile = test::fixturesPath("hecras/G109/G109_00_00.prj");
+    RecordingUi ui;
+    EXPECT_EQ(OpenHecRasFile(m, ui), HecRasOpenResult::Ok);
+    EXPECT_TRUE(ui.messages.empty());
+    const QString base = m.currentFile.left(m.currentFile.size() - 3);
+    EXPECT_EQ(m.planFile, base + "p01");
+    EXPECT_EQ(m.geometryFile, base + "g01");
+    EXPECT_EQ(m.flowFile, base + "f03");
+    EXPECT_EQ(m.reportFile, base + "rep");
+    EXPECT_EQ(m.projectTitle, "G109-00-00");
+    EXPECT_EQ(m.planTitle, "FEMA Effective June 2007");
+    EXPECT_EQ(m.flowTitle, "FEMA Effective June 2007");
+    EXPECT_EQ(m.geometryTitle, "G109-00-00 June 2007");
+    EXPECT_EQ(m.profileCount, 4);
+    const QStringList description = m.projectDescription.split("\r\n");
+    ASSERT_EQ(description.size(), 9);
+    EXPECT_EQ(description.first(), "San Jacinto");
+    EXPECT_EQ(description.last(), "STATUS Final Submittal");
+}
+
+// P155's project file has an upper-case extension; its report is "P155-00-00.rep" all the same.
+TEST(OpenHecRasFile, realProjectP155WithUpperCaseExtension)
+{
+    TAMBRIL_REQUIRE_FIXTURES("hecras/P155/P155-00-00.PRJ");
+    OpenModel m;
+    m.currentFile = test::fixturesPath("hecras/P155/P155-00-00.PRJ");
+    RecordingUi ui;
+    EXPECT_EQ(OpenHecRasFile(m, ui), HecRasOpenResult::Ok);
+    EXPECT_TRUE(QFileInfo::exists(m.reportFile)) << m.reportFile.toStdString();
+    EXPECT_TRUE(m.planFile.endsWith("P155-00-00.p04"));
+    EXPECT_TRUE(m.flowFile.endsWith("P155-00-00.f01"));
+    EXPECT_EQ(m.profileCount, 4);
+}
+
+TEST(OpenHecRasFile, failuresSayWhatIsMissing)
+{
+    struct Case {
+        const char *what;
+        const char *project, *plan, *flow;
+        bool geometry;
+        HecRasOpenResult result;
+        const char *message;
+        Icon icon;
+    };
+    const char *steadyPlan = "Plan Title=Base\nGeom File=g01\nFlow File=f01\n";
+    const char *flow = "Flow Title=Flows\nNumber of Profiles= 3 \n";
+    const Case cases[] = {
+        {"plan missing", "Current Plan=p02\n", nullptr, nullptr, true, HecRasOpenResult::PlanMissing,
+         "The current Plan File is missing.", Icon::Error},
+        {"unsteady flow", "Current Plan=p01\n", "Geom File=g01\nFlow File=u01\n", nullptr, true,
+         HecRasOpenResult::UnsteadyFlow,
+         "WARNING: TAMBRIL can only analyze projects with steady flow data files.\n"
+         "Please select a project with steady flow data file.",
+         Icon::Warning},
+        {"flow missing", "Current Plan=p01\n", steadyPlan, nullptr, true, HecRasOpenResult::FlowMissing,
+         "The current Flow File is missing.", Icon::Error},
+        {"geometry missing", "Current Plan=p01\n", steadyPlan, flow, false, HecRasOpenResult::GeometryMissing,
+         "The current Geometry File is missing.", Icon::Error},
+        {"old flow file", "Current Plan=p01\n", steadyPlan, "Flow Title=Old\nProfiles=3\n", true,
+         HecRasOpenResult::OldFlowFile, "You may have used old version of HECRAS flow file.", Icon::None},
+    };
+    for (const Case &c : cases) {
+        ProjectFolder folder;
+        OpenModel m;
+        m.currentFile = folder.write("river.prj", c.project);
+        if (c.plan)
+            folder.write("river.p01", c.plan);
+        if (c.flow)
+            folder.write("river.f01", c.flow);
+        if (c.geometry)
+            folder.write("river.g01", "Geom Title=Ground\n");
+        m.profileCount = 9;
+        RecordingUi ui;
+        EXPECT_EQ(OpenHecRasFile(m, ui), c.result) << c.what;
+        ASSERT_EQ(ui.messages.size(), 1u) << c.what;
+        EXPECT_EQ(ui.messages[0].text, QString::fromLatin1(c.message)) << c.what;
+        EXPECT_EQ(ui.messages[0].icon, c.icon) << c.what;
+        EXPECT_EQ(m.profileCount, 0) << c.what;
+        if (c.result == HecRasOpenResult::UnsteadyFlow) {
+            EXPECT_EQ(m.planFile, QString()) << "the project globals are emptied";
+            EXPECT_EQ(m.flowFile, QString());
+        }
+    }
+}
+
+TEST(OpenHecRasFile, descriptionTitlesAndExtensionsWrittenWithABlank)
+{
+    ProjectFolder folder;
+    OpenModel m;
+    m.currentFile = folder.write("river.prj", "Proj Title=  Mill Creek  \nBEGIN DESCRIPTION:\nline one\n\nline three\n"
+                                              "END DESCRIPTION:\nCurrent Plan= p03 \n");
+    folder.write("river.p03", "Plan Title=\nGeom File= g02\nFlow File= f04\nGeom File=g09\n");
+    folder.write("river.f04", "Flow Title=Design flows\nNumber of Profiles= 2 \n");
+    folder.write("river.g02", "Geom Title=Surveyed 2004\n");
+    RecordingUi ui;
+    EXPECT_EQ(OpenHecRasFile(m, ui), HecRasOpenResult::Ok);
+    EXPECT_EQ(m.projectTitle, "Mill Creek");
+    EXPECT_EQ(m.projectDescription, "line one\r\n\r\nline three");
+    EXPECT_EQ(m.planTitle, QString()) << "a title line shorter than 13 characters";
+    EXPECT_EQ(m.geometryFile, folder.path("river.g02"));
+    EXPECT_EQ(m.geometryTitle, "Surveyed 2004");
+    EXPECT_EQ(m.flowTitle, "Design flows");
+    EXPECT_EQ(m.profileCount, 2);
+}
+
+TEST(ReadProfileCount, flowFileForms)
+{
+    const std::pair<const char *, int> cases[] = {
+        {"Number of Profiles= 3 \n", 3},
+        {"Flow Title=x\nNumber of Profiles=      12\nNumber of Profiles= 2\n", 12},
+        {"Number of Flows and Profiles and Boundary=1 2 5 0\n", 5},
+        {"Number of Flows and Profiles and Boundary=1  2 5 0\n", 0}, // two blanks give an empty part: five parts
+        {"Number of Flows and Profiles and Boundary=1 2 5\n", 0},
+        {"Number of Flows and Profiles and Boundary= 2 4 0\n", 4},   // the leading blank gives an empty first part
+        {"Number of Profiles=2.5\n", 2},                             // rounded half to even
+        {"Profiles=3\n", 0},
+        {"", 0},
+    };
+    for (const auto &[text, count] : cases) {
+        ProjectFolder folder;
+        EXPECT_EQ(readProfileCount(folder.write("river.f01", text)), count) << text;
+    }
+}
+
+TEST(IsProjectDatabase, requiresTheFourTablesAndAddsTheBackwaterTables)
+{
+    QTemporaryDir dir;
+    auto make = [&](const char *name, QStringList tables) {
+        const QString path = dir.filePath(name);
+        db::Database d = db::Database::create(path);
+        for (const QString &t : tables)
+            d.createTable(t, {db::Field{"x", db::FieldType::Single}});
+        return path;
+    };
+    const QString full = make("full.mdb", {"Working", "work Header", "Panel", "Landmark"});
+    const QString noLandmark = make("nolandmark.mdb", {"working", "work header", "panel"});
+    EXPECT_TRUE(isProjectDatabase(full));
+    EXPECT_FALSE(isProjectDatabase(noLandmark));
+    for (const QString &path : {full, noLandmark}) {
+        db::Database d = db::Database::open(path);
+        EXPECT_TRUE(d.hasTable("backwater"));
+        EXPECT_TRUE(d.hasField("backwaterline", "x2"));
+    }
+    EXPECT_FALSE(isProjectDatabase(dir.filePath("absent.mdb")));
+    const QString text = dir.filePath("text.mdb");
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a database at all, just some text long enough to look like a header............");
+    f.close();
+    EXPECT_FALSE(isProjectDatabase(text));
+}
+
+TEST(ProjectSiblingFile, replacesTheLastThreeCharacters)
+{
+    EXPECT_EQ(projectSiblingFile("C:/data/river.prj", "rep"), "C:/data/river.rep");
+    EXPECT_EQ(projectSiblingFile("/x/P155-00-00.PRJ", "p04"), "/x/P155-00-00.p04");
+}
+
+} // namespace
+} // namespace tambril
