@@ -1,0 +1,252 @@
+#include "dxf/dxfRun.h"
+
+#include "dxf/dxfStream.h"
+#include "dxf/dxfWriter.h"
+#include "dxf/panelWindowFile.h"
+#include "dxf/sheetContent.h"
+#include "dxf/sheetFrame.h"
+#include "dxf/sheetMapping.h"
+#include "dxf/sheetTemplate.h"
+#include "shell/numbers.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <limits>
+#include <stdexcept>
+
+namespace tambril {
+
+namespace {
+
+const char *const creatingFailed = "ERROR: creating DXF file.";
+
+// A run that cannot go on; its text is for the developer, the person sees the run's one message.
+struct RunStopped : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+QString upperOr(const db::RowSet &row, const QString &column, const QString &whenNull)
+{
+    return row.isNull(column) ? whenNull : row.text(column).toUpper();
+}
+
+PanelRow panelRowOf(const db::RowSet &rs)
+{
+    PanelRow r;
+    r.startingStation = float(rs.number(QStringLiteral("Starting Station")));
+    r.endingStation = float(rs.number(QStringLiteral("Ending Station")));
+    r.startingElevation = float(rs.number(QStringLiteral("Starting Elevation")));
+    r.endingElevation = float(rs.number(QStringLiteral("Ending Elevation")));
+    r.orginX = float(rs.number(QStringLiteral("Orgin X")));
+    r.orginY = float(rs.number(QStringLiteral("Orgin Y")));
+    r.hScale = int(roundHalfEven(rs.number(QStringLiteral("HScale"))));
+    r.vScale = int(roundHalfEven(rs.number(QStringLiteral("VScale"))));
+    return r;
+}
+
+void check(const DxfStream &out)
+{
+    if (out.result() != DxfResult::Success)
+        throw RunStopped(out.errorString().toStdString());
+}
+
+void recordBackwaterCorners(const Sheet &sheet, SheetRun &run)
+{
+    const SheetPanel &p = sheet.panel;
+    const DxfPoint lowerLeft = sheet.point(p.x0, p.y0 - sheet.vScale);
+    const DxfPoint upperRight = sheet.point(p.x1, p.y0 + 8.5 * sheet.vScale);
+    run.backwaterPanelCorners.push_back({lowerLeft.x, lowerLeft.y, upperRight.x, upperRight.y});
+    if (p.x0 <= run.backwaterX2 && run.backwaterX2 <= p.x1) {
+        const DxfPoint x2 = sheet.point(run.backwaterX2, p.y0 + 8.5 * sheet.vScale);
+        run.hasBackwaterX2Point = true;
+        run.backwaterX2PointX = x2.x;
+        run.backwaterX2PointY = x2.y;
+    }
+}
+
+// Everything between opening the database and the end records; throws to stop.
+void writeSheets(AppState &state, Ui &ui, db::Database &database, QIODevice &dxf, QFile &panelWindows)
+{
+    SheetRun &run = state.sheets;
+    readRunValues(database, state);
+    const float hScale = float(state.panels.hScale);
+    const int vScale = int(state.panels.vScale);
+    if (hScale == 0 || vScale == 0) {
+        // Nothing can be mapped at a zero scale; the sheets would be one heap of points.
+        ui.message(QStringLiteral("Scale zero is not allowed"), Icon::None);
+        throw RunStopped("zero scale");
+    }
+
+    db::RowSet panels = database.openRowSet(QStringLiteral("Panel"));
+    panels.moveFirst();
+    if (panels.eof())
+        throw RunStopped("the Panel table has no rows");
+
+    DxfStream out(dxf);
+    writeSheetTemplate(out, hScale, run.ltScale);
+    beginEntities(out);
+    check(out);
+
+    readBackwaterLine(database, run);
+
+    int k = 0;
+    for (; !panels.eof(); panels.moveNext(), ++k) {
+        const PanelRow row = panelRowOf(panels);
+        const Sheet sheet{out, hScale, vScale, sheetPanelFrom(row, k, hScale, run.gridWidth)};
+        const SheetPanel &p = sheet.panel;
+        if (p.end - p.start == 0 || row.endingElevation - row.startingElevation == 0) {
+            state.extraction.extractError = QStringLiteral("Range of Station(s) or Elevation(s) is zero");
+            throw RunStopped("zero range");
+        }
+
+        const QByteArray window = panelWindowLine(k + 1, sheet.point(row.orginX - hScale, row.orginY - vScale),
+                                                  sheet.point(row.orginX + 15 * hScale, row.orginY + 10 * vScale));
+        if (panelWindows.write(window) != window.size())
+            throw RunStopped(panelWindows.errorString().toStdString());
+        if (run.hasBackwaterLine)
+            recordBackwaterCorners(sheet, run);
+
+        drawSheetFrame(sheet, run, state.panels);
+        drawProfiles(sheet, state.profile, state.selection.profileNames, &state.extraction.extractError);
+        drawSectionLetters(sheet, state.profile);
+        drawStructures(sheet, state.profile);
+        drawLabelsAndLandmarks(sheet, state.profile);
+        drawLegend(sheet, state.panels);
+        check(out);
+    }
+    endEntities(out);
+    check(out);
+}
+
+} // namespace
+
+DistanceUnit distanceUnitOf(const QString &unitText)
+{
+    const QString u = unitText.toUpper();
+    DistanceUnit unit;
+    const struct {
+        const char *word;
+        double factor;
+        const char *unitWord;
+    } tests[] = {
+        {"FEET", 1, "FEET"},           {"HUNDRED", 100, "HUNDRED FEET"}, {"THOUSAND", 1000, "THOUSAND FEET"},
+        {"METERS", 1, "METER"},        {"KILOMETER", 1000, "KILOMETER"}, {"MILE", 5280, "MILE"},
+    };
+    for (const auto &t : tests)
+        if (u.contains(QLatin1String(t.word)))
+            unit = {t.factor, QString::fromLatin1(t.unitWord)};
+    return unit;
+}
+
+void readRunValues(db::Database &database, AppState &state)
+{
+    db::RowSet header = database.openRowSet(QStringLiteral("Work Header"));
+    header.moveFirst();
+    if (header.eof())
+        throw db::DbError("No current record.");
+
+    SheetRun &run = state.sheets;
+    const QString unitText =
+        header.isNull(QStringLiteral("Unit")) ? QStringLiteral("Feet") : header.text(QStringLiteral("Unit"));
+    const DistanceUnit unit = distanceUnitOf(unitText);
+    state.panels.unitFactor = unit.factor;
+    run.unitWord = unit.word;
+    const QString label = header.text(QStringLiteral("Stream Distance Label")).trimmed().toUpper();
+    run.distanceTitle = QStringLiteral("STREAM DISTANCE IN ") + unit.word + QLatin1Char(' ') + label;
+    run.countyName = upperOr(header, QStringLiteral("County Name"), QStringLiteral("COUNTY NAME"));
+    run.stateName = upperOr(header, QStringLiteral("State Name"), QStringLiteral("STATE NAME"));
+    run.communityName = upperOr(header, QStringLiteral("Community Name"), QStringLiteral("COMMUNITY NAME"));
+    run.streamName = upperOr(header, QStringLiteral("Stream Name"), QStringLiteral("STREAM NAME"));
+
+    const QString h = QStringLiteral("Horizontal Scale"), v = QStringLiteral("Vertical Scale");
+    state.panels.hScale = header.isNull(h) ? 500.0 : double(float(header.number(h)));
+    const double vScale = header.isNull(v) ? 5.0 : double(roundHalfEven(header.number(v)));
+    if (vScale < std::numeric_limits<qint16>::min() || vScale > std::numeric_limits<qint16>::max())
+        throw db::DbError("Overflow");
+    state.panels.vScale = vScale;
+}
+
+void readBackwaterLine(db::Database &database, SheetRun &run)
+{
+    run.hasBackwaterLine = false;
+    run.backwaterPanelCorners.clear();
+    run.hasBackwaterX2Point = false;
+    const QString table = database.tableName(QStringLiteral("BACKWATERLINE"));
+    if (table.isEmpty())
+        return;
+    db::RowSet rs = database.openRowSet(table);
+    rs.moveFirst();
+    if (rs.eof() || rs.isNull(QStringLiteral("X1")) || rs.isNull(QStringLiteral("X2")))
+        return;
+    run.hasBackwaterLine = true;
+    run.backwaterX1 = rs.number(QStringLiteral("X1"));
+    run.backwaterX2 = rs.number(QStringLiteral("X2"));
+    run.backwaterText = rs.text(QStringLiteral("Text"));
+}
+
+QString dxfFileName(const QString &chosen)
+{
+    const QString name = QFileInfo(chosen).fileName();
+    const QString folder = chosen.left(chosen.size() - name.size());
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return folder + (dot >= 0 ? name.left(dot) : name) + QStringLiteral(".dxf");
+}
+
+bool createDxfFile(AppState &state, Ui &ui, const QString &path)
+{
+    SheetRun &run = state.sheets;
+    const QString panelWindowsPath = panelWindowPath(path);
+    QFile::remove(panelWindowsPath);
+    QFile::remove(path);
+
+    run.ltScale = ltScaleFor(state.panels.hScale);
+    run.gridWidth = 13 * state.panels.hScale;
+
+    // The sheets go to a temporary file beside the target, renamed into place once complete.
+    QSaveFile dxf(path);
+    QFile panelWindows(panelWindowsPath);
+    ui.busy(true);
+    bool written = false;
+    try {
+        if (!panelWindows.open(QIODevice::WriteOnly))
+            throw RunStopped(panelWindows.errorString().toStdString());
+        db::Database database = db::Database::open(state.model.databaseName);
+        if (!dxf.open(QIODevice::WriteOnly))
+            throw RunStopped(dxf.errorString().toStdString());
+        writeSheets(state, ui, database, dxf, panelWindows);
+        written = dxf.commit();
+    } catch (const std::exception &) {
+        written = false;
+    }
+    if (!written)
+        dxf.cancelWriting();
+    panelWindows.close();
+    ui.busy(false);
+    if (!written) {
+        QFile::remove(path);
+        ui.message(QString::fromLatin1(creatingFailed), Icon::Error);
+    }
+    return written;
+}
+
+void saveDxfFile(AppState &state, Ui &ui, const QString &chosenName)
+{
+    if (chosenName.isEmpty()) {
+        state.sheets.lastDxfFile.clear();
+        return;
+    }
+    const QString path = dxfFileName(chosenName);
+    if (QFileInfo::exists(path)) {
+        const Answer a = ui.ask(QStringLiteral("The file you selected is already existed.\nDo you want overwrite it?"),
+                                Buttons::YesNo);
+        if (a != Answer::Yes)
+            return;
+        QFile::remove(path);
+    }
+    createDxfFile(state, ui, path);
+    // The backwater note is laid over the finished file by the drawing document, when the file is there.
+    state.sheets.lastDxfFile = path;
+}
+
+} // namespace tambril

@@ -1,0 +1,42 @@
+// The Save DXF File command and the run behind it: one DXF file with the prologue and every
+// panel's sheet, and the panel window file beside it. The file dialog belongs to the window; the
+// command takes the name chosen there.
+#pragma once
+
+#include "database/database.h"
+#include "shell/appState.h"
+#include "shell/ui.h"
+
+#include <QString>
+
+namespace tambril {
+
+// The distance unit of the sheets: the divisor of the station numbers and the word of the title.
+struct DistanceUnit {
+    double factor = 1;
+    QString word = QStringLiteral("FEET");
+};
+// Tested on the upper-cased text in this order, each word found overriding the earlier result:
+// FEET, HUNDRED, THOUSAND, METERS, KILOMETER, MILE.
+DistanceUnit distanceUnitOf(const QString &unitText);
+
+// The run values from the work header's first row: titles, unit, hScale and vScale. Throws
+// db::DbError when the table has no row.
+void readRunValues(db::Database &database, AppState &state);
+
+// The backwater line of the database: the first row of the table BACKWATERLINE when its X1 and X2
+// are both set.
+void readBackwaterLine(db::Database &database, SheetRun &run);
+
+// The chosen name with its extension replaced by ".dxf" (the folder's dots left alone).
+QString dxfFileName(const QString &chosen);
+
+// Writes the sheets of the current database's panels into path and the panel window file beside
+// it. Says what went wrong through ui; on failure no DXF file is left at path. Returns whether the
+// file was written.
+bool createDxfFile(AppState &state, Ui &ui, const QString &path);
+
+// The command after its save dialog: chosenName is the dialog's answer, "" when cancelled.
+void saveDxfFile(AppState &state, Ui &ui, const QString &chosenName);
+
+} // namespace tambril
