@@ -1,0 +1,149 @@
+#include "network/connection.h"
+
+#include "shell/numbers.h"
+#include "shell/text.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+namespace tambril {
+
+namespace {
+
+QString textOf(std::string_view bytes)
+{
+    return stripApostrophes(fromCp1252(trimmed(bytes)));
+}
+
+// The numbers of one line of a "Reach XY=" block: blank-separated, or in the 16-character fields
+// HEC-RAS writes when two numbers touch.
+std::vector<double> pointNumbers(std::string_view line)
+{
+    std::vector<double> out;
+    const QString text = fromCp1252(trimmed(line));
+    bool allNumbers = true;
+    for (const QString &token : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const double v = token.toDouble(&ok);
+        allNumbers = allNumbers && ok;
+        out.push_back(v);
+    }
+    if (allNumbers)
+        return out;
+    out.clear();
+    for (int from = 1; size_t(from) <= line.size(); from += 16) {
+        const std::string_view field = trimmed(columns(line, from, from + 15));
+        if (!field.empty())
+            out.push_back(parseLenient(field));
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<ReachLine> parseReachLines(const QByteArray &geometry)
+{
+    std::vector<std::string_view> lines;
+    {
+        std::string_view all(geometry.constData(), size_t(geometry.size()));
+        while (!all.empty()) {
+            const size_t nl = all.find('\n');
+            std::string_view line = all.substr(0, nl);
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            lines.push_back(line);
+            if (nl == std::string_view::npos)
+                break;
+            all.remove_prefix(nl + 1);
+        }
+    }
+
+    std::vector<ReachLine> out;
+    ReachLine current;
+    std::vector<std::pair<double, double>> points;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        if (line.substr(0, 12) == "River Reach=") {
+            current.river = textOf(columns(line, 13, 28));
+            current.reach = textOf(columns(line, 30, 45));
+        } else if (line.substr(0, 12) == "Junct Up Dn=") {
+            current.junctionUp = textOf(columns(line, 13, 28));
+            current.junctionDn = textOf(columns(line, 30, 45));
+        } else if (line.substr(0, 9) == "Reach XY=") {
+            const int n = int(std::floor(parseLenient(columns(line, 10, 17))));
+            points.clear();
+            const size_t blockLines = size_t(std::max(0, (n + 1) / 2));
+            for (size_t k = 0; k < blockLines && i + 1 < lines.size() && int(points.size()) < n; ++k) {
+                const std::vector<double> v = pointNumbers(lines[++i]);
+                for (size_t m = 0; m + 1 < v.size() && int(points.size()) < n; m += 2)
+                    points.push_back({v[m], v[m + 1]});
+                if (v.size() < 4)
+                    break; // a line with one point ends the block
+            }
+        } else if (line.substr(0, 13) == "Rch Text X Y=") {
+            const QString rest = fromCp1252(trimmed(columnsFrom(line, 14)));
+            const qsizetype comma = rest.indexOf(QLatin1Char(','));
+            ReachLine r = current;
+            r.textX = parseLenient(comma < 0 ? rest : rest.left(comma));
+            r.textY = comma < 0 ? 0.0 : parseLenient(rest.mid(comma + 1));
+            if (!points.empty()) {
+                r.x1 = points.front().first;
+                r.y1 = points.front().second;
+                r.x2 = points.back().first;
+                r.y2 = points.back().second;
+            }
+            out.push_back(std::move(r));
+        }
+    }
+    return out;
+}
+
+bool selectStream(const QString &geometryFile, db::Database &db, Ui &ui)
+{
+    QFile file(geometryFile);
+    if (geometryFile.isEmpty() || !QFileInfo(geometryFile).isFile() || !file.open(QIODevice::ReadOnly)) {
+        ui.message(QStringLiteral("The geometry file is missing..."), Icon::Information);
+        return false;
+    }
+    const std::vector<ReachLine> reaches = parseReachLines(file.readAll());
+    auto tx = db.transaction();
+    db.execute(QStringLiteral("DELETE * FROM [Connection]"));
+    db::Statement insert = db.prepare(QStringLiteral(
+        "INSERT INTO [Connection] ([river],[reach],[Junction Up],[Junction Dn],[Reach X1],[Reach Y1],[Reach X2],[Reach Y2],"
+        "[text x],[text y]) VALUES (?,?,?,?,?,?,?,?,?,?)"));
+    for (const ReachLine &r : reaches)
+        insert.bindAll({r.river, r.reach, r.junctionUp, r.junctionDn, r.x1, r.y1, r.x2, r.y2, r.textX, r.textY}).run();
+    tx.commit();
+    return true;
+}
+
+bool selectStream(const OpenModel &model, const ProgramPaths &paths, Ui &ui)
+{
+    try {
+        db::Database db = db::Database::open(paths.systemDatabase());
+        return selectStream(model.geometryFile, db, ui);
+    } catch (const db::DbError &e) {
+        ui.message(e.text(), Icon::Error);
+        return false;
+    }
+}
+
+QStringList streamNames(db::Database &db)
+{
+    QStringList out;
+    db::Statement s = db.prepare(QStringLiteral("SELECT [river],[reach] FROM [Connection] ORDER BY rowid"));
+    while (s.step())
+        out << s.text(0).trimmed() + QLatin1Char('/') + s.text(1).trimmed();
+    return out;
+}
+
+std::pair<QString, QString> splitStreamName(const QString &stream)
+{
+    const qsizetype slash = stream.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return {stream.trimmed(), QString()};
+    return {stream.left(slash).trimmed(), stream.mid(slash + 1).trimmed()};
+}
+
+} // namespace tambril

@@ -1,0 +1,94 @@
+#include "network/connection.h"
+
+#include "support/testSupport.h"
+
+#include <QFile>
+
+using namespace tambril;
+
+namespace {
+
+QByteArray readData(const QString &relative)
+{
+    QFile f(test::dataPath(relative));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << relative.toStdString();
+    return f.readAll();
+}
+
+} // namespace
+
+TEST(ReachLines, TwoReachesOfTheJunctionExample)
+{
+    const std::vector<ReachLine> r = parseReachLines(readData("network/junction2/junction2.g01"));
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].river, "Spring Creek");
+    EXPECT_EQ(r[0].reach, "Upper Reach");
+    // Nine points: four full lines, then a line with one point ends the block.
+    EXPECT_DOUBLE_EQ(r[0].x1, 0.1666667);
+    EXPECT_DOUBLE_EQ(r[0].y1, 0.9181495);
+    EXPECT_DOUBLE_EQ(r[0].x2, 0.4545455);
+    EXPECT_DOUBLE_EQ(r[0].y2, 0.455516);
+    EXPECT_DOUBLE_EQ(r[0].textX, 0.0892857);
+    EXPECT_DOUBLE_EQ(r[0].textY, 0.6612903);
+    EXPECT_EQ(r[1].reach, "Lower Reach");
+    EXPECT_DOUBLE_EQ(r[1].x1, 0.4545455); // the lower reach starts at the junction
+    EXPECT_DOUBLE_EQ(r[1].y1, 0.455516);
+}
+
+TEST(ReachLines, BlockLinesJunctionsAndNames)
+{
+    const QByteArray geometry =
+        "Geom Title=test\r\n"
+        "Junct Up Dn=Upper Jct       ,Lower Jct       \r\n"
+        "River Reach=O'Brien Creek   ,Reach 1         \r\n"
+        "Reach XY= 3 \r\n"
+        "             100             200             300             400\r\n"
+        "             500             600\r\n"
+        "             999             999\r\n" // after the block: not a point
+        "Rch Text X Y=150.5,250.25\r\n"
+        "River Reach=Mill Run        ,Reach 2         \r\n"
+        "Reach XY= 2 \r\n"
+        "1234567.12345678-7654321.123456712345678.1234567-1234567.1234567\r\n" // 16-column fields that touch
+        "Rch Text X Y=1,2\r\n";
+    const std::vector<ReachLine> r = parseReachLines(geometry);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].river, "OBrien Creek") << "names as the report reader stores them";
+    EXPECT_EQ(r[0].reach, "Reach 1");
+    EXPECT_EQ(r[0].junctionUp, "Upper Jct");
+    EXPECT_EQ(r[0].junctionDn, "Lower Jct");
+    EXPECT_EQ(std::make_pair(r[0].x1, r[0].y1), std::make_pair(100.0, 200.0));
+    EXPECT_EQ(std::make_pair(r[0].x2, r[0].y2), std::make_pair(500.0, 600.0));
+    EXPECT_EQ(std::make_pair(r[0].textX, r[0].textY), std::make_pair(150.5, 250.25));
+    EXPECT_EQ(r[1].junctionUp, "Upper Jct") << "the junction pair stays until the next one";
+    EXPECT_DOUBLE_EQ(r[1].x1, 1234567.12345678);
+    EXPECT_DOUBLE_EQ(r[1].y1, -7654321.1234567);
+    EXPECT_DOUBLE_EQ(r[1].x2, 12345678.1234567);
+    EXPECT_DOUBLE_EQ(r[1].y2, -1234567.1234567);
+}
+
+TEST(SelectStream, RebuildsConnectionFromTheGeometryFile)
+{
+    test::SystemDatabaseCopy copy;
+    db::Database d = db::Database::open(copy.path());
+    d.execute("INSERT INTO [Connection] ([river],[reach]) VALUES ('Old','Old')");
+    RecordingUi ui;
+    ASSERT_TRUE(selectStream(test::dataPath("network/junction2/junction2.g01"), d, ui));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(test::dumpRows(d, "SELECT [river],[reach],[Reach X1],[Reach Y2],[text x] FROM [Connection]"),
+              QStringList({"Spring Creek\tUpper Reach\t0.1666667\t0.455516\t0.0892857",
+                           "Spring Creek\tLower Reach\t0.4545455\t0.0596708\t0.422619"}));
+    EXPECT_EQ(streamNames(d), QStringList({"Spring Creek/Upper Reach", "Spring Creek/Lower Reach"}));
+
+    // A missing file says so and keeps the old rows.
+    EXPECT_FALSE(selectStream(copy.folder() + "/absent.g01", d, ui));
+    EXPECT_EQ(ui.messageTexts(), QStringList{"The geometry file is missing..."});
+    EXPECT_EQ(ui.messages[0].icon, Icon::Information);
+    EXPECT_EQ(streamNames(d).size(), 2);
+}
+
+TEST(SelectStream, StreamNameSplitsAtTheFirstSlash)
+{
+    EXPECT_EQ(splitStreamName(" Spring Creek / Upper Reach "), std::make_pair(QString("Spring Creek"), QString("Upper Reach")));
+    EXPECT_EQ(splitStreamName("A/B/C"), std::make_pair(QString("A"), QString("B/C")));
+    EXPECT_EQ(splitStreamName("Alone"), std::make_pair(QString("Alone"), QString()));
+}
