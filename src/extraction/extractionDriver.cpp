@@ -1,0 +1,144 @@
+#include "extraction/extractionDriver.h"
+
+#include "database/database.h"
+#include "extraction/geometryReader.h"
+#include "extraction/hecrasSetup.h"
+#include "extraction/reportReader.h"
+#include "extraction/waterElevation.h"
+#include "network/connection.h"
+#include "profile/culvertProcess.h"
+#include "profile/postProcess.h"
+#include "profile/workingTable.h"
+
+#include <QFileInfo>
+
+namespace tambril {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The stage values of the progress bar, as a percentage for the front end.
+void progress(Ui &ui, int value)
+{
+    ui.setProgress(value * 100 / kExtractionProgressMaximum);
+}
+
+enum class Streams { None, One, Several };
+
+// Which streams the extraction found; backwater notes of an earlier extraction no longer apply.
+// With several streams the old Working table goes, so that no choice leaves no table.
+Streams findStreams(const ProgramPaths &paths)
+{
+    db::Database db = db::Database::open(paths.systemDatabase());
+    int count = 0;
+    db::Statement s = db.prepare(QStringLiteral("Select Distinct [river],[reach] From [Water Elevation]"));
+    while (s.step() && count < 2)
+        ++count;
+    s.reset();
+    db.execute(QStringLiteral("DELETE * FROM BACKWATER"));
+    db.execute(QStringLiteral("DELETE * FROM BACKWATERLINE"));
+    if (count == 0)
+        return Streams::None;
+    if (count == 1)
+        return Streams::One;
+    if (db.hasTable(QStringLiteral("Working")))
+        db.execute(QStringLiteral("DROP TABLE [Working]"));
+    return Streams::Several;
+}
+
+} // namespace
+
+bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
+{
+    OpenModel &model = state.model;
+    Extraction &extraction = state.extraction;
+    if (!QFileInfo(model.reportFile).isFile()) {
+        const Answer a = ui.ask(QStringLiteral("The Report file (") + model.reportFile + QStringLiteral(") is missing...") +
+                                    kCrLf + QStringLiteral("You need to create the report file."),
+                                Buttons::YesNo);
+        if (a == Answer::Yes)
+            createReport(state, services.store, services.processes, ui);
+        return false;
+    }
+
+    ui.busy(true);
+    progress(ui, 0);
+    buildWaterElevationTable(state.paths, model.profileCount, extraction);
+    if (extraction.extractError.isEmpty()) {
+        progress(ui, 20);
+        extraction.extractError.clear();
+        ui.setCaption(QStringLiteral("Get_Report"));
+        readReportFile(state.paths, model, extraction, ui);
+    }
+    if (extraction.extractError.isEmpty())
+        readGeometryFile(model.geometryFile, state.paths, extraction, ui);
+    if (extraction.extractError.isEmpty()) {
+        progress(ui, 100);
+        ui.setCaption(QStringLiteral("POSTPROCESS"));
+        postDataProcess(state.paths, extraction, ui);
+    }
+    if (extraction.extractError.isEmpty()) {
+        progress(ui, 248);
+        ui.setCaption(QStringLiteral("CULVERTDATAPROCESS"));
+        culvertDataProcess(state.paths, model.profileCount, extraction);
+    }
+
+    if (extraction.extractError.isEmpty()) {
+        progress(ui, kExtractionProgressMaximum);
+        progress(ui, 0);
+        ui.busy(false);
+        Streams streams;
+        try {
+            streams = findStreams(state.paths);
+        } catch (const db::DbError &e) {
+            ui.message(e.text(), Icon::Error);
+            return false;
+        }
+        if (streams == Streams::None)
+            return false;
+        if (streams == Streams::One)
+            return makeWorkingTb(state.paths, model, extraction, ui);
+        selectStream(model, state.paths, ui);
+        state.streams.streamChosen = false;
+        if (services.chooseStream)
+            services.chooseStream(state, ui);
+        return state.streams.streamChosen;
+    }
+
+    ui.busy(false);
+    if (extraction.extractError == QLatin1String("Run HecRas")) {
+        const Answer a = ui.ask(QStringLiteral("The Report file (") + model.reportFile +
+                                    QStringLiteral(") does not have right TAMBRIL user defined table.") + kCrLf +
+                                    QStringLiteral("You need to recreate the report file."),
+                                Buttons::YesNo);
+        if (a == Answer::Yes)
+            createReport(state, services.store, services.processes, ui);
+        return false;
+    }
+    ui.message(extraction.extractError, Icon::Information);
+    progress(ui, 0);
+    return false;
+}
+
+bool extractDatabase(AppState &state, ExtractionServices &services, Ui &ui)
+{
+    const QString &file = state.model.currentFile;
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return false;
+    bool ready = false;
+    if (state.model.modelKind == HecRasProject)
+        ready = extractHecras(state, services, ui);
+    else if (state.model.modelKind == Hec2DataFile && services.readHec2Output)
+        ready = services.readHec2Output(state, ui);
+    if (ready) {
+        state.panels.hScale = 500;
+        state.panels.vScale = 5;
+    } else {
+        progress(ui, 0);
+    }
+    ui.setCaption(QStringLiteral("TAMBRIL Program"));
+    return ready;
+}
+
+} // namespace tambril

@@ -1,0 +1,259 @@
+#include "extraction/extractionDriver.h"
+
+#include "extraction/hecrasSetup.h"
+#include "extraction/projectFiles.h"
+#include "network/connection.h"
+#include "network/streamWorkingTable.h"
+#include "readerTestSupport.h"
+#include "support/testSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace tambril;
+using namespace tambril::test;
+
+namespace {
+
+// An opened HEC-RAS project over a fresh system database, with recorded settings and processes.
+struct OpenedProject {
+    SystemDatabaseCopy copy;
+    QTemporaryDir settingsDir;
+    QSettingsStore store{settingsDir.path()};
+    RecordingProcesses processes;
+    RecordingUi ui;
+    AppState state;
+    ExtractionServices services{store, processes, {}, {}};
+
+    explicit OpenedProject(const QString &projectFile)
+    {
+        state.paths.programFolder = copy.folder();
+        state.model.currentFile = projectFile;
+        state.model.hecrasProjectFile = projectFile;
+        state.model.modelKind = HecRasProject;
+        RecordingUi openUi;
+        OpenHecRasFile(state.model, openUi);
+        state.model.databaseName = copy.path();
+    }
+    db::Database open() { return db::Database::open(copy.path()); }
+};
+
+// The two-reach model of tests/data/network/junction2, copied where a test may change it.
+struct Junction2Copy {
+    QTemporaryDir dir;
+    QString project;
+    Junction2Copy()
+    {
+        const QDir from(dataPath("network/junction2"));
+        for (const QString &f : from.entryList(QDir::Files))
+            QFile::copy(from.filePath(f), dir.filePath(f));
+        project = dir.filePath("junction2.prj");
+    }
+    void write(const QString &file, const QByteArray &bytes)
+    {
+        QFile f(dir.filePath(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+};
+
+QString workingColumns(int profileCount)
+{
+    QString s = QStringLiteral("[river],[reach],[river station],[structure],[length chnl],[cum dist],[min ch el],"
+                               "[low chord],[high chord],[label letter],[label text]");
+    for (int k = 1; k <= profileCount; ++k)
+        s += QStringLiteral(",[Prof %1]").arg(k);
+    return s;
+}
+
+} // namespace
+
+// Every real project runs from its project file to the Working table, which is compared with
+// rows reviewed by hand.
+TEST(ExtractionDriver, RealProjectsGiveTheirWorkingTables)
+{
+    TAMBRIL_REQUIRE_FIXTURES("hecras");
+    const std::pair<const char *, const char *> projects[] = {
+        {"G109", "G109_00_00.prj"}, {"G110", "G110_00_00.prj"}, {"P155", "P155-00-00.PRJ"},
+        {"I100", "I100-00-00.prj"}, {"B109", "B109_00_00.prj"},
+    };
+    for (const auto &[folder, file] : projects) {
+        SCOPED_TRACE(folder);
+        OpenedProject p(fixturesPath(QStringLiteral("hecras/%1/%2").arg(folder, file)));
+        ASSERT_GT(p.state.model.profileCount, 0);
+        EXPECT_TRUE(extractDatabase(p.state, p.services, p.ui)) << p.ui.messageTexts().join("|").toStdString();
+        EXPECT_EQ(p.state.extraction.extractError, "");
+        db::Database d = p.open();
+        const int profiles = p.state.model.profileCount;
+        expectRows(d, QStringLiteral("SELECT %1 FROM [Working]").arg(workingColumns(profiles)),
+                   QStringLiteral("working/%1.txt").arg(folder));
+
+        // What every Working table must show, whatever the expected rows say.
+        db::RowSet w = d.openRowSet("Working");
+        double prevStation = -1e30, prevCum = -1e30;
+        QString prevStructure;
+        for (w.moveFirst(); !w.eof(); w.moveNext()) {
+            const double station = w.number("river station"), cum = w.number("cum dist");
+            const QString structure = w.text("structure");
+            EXPECT_TRUE(station > prevStation || (station == prevStation && structure.compare(prevStructure, Qt::CaseInsensitive) >= 0))
+                << "station order at " << station;
+            EXPECT_GE(cum, prevCum) << "cumulative distance at " << station;
+            if (structure.startsWith("BRIDGE") || structure.startsWith("CULVERT")) {
+                EXPECT_FALSE(w.isNull("high chord")) << structure.toStdString() << " at " << station;
+                EXPECT_FALSE(w.isNull("low chord")) << structure.toStdString() << " at " << station;
+            }
+            prevStation = station;
+            prevCum = cum;
+            prevStructure = structure;
+        }
+        // Culvert faces carry the settled surfaces: the inlet surface on the Up face, the
+        // outlet surface on the Dn face, profile by profile. (G110's report holds four profiles
+        // while its flow file declares two; its extra culvert rows are not settled.)
+        db::RowSet faces = d.openRowSet("SELECT [river station],[structure],[Prof 1] FROM Working WHERE [structure] LIKE 'CULVERT*'");
+        for (faces.moveFirst(); !faces.eof() && QString(folder) != "G110"; faces.moveNext()) {
+            const bool up = faces.text("structure").endsWith("Up");
+            const db::Value settled = d.scalar(
+                QStringLiteral("SELECT [%1] FROM master WHERE [river station]=? AND [structure]=? AND [profno]=1")
+                    .arg(up ? "Final Culv WS In" : "Final Culv WS out"),
+                {faces.value("river station"), faces.value("structure")});
+            EXPECT_FALSE(settled.isNull());
+            EXPECT_EQ(faces.number("Prof 1"), settled.toDouble()) << faces.text("structure").toStdString();
+        }
+    }
+}
+
+TEST(ExtractionDriver, OneReachGoesStraightToTheWorkingTable)
+{
+    TAMBRIL_REQUIRE_FIXTURES("hecras/G109");
+    OpenedProject p(fixturesPath("hecras/G109/G109_00_00.prj"));
+    p.state.panels.hScale = 100;
+    p.state.panels.vScale = 1;
+    bool chooserShown = false;
+    p.services.chooseStream = [&](AppState &, Ui &) { chooserShown = true; };
+    {
+        db::Database d = p.open();
+        d.execute("INSERT INTO backwater ([prof],[elev]) VALUES ('1',3)");
+        d.execute("INSERT INTO backwaterline ([x1],[x2]) VALUES (1,2)");
+    }
+    ASSERT_TRUE(extractDatabase(p.state, p.services, p.ui));
+    EXPECT_FALSE(chooserShown);
+    EXPECT_EQ(p.state.panels.hScale, 500);
+    EXPECT_EQ(p.state.panels.vScale, 5);
+    EXPECT_EQ(p.ui.captions.mid(0, 3), QStringList({"Get_Report", "POSTPROCESS", "PostDataProcess 2"}));
+    EXPECT_TRUE(p.ui.captions.contains("CULVERTDATAPROCESS"));
+    EXPECT_EQ(p.ui.captions.last(), "TAMBRIL Program");
+    EXPECT_EQ(p.ui.progress, std::vector<int>({0, 8, 40, 99, 100, 0}));
+    EXPECT_EQ(p.ui.busyDepth, 0);
+    EXPECT_TRUE(p.ui.messages.empty()) << p.ui.messageTexts().join("|").toStdString();
+    db::Database d = p.open();
+    EXPECT_EQ(d.scalar("SELECT count(*) FROM backwater").toInt(), 0);
+    EXPECT_EQ(d.scalar("SELECT count(*) FROM backwaterline").toInt(), 0);
+
+    // Extracting again empties the backwater notes again.
+    d.execute("INSERT INTO backwater ([prof],[elev]) VALUES ('1',3)");
+    ASSERT_TRUE(extractDatabase(p.state, p.services, p.ui));
+    EXPECT_EQ(d.scalar("SELECT count(*) FROM backwater").toInt(), 0);
+}
+
+TEST(ExtractionDriver, TwoReachesAreChosenUpstreamFirst)
+{
+    OpenedProject p(dataPath("network/junction2/junction2.prj"));
+    ASSERT_EQ(p.state.model.profileCount, 2);
+    {
+        db::Database d = p.open();
+        d.execute("CREATE TABLE [working] ([river] TEXT)"); // from an earlier extraction
+    }
+    QStringList offered;
+    bool hadWorking = true;
+    p.services.chooseStream = [&](AppState &state, Ui &ui) {
+        db::Database d = db::Database::open(state.model.databaseName);
+        hadWorking = d.hasTable("Working");
+        offered = streamNames(d);
+        d.close();
+        state.streams.selectedStreams = {"Spring Creek/Upper Reach", "Spring Creek/Lower Reach"};
+        state.streams.streamChosen = makeStreamWorkingTb(state, true, ui);
+    };
+    ASSERT_TRUE(extractDatabase(p.state, p.services, p.ui)) << p.ui.messageTexts().join("|").toStdString();
+    EXPECT_FALSE(hadWorking) << "the old Working table goes before the choice";
+    EXPECT_EQ(offered, QStringList({"Spring Creek/Upper Reach", "Spring Creek/Lower Reach"}));
+    db::Database d = p.open();
+    expectRows(d, QStringLiteral("SELECT %1 FROM [Working]").arg(workingColumns(2)), "working/junction2.txt");
+
+    // Closing the choice without building leaves no Working table and no result.
+    p.services.chooseStream = [](AppState &, Ui &) {};
+    EXPECT_FALSE(extractDatabase(p.state, p.services, p.ui));
+    EXPECT_FALSE(d.hasTable("Working"));
+}
+
+TEST(ExtractionDriver, MissingReportOffersToCreateIt)
+{
+    Junction2Copy c;
+    QFile::remove(c.dir.filePath("junction2.rep"));
+    OpenedProject p(c.project);
+    p.ui.answerWith(Answer::No);
+    EXPECT_FALSE(extractDatabase(p.state, p.services, p.ui));
+    ASSERT_EQ(p.ui.questions.size(), 1u);
+    EXPECT_EQ(p.ui.questions[0].text, "The Report file (" + c.dir.filePath("junction2.rep") +
+                                          ") is missing...\r\nYou need to create the report file.");
+    EXPECT_EQ(p.ui.questions[0].buttons, Buttons::YesNo);
+    EXPECT_TRUE(p.ui.messages.empty());
+    EXPECT_TRUE(p.processes.started.isEmpty());
+    EXPECT_FALSE(p.ui.captions.contains("Get_Report"));
+
+    // Yes sets HEC-RAS up; with no HEC-RAS on the machine the person is told so.
+    p.ui.answerWith(Answer::Yes);
+    EXPECT_FALSE(extractDatabase(p.state, p.services, p.ui));
+    EXPECT_EQ(p.ui.messageTexts(), QStringList{"Please specify HECRAS program using setup program."});
+    EXPECT_TRUE(p.processes.started.isEmpty());
+}
+
+TEST(ExtractionDriver, ReportWithoutTheProgramsTableOffersToRecreateIt)
+{
+    Junction2Copy c;
+    QFile rep(c.dir.filePath("junction2.rep"));
+    ASSERT_TRUE(rep.open(QIODevice::ReadOnly));
+    QByteArray bytes = rep.readAll();
+    rep.close();
+    bytes.replace("Profile Output Table - TAMBRIL", "Profile Output Table - MINE");
+    c.write("junction2.rep", bytes);
+    OpenedProject p(c.project);
+    // HEC-RAS is installed: Yes writes its settings and starts it.
+    const QString ras = c.dir.filePath("ras.exe");
+    c.write("ras.exe", "");
+    ASSERT_TRUE(p.store.write("TAMBRIL", "TAMBRIL", "HECRAS", ras));
+    ASSERT_TRUE(p.store.write(hecrasSettingsName(ras), "Report Options", "Border Boxes", "0"));
+    p.ui.answerWith(Answer::Yes);
+    EXPECT_FALSE(extractDatabase(p.state, p.services, p.ui));
+    ASSERT_EQ(p.ui.questions.size(), 1u);
+    EXPECT_EQ(p.ui.questions[0].text, "The Report file (" + c.dir.filePath("junction2.rep") +
+                                          ") does not have right TAMBRIL user defined table.\r\n"
+                                          "You need to recreate the report file.");
+    EXPECT_EQ(p.processes.started, QStringList{ras});
+    EXPECT_EQ(p.store.read(hecrasSettingsName(ras), "Report Options", "Border Boxes"), QString("1"));
+    EXPECT_EQ(p.ui.captions.last(), "TAMBRIL Program");
+    EXPECT_EQ(p.ui.captions[p.ui.captions.size() - 2], "Get_Report") << "the failed stage stays named until the end";
+}
+
+TEST(ExtractionDriver, OtherStageErrorsAreShown)
+{
+    Junction2Copy c;
+    c.write("junction2.g01", "Geom Title=nothing here\r\n");
+    OpenedProject p(c.project);
+    EXPECT_FALSE(extractDatabase(p.state, p.services, p.ui));
+    ASSERT_FALSE(p.state.extraction.extractError.isEmpty());
+    ASSERT_EQ(p.ui.messages.size(), 1u);
+    EXPECT_EQ(p.ui.messages[0].text, p.state.extraction.extractError);
+    EXPECT_EQ(p.ui.messages[0].icon, Icon::Information);
+    EXPECT_EQ(p.ui.progress.back(), 0);
+    EXPECT_EQ(p.ui.busyDepth, 0);
+    EXPECT_FALSE(p.ui.captions.contains("POSTPROCESS"));
+}
+
+TEST(ExtractionDriver, NothingHappensWithoutAnOpenFile)
+{
+    OpenedProject p(QString("/nonexistent/river.prj"));
+    EXPECT_FALSE(extractDatabase(p.state, p.services, p.ui));
+    EXPECT_TRUE(p.ui.questions.empty());
+    EXPECT_TRUE(p.ui.messages.empty());
+    EXPECT_TRUE(p.ui.captions.isEmpty());
+}
