@@ -7,7 +7,7 @@ namespace tambril {
 DxfStream::DxfStream(QIODevice &device)
     : device_(device)
 {
-    buffer_.reserve(flushSize + 4096);
+    buffer_.resize(bufferSize);
     if (!device_.isOpen() || !device_.isWritable()) {
         result_ = DxfResult::DeviceNotWritable;
         error_ = QStringLiteral("the DXF file is not open for writing");
@@ -33,20 +33,27 @@ void DxfStream::textLine(const QString &text)
         line(toCp1252(text));
 }
 
+void DxfStream::makeRoom(qsizetype bytes)
+{
+    flush();
+    if (bytes > buffer_.size())
+        buffer_.resize(bytes);
+}
+
 DxfResult DxfStream::flush()
 {
-    if (buffer_.isEmpty())
+    if (used_ == 0)
         return result_;
     if (result_ == DxfResult::Success) {
-        const qint64 n = device_.write(buffer_);
-        if (n != buffer_.size()) {
+        const qint64 n = device_.write(buffer_.constData(), used_);
+        if (n != used_) {
             result_ = DxfResult::WriteFailed;
             error_ = device_.errorString();
         } else {
             written_ += n;
         }
     }
-    buffer_.resize(0); // keeps the capacity for the next lines
+    used_ = 0;
     return result_;
 }
 

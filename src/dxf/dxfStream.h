@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QIODevice>
 #include <QString>
+#include <cstring>
 
 namespace tambril {
 
@@ -27,10 +28,14 @@ public:
     // One line; CR LF is appended.
     void line(QByteArrayView bytes)
     {
-        buffer_.append(bytes);
-        buffer_.append("\r\n", 2);
-        if (buffer_.size() >= flushSize)
-            flush();
+        const qsizetype n = bytes.size();
+        if (used_ + n + 2 > buffer_.size())
+            makeRoom(n + 2);
+        char *at = buffer_.data() + used_;
+        std::memcpy(at, bytes.data(), size_t(n));
+        at[n] = '\r';
+        at[n + 1] = '\n';
+        used_ += n + 2;
     }
     // A group code line followed by its value line.
     void pair(QByteArrayView code, QByteArrayView value)
@@ -46,12 +51,15 @@ public:
     DxfResult result() const { return result_; }
     QString errorString() const { return error_; }
     // Bytes accepted so far, buffered or written.
-    qint64 size() const { return written_ + buffer_.size(); }
+    qint64 size() const { return written_ + used_; }
 
 private:
-    static constexpr qsizetype flushSize = 1 << 16;
+    static constexpr qsizetype bufferSize = 1 << 16;
+    // Flushes, and widens the buffer for a line longer than it.
+    void makeRoom(qsizetype bytes);
     QIODevice &device_;
-    QByteArray buffer_;
+    QByteArray buffer_; // bufferSize bytes (or more), the first used_ of them filled
+    qsizetype used_ = 0;
     qint64 written_ = 0;
     DxfResult result_ = DxfResult::Success;
     QString error_;

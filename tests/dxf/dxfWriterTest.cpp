@@ -125,6 +125,18 @@ TEST(DxfWriter, TextIsWrittenInTheSystemCodePage)
         writeLegendText(out, {1, 1}, " 50", QString::fromUtf8("CAFÉ – €"), "0", 1);
     }
     EXPECT_TRUE(bytes.contains("\r\nCAF\xc9 \x96 \x80\r\n"));
+
+    // A text longer than the stream's buffer arrives whole, between the lines around it.
+    const QString longText(100000, QLatin1Char('W'));
+    const std::vector<std::string> lines = linesOf([&](DxfStream &o) {
+        writeLegendText(o, {1, 1}, " 50", longText, "0", 1);
+        writePolyline(o, {{1, 2}}, 1, "STREAM");
+    });
+    ASSERT_GT(lines.size(), 14u);
+    EXPECT_EQ(lines[12], "  1");
+    EXPECT_EQ(lines[13], longText.toStdString());
+    EXPECT_EQ(lines[14], " 50");
+    EXPECT_EQ(lines.back(), "STREAM");
 }
 
 TEST(DxfWriter, PolylineRepeatsItsLastVertex)
