@@ -338,9 +338,10 @@ void ReportReader::nodeHeader(std::string_view line)
 
 void ReportReader::insertGround(const QString &structure, const std::vector<StationValue> &points)
 {
+    // Bindings stay between rows: the node's values are bound once for all its points.
+    insertGr_.bind(1, river_).bind(2, reach_).bind(3, structure).bind(4, double(rs_));
     int id = 0;
     for (const StationValue &p : points) {
-        insertGr_.bind(1, river_).bind(2, reach_).bind(3, structure).bind(4, double(rs_));
         insertGr_.bind(5, double(p.station)).bind(6, double(p.value)).bind(7, db::Value(++id));
         insertGr_.run();
     }
@@ -355,9 +356,9 @@ void ReportReader::insertBank(const QString &structure, const BankStations &b)
 
 void ReportReader::insertDeck(const QString &structure, const std::vector<StationHighLow> &points)
 {
+    insertRoad_.bind(1, river_).bind(2, reach_).bind(3, structure).bind(4, double(rs_));
     int id = 0;
     for (const StationHighLow &p : points) {
-        insertRoad_.bind(1, river_).bind(2, reach_).bind(3, structure).bind(4, double(rs_));
         insertRoad_.bind(5, double(p.station)).bind(6, double(p.high)).bind(7, double(p.low));
         insertRoad_.bind(8, db::Value(++id));
         insertRoad_.run();
@@ -672,12 +673,24 @@ void ReportReader::profileTable()
     context.profileCount = pc_;
     context.culverts = &culverts_;
     context.openings = &openings_;
-    ProfileTableReader table(context, ex_.lateralStructures, [this](const MasterRow &m) {
+    // Texts are bound again only when they change from the row before.
+    QString bound[4];
+    bool first = true;
+    ProfileTableReader table(context, ex_.lateralStructures, [this, &bound, &first](const MasterRow &m) {
         db::Statement &s = insertMaster_;
-        s.bind(1, m.river).bind(2, m.reach).bind(3, double(m.station)).bind(4, m.structure);
+        const QString *texts[4] = {&m.river, &m.reach, &m.structure, &m.culvertShape};
+        const int columns[4] = {1, 2, 4, 15};
+        for (int i = 0; i < 4; ++i) {
+            if (first || *texts[i] != bound[i]) {
+                bound[i] = *texts[i];
+                s.bind(columns[i], bound[i]);
+            }
+        }
+        first = false;
+        s.bind(3, double(m.station));
         for (int k = 0; k < kMasterValues; ++k)
             s.bind(5 + k, double(m.values[size_t(k)]));
-        s.bind(15, m.culvertShape).bind(16, db::Value(m.culvertChart)).bind(17, db::Value(m.barrels));
+        s.bind(16, db::Value(m.culvertChart)).bind(17, db::Value(m.barrels));
         s.bind(18, db::Value(m.profno)).bind(19, db::Value(m.seq));
         s.run();
     });
