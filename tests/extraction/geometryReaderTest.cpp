@@ -11,9 +11,9 @@
 namespace tambril {
 namespace {
 
-QByteArray crlf(const char *text)
+QByteArray crlf(QByteArray text)
 {
-    return QByteArray(text).replace("\n", "\r\n");
+    return text.replace("\n", "\r\n");
 }
 
 TEST(GeometryParse, keysOfTheGeometryFile)
@@ -57,7 +57,7 @@ protected:
         db->execute("INSERT INTO culvert ([river],[reach],[River station],[structure]) "
                     "VALUES ('OBrien Creek','Kentwood',5.5,'CULVERT-Up')");
     }
-    void read(const char *text)
+    void read(const QByteArray &text)
     {
         const QString path = copy.folder() + "/river.g01";
         QFile f(path);
@@ -103,9 +103,16 @@ TEST_F(GeometryReaderTest, aSingleNodeNameIsNotApplied)
 
 TEST_F(GeometryReaderTest, fileWithoutNodesEndsTheExtraction)
 {
-    read("Geom Title=empty\nRiver Reach=OBrien Creek,Kentwood\n");
-    EXPECT_EQ(extraction.extractError,
-              "ERROR: The geometry file (" + copy.folder() + "/river.g01) has no cross sections or structures.");
+    QByteArray binary(2048, '\0');
+    for (qsizetype i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 7919) % 251);
+    for (const QByteArray &text : {QByteArray("Geom Title=empty\nRiver Reach=OBrien Creek,Kentwood\n"), QByteArray(),
+                                   binary}) {
+        extraction.extractError.clear();
+        read(text);
+        EXPECT_EQ(extraction.extractError,
+                  "ERROR: The geometry file (" + copy.folder() + "/river.g01) has no cross sections or structures.");
+    }
     EXPECT_TRUE(ui.messages.empty());
 }
 

@@ -200,6 +200,11 @@ TEST(ReportReader, reachesLateralStructuresAndUnits)
     EXPECT_EQ(b.kind, "Lat. Weir");
     EXPECT_EQ(b.river + "|" + b.reach + "|" + QString::number(b.station), "Main Creek|Lower|250");
     test::expectRows(*r.db, "SELECT " + test::masterColumns() + " FROM master", "reaches/master.txt");
+    // No structures: only ground and banks of plain sections besides Master.
+    EXPECT_EQ(r.count("SELECT count(*) FROM road") + r.count("SELECT count(*) FROM culvert"), 0);
+    EXPECT_EQ(r.rows("SELECT DISTINCT [structure] FROM gr"), QStringList{" "});
+    EXPECT_EQ(r.rows("SELECT DISTINCT [structure] FROM bank"), QStringList{" "});
+    EXPECT_EQ(r.count("SELECT count(*) FROM gr"), 28);
     EXPECT_EQ(r.rows("SELECT DISTINCT [river],[reach] FROM [water elevation]"),
               (QStringList{"Main Creek\tUpper", "Main Creek\tLower"}));
 }
