@@ -66,6 +66,27 @@ void rock(const Sheet &sheet, DxfPoint at, DxfPoint next, QString *pendingError)
                 sheet.hScale);
 }
 
+// The corners of a culvert or inline weir: (dnX, dnLow), (dnX2, dnHigh), (upX2, upHigh), (upX, upLow).
+struct FaceArrays {
+    const OneBased<float> &dnX, &dnX2, &upX2, &upX;
+    const OneBased<float> &dnLow, &dnHigh, &upHigh, &upLow;
+};
+
+// Each structure whose two faces both lie on the panel, as a closed outline.
+void faceOutlines(const Sheet &sheet, int count, const FaceArrays &a, const char *layer, int colour)
+{
+    const int n = std::min({count, a.dnX.count(), a.dnX2.count(), a.upX2.count(), a.upX.count(), a.dnLow.count(),
+                            a.dnHigh.count(), a.upHigh.count(), a.upLow.count()});
+    for (int i = 1; i <= n; ++i) {
+        if (!(sheet.panel.start <= a.dnX[i] && a.upX2[i] <= sheet.panel.end))
+            continue;
+        writeOutline(sheet.out, layer,
+                     {sheet.point(a.dnX[i], a.dnLow[i]), sheet.point(a.dnX2[i], a.dnHigh[i]),
+                      sheet.point(a.upX2[i], a.upHigh[i]), sheet.point(a.upX[i], a.upLow[i])},
+                     colour);
+    }
+}
+
 void offsetSectionMark(const Sheet &sheet, DxfPoint m, double leaderX)
 {
     writePolyline(sheet.out, sectionMarkPoints(m, leaderX, sheet.hScale), 0, "XSEC_LEFT");
@@ -292,35 +313,14 @@ DxfResult drawStructures(const Sheet &sheet, const ProfileModel &model)
                         sheet.hScale);
     }
 
-    // A culvert or weir is drawn only when both faces lie on the panel.
-    const int culverts = std::min({usable(model.culvertCount, model.culvertDnX), model.culvertDnX2.count(),
-                                   model.culvertUpX.count(), model.culvertUpX2.count(),
-                                   model.culvertDnLowChord.count(), model.culvertDnHighChord.count(),
-                                   model.culvertUpLowChord.count(), model.culvertUpHighChord.count()});
-    for (int i = 1; i <= culverts; ++i) {
-        if (!(p.start <= model.culvertDnX[i] && model.culvertUpX2[i] <= p.end))
-            continue;
-        writeOutline(sheet.out, "CULVERT",
-                     {sheet.point(model.culvertDnX[i], model.culvertDnLowChord[i]),
-                      sheet.point(model.culvertDnX2[i], model.culvertDnHighChord[i]),
-                      sheet.point(model.culvertUpX2[i], model.culvertUpHighChord[i]),
-                      sheet.point(model.culvertUpX[i], model.culvertUpLowChord[i])},
-                     252);
-    }
-
-    const int weirs = std::min({usable(model.weirCount, model.weirDnX), model.weirDnX2.count(), model.weirUpX.count(),
-                                model.weirUpX2.count(), model.weirDnBottom.count(), model.weirDnCrest.count(),
-                                model.weirUpBottom.count(), model.weirUpCrest.count()});
-    for (int i = 1; i <= weirs; ++i) {
-        if (!(p.start <= model.weirDnX[i] && model.weirUpX2[i] <= p.end))
-            continue;
-        writeOutline(sheet.out, "INLINE",
-                     {sheet.point(model.weirDnX[i], model.weirDnBottom[i]),
-                      sheet.point(model.weirDnX2[i], model.weirDnCrest[i]),
-                      sheet.point(model.weirUpX2[i], model.weirUpCrest[i]),
-                      sheet.point(model.weirUpX[i], model.weirUpBottom[i])},
-                     7);
-    }
+    faceOutlines(sheet, model.culvertCount,
+                 {model.culvertDnX, model.culvertDnX2, model.culvertUpX2, model.culvertUpX, model.culvertDnLowChord,
+                  model.culvertDnHighChord, model.culvertUpHighChord, model.culvertUpLowChord},
+                 "CULVERT", 252);
+    faceOutlines(sheet, model.weirCount,
+                 {model.weirDnX, model.weirDnX2, model.weirUpX2, model.weirUpX, model.weirDnBottom, model.weirDnCrest,
+                  model.weirUpCrest, model.weirUpBottom},
+                 "INLINE", 7);
 
     // A group runs from its first point to its last; the outline spans its two end openings.
     const int groups = usable(model.openingGroupCount, model.openingGroups);

@@ -232,6 +232,26 @@ void writeTables(DxfStream &out)
 
 // ---- BLOCKS ----
 
+// A closed POLYLINE with a thickness, on its layer, through the vertices as written.
+void closedPolyline(DxfStream &out, const char *layer, const char *thickness,
+                    std::initializer_list<std::pair<const char *, const char *>> vertices)
+{
+    out.pair("  0", "POLYLINE");
+    out.pair("  8", layer);
+    out.pair(" 39", thickness);
+    putPairs(out, "66|1|10|0.0|20|0.0|30|0.0|70|1");
+    for (const auto &[x, y] : vertices) {
+        out.pair("  0", "VERTEX");
+        out.pair("  8", layer);
+        out.pair(" 39", thickness);
+        out.pair(" 10", x);
+        out.pair(" 20", y);
+        out.pair(" 30", "0.0");
+    }
+    out.pair("  0", "SEQEND");
+    out.pair("  8", layer);
+}
+
 void beginBlock(DxfStream &out, const char *layer, const char *name, const char *baseX = "0.0",
                 const char *baseY = "0.0", const char *handle = nullptr)
 {
@@ -268,21 +288,10 @@ void writeBar(DxfStream &out)
 void writeXsec(DxfStream &out)
 {
     beginBlock(out, "XSEC", "XSEC");
-    out.pair("  0", "POLYLINE");
-    putPairs(out, "8|XSEC|39|2.0|66|1|10|0.0|20|0.0|30|0.0|70|1");
-    const char *const hexagon[][2] = {
-        {"-0.129917", "0.074558"}, {"-0.129917", "-0.075442"}, {"0.0", "-0.150442"}, {"0.129917", "-0.075442"},
-        {"0.129917", "0.074558"},  {"0.0", "0.149558"},        {"-0.129917", "0.074558"},
-    };
-    for (const auto &v : hexagon) {
-        out.pair("  0", "VERTEX");
-        putPairs(out, "8|XSEC|39|2.0");
-        out.pair(" 10", v[0]);
-        out.pair(" 20", v[1]);
-        out.pair(" 30", "0.0");
-    }
-    out.pair("  0", "SEQEND");
-    out.pair("  8", "XSEC");
+    closedPolyline(out, "XSEC", "2.0",
+                   {{"-0.129917", "0.074558"}, {"-0.129917", "-0.075442"}, {"0.0", "-0.150442"},
+                    {"0.129917", "-0.075442"}, {"0.129917", "0.074558"}, {"0.0", "0.149558"},
+                    {"-0.129917", "0.074558"}});
     out.pair("  0", "LINE");
     putPairs(out, "8|XSEC|39|2.0|10|0.0|20|0.149558|30|0.0|11|0.0|21|0.207141|31|0.0");
     endBlock(out);
@@ -494,19 +503,9 @@ void writeBorder(DxfStream &out)
 {
     beginBlock(out, "GRIDS", "BORDER");
 
-    out.pair("  0", "POLYLINE");
-    putPairs(out, "8|BORDERLINE|39|10.0|66|1|10|0.0|20|0.0|30|0.0|70|1");
-    const char *const frame[][2] = {{"-0.999833", "-0.75"}, {"14.500167", "-0.75"}, {"14.500167", "9.25"},
-                                    {"-0.999833", "9.25"},  {"-0.999833", "-0.75"}};
-    for (const auto &v : frame) {
-        out.pair("  0", "VERTEX");
-        putPairs(out, "8|BORDERLINE|39|10.0");
-        out.pair(" 10", v[0]);
-        out.pair(" 20", v[1]);
-        out.pair(" 30", "0.0");
-    }
-    out.pair("  0", "SEQEND");
-    out.pair("  8", "BORDERLINE");
+    closedPolyline(out, "BORDERLINE", "10.0",
+                   {{"-0.999833", "-0.75"}, {"14.500167", "-0.75"}, {"14.500167", "9.25"}, {"-0.999833", "9.25"},
+                    {"-0.999833", "-0.75"}});
 
     majorVerticals(out, {2, 1, 0});
     verticals(out, Grid::Minor, 1, 22, 0, 90);
