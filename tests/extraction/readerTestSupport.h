@@ -90,4 +90,15 @@ inline QString groundSummary()
         "JOIN gr f ON f.rowid=s.fr JOIN gr l ON l.rowid=s.lr ORDER BY s.fr");
 }
 
+// Master, Bank, Culvert, Road and the ground summary against <folder>/master.txt, bank.txt,
+// culvert.txt, road.txt and gr.txt.
+inline void expectReportTables(db::Database &d, const QString &folder)
+{
+    expectRows(d, "SELECT " + masterColumns() + " FROM master", folder + "/master.txt");
+    expectRows(d, "SELECT * FROM bank", folder + "/bank.txt");
+    expectRows(d, "SELECT * FROM culvert", folder + "/culvert.txt");
+    expectRows(d, "SELECT * FROM road", folder + "/road.txt");
+    expectRows(d, groundSummary(), folder + "/gr.txt");
+}
+
 } // namespace tambril::test

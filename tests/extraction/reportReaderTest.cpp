@@ -126,11 +126,7 @@ TEST(ReportReader, g109CulvertGroupGivesOneCulvertPair)
     EXPECT_EQ(r.extraction.reportInlineCount, 0);
     EXPECT_EQ(r.extraction.maxRiverNameLength, 13);
     EXPECT_EQ(r.extraction.maxReachNameLength, 10);
-    test::expectRows(*r.db, "SELECT " + test::masterColumns() + " FROM master", "G109/master.txt");
-    test::expectRows(*r.db, "SELECT * FROM bank", "G109/bank.txt");
-    test::expectRows(*r.db, "SELECT * FROM culvert", "G109/culvert.txt");
-    test::expectRows(*r.db, "SELECT * FROM road", "G109/road.txt");
-    test::expectRows(*r.db, test::groundSummary(), "G109/gr.txt");
+    test::expectReportTables(*r.db, "G109");
 }
 
 // P155: three bridges, a culvert and an inline weir whose embankment is written for both faces
@@ -216,11 +212,7 @@ TEST(ReportReader, culvertChoiceBarrelsAndInlineWeir)
     ReadReport r(test::dataPath("extraction/culverts.rep"), 3);
     ASSERT_EQ(r.extraction.extractError, QString());
     expectConsistentTables(r, 3);
-    test::expectRows(*r.db, "SELECT * FROM culvert", "culverts/culvert.txt");
-    test::expectRows(*r.db, "SELECT " + test::masterColumns() + " FROM master", "culverts/master.txt");
-    test::expectRows(*r.db, "SELECT * FROM road", "culverts/road.txt");
-    test::expectRows(*r.db, "SELECT * FROM bank", "culverts/bank.txt");
-    test::expectRows(*r.db, test::groundSummary(), "culverts/gr.txt");
+    test::expectReportTables(*r.db, "culverts");
     test::expectRows(*r.db, "SELECT " + test::waterElevationColumns(3) + " FROM [water elevation] ORDER BY [SEQ],[Structure]",
                      "culverts/water_elevation.txt");
 }
@@ -233,11 +225,7 @@ TEST(ReportReader, multipleOpenings)
     ASSERT_EQ(r.extraction.extractError, QString());
     expectConsistentTables(r, 2);
     EXPECT_EQ(r.extraction.multipleOpeningStations, (QStringList{"Bayou|Main|500", "Bayou|Main|300"}));
-    test::expectRows(*r.db, "SELECT " + test::masterColumns() + " FROM master", "openings/master.txt");
-    test::expectRows(*r.db, "SELECT * FROM culvert", "openings/culvert.txt");
-    test::expectRows(*r.db, "SELECT * FROM bank", "openings/bank.txt");
-    test::expectRows(*r.db, "SELECT * FROM road", "openings/road.txt");
-    test::expectRows(*r.db, test::groundSummary(), "openings/gr.txt");
+    test::expectReportTables(*r.db, "openings");
 }
 
 TEST(ReportReader, missingReportIsSaidAndTheTablesAreEmptied)
