@@ -1,6 +1,7 @@
 #include "dxf/sheetMapping.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace tambril {
 
@@ -51,8 +52,8 @@ DxfPoint Sheet::pointUnscaled(double station, double elevation) const
 std::vector<DxfPoint> sectionMarkPoints(DxfPoint m, double leaderX, double hScale)
 {
     const double d = 0.15 * hScale;
-    const double a = d * std::cos(M_PI / 6);
-    const double b = d * std::sin(M_PI / 6);
+    const double a = d * std::cos(std::numbers::pi / 6);
+    const double b = d * std::sin(std::numbers::pi / 6);
     return {
         {m.x, m.y + d},
         {m.x - a, m.y + b},

@@ -4,6 +4,7 @@
 #include "dxfRecords.h"
 
 #include <gtest/gtest.h>
+#include <numbers>
 
 using namespace tambril;
 using namespace tambril::test;
@@ -200,7 +201,7 @@ TEST(SheetContent, LettersAtThePanelEdgesGetTheOffsetMark)
     EXPECT_EQ(marks[0].colour, "0");
     // The hexagon 0.15 inch right of the section, its leader back to the section's station.
     EXPECT_EQ(marks[0].points[0], (DxfPoint{95, 350}));
-    EXPECT_NEAR(marks[0].points[1].x, 95 - 75 * std::cos(M_PI / 6), 1e-4);
+    EXPECT_NEAR(marks[0].points[1].x, 95 - 75 * std::cos(std::numbers::pi / 6), 1e-4);
     EXPECT_EQ(marks[0].points[7], (DxfPoint{95, 375}));
     EXPECT_EQ(marks[0].points[8], (DxfPoint{20, 412.5}));
     EXPECT_EQ(marks[0].points[9], (DxfPoint{20, 437.5}));
