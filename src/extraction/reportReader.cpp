@@ -712,6 +712,10 @@ void ReportReader::profileTable()
 void readReportFile(db::Database &db, const QString &reportFile, int profileCount, Extraction &extraction, Ui &ui)
 {
     extraction.extractError.clear();
+    // What an earlier report said does not carry over to this one.
+    extraction.unitSystem = 0;
+    extraction.reportStructureCount = 0;
+    extraction.reportInlineCount = 0;
     extraction.reportLidCount = 0;
     extraction.reportCulvertCount = 0;
     extraction.multipleOpeningStations.clear();

@@ -236,6 +236,9 @@ TEST(ReportReader, missingReportIsSaidAndTheTablesAreEmptied)
     d.execute("INSERT INTO landmark ([Text]) VALUES ('old')");
     Extraction ex;
     ex.extractError = "left over";
+    ex.unitSystem = 2;
+    ex.reportStructureCount = 4;
+    ex.lateralStructures.push_back({"Lat Struct", "old", "old", 5});
     RecordingUi ui;
     readReportFile(d, copy.folder() + "/nothing.rep", 2, ex, ui);
     EXPECT_EQ(ex.extractError, QString());
@@ -244,6 +247,9 @@ TEST(ReportReader, missingReportIsSaidAndTheTablesAreEmptied)
     EXPECT_EQ(ui.messages[0].icon, Icon::Error);
     EXPECT_EQ(d.scalar("SELECT count(*) FROM master").toInt(), 0);
     EXPECT_EQ(d.scalar("SELECT count(*) FROM landmark").toInt(), 0);
+    EXPECT_EQ(ex.unitSystem, 0);
+    EXPECT_EQ(ex.reportStructureCount, 0);
+    EXPECT_TRUE(ex.lateralStructures.empty());
 }
 
 // Files that are not a report with the program's table ask for the report to be made again.
