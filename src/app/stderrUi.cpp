@@ -1,5 +1,7 @@
 #include "app/stderrUi.h"
 
+#include <algorithm>
+#include <string>
 #include <unistd.h>
 
 namespace tambril::sheets {

@@ -8,6 +8,8 @@ namespace tambril {
 
 QString ProgramPaths::systemDatabase() const
 {
+    if (!systemDatabaseFile.isEmpty())
+        return systemDatabaseFile;
     return QDir(programFolder).filePath(QStringLiteral("tambril.mdb"));
 }
 

@@ -14,6 +14,9 @@ namespace tambril {
 // Where the program runs from: the folder of the running executable and its system database.
 struct ProgramPaths {
     QString programFolder;
+    // A system database kept elsewhere than the program folder (the batch front end's private
+    // copy); empty for the program folder's tambril.mdb.
+    QString systemDatabaseFile;
     QString systemDatabase() const;
     static ProgramPaths ofExecutable(); // the running program's folder
 };

@@ -1,0 +1,30 @@
+// tambril-sheets: the flood-profile sheets of a HEC-RAS project or a saved project database,
+// made without a window through the same core procedures the desktop program calls.
+#include "app/sheetsJob.h"
+#include "app/sheetsOptions.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tambril-sheets"));
+    using namespace tambril::sheets;
+
+    const ParseResult parsed = parseArguments(QCoreApplication::arguments());
+    switch (parsed.kind) {
+    case ParseResult::Help:
+        std::fputs(usageText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case ParseResult::Version:
+        std::printf("tambril-sheets %s\n", TAMBRIL_VERSION);
+        return 0;
+    case ParseResult::Usage:
+        std::fprintf(stderr, "tambril-sheets: %s (see tambril-sheets --help)\n", parsed.error.toLocal8Bit().constData());
+        return kExitUsage;
+    case ParseResult::Run:
+        break;
+    }
+    return runSheetsJob(parsed.options, QCoreApplication::applicationDirPath());
+}
