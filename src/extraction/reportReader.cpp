@@ -720,6 +720,8 @@ void readReportFile(db::Database &db, const QString &reportFile, int profileCoun
     extraction.reportCulvertCount = 0;
     extraction.multipleOpeningStations.clear();
     extraction.lateralStructures.clear();
+    // The emptied tables and everything read are written in one transaction: one commit.
+    db::Transaction tx(db);
     try {
         for (const char *table : {"Master", "Bank", "Road", "Culvert", "landmark", "GR"})
             db.execute(QStringLiteral("DELETE FROM [%1]").arg(QLatin1String(table)));

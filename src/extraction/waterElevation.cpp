@@ -18,6 +18,7 @@ void buildWaterElevationTable(db::Database &db, int profileCount, Extraction &ex
 {
     extraction.extractError.clear();
     try {
+        auto tx = db.transaction();
         // The shipped database names the table in lower case; any spelling is the same table.
         if (db.hasTable(QStringLiteral("Water Elevation")))
             db.execute(QStringLiteral("DROP TABLE [Water Elevation]"));
