@@ -79,7 +79,10 @@ void extractProject(AppState &state, const Options &o, SettingsStore &store, Std
     int reachProblem = 0;
     ExtractionServices services{store, noPrograms, {}, {}};
     services.chooseStream = [&](AppState &s, Ui &) {
-        const QStringList known = s.streams.streamNames;
+        db::Database connection = db::Database::open(s.paths.systemDatabase());
+        const QStringList known = streamNames(connection);
+        connection.close();
+        s.streams.streamNames = known;
         if (o.reaches.isEmpty()) {
             ui.message(QStringLiteral("The model has several rivers and reaches; name the chain with --reach:"),
                        Icon::Error);
@@ -109,7 +112,7 @@ void extractProject(AppState &state, const Options &o, SettingsStore &store, Std
     if (reachProblem)
         throw Stop{reachProblem};
     if (!ok) {
-        if (!ui.sawError())
+        if (!ui.saidAnything())
             ui.message(QStringLiteral("Extraction stopped; no sheets were made."), Icon::Error);
         throw Stop{kExitFailed};
     }
@@ -229,6 +232,7 @@ void setBackwater(AppState &state, const Options &o, StderrUi &ui)
 
 void writeOutputs(AppState &state, const Options &o, StderrUi &ui)
 {
+    ui.answerYes(o.force);
     if (!o.dxfFile.isEmpty()) {
         const QString dxf = QFileInfo(o.dxfFile).absoluteFilePath();
         if (!createDxfFile(state, ui, dxf))
@@ -261,6 +265,11 @@ int runSheetsJob(const Options &o, const QString &programFolder)
         if (kind != QLatin1String("prj") && kind != QLatin1String("mdb"))
             fail(ui, QStringLiteral("%1 is neither a HEC-RAS project (.prj) nor a project database (.mdb).").arg(o.input),
                  kExitUsage);
+
+        // Outputs that would be refused are refused before any work is done.
+        for (const QString &out : {o.dxfFile, o.saveDb.isEmpty() ? QString() : projectDatabaseFileName(o.saveDb)})
+            if (!out.isEmpty() && QFileInfo::exists(out) && !o.force)
+                fail(ui, QStringLiteral("%1 exists; --force replaces it.").arg(out));
 
         QTemporaryDir run;
         if (!run.isValid())

@@ -24,6 +24,7 @@ QString usageText()
         "  --profiles \"Prof 1=10 Year Flood,Prof 3=100 Year Flood\"   choose and name profiles\n"
         "  --backwater \"ELEV,ELEV,...:TEXT\"                         backwater elevations and note\n"
         "  --work-db FILE          use FILE as the run's system database and keep it\n"
+        "  --force                 replace output files that exist\n"
         "  --quiet                 no progress\n"
         "  --version, --help\n");
 }
@@ -74,6 +75,10 @@ ParseResult parseArguments(const QStringList &arguments)
         }
         if (arg == QLatin1String("--quiet")) {
             o.quiet = true;
+            continue;
+        }
+        if (arg == QLatin1String("--force")) {
+            o.force = true;
             continue;
         }
         if (valued.contains(arg)) {

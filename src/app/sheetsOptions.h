@@ -25,6 +25,7 @@ struct Options {
     QString backwaterText;
     QString workDb;
     bool quiet = false;
+    bool force = false;            // replace output files that exist
 };
 
 struct ParseResult {

@@ -47,6 +47,7 @@ void StderrUi::message(const QString &text, Icon icon)
 {
     finishProgress();
     sawError_ = sawError_ || icon == Icon::Error;
+    saidAnything_ = true;
     std::fprintf(out_, "tambril-sheets: %s: %s\n", iconWord(icon), oneLine(text).toLocal8Bit().constData());
     std::fflush(out_);
 }
@@ -54,9 +55,11 @@ void StderrUi::message(const QString &text, Icon icon)
 Answer StderrUi::ask(const QString &text, Buttons buttons)
 {
     finishProgress();
-    const Answer a = safeAnswer(buttons);
-    std::fprintf(out_, "tambril-sheets: question: %s -- answered %s (no one to ask on the command line)\n",
-                 oneLine(text).toLocal8Bit().constData(), answerWord(a));
+    saidAnything_ = true;
+    const bool yes = answerYes_ && buttons != Buttons::Ok && buttons != Buttons::OkCancel;
+    const Answer a = yes ? Answer::Yes : safeAnswer(buttons);
+    std::fprintf(out_, "tambril-sheets: question: %s -- answered %s (%s)\n", oneLine(text).toLocal8Bit().constData(),
+                 answerWord(a), yes ? "--force" : "no one to ask on the command line");
     std::fflush(out_);
     return a;
 }

@@ -18,8 +18,12 @@ public:
     void busy(bool) override {}
     // Ends a progress line, so that the next message starts on its own line.
     void finishProgress();
+    // From now on, questions are answered Yes (the command line's --force, for replacing files).
+    void answerYes(bool yes) { answerYes_ = yes; }
     // Whether an error message was shown.
     bool sawError() const { return sawError_; }
+    // Whether anything was said (a message or a question).
+    bool saidAnything() const { return saidAnything_; }
 
 private:
     void drawProgress();
@@ -28,6 +32,8 @@ private:
     bool showProgress_;
     bool progressShown_ = false;
     bool sawError_ = false;
+    bool answerYes_ = false;
+    bool saidAnything_ = false;
     QString caption_;
     int progress_ = 0;
 };

@@ -1,0 +1,215 @@
+// tambril-sheets run as a process: exit codes, messages, and the files it leaves.
+#include "database/database.h"
+#include "support/testSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace tambril;
+using namespace tambril::test;
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    QString out, err;
+};
+
+Outcome sheets(const QStringList &arguments, const QString &cwd = QString())
+{
+    QProcess p;
+    if (!cwd.isEmpty())
+        p.setWorkingDirectory(cwd);
+    p.start(binaryPath(QStringLiteral("tambril-sheets")), arguments);
+    EXPECT_TRUE(p.waitForFinished(120000)) << arguments.join(' ').toStdString();
+    Outcome r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+QString sample(const QString &ext = QStringLiteral("prj"))
+{
+    return QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.") + ext;
+}
+
+// A copy of the sample project in a folder of its own, without the report when asked.
+QString copySample(const QString &folder, bool withReport)
+{
+    for (const char *ext : {"prj", "p01", "f01", "g01", "rep"}) {
+        if (!withReport && QLatin1String(ext) == QLatin1String("rep"))
+            continue;
+        EXPECT_TRUE(QFile::copy(sample(QLatin1String(ext)), QDir(folder).filePath(QStringLiteral("sample.") + ext)));
+    }
+    return QDir(folder).filePath(QStringLiteral("sample.prj"));
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+TEST(Sheets, WrongUsageExitsTwoWithOneLine)
+{
+    QTemporaryDir dir;
+    const struct {
+        QStringList args;
+        const char *says;
+    } cases[] = {
+        {{}, "no project or database given"},
+        {{sample(), "--bogus"}, "unknown option --bogus"},
+        {{sample(), "--hscale", "abc"}, "--hscale takes a positive whole number"},
+        {{sample(), "--datum", "WGS84"}, "--datum takes NGVD29 or NAVD88"},
+        {{sample(), "--title", "river=X"}, "--title takes KEY=TEXT"},
+        {{sample(), "--dxf"}, "--dxf needs a value"},
+        {{sample(), sample()}, "one project or database at a time"},
+        {{sample("rep"), "--dxf", "x.dxf"}, "neither a HEC-RAS project (.prj) nor a project database (.mdb)"},
+    };
+    for (const auto &c : cases) {
+        const Outcome r = sheets(c.args, dir.path());
+        EXPECT_EQ(r.code, 2) << c.says;
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+    }
+    EXPECT_TRUE(filesIn(dir.path()).isEmpty());
+    EXPECT_EQ(sheets({"--help"}).code, 0);
+    EXPECT_TRUE(sheets({"--version"}).out.startsWith("tambril-sheets "));
+}
+
+TEST(Sheets, SampleProjectGivesSheetsPanelWindowsAndDatabase)
+{
+    QTemporaryDir dir;
+    const QString dxf = dir.filePath("s.dxf"), mdb = dir.filePath("s.mdb");
+    const Outcome r = sheets({sample(), "--dxf", dxf, "--save-db", dir.filePath("s.db"), "--title", "stream=Sample Creek",
+                          "--title", "county=Harris", "--quiet"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_EQ(r.out.split('\n', Qt::SkipEmptyParts).size(), 3); // the DXF, its panel file, the database
+    EXPECT_EQ(filesIn(dir.path()), (QStringList{"s.dxf", "s.mdb", "s.pnl"}));
+
+    db::Database d = db::Database::open(mdb);
+    const int panels = d.scalar("SELECT COUNT(*) FROM [Panel]").toInt();
+    EXPECT_GT(panels, 0);
+    EXPECT_GT(d.scalar("SELECT COUNT(*) FROM [Working]").toInt(), 40);
+    EXPECT_EQ(d.scalar("SELECT [Stream Name] FROM [work header]").toString(), "Sample Creek");
+    EXPECT_EQ(d.scalar("SELECT [Horizontal Scale] FROM [work header]").toInt(), 500);
+
+    QFile pnl(dir.filePath("s.pnl"));
+    ASSERT_TRUE(pnl.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pnl.readAll().count('\n'), panels);
+    QFile sheet(dxf);
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    const QByteArray bytes = sheet.readAll();
+    EXPECT_TRUE(bytes.startsWith("  0\r\nSECTION\r\n"));
+    EXPECT_TRUE(bytes.endsWith("EOF\r\n"));
+    EXPECT_TRUE(bytes.contains("SAMPLE CREEK"));
+    EXPECT_TRUE(bytes.contains("HARRIS"));
+
+    // The saved database runs again, here at another scale: more panels, the input untouched.
+    const QByteArray before = [&] { QFile f(mdb); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const Outcome again = sheets({mdb, "--dxf", dir.filePath("wide.dxf"), "--hscale", "200", "--quiet"});
+    ASSERT_EQ(again.code, 0) << again.err.toStdString();
+    QFile widePnl(dir.filePath("wide.pnl"));
+    ASSERT_TRUE(widePnl.open(QIODevice::ReadOnly));
+    EXPECT_GT(widePnl.readAll().count('\n'), panels);
+    QFile after(mdb);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+}
+
+TEST(Sheets, FailuresLeaveNoOutputBehind)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.path() + "/a");
+    const QString noReport = copySample(dir.path() + "/a", false);
+    QDir().mkpath(dir.path() + "/b");
+    const QString damaged = copySample(dir.path() + "/b", true);
+    {
+        QFile rep(dir.path() + "/b/sample.rep");
+        ASSERT_TRUE(rep.open(QIODevice::ReadWrite));
+        rep.resize(rep.size() / 3); // cut off inside the geometry echo, before the table
+    }
+    QDir().mkpath(dir.path() + "/out");
+    const QString out = dir.path() + "/out";
+    const struct {
+        QStringList args;
+        int code;
+        const char *says;
+    } cases[] = {
+        {{dir.path() + "/none.prj", "--dxf", out + "/x.dxf"}, 1, "Cannot find"},
+        {{noReport, "--dxf", out + "/x.dxf", "--save-db", out + "/x.mdb"}, 1, "is missing"},
+        {{damaged, "--dxf", out + "/x.dxf", "--save-db", out + "/x.mdb"}, 1, "error:"},
+        {{sample(), "--dxf", out + "/x.dxf", "--profiles", "Prof 9=Big"}, 2, "No profile column"},
+        {{sample("rep").replace(".rep", ".f01"), "--dxf", out + "/x.dxf"}, 2, "neither"},
+    };
+    for (const auto &c : cases) {
+        const Outcome r = sheets(c.args);
+        EXPECT_EQ(r.code, c.code) << c.says << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
+        EXPECT_TRUE(filesIn(out).isEmpty()) << c.says << ": " << filesIn(out).join(',').toStdString();
+    }
+    // A project database that is not one of ours.
+    QFile bogus(out + "/../bogus.mdb");
+    ASSERT_TRUE(bogus.open(QIODevice::WriteOnly));
+    bogus.write("not a database at all, only text");
+    bogus.close();
+    const Outcome r = sheets({dir.path() + "/bogus.mdb", "--dxf", out + "/x.dxf"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(filesIn(out).isEmpty());
+}
+
+TEST(Sheets, ExistingOutputsNeedForce)
+{
+    QTemporaryDir dir;
+    const QString dxf = dir.filePath("s.dxf");
+    QFile f(dxf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("keep me");
+    f.close();
+    const Outcome refused = sheets({sample(), "--dxf", dxf});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(refused.err.contains("--force replaces it")) << refused.err.toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "keep me");
+    f.close();
+    const Outcome forced = sheets({sample(), "--dxf", dxf, "--force", "--quiet"});
+    EXPECT_EQ(forced.code, 0) << forced.err.toStdString();
+    EXPECT_GT(QFileInfo(dxf).size(), 10000);
+}
+
+TEST(Sheets, SeveralReachesNeedTheirChain)
+{
+    QTemporaryDir dir;
+    QProcess gen;
+    gen.start(QStringLiteral(TAMBRIL_SOURCE_DIR "/tools/genproject"),
+              {"--sections", "16", "--profiles", "2", "--reaches", "2", "--name", "two", "--out", dir.path()});
+    ASSERT_TRUE(gen.waitForFinished(60000));
+    ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
+    const QString prj = dir.filePath("two.prj");
+
+    const Outcome unnamed = sheets({prj, "--dxf", dir.filePath("x.dxf")});
+    EXPECT_EQ(unnamed.code, 2);
+    EXPECT_TRUE(unnamed.err.contains("--reach \"")) << unnamed.err.toStdString();
+    const Outcome unknown = sheets({prj, "--dxf", dir.filePath("x.dxf"), "--reach", "Nowhere/Creek"});
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_TRUE(unknown.err.contains("Unknown river/reach \"Nowhere/Creek\"")) << unknown.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("x.dxf")));
+
+    // The names the program listed make a chain that runs.
+    QStringList chain;
+    for (const QString &line : unnamed.err.split('\n'))
+        if (line.trimmed().startsWith("--reach \""))
+            chain << "--reach" << line.trimmed().mid(9).chopped(1);
+    ASSERT_EQ(chain.size(), 4);
+    const Outcome named = sheets(QStringList{prj, "--dxf", dir.filePath("x.dxf"), "--save-db", dir.filePath("x.mdb"),
+                                             "--quiet"} << chain);
+    ASSERT_EQ(named.code, 0) << named.err.toStdString();
+    db::Database d = db::Database::open(dir.filePath("x.mdb"));
+    EXPECT_EQ(d.scalar("SELECT COUNT(DISTINCT [REACH]) FROM [Working]").toInt(), 2);
+}
