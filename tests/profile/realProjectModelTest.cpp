@@ -1,42 +1,15 @@
 // The profile model of real HEC-RAS projects, from the project file through extraction and the
 // plot command; then saved as a project database, reopened and loaded again.
 #include "database/projectDatabase.h"
-#include "extraction/extractionDriver.h"
-#include "extraction/projectFiles.h"
-#include "platform/processes.h"
-#include "platform/settingsStore.h"
 #include "profile/profileModel.h"
 #include "profile/profileView.h"
-#include "support/testSupport.h"
+#include "support/openedProject.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
 
 using namespace tambril;
 using namespace tambril::test;
-
-namespace {
-
-struct ExtractedProject {
-    SystemDatabaseCopy copy;
-    QTemporaryDir settingsDir;
-    QSettingsStore store{settingsDir.path()};
-    RecordingProcesses processes;
-    RecordingUi ui;
-    AppState state;
-    ExtractionServices services{store, processes, {}, {}};
-
-    explicit ExtractedProject(const QString &projectFile)
-    {
-        state.paths.programFolder = copy.folder();
-        state.model.currentFile = state.model.hecrasProjectFile = projectFile;
-        state.model.modelKind = HecRasProject;
-        OpenHecRasFile(state.model, ui);
-        state.model.databaseName = copy.path();
-    }
-};
-
-} // namespace
 
 TEST(RealProjectModel, StructuresOfTheProjectsAreInTheModel)
 {
@@ -52,7 +25,7 @@ TEST(RealProjectModel, StructuresOfTheProjectsAreInTheModel)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.folder);
-        ExtractedProject p(fixturesPath(QStringLiteral("hecras/%1/%2").arg(QLatin1String(c.folder), QLatin1String(c.file))));
+        OpenedHecRasProject p(fixturesPath(QStringLiteral("hecras/%1/%2").arg(QLatin1String(c.folder), QLatin1String(c.file))));
         ASSERT_TRUE(extractDatabase(p.state, p.services, p.ui)) << p.ui.messageTexts().join(QLatin1Char('|')).toStdString();
         ASSERT_TRUE(preparePlot(p.state, true, p.ui)) << p.ui.messageTexts().join(QLatin1Char('|')).toStdString();
         const ProfileModel &m = p.state.profile;
