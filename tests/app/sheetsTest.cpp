@@ -144,7 +144,7 @@ TEST(Sheets, FailuresLeaveNoOutputBehind)
     } cases[] = {
         {{dir.path() + "/none.prj", "--dxf", out + "/x.dxf"}, 1, "Cannot find"},
         {{noReport, "--dxf", out + "/x.dxf", "--save-db", out + "/x.mdb"}, 1, "is missing"},
-        {{damaged, "--dxf", out + "/x.dxf", "--save-db", out + "/x.mdb"}, 1, "error:"},
+        {{damaged, "--dxf", out + "/x.dxf", "--save-db", out + "/x.mdb"}, 1, "ERROR: The report file has a block"},
         {{sample(), "--dxf", out + "/x.dxf", "--profiles", "Prof 9=Big"}, 2, "No profile column"},
         {{sample("rep").replace(".rep", ".f01"), "--dxf", out + "/x.dxf"}, 2, "neither"},
     };
