@@ -42,22 +42,18 @@ namespace {
 
 struct MasterRow {
     qint64 rowid = 0;
-    QString river, reach;
-    double station = 0;
+    NodeKey node;
     QString structure;
     qint64 seq = 0;
     int profno = 0;
+    float station = 0;
     float wsElev = 0;
+    bool culvertFace = false; // starts with CULVERT, in any case
     QString flowType;
     float culvWsIn = 0, culvWsOut = 0, crownUp = 0, crownDn = 0;
     float highChordUp = 0, lowChordUp = 0, highChordDn = 0, lowChordDn = 0;
     Value finalIn, finalOut;
 };
-
-bool isCulvertFace(const QString &structure)
-{
-    return structure.startsWith(QLatin1String("CULVERT"), Qt::CaseInsensitive);
-}
 
 // Text order as the tables sort it: without regard to case.
 int textOrder(const QString &a, const QString &b)
@@ -66,14 +62,14 @@ int textOrder(const QString &a, const QString &b)
 }
 
 struct Culvert {
-    QString river, reach;
-    double station = 0;
-    double upstream = 0;
-    double downstream = 0; // 0 when no plain section follows: matches no rows
+    NodeKey node;
+    float upstream = 0;
+    float downstream = 0; // 0 when no plain section follows: matches no rows
 };
 
 void process(Database &db, int profileCount)
 {
+    NodeKeys keys;
     std::vector<MasterRow> rows;
     {
         Statement s = db.prepare(QStringLiteral(
@@ -83,20 +79,22 @@ void process(Database &db, int profileCount)
         while (s.step()) {
             MasterRow m;
             m.rowid = s.value(0).toLongLong();
-            m.river = s.text(1);
-            m.reach = s.text(2);
-            m.station = s.number(3);
+            m.node = keys.key(s.text(1), s.text(2), s.number(3));
+            m.station = m.node.station;
             m.structure = s.text(4);
             m.seq = s.value(5).toLongLong();
             m.profno = int(s.number(6));
             m.wsElev = float(s.number(7));
-            m.flowType = s.text(8);
-            m.culvWsIn = float(s.number(9));
-            m.culvWsOut = float(s.number(10));
-            m.crownUp = float(s.number(11));
-            m.crownDn = float(s.number(12));
-            m.finalIn = s.value(13);
-            m.finalOut = s.value(14);
+            m.culvertFace = m.structure.startsWith(QLatin1String("CULVERT"), Qt::CaseInsensitive);
+            if (m.culvertFace) {
+                m.flowType = s.text(8);
+                m.culvWsIn = float(s.number(9));
+                m.culvWsOut = float(s.number(10));
+                m.crownUp = float(s.number(11));
+                m.crownDn = float(s.number(12));
+                m.finalIn = s.value(13);
+                m.finalOut = s.value(14);
+            }
             rows.push_back(std::move(m));
         }
     }
@@ -108,19 +106,19 @@ void process(Database &db, int profileCount)
             QString structure;
             float high, low;
         };
-        QHash<QString, std::vector<BankFace>> banks;
+        QHash<NodeKey, std::vector<BankFace>> banks;
         Statement s = db.prepare(QStringLiteral(
             "SELECT [river],[reach],[river station],[structure],[high chord elevation],[low chord elevation] FROM [bank] "
             "WHERE [structure] LIKE 'CULVERT*' ORDER BY rowid"));
         while (s.step())
-            banks[nodeKey(s.text(0), s.text(1), s.number(2))].push_back({s.text(3), float(s.number(4)), float(s.number(5))});
+            banks[keys.key(s.text(0), s.text(1), s.number(2))].push_back({s.text(3), float(s.number(4)), float(s.number(5))});
         Statement write = db.prepare(QStringLiteral(
             "UPDATE [master] SET [high chord up]=?,[low chord up]=?,[high chord dn]=?,[low chord dn]=? WHERE rowid=?"));
         float hUp = 0, lUp = 0, hDn = 0, lDn = 0;
         for (MasterRow &m : rows) {
-            if (!isCulvertFace(m.structure))
+            if (!m.culvertFace)
                 continue;
-            const auto faces = banks.constFind(nodeKey(m.river, m.reach, m.station));
+            const auto faces = banks.constFind(m.node);
             if (faces != banks.constEnd())
                 for (const BankFace &b : *faces) {
                     if (b.structure.contains(QLatin1String("Up"))) {
@@ -139,7 +137,8 @@ void process(Database &db, int profileCount)
         }
     }
 
-    // Step 2: the culverts, with the plain sections just upstream and downstream, in table order.
+    // Step 2: the culverts, with the plain sections just upstream and downstream, in the order of
+    // the report's table (sequence number, then face tag).
     std::vector<Culvert> culverts;
     {
         std::vector<size_t> order(rows.size());
@@ -149,35 +148,38 @@ void process(Database &db, int profileCount)
                 return rows[a].seq < rows[b].seq;
             return textOrder(rows[a].structure, rows[b].structure) < 0;
         });
+        auto isPlain = [](const MasterRow &m) { return m.structure.trimmed().isEmpty(); };
+        auto namesCulvert = [](const MasterRow &m) { return m.structure.contains(QLatin1String("CULVERT"), Qt::CaseInsensitive); };
         for (size_t k = 1; k < order.size(); ++k) {
             const MasterRow &m = rows[order[k]];
             const MasterRow &prev = rows[order[k - 1]];
-            const QString here = m.structure.trimmed(), before = prev.structure.trimmed();
-            if (here.toUpper().contains(QLatin1String("CULVERT")) && before.isEmpty())
-                culverts.push_back({m.river, m.reach, m.station, prev.station, 0.0});
-            else if (before.toUpper().contains(QLatin1String("CULVERT")) && here.isEmpty() && !culverts.empty())
+            if (namesCulvert(m) && isPlain(prev))
+                culverts.push_back({m.node, prev.station, 0.0f});
+            else if (namesCulvert(prev) && isPlain(m) && !culverts.empty())
                 culverts.back().downstream = m.station;
         }
     }
 
     // Step 3: the settled inlet and outlet surfaces of every culvert row.
     {
-        QHash<QString, std::vector<size_t>> atNode; // rows of a node by profile number, then face tag
+        QHash<NodeKey, std::vector<size_t>> atNode; // rows of a node by profile number, then face tag
         for (size_t i = 0; i < rows.size(); ++i)
-            atNode[nodeKey(rows[i].river, rows[i].reach, rows[i].station)].push_back(i);
-        for (auto &list : atNode)
+            atNode[rows[i].node].push_back(i);
+        auto byProfile = [&](std::vector<size_t> &list) {
             std::stable_sort(list.begin(), list.end(), [&](size_t a, size_t b) {
                 if (rows[a].profno != rows[b].profno)
                     return rows[a].profno < rows[b].profno;
                 return textOrder(rows[a].structure, rows[b].structure) < 0;
             });
+        };
         // Indexed by profile number; a culvert whose neighbour has no rows keeps the surfaces of
         // the culvert before it.
         std::vector<float> usWs(size_t(profileCount) + 1, 0.0f), dsWs(size_t(profileCount) + 1, 0.0f);
-        auto surfaces = [&](const Culvert &c, double station, std::vector<float> &ws) {
-            const auto list = atNode.constFind(nodeKey(c.river, c.reach, station));
-            if (list == atNode.constEnd())
+        auto surfaces = [&](const Culvert &c, float station, std::vector<float> &ws) {
+            auto list = atNode.find(NodeKey{c.node.reach, station});
+            if (list == atNode.end())
                 return;
+            byProfile(*list);
             for (size_t k = 0; k < list->size() && int(k) < profileCount; ++k)
                 ws[k + 1] = rows[(*list)[k]].wsElev;
         };
@@ -186,9 +188,10 @@ void process(Database &db, int profileCount)
         for (const Culvert &c : culverts) {
             surfaces(c, c.upstream, usWs);
             surfaces(c, c.downstream, dsWs);
-            const auto list = atNode.constFind(nodeKey(c.river, c.reach, c.station));
-            if (list == atNode.constEnd())
+            auto list = atNode.find(c.node);
+            if (list == atNode.end())
                 continue;
+            byProfile(*list);
             for (size_t i : *list) {
                 MasterRow &m = rows[i];
                 if (m.profno < 1 || m.profno > profileCount)
@@ -214,26 +217,26 @@ void process(Database &db, int profileCount)
         }
     }
 
-    // Step 4: the settled surfaces into the profile columns of the culvert's face rows.
+    // Step 4: the settled surfaces into the profile columns of the culvert's face rows, walking
+    // Master by river, reach, river station and profile.
     {
         struct Face {
             qint64 rowid;
             QString structure;
         };
-        QHash<QString, std::vector<Face>> faces;
+        QHash<NodeKey, std::vector<Face>> faces;
         Statement s = db.prepare(QStringLiteral(
             "SELECT rowid,[river],[reach],[River Station],[Structure] FROM [water elevation] WHERE [Structure] LIKE 'CULVERT*' ORDER BY rowid"));
         while (s.step())
-            faces[nodeKey(s.text(1), s.text(2), s.number(3))].push_back({s.value(0).toLongLong(), s.text(4)});
+            faces[keys.key(s.text(1), s.text(2), s.number(3))].push_back({s.value(0).toLongLong(), s.text(4)});
 
+        const std::vector<int> reachRank = keys.reachRanks();
         std::vector<size_t> order(rows.size());
         std::iota(order.begin(), order.end(), size_t(0));
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
             const MasterRow &x = rows[a], &y = rows[b];
-            if (int c = textOrder(x.river, y.river))
-                return c < 0;
-            if (int c = textOrder(x.reach, y.reach))
-                return c < 0;
+            if (x.node.reach != y.node.reach)
+                return reachRank[size_t(x.node.reach)] < reachRank[size_t(y.node.reach)];
             if (x.station != y.station)
                 return x.station < y.station;
             if (x.profno != y.profno)
@@ -250,7 +253,7 @@ void process(Database &db, int profileCount)
             }
             if (++counter > 2 * profileCount)
                 continue;
-            const auto list = faces.constFind(nodeKey(m.river, m.reach, m.station));
+            const auto list = faces.constFind(m.node);
             if (list == faces.constEnd())
                 continue;
             auto it = setProfile.find(m.profno);
@@ -277,7 +280,7 @@ void culvertDataProcess(db::Database &db, int profileCount, Extraction &extracti
 {
     extraction.extractError.clear();
     try {
-        if (db.scalar(QStringLiteral("SELECT count(*) FROM [master] WHERE [structure] LIKE 'CULVERT*'")).toLongLong() == 0)
+        if (db.scalar(QStringLiteral("SELECT 1 FROM [master] WHERE [structure] LIKE 'CULVERT*' LIMIT 1")).isNull())
             return;
         auto tx = db.transaction();
         process(db, profileCount);

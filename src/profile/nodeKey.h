@@ -4,17 +4,71 @@
 #pragma once
 
 #include "database/database.h"
-#include "shell/numbers.h"
 
+#include <QHash>
 #include <QString>
+#include <algorithm>
+#include <vector>
 
 namespace tambril {
 
-inline QString nodeKey(const QString &river, const QString &reach, double station)
+// A river and reach (by number) and a river station.
+struct NodeKey {
+    int reach = -1;
+    float station = 0;
+    bool operator==(const NodeKey &o) const { return reach == o.reach && station == o.station; }
+};
+
+inline size_t qHash(const NodeKey &k, size_t seed = 0)
 {
-    return river.toUpper() + QLatin1Char('\x1f') + reach.toUpper() + QLatin1Char('\x1f') +
-           singleText(static_cast<float>(station));
+    return qHashMulti(seed, k.reach, k.station);
 }
+
+// Numbers the river/reach pairs met while reading, so that rows of several tables can be matched
+// by node without building a text key per row. Names compare as the tables compare them:
+// without regard to case.
+class NodeKeys {
+public:
+    NodeKey key(const QString &river, const QString &reach, double station)
+    {
+        return {reachId(river, reach), static_cast<float>(station)};
+    }
+
+    int reachId(const QString &river, const QString &reach)
+    {
+        if (lastId_ >= 0 && river == lastRiver_ && reach == lastReach_)
+            return lastId_;
+        const QString folded = river.toLower() + QLatin1Char('\x1f') + reach.toLower();
+        auto it = ids_.constFind(folded);
+        if (it == ids_.constEnd()) {
+            it = ids_.insert(folded, int(ids_.size()));
+            names_.push_back(folded);
+        }
+        lastRiver_ = river;
+        lastReach_ = reach;
+        lastId_ = *it;
+        return lastId_;
+    }
+
+    // The position of each river/reach pair in the order ORDER BY [river],[reach] gives them.
+    std::vector<int> reachRanks() const
+    {
+        std::vector<int> order(names_.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return names_[size_t(a)] < names_[size_t(b)]; });
+        std::vector<int> rank(names_.size());
+        for (size_t r = 0; r < order.size(); ++r)
+            rank[size_t(order[r])] = int(r);
+        return rank;
+    }
+
+private:
+    QHash<QString, int> ids_;
+    std::vector<QString> names_;
+    QString lastRiver_, lastReach_;
+    int lastId_ = -1;
+};
 
 // A null counts as 0.
 inline float single(const db::Value &v)

@@ -42,40 +42,70 @@ struct BankRow {
     Value highChord, lowChord;
 };
 
-QString faceKey(const QString &river, const QString &reach, double station, const QString &structure)
+// Points of every face of a node: the face's tag (compared without regard to case) and its points.
+template <typename Point>
+struct Face {
+    QString structure;
+    std::vector<Point> points;
+};
+
+template <typename Point>
+using FacesByNode = QHash<NodeKey, std::vector<Face<Point>>>;
+
+template <typename Point>
+const std::vector<Point> *pointsOf(const FacesByNode<Point> &faces, const NodeKey &node, const QString &structure)
 {
-    return nodeKey(river, reach, station) + QLatin1Char('\x1f') + structure.toUpper();
+    const auto it = faces.constFind(node);
+    if (it == faces.constEnd())
+        return nullptr;
+    for (const Face<Point> &f : *it)
+        if (f.structure.compare(structure, Qt::CaseInsensitive) == 0)
+            return &f.points;
+    return nullptr;
+}
+
+template <typename Point>
+std::vector<Point> &pointsFor(FacesByNode<Point> &faces, const NodeKey &node, const QString &structure)
+{
+    std::vector<Face<Point>> &list = faces[node];
+    for (Face<Point> &f : list)
+        if (f.structure.compare(structure, Qt::CaseInsensitive) == 0)
+            return f.points;
+    list.push_back({structure, {}});
+    return list.back().points;
 }
 
 // Ground points of the structure sections, each face ordered by station.
-QHash<QString, std::vector<GroundPoint>> readStructureGround(Database &db)
+FacesByNode<GroundPoint> readStructureGround(Database &db, NodeKeys &keys)
 {
-    QHash<QString, std::vector<GroundPoint>> out;
+    FacesByNode<GroundPoint> out;
     Statement s = db.prepare(QStringLiteral(
         "SELECT [river],[reach],[river station],[structure],[staTion],[elevation] FROM [gr] WHERE [structure] <> ' ' ORDER BY rowid"));
     while (s.step())
-        out[faceKey(s.text(0), s.text(1), s.number(2), s.text(3))].push_back({float(s.number(4)), float(s.number(5))});
-    for (auto &points : out)
-        std::stable_sort(points.begin(), points.end(), [](const GroundPoint &a, const GroundPoint &b) { return a.station < b.station; });
+        pointsFor(out, keys.key(s.text(0), s.text(1), s.number(2)), s.text(3)).push_back({float(s.number(4)), float(s.number(5))});
+    for (auto &faces : out)
+        for (Face<GroundPoint> &f : faces)
+            std::stable_sort(f.points.begin(), f.points.end(),
+                             [](const GroundPoint &a, const GroundPoint &b) { return a.station < b.station; });
     return out;
 }
 
 // Deck, roadway and weir points of every face, in table order.
-QHash<QString, std::vector<DeckPoint>> readDecks(Database &db)
+FacesByNode<DeckPoint> readDecks(Database &db, NodeKeys &keys)
 {
-    QHash<QString, std::vector<DeckPoint>> out;
+    FacesByNode<DeckPoint> out;
     Statement s = db.prepare(QStringLiteral(
         "SELECT [river],[reach],[river station],[structure],[staTion],[Hi],[Lo] FROM [road] ORDER BY rowid"));
     while (s.step())
-        out[faceKey(s.text(0), s.text(1), s.number(2), s.text(3))].push_back(
-            {float(s.number(4)), float(s.number(5)), float(s.number(6))});
+        pointsFor(out, keys.key(s.text(0), s.text(1), s.number(2)), s.text(3))
+            .push_back({float(s.number(4)), float(s.number(5)), float(s.number(6))});
     return out;
 }
 
 // Culvert rows of every node, in table order.
-QHash<QString, std::vector<CulvertRow>> readCulverts(Database &db)
+QHash<NodeKey, std::vector<CulvertRow>> readCulverts(Database &db, NodeKeys &keys)
 {
-    QHash<QString, std::vector<CulvertRow>> out;
+    QHash<NodeKey, std::vector<CulvertRow>> out;
     Statement s = db.prepare(QStringLiteral(
         "SELECT [river],[reach],[river station],[structure],[RISE],[Span],[dist up],[deck width],[culv up dist],"
         "[culv up length],[center line station],[stream elevation],[DepthBlock],[culvert shape] FROM [culvert] ORDER BY rowid"));
@@ -92,7 +122,7 @@ QHash<QString, std::vector<CulvertRow>> readCulverts(Database &db)
         c.streamElevation = s.value(11);
         c.depthBlock = s.value(12);
         c.shape = s.text(13);
-        out[nodeKey(s.text(0), s.text(1), s.number(2))].push_back(std::move(c));
+        out[keys.key(s.text(0), s.text(1), s.number(2))].push_back(std::move(c));
     }
     return out;
 }
@@ -121,7 +151,7 @@ std::vector<BankRow> readBanks(Database &db, const QString &where)
 }
 
 // The node's culvert row of the given face (the key clause: structure compared without regard to case).
-const CulvertRow *culvertOfFace(const QHash<QString, std::vector<CulvertRow>> &culverts, const QString &node,
+const CulvertRow *culvertOfFace(const QHash<NodeKey, std::vector<CulvertRow>> &culverts, const NodeKey &node,
                                 const QString &structure)
 {
     const auto it = culverts.constFind(node);
@@ -167,9 +197,10 @@ std::optional<ChannelCentre> channelCentreOfGround(const std::vector<GroundPoint
 
 void structureChords(Database &db)
 {
-    const auto ground = readStructureGround(db);
-    const auto decks = readDecks(db);
-    auto culverts = readCulverts(db);
+    NodeKeys keys;
+    const auto ground = readStructureGround(db, keys);
+    const auto decks = readDecks(db, keys);
+    const auto culverts = readCulverts(db, keys);
 
     Statement bridgeChords = db.prepare(QStringLiteral(
         "UPDATE [bank] SET [new centerline station]=?,[high chord elevation]=?,[low chord elevation]=? WHERE rowid=?"));
@@ -178,7 +209,7 @@ void structureChords(Database &db)
 
     // 1a: the station across each structure section at which its chords are measured.
     for (const BankRow &b : readBanks(db, QStringLiteral("[Structure] <> ' ' AND [Structure] <> 'Lid'"))) {
-        const QString node = nodeKey(b.river, b.reach, b.station);
+        const NodeKey node = keys.key(b.river, b.reach, b.station);
         const QString trimmedStructure = b.structure.trimmed();
         enum { Bridge, Culvert, Inline, Other } kind = Other;
         if (b.structure.startsWith(QLatin1Char('B')))
@@ -195,8 +226,7 @@ void structureChords(Database &db)
         std::optional<ChannelCentre> centre;
         if (kind == Bridge || kind == Inline) {
             const QString face = kind == Bridge ? b.structure : QStringLiteral("INLINE");
-            const auto g = ground.constFind(faceKey(b.river, b.reach, b.station, face));
-            if (g != ground.constEnd())
+            if (const auto *g = pointsOf(ground, node, face))
                 centre = channelCentreOfGround(*g, b.left, b.right);
         } else if (const CulvertRow *c = culvertOfFace(culverts, node, b.structure)) {
             centre = ChannelCentre{single(c->centreLine), 999999.0f};
@@ -204,8 +234,8 @@ void structureChords(Database &db)
         if (!centre)
             continue;
 
-        const auto deck = decks.constFind(faceKey(b.river, b.reach, b.station, b.structure));
-        if (deck == decks.constEnd())
+        const auto *deck = pointsOf(decks, node, b.structure);
+        if (!deck)
             continue;
         const float wanted = kind == Culvert ? b.centre : centre->station;
         float prevSta = -9999.0f, prevHi = 0.0f, prevLo = -9999.0f, lastLo = 0.0f;
@@ -243,15 +273,17 @@ void structureChords(Database &db)
     // 1b: a culvert face's low chord is the top of its barrel.
     Statement lowChord = db.prepare(QStringLiteral("UPDATE [bank] SET [low chord elevation]=? WHERE rowid=?"));
     for (const BankRow &b : readBanks(db, QStringLiteral("[Structure] <> ' '"))) {
-        const CulvertRow *c = culvertOfFace(culverts, nodeKey(b.river, b.reach, b.station), b.structure);
+        const CulvertRow *c = culvertOfFace(culverts, keys.key(b.river, b.reach, b.station), b.structure);
         if (c && !c->rise.isNull() && !c->streamElevation.isNull())
             lowChord.bindAll({double(single(c->streamElevation) + single(c->rise)), b.rowid}).run();
     }
 
     // 1c: chords and culvert data onto the structure faces of Water Elevation.
-    QHash<QString, std::vector<BankRow>> banks;
-    for (BankRow &b : readBanks(db, QStringLiteral("1=1")))
-        banks[nodeKey(b.river, b.reach, b.station)].push_back(std::move(b));
+    QHash<NodeKey, std::vector<BankRow>> banks;
+    for (BankRow &b : readBanks(db, QStringLiteral("1=1"))) {
+        const NodeKey node = keys.key(b.river, b.reach, b.station);
+        banks[node].push_back(std::move(b));
+    }
 
     struct Face {
         qint64 rowid;
@@ -272,7 +304,7 @@ void structureChords(Database &db)
     Statement invertUp = db.prepare(QStringLiteral("UPDATE [water elevation] SET [culv inv el up]=? WHERE rowid=?"));
     Statement invertDn = db.prepare(QStringLiteral("UPDATE [water elevation] SET [culv inv el dn]=? WHERE rowid=?"));
     for (const Face &f : faces) {
-        const QString node = nodeKey(f.river, f.reach, f.station);
+        const NodeKey node = keys.key(f.river, f.reach, f.station);
         const auto bank = banks.constFind(node);
         if (bank != banks.constEnd())
             for (const BankRow &b : *bank)
@@ -391,7 +423,8 @@ std::vector<PipeArchRow> readPipeArch(Database &db)
 // False when a pipe arch was met in a project of unknown units.
 bool culvertFlowTypes(Database &db, int unitSystem, Ui &ui)
 {
-    const auto culverts = readCulverts(db);
+    NodeKeys keys;
+    const auto culverts = readCulverts(db, keys);
     const std::vector<PipeArchRow> pipeArch = readPipeArch(db);
     struct MasterCulvert {
         qint64 rowid;
@@ -418,7 +451,7 @@ bool culvertFlowTypes(Database &db, int unitSystem, Ui &ui)
     for (const MasterCulvert &m : rows) {
         // The node's culvert whose face tag begins with this row's structure.
         const CulvertRow *c = nullptr;
-        const auto node = culverts.constFind(nodeKey(m.river, m.reach, m.station));
+        const auto node = culverts.constFind(keys.key(m.river, m.reach, m.station));
         if (node != culverts.constEnd())
             for (const CulvertRow &row : *node)
                 if (row.structure.startsWith(m.structure, Qt::CaseInsensitive)) {
@@ -484,7 +517,8 @@ void multipleOpenings(Database &db, const QStringList &stations)
 {
     if (stations.isEmpty())
         return;
-    const auto culverts = readCulverts(db);
+    NodeKeys keys;
+    const auto culverts = readCulverts(db, keys);
     struct Row {
         qint64 rowid;
         QString structure;
@@ -492,13 +526,13 @@ void multipleOpenings(Database &db, const QStringList &stations)
         bool changed = false;
     };
     std::vector<Row> rows;
-    QHash<QString, std::vector<int>> atNode; // positions in river, reach, station, structure order
+    QHash<NodeKey, std::vector<int>> atNode; // positions in river, reach, station, structure order
     {
         Statement s = db.prepare(QStringLiteral(
             "SELECT rowid,[River],[Reach],[River station],[structure],[length chnl] FROM [water elevation] "
             "ORDER BY [River],[Reach],[River station],[structure]"));
         while (s.step()) {
-            atNode[nodeKey(s.text(1), s.text(2), s.number(3))].push_back(int(rows.size()));
+            atNode[keys.key(s.text(1), s.text(2), s.number(3))].push_back(int(rows.size()));
             rows.push_back({s.value(0).toLongLong(), s.text(4), float(s.number(5))});
         }
     }
@@ -507,7 +541,7 @@ void multipleOpenings(Database &db, const QStringList &stations)
         const QStringList parts = entry.split(QLatin1Char('|'));
         if (parts.size() < 3)
             continue;
-        const QString node = nodeKey(parts[0], parts[1], normalizeSingle(parseLenient(parts[2])));
+        const NodeKey node = keys.key(parts[0], parts[1], normalizeSingle(parseLenient(parts[2])));
         const auto positions = atNode.constFind(node);
         const auto culvert = culverts.constFind(node);
         if (positions == atNode.constEnd() || culvert == culverts.constEnd() || culvert->empty())
@@ -651,28 +685,21 @@ void postDataProcess(db::Database &db, Extraction &extraction, Ui &ui)
 {
     extraction.extractError.clear();
     try {
+        // One transaction for the whole run: what a failed stage wrote before it failed stays.
+        auto tx = db.transaction();
         db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS [water elevation node] ON [water elevation] ([river],[reach],[river station])"));
-        if (extraction.reportStructureCount > 0) {
-            auto tx = db.transaction();
+        if (extraction.reportStructureCount > 0)
             structureChords(db);
-        }
         if (extraction.reportCulvertCount > 0 || extraction.reportInlineCount > 0) {
             ui.setCaption(QStringLiteral("PostDataProcess 2"));
-            auto tx = db.transaction();
             reachLengthsAroundStructures(db);
         }
         if (extraction.reportCulvertCount != 0) {
             ui.setCaption(QStringLiteral("PostDataProcess 3"));
-            bool unitsKnown;
-            {
-                auto tx = db.transaction();
-                unitsKnown = culvertFlowTypes(db, extraction.unitSystem, ui);
-            }
-            if (!unitsKnown)
+            if (!culvertFlowTypes(db, extraction.unitSystem, ui))
                 return;
             ui.setCaption(QStringLiteral("PostDataProcess 3 Downstream"));
         }
-        auto tx = db.transaction();
         if (extraction.reportLidCount != 0)
             lids(db);
         multipleOpenings(db, extraction.multipleOpeningStations);

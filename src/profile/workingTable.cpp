@@ -114,29 +114,30 @@ bool isSectionLetter(const QString &nodeName)
 
 void applyNodeNames(Database &db)
 {
-    QHash<QString, std::vector<qint64>> rowsAt; // Working rows other than Up faces, by node
+    NodeKeys keys;
+    QHash<NodeKey, std::vector<qint64>> rowsAt; // Working rows other than Up faces, by node
     for (const WorkingRow &r : readWorking(db)) {
         if (r.structure.isNull() || r.structure.toString().endsWith(QLatin1String("Up"), Qt::CaseInsensitive))
             continue;
-        rowsAt[nodeKey(r.river, r.reach, r.station)].push_back(r.rowid);
+        rowsAt[keys.key(r.river, r.reach, r.station)].push_back(r.rowid);
     }
     Statement letter = db.prepare(QStringLiteral("UPDATE [working] SET [label letter]=? WHERE rowid=?"));
     Statement label = db.prepare(QStringLiteral("UPDATE [working] SET [label text]=? WHERE rowid=?"));
-    Statement names = db.prepare(QStringLiteral(
-        "SELECT [river],[reach],[river station],[nodename] FROM [master] WHERE [nodename] IS NOT NULL ORDER BY rowid"));
     // Master has one row per profile and face; a name already written to its node is not
     // written again.
-    QHash<QString, QString> written;
+    Statement names = db.prepare(QStringLiteral(
+        "SELECT [river],[reach],[river station],[nodename] FROM [master] WHERE [nodename] IS NOT NULL ORDER BY rowid"));
+    QHash<NodeKey, QString> written;
     while (names.step()) {
-        const QString key = nodeKey(names.text(0), names.text(1), names.number(2));
+        const NodeKey key = keys.key(names.text(0), names.text(1), names.number(2));
+        const auto target = rowsAt.constFind(key);
+        if (target == rowsAt.constEnd())
+            continue;
         const QString name = names.text(3);
         const auto done = written.constFind(key);
         if (done != written.constEnd() && *done == name)
             continue;
         written.insert(key, name);
-        const auto target = rowsAt.constFind(key);
-        if (target == rowsAt.constEnd())
-            continue;
         Statement &s = isSectionLetter(name) ? letter : label;
         for (qint64 rowid : *target)
             s.bindAll({name, rowid}).run();

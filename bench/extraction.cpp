@@ -1,0 +1,154 @@
+// The whole extraction of a HEC-RAS project (Water Elevation, report, geometry, post-processing,
+// culverts, Working table) against reading its report and geometry files line by line, in one
+// run, on a synthetic project of 5,000 cross sections, 10 profiles and 200 structures written by
+// tools/genproject. Prints "NAME VALUE UNIT" and "NAME-ratio VALUE", then the time of each stage.
+#include "database/schema.h"
+#include "extraction/extractionDriver.h"
+#include "extraction/geometryReader.h"
+#include "extraction/projectFiles.h"
+#include "extraction/reportReader.h"
+#include "extraction/waterElevation.h"
+#include "profile/culvertProcess.h"
+#include "profile/postProcess.h"
+#include "profile/workingTable.h"
+#include "shell/ui.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+
+using namespace tambril;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double seconds(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The reference: every line of the report and the geometry file read once.
+double readLines(const OpenModel &model)
+{
+    const auto start = Clock::now();
+    size_t bytes = 0;
+    for (const QString &path : {model.reportFile, model.geometryFile}) {
+        std::ifstream in(path.toStdString(), std::ios::binary);
+        std::string line;
+        while (std::getline(in, line))
+            bytes += line.size();
+    }
+    const double t = seconds(start);
+    if (bytes == 0)
+        std::fprintf(stderr, "nothing read from %s\n", qPrintable(model.reportFile));
+    return t;
+}
+
+// A fresh system database in the program folder of `paths`.
+void freshSystemDatabase(const ProgramPaths &paths)
+{
+    QFile::remove(paths.systemDatabase());
+    schema::createSystemDatabase(paths.systemDatabase());
+}
+
+double wholeExtraction(AppState &state)
+{
+    freshSystemDatabase(state.paths);
+    state.extraction = Extraction();
+    SilentUi ui;
+    QTemporaryDir settings;
+    QSettingsStore store(settings.path());
+    RecordingProcesses processes;
+    ExtractionServices services{store, processes, {}, {}};
+    const auto start = Clock::now();
+    const bool ready = extractDatabase(state, services, ui);
+    const double t = seconds(start);
+    if (!ready)
+        std::fprintf(stderr, "extraction did not reach the Working table: %s\n", qPrintable(state.extraction.extractError));
+    return t;
+}
+
+struct Stage {
+    const char *name;
+    std::function<void(AppState &, Ui &)> run;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir dir;
+    QString project;
+    if (argc > 1) {
+        project = QString::fromLocal8Bit(argv[1]);
+    } else {
+        const QString generator = QStringLiteral(TAMBRIL_SOURCE_DIR "/tools/genproject");
+        const QStringList args = {generator,     "--sections",  "5000", "--profiles",     "10", "--bridges", "100",
+                                  "--culverts",  "80",          "--inline-weirs", "20", "--node-names", "--name",
+                                  "bench",       "--out",       dir.path()};
+        QProcess gen;
+        gen.setStandardOutputFile(QProcess::nullDevice());
+        gen.start(QStringLiteral("python3"), args);
+        if (!QFileInfo::exists(generator) || !gen.waitForFinished(600000) || gen.exitCode() != 0) {
+            std::fprintf(stderr, "cannot write the synthetic project with %s\n", qPrintable(generator));
+            return 1;
+        }
+        project = QDir(dir.path()).filePath(QStringLiteral("bench.prj"));
+    }
+
+    AppState state;
+    state.paths.programFolder = QDir(dir.path()).filePath(QStringLiteral("program"));
+    QDir().mkpath(state.paths.programFolder);
+    state.model.currentFile = project;
+    state.model.hecrasProjectFile = project;
+    state.model.modelKind = HecRasProject;
+    SilentUi ui;
+    if (OpenHecRasFile(state.model, ui) != HecRasOpenResult::Ok) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(project));
+        return 1;
+    }
+    std::printf("extraction-input %.1f MB\n",
+                (QFileInfo(state.model.reportFile).size() + QFileInfo(state.model.geometryFile).size()) / 1e6);
+
+    // Best of three, interleaved.
+    double whole = 1e30, lines = 1e30;
+    for (int run = 0; run < 3; ++run) {
+        lines = std::min(lines, readLines(state.model));
+        whole = std::min(whole, wholeExtraction(state));
+    }
+    std::printf("extraction %.1f ms\n", whole * 1000);
+    std::printf("extraction-lines %.2f ms\n", lines * 1000);
+    std::printf("extraction-ratio %.1f\n", whole / lines);
+
+    // Where the time goes: the driver's stages one by one, best of three each.
+    const Stage stages[] = {
+        {"water-elevation", [](AppState &s, Ui &) { buildWaterElevationTable(s.paths, s.model.profileCount, s.extraction); }},
+        {"report", [](AppState &s, Ui &u) { readReportFile(s.paths, s.model, s.extraction, u); }},
+        {"geometry", [](AppState &s, Ui &u) { readGeometryFile(s.model.geometryFile, s.paths, s.extraction, u); }},
+        {"post-process", [](AppState &s, Ui &u) { postDataProcess(s.paths, s.extraction, u); }},
+        {"culverts", [](AppState &s, Ui &) { culvertDataProcess(s.paths, s.model.profileCount, s.extraction); }},
+        {"working-table", [](AppState &s, Ui &u) { makeWorkingTb(s.paths, s.model, s.extraction, u); }},
+    };
+    std::vector<double> best(std::size(stages), 1e30);
+    for (int run = 0; run < 3; ++run) {
+        freshSystemDatabase(state.paths);
+        state.extraction = Extraction();
+        for (size_t i = 0; i < std::size(stages); ++i) {
+            const auto start = Clock::now();
+            stages[i].run(state, ui);
+            best[i] = std::min(best[i], seconds(start));
+            if (!state.extraction.extractError.isEmpty())
+                std::fprintf(stderr, "%s: %s\n", stages[i].name, qPrintable(state.extraction.extractError));
+        }
+    }
+    for (size_t i = 0; i < std::size(stages); ++i)
+        std::printf("extraction-%s %.1f ms\n", stages[i].name, best[i] * 1000);
+    return 0;
+}
