@@ -138,9 +138,14 @@ QString writeSheets(const QString &folder)
     return path;
 }
 
+// Each test writes into a folder of its own (kept for a person to look at), so that tests run
+// side by side never share a file.
 QString folder()
 {
-    return QDir(QStringLiteral(TAMBRIL_BINARY_DIR)).filePath(QStringLiteral("dxf-readback"));
+    const QString name = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const QString path = QDir(QStringLiteral(TAMBRIL_BINARY_DIR)).filePath(QStringLiteral("dxf-readback/") + name);
+    QDir().mkpath(path);
+    return path;
 }
 
 QString run(const QString &program, const QStringList &args, int timeoutMs, int *exitCode)
