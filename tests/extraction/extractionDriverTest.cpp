@@ -249,6 +249,22 @@ TEST(ExtractionDriver, OtherStageErrorsAreShown)
     EXPECT_FALSE(p.ui.captions.contains("POSTPROCESS"));
 }
 
+TEST(ExtractionDriver, Hec2DataGoesThroughItsOwnReader)
+{
+    Junction2Copy c;
+    OpenedProject p(c.project);
+    p.state.model.modelKind = Hec2DataFile;
+    p.state.panels.hScale = 100;
+    int runs = 0;
+    p.services.readHec2Output = [&](AppState &, Ui &) { return ++runs == 1; };
+    EXPECT_TRUE(extractDatabase(p.state, p.services, p.ui));
+    EXPECT_EQ(p.state.panels.hScale, 500);
+    EXPECT_FALSE(extractDatabase(p.state, p.services, p.ui));
+    EXPECT_EQ(runs, 2);
+    EXPECT_FALSE(p.ui.captions.contains("Get_Report"));
+    EXPECT_EQ(p.ui.captions, QStringList({"TAMBRIL Program", "TAMBRIL Program"}));
+}
+
 TEST(ExtractionDriver, NothingHappensWithoutAnOpenFile)
 {
     OpenedProject p(QString("/nonexistent/river.prj"));

@@ -291,6 +291,28 @@ TEST(PostDataProcess, CulvertCrownsAndFlowTypesInMaster)
     EXPECT_TRUE(ui.captions.contains("PostDataProcess 3 Downstream"));
 }
 
+TEST(PostDataProcess, SiProjectsConvertRiseAndFlowBeforeTheTests)
+{
+    ExtractedTables t;
+    // 1 m circular: 8.45 sq ft; 2 m3/s = 70.6 cfs over 8.45 * sqrt(3.28 ft) gives 4.6: pressure.
+    // Without the conversion of the flow, 2 / 15.3 would be low flow.
+    addCulvertNode(t, 250, "Circular", 1, 0);
+    addMasterCulvertRow(t, 250, {{"Culv Q", 2}, {"culv ws in", 0.5}, {"culv ws out", 0.5}, {"culv inv el up", 0},
+                                 {"culv inv el dn", 0}, {"Number of Barrels", 1}});
+    // An arch (area not determined): 1.5 m of energy over a rise of 1 m counted as 3.28 ft gives
+    // 0.46: low flow.
+    addCulvertNode(t, 400, "Arch", 1, 2);
+    addMasterCulvertRow(t, 400, {{"Culv Q", 2}, {"EgEl", 1.5}, {"culv ws in", 0.5}, {"culv ws out", 0.5},
+                                 {"culv inv el up", 0}, {"culv inv el dn", 0}, {"Number of Barrels", 1}});
+    t.extraction.reportCulvertCount = 2;
+    t.extraction.unitSystem = 2;
+    RecordingUi ui;
+    postDataProcess(t.db, t.extraction, ui);
+    EXPECT_EQ(t.rows("SELECT [culv inv el up],[culvert flow type] FROM master ORDER BY rowid"),
+              QStringList({"1\tPressure Flow", "1\tLow Flow"}))
+        << "crowns stay in metres";
+}
+
 TEST(PostDataProcess, PipeArchOfUnknownUnitsEndsPostProcessingQuietly)
 {
     ExtractedTables t;
