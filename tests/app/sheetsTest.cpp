@@ -213,3 +213,27 @@ TEST(Sheets, SeveralReachesNeedTheirChain)
     db::Database d = db::Database::open(dir.filePath("x.mdb"));
     EXPECT_EQ(d.scalar("SELECT COUNT(DISTINCT [REACH]) FROM [Working]").toInt(), 2);
 }
+
+TEST(Sheets, EveryRealProjectGivesSheetsAndADatabase)
+{
+    TAMBRIL_REQUIRE_FIXTURES("hecras");
+    QTemporaryDir dir;
+    const QStringList projects = {"G109/G109_00_00.prj", "G110/G110_00_00.prj", "P155/P155-00-00.PRJ",
+                                  "I100/I100-00-00.prj", "B109/B109_00_00.prj"};
+    for (const QString &project : projects) {
+        SCOPED_TRACE(project.toStdString());
+        const QString name = project.section('/', 0, 0);
+        const Outcome r = sheets({fixturesPath("hecras/" + project), "--dxf", dir.filePath(name + ".dxf"), "--save-db",
+                                  dir.filePath(name + ".mdb"), "--quiet"});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        db::Database d = db::Database::open(dir.filePath(name + ".mdb"));
+        const int panels = d.scalar("SELECT COUNT(*) FROM [Panel]").toInt();
+        EXPECT_GT(panels, 0);
+        EXPECT_GT(d.scalar("SELECT COUNT(*) FROM [Working]").toInt(), 5);
+        EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM [work header]").toInt(), 1);
+        EXPECT_EQ(d.scalar("SELECT [Horizontal Scale] FROM [work header]").toInt(), 500);
+        QFile pnl(dir.filePath(name + ".pnl"));
+        ASSERT_TRUE(pnl.open(QIODevice::ReadOnly));
+        EXPECT_EQ(pnl.readAll().count('\n'), panels);
+    }
+}
