@@ -9,14 +9,13 @@
 #include "profile/culvertProcess.h"
 #include "profile/postProcess.h"
 #include "profile/workingTable.h"
+#include "shell/text.h"
 
 #include <QFileInfo>
 
 namespace tambril {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 // The stage values of the progress bar, as a percentage for the front end.
 void progress(Ui &ui, int value)

@@ -2,6 +2,7 @@
 
 #include "shell/numbers.h"
 #include "shell/settings.h"
+#include "shell/text.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -14,7 +15,6 @@ const QString kTambrilUserTable =
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kUserTables = QStringLiteral("User Defined Tables");
 const QString kProject = QStringLiteral("Project");
 const QString kProjects = QStringLiteral("Projects");

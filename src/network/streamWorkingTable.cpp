@@ -12,8 +12,6 @@ using db::Value;
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 // The columns copied from Water Elevation, in Working's order.
 QStringList copiedColumns(int profileCount)
 {
@@ -144,7 +142,7 @@ bool makeStreamWorkingTb(Database &db, const QStringList &chain, int profileCoun
         tx.commit();
         return true;
     } catch (const db::DbError &e) {
-        ui.message(QStringLiteral("ERROR: Make profile table...") + kCrLf + e.text(), Icon::Error);
+        ui.message(workingTableFailure(e.text()), Icon::Error);
         return false;
     }
 }
@@ -156,7 +154,7 @@ bool makeStreamWorkingTb(AppState &state, bool applyNodeNames, Ui &ui)
         return makeStreamWorkingTb(db, state.streams.selectedStreams, state.model.profileCount,
                                    state.extraction.lateralStructures, applyNodeNames, ui);
     } catch (const db::DbError &e) {
-        ui.message(QStringLiteral("ERROR: Make profile table...") + kCrLf + e.text(), Icon::Error);
+        ui.message(workingTableFailure(e.text()), Icon::Error);
         return false;
     }
 }

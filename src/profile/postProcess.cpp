@@ -2,6 +2,7 @@
 
 #include "profile/nodeKey.h"
 #include "shell/numbers.h"
+#include "shell/text.h"
 
 #include <QHash>
 #include <algorithm>
@@ -14,8 +15,6 @@ using db::Statement;
 using db::Value;
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 // ---- One pass over each structure table ---------------------------------------------------------
 

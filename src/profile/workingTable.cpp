@@ -14,8 +14,6 @@ using db::Value;
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 struct WorkingRow {
     qint64 rowid = 0;
     QString river, reach;
@@ -107,6 +105,11 @@ QString negativeLengthWarning()
            QStringLiteral("Output table window/Options menu/Table Cross Section order");
 }
 
+QString workingTableFailure(const QString &engineMessage)
+{
+    return QStringLiteral("ERROR: Make profile table...") + kCrLf + engineMessage;
+}
+
 bool isSectionLetter(const QString &nodeName)
 {
     return nodeName.size() <= 3 && !testUpperCase(nodeName);
@@ -175,7 +178,7 @@ bool makeWorkingTb(Database &db, int profileCount, Extraction &extraction, Ui &u
             failure = e.text();
         }
     }
-    ui.message(QStringLiteral("ERROR: Make profile table...") + kCrLf + failure, Icon::Error);
+    ui.message(workingTableFailure(failure), Icon::Error);
     return false;
 }
 
@@ -185,7 +188,7 @@ bool makeWorkingTb(const ProgramPaths &paths, const OpenModel &model, Extraction
         Database db = Database::open(paths.systemDatabase());
         return makeWorkingTb(db, model.profileCount, extraction, ui);
     } catch (const db::DbError &e) {
-        ui.message(QStringLiteral("ERROR: Make profile table...") + kCrLf + e.text(), Icon::Error);
+        ui.message(workingTableFailure(e.text()), Icon::Error);
         return false;
     }
 }

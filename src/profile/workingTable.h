@@ -24,6 +24,9 @@ bool makeWorkingTb(db::Database &db, int profileCount, Extraction &extraction, U
 // The negative-reach-length warning of the Working table.
 QString negativeLengthWarning();
 
+// What the person is told when the Working table could not be built, with the engine's words.
+QString workingTableFailure(const QString &engineMessage);
+
 // A node name of at most three capitals and digits becomes the cross-section letter of its
 // station, any other name the station's label; an Up face never gets one.
 bool isSectionLetter(const QString &nodeName);

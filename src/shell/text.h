@@ -7,6 +7,9 @@
 
 namespace tambril {
 
+// The line break of the system's messages and files: carriage return, line feed.
+inline const QString kCrLf = QStringLiteral("\r\n");
+
 // Characters from..to (1-based, inclusive) of a fixed-column line; shorter when the line ends first.
 std::string_view columns(std::string_view line, int from, int to);
 // Characters from (1-based) to the end of the line.

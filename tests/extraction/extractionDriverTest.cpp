@@ -5,6 +5,7 @@
 #include "network/connection.h"
 #include "network/streamWorkingTable.h"
 #include "readerTestSupport.h"
+#include "support/openedProject.h"
 #include "support/testSupport.h"
 
 #include <QDir>
@@ -15,28 +16,7 @@ using namespace tambril::test;
 
 namespace {
 
-// An opened HEC-RAS project over a fresh system database, with recorded settings and processes.
-struct OpenedProject {
-    SystemDatabaseCopy copy;
-    QTemporaryDir settingsDir;
-    QSettingsStore store{settingsDir.path()};
-    RecordingProcesses processes;
-    RecordingUi ui;
-    AppState state;
-    ExtractionServices services{store, processes, {}, {}};
-
-    explicit OpenedProject(const QString &projectFile)
-    {
-        state.paths.programFolder = copy.folder();
-        state.model.currentFile = projectFile;
-        state.model.hecrasProjectFile = projectFile;
-        state.model.modelKind = HecRasProject;
-        RecordingUi openUi;
-        OpenHecRasFile(state.model, openUi);
-        state.model.databaseName = copy.path();
-    }
-    db::Database open() { return db::Database::open(copy.path()); }
-};
+using OpenedProject = OpenedHecRasProject;
 
 // The two-reach model of tests/data/network/junction2, copied where a test may change it.
 struct Junction2Copy {
