@@ -715,7 +715,7 @@ Database Database::open(const QString &path)
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         throw DbError(QStringLiteral("Could not find file '%1'.").arg(path).toStdString());
-    auto c = connect(path, SQLITE_OPEN_READWRITE);
+    auto c = connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     try {
         // A file that is not a database fails here rather than at the first statement.
         c->exec("SELECT count(*) FROM sqlite_master");
@@ -730,7 +730,7 @@ Database Database::create(const QString &path)
 {
     if (QFileInfo::exists(path))
         throw DbError(QStringLiteral("Database already exists: %1").arg(path).toStdString());
-    auto c = connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    auto c = connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     try {
         // Writes the file's first page, so that an empty database is a database on disk.
         c->exec("PRAGMA application_id=1414352204"); // 'TMBL'

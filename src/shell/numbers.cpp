@@ -45,10 +45,13 @@ double parseLenient(std::string_view text)
         if (expDigits > 0)
             end = j;
     }
-    std::string number(text.substr(start, end - start));
-    if (!number.empty() && number[0] == '+')
-        number.erase(0, 1);
-    const double v = std::strtod(number.c_str(), nullptr);
+    size_t from = start;
+    if (text[from] == '+')
+        ++from;
+    double v = 0.0;
+    const auto res = std::from_chars(text.data() + from, text.data() + end, v);
+    if (res.ec != std::errc())
+        return 0.0; // out of range
     return std::isfinite(v) ? v : 0.0;
 }
 
