@@ -277,9 +277,10 @@ void structureChords(Database &db)
             lowChord.bindAll({double(single(c->streamElevation) + single(c->rise)), b.rowid}).run();
     }
 
-    // 1c: chords and culvert data onto the structure faces of Water Elevation.
+    // 1c: chords and culvert data onto the structure faces of Water Elevation (only structure
+    // rows of Bank can share a face's tag).
     QHash<NodeKey, std::vector<BankRow>> banks;
-    for (BankRow &b : readBanks(db, QStringLiteral("1=1"))) {
+    for (BankRow &b : readBanks(db, QStringLiteral("[Structure] <> ' '"))) {
         const NodeKey node = keys.key(b.river, b.reach, b.station);
         banks[node].push_back(std::move(b));
     }
