@@ -90,6 +90,9 @@ void readGeometryFile(db::Database &db, const QString &path, Extraction &extract
             control.bind(1, n.river).bind(2, n.reach).bind(3, double(n.station));
             control.run();
         }
+        // The per-node updates below find their rows through these indexes, not by scanning Master.
+        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS [master node] ON [master] ([river],[reach],[river station])"));
+        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS [culvert node] ON [culvert] ([river],[reach],[river station])"));
         const QString where = QStringLiteral(" WHERE [river]=? AND [reach]=? AND [river station]=?");
         db::Statement master = db.prepare(QStringLiteral("UPDATE [master] SET [depthBlock]=?") + where);
         db::Statement culvert = db.prepare(QStringLiteral("UPDATE [culvert] SET [depthblock]=?") + where);
