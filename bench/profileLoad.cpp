@@ -97,10 +97,13 @@ int main()
     const SaveResult saved = saveDatabase(state, QDir(dir.path()).filePath(QStringLiteral("saved.mdb")), ui);
     const double save = std::chrono::duration<double>(Clock::now() - start).count();
 
-    std::printf("rows %d, profiles %d, panels over %g feet\n", kRows, kProfiles, double(state.profile.sectionX[kRows]));
-    std::printf("raw read of Working: %.3f s\n", raw);
-    std::printf("OpenData with panels: %.3f s (%s), %.1f x raw read\n", load, loaded ? "loaded" : "FAILED", load / raw);
-    std::printf("saveDatabase: %.3f s (%s), %.1f x raw read\n", save, saved == SaveResult::Saved ? "saved" : "FAILED",
-                save / raw);
+    std::printf("(rows %d, profiles %d, panels over %g feet; %s, %s)\n", kRows, kProfiles,
+                double(state.profile.sectionX[kRows]), loaded ? "loaded" : "load FAILED",
+                saved == SaveResult::Saved ? "saved" : "save FAILED");
+    std::printf("working-read-raw %.1f ms\n", raw * 1000);
+    std::printf("profile-load %.1f ms\n", load * 1000);
+    std::printf("profile-load-ratio %.1f\n", load / raw);
+    std::printf("project-save %.1f ms\n", save * 1000);
+    std::printf("project-save-ratio %.1f\n", save / raw);
     return loaded && saved == SaveResult::Saved ? 0 : 1;
 }
