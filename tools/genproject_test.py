@@ -17,8 +17,8 @@ FIXTURES = os.path.normpath(os.path.join(HERE, "..", "..", "shared", "fixtures")
 
 def load_generator():
     loader = importlib.machinery.SourceFileLoader("genproject", GENERATOR)
-    spec = importlib.util.spec_from_loader("genproject", loader)
-    module = importlib.util.module_from_spec(spec)
+    loader_spec = importlib.util.spec_from_loader("genproject", loader)
+    module = importlib.util.module_from_spec(loader_spec)
     loader.exec_module(module)
     return module
 
