@@ -14,7 +14,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const int kColumns = 16;
 const char *kInsert =
     "INSERT INTO master ([river],[reach],[River station],[structure],[ws elev],[culv ws out],[culv inv el dn],"
     "[culv ws in],[culv inv el up],[length chnl],[Min Ch El],[Culv Q],[Q Weir],[EgEl],[profno],[seq]) "
@@ -88,6 +87,5 @@ int main(int argc, char **argv)
     std::printf("db-insert %.0f rows/s\n", rows / layer);
     std::printf("db-insert-raw %.0f rows/s\n", rows / raw);
     std::printf("db-insert-ratio %.2f\n", layer / raw);
-    (void)kColumns;
     return 0;
 }

@@ -164,10 +164,12 @@ void expectPlausibleWaterSurfaces(db::Database &db, int profiles)
             ws.push_back(we.number(QStringLiteral("Prof %1").arg(k)));
         for (int k = 0; k < profiles; ++k) {
             EXPECT_GT(ws[k], bottom) << here.toStdString() << " " << station << " profile " << k + 1;
-            if (k > 0)
+            if (k > 0) {
                 EXPECT_GT(ws[k], ws[k - 1]) << here.toStdString() << " " << station;
-            if (here == reach)
+            }
+            if (here == reach) {
                 EXPECT_LT(ws[k], previous[k]) << here.toStdString() << " " << station << " profile " << k + 1;
+            }
         }
         reach = here;
         previous = ws;

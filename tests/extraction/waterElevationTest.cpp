@@ -25,7 +25,7 @@ protected:
 
 TEST_F(WaterElevationTest, columnsFollowTheProfileCount)
 {
-    ProgramPaths paths{copy.folder()};
+    ProgramPaths paths{copy.folder(), QString()};
     buildWaterElevationTable(paths, 5, extraction);
     EXPECT_EQ(extraction.extractError, QString());
     QStringList names = db::Database::open(copy.path()).fieldNames("Water Elevation");
@@ -43,7 +43,7 @@ TEST_F(WaterElevationTest, columnsFollowTheProfileCount)
 
 TEST_F(WaterElevationTest, unopenableDatabaseFailsTheBuild)
 {
-    buildWaterElevationTable(ProgramPaths{copy.folder() + "/absent"}, 2, extraction);
+    buildWaterElevationTable(ProgramPaths{copy.folder() + "/absent", QString()}, 2, extraction);
     EXPECT_EQ(extraction.extractError, "ERROR: Create database...");
 }
 
