@@ -237,3 +237,17 @@ TEST(Sheets, EveryRealProjectGivesSheetsAndADatabase)
         EXPECT_EQ(pnl.readAll().count('\n'), panels);
     }
 }
+
+TEST(Sheets, WorkDatabaseIsKeptForInspection)
+{
+    QTemporaryDir dir;
+    const QString work = dir.filePath("work.mdb");
+    const Outcome r = sheets({sample(), "--work-db", work, "--quiet"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    db::Database d = db::Database::open(work);
+    // The extraction tables stay filled: Master has one row per section or face and profile.
+    EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM [master]").toInt() % 4, 0);
+    EXPECT_GT(d.scalar("SELECT COUNT(*) FROM [gr]").toInt(), 100);
+    EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM [working]").toInt(),
+              d.scalar("SELECT COUNT(*) FROM [water elevation]").toInt());
+}
