@@ -179,8 +179,14 @@ bool ProfileTableReader::headerIsUsable() const
 
 bool ProfileTableReader::readLine(std::string_view line)
 {
-    if (contains(line, "Profile Output Table - "))
+    if (contains(line, "Profile Output Table - ")) {
+        closed_ = true;
         return false; // the next table of the report (Encroachment 3, FDT, ...)
+    }
+    if (isRuleLine(line)) {
+        closed_ = true; // the closing border; anything after it belongs to no table
+        return true;
+    }
     if (trimmed(line).empty() || contains(line, "Left Conv") || contains(line, "Right Conv") ||
         contains(line, "Left conv") || contains(line, "Right conv"))
         return true;

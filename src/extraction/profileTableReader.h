@@ -103,6 +103,8 @@ public:
     // The first row's river station and that of row profileCount + 1 (when there was one).
     bool listedDownstreamToUpstream() const;
     int rowsWritten() const { return seq_; }
+    // The table's closing rule line (or the next table's title) was read: the table is complete.
+    bool closed() const { return closed_; }
 
 private:
     void writeRow(const ProfileTableRow &row);
@@ -118,6 +120,7 @@ private:
     int openingCounter_ = 0; // face counter of a multiple opening with bridges
     int openingProfile_ = 0; // profile number of a multiple opening without bridges
     int seq_ = 0;
+    bool closed_ = false;
     float previousStation_ = -9999;
     int stationsSeen_ = 0;
     float firstStation_ = 0;

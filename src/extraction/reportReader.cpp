@@ -155,6 +155,7 @@ private:
     std::vector<std::pair<QString, QString>> riverReach_;
     std::vector<MultipleOpening> openings_;
     bool tableFound_ = false;
+    bool tableClosed_ = false;
     bool downstreamOrder_ = false;
 };
 
@@ -212,6 +213,11 @@ void ReportReader::read(TextLines &lines)
     }
     if (!valid) {
         ex_.extractError = kRunHecRas;
+        return;
+    }
+    // A table without its closing border was cut off: its last stations are missing.
+    if (tableFound_ && !tableClosed_) {
+        ex_.extractError = QStringLiteral("ERROR: The report file ends inside the profile output table.");
         return;
     }
     fillWaterElevation(db_, pc_, ex_);
@@ -705,6 +711,7 @@ void ReportReader::profileTable()
         if (!table.readLine(line))
             break;
     downstreamOrder_ = table.listedDownstreamToUpstream();
+    tableClosed_ = table.closed();
 }
 
 } // namespace
