@@ -13,6 +13,7 @@ namespace tambril {
 using db::Database;
 using db::Statement;
 using db::Value;
+using db::Params;
 
 namespace {
 
@@ -409,6 +410,70 @@ void reachLengthsAroundStructures(Database &db)
             write.bindAll({r.lengthChnl, r.minChEl, r.rowid}).run();
 }
 
+// ---- Inline weir faces: their water surfaces -----------------------------------------------------
+
+// The report's table prints "Inline Weir" where an inline structure's water surface would be, so
+// its faces arrive with 0 in every profile, and the profiles would drop to elevation 0 at every
+// weir. A face without a water surface takes that of the cross section on its side of the weir:
+// the upstream face the section before it, the downstream face the section after it.
+void inlineWeirWaterSurfaces(Database &db)
+{
+    QStringList profiles;
+    for (const QString &f : db.fieldNames(QStringLiteral("water elevation")))
+        if (f.startsWith(QLatin1String("Prof "), Qt::CaseInsensitive))
+            profiles << f;
+    if (profiles.isEmpty())
+        return;
+    struct Row {
+        qint64 rowid;
+        QString structure;
+        std::vector<Value> ws;
+    };
+    std::vector<Row> rows;
+    {
+        QString select = QStringLiteral("SELECT rowid,[structure]");
+        for (const QString &p : profiles)
+            select += QStringLiteral(",") + db::bracket(p);
+        Statement s = db.prepare(select + QStringLiteral(" FROM [water elevation] ORDER BY [SEQ] ASC,[STRUCTURE] DESC"));
+        while (s.step()) {
+            Row r{s.value(0).toLongLong(), s.text(1).trimmed(), {}};
+            for (int k = 0; k < int(profiles.size()); ++k)
+                r.ws.push_back(s.value(2 + k));
+            rows.push_back(std::move(r));
+        }
+    }
+    const auto isWeirFace = [](const QString &structure) {
+        return structure.startsWith(QLatin1String("INLI"), Qt::CaseInsensitive);
+    };
+    const auto section = [&](int from, int step) -> const Row * {
+        for (int i = from; i >= 0 && i < int(rows.size()); i += step)
+            if (rows[size_t(i)].structure.isEmpty())
+                return &rows[size_t(i)];
+        return nullptr;
+    };
+    for (int i = 0; i < int(rows.size()); ++i) {
+        Row &face = rows[size_t(i)];
+        if (!isWeirFace(face.structure))
+            continue;
+        const bool upstream = face.structure.endsWith(QLatin1String("UP"), Qt::CaseInsensitive);
+        const Row *from = upstream ? section(i - 1, -1) : section(i + 1, +1);
+        if (!from)
+            continue;
+        QString sets;
+        Params params;
+        for (size_t k = 0; k < face.ws.size(); ++k) {
+            if (!face.ws[k].isNull() && face.ws[k].toDouble() != 0.0)
+                continue;
+            sets += (sets.isEmpty() ? QString() : QStringLiteral(",")) + db::bracket(profiles[qsizetype(k)]) + QStringLiteral("=?");
+            params.push_back(from->ws[k]);
+        }
+        if (sets.isEmpty())
+            continue;
+        params.push_back(Value(face.rowid));
+        db.execute(QStringLiteral("UPDATE [water elevation] SET ") + sets + QStringLiteral(" WHERE rowid=?"), params);
+    }
+}
+
 // ---- Stage 3: culvert crowns and flow type ------------------------------------------------------
 
 std::vector<PipeArchRow> readPipeArch(Database &db)
@@ -694,6 +759,8 @@ void postDataProcess(db::Database &db, Extraction &extraction, Ui &ui)
             ui.setCaption(QStringLiteral("PostDataProcess 2"));
             reachLengthsAroundStructures(db);
         }
+        if (extraction.reportInlineCount > 0)
+            inlineWeirWaterSurfaces(db);
         if (extraction.reportCulvertCount != 0) {
             ui.setCaption(QStringLiteral("PostDataProcess 3"));
             if (!culvertFlowTypes(db, extraction.unitSystem, ui))

@@ -422,3 +422,29 @@ TEST(PostDataProcess, DatabaseFailureSetsTheError)
     EXPECT_EQ(named.rows("SELECT [Structure],[High Chord],[Cum Dist] FROM [Water Elevation] ORDER BY [River Station]"),
               QStringList({" \tNULL\t0", "Lid\t9\t5"}));
 }
+
+TEST(PostDataProcess, InlineWeirFacesTakeTheWaterSurfaceOfTheirSections)
+{
+    ExtractedTables t(2);
+    auto row = [&](int seq, float station, const char *structure, const test::Cells &more) {
+        test::Cells cells = {{"RIVER", "R"}, {"REACH", "1"}, {"River Station", station}, {"Structure", structure}, {"SEQ", seq}};
+        cells.insert(cells.end(), more.begin(), more.end());
+        t.add("Water Elevation", cells);
+    };
+    // Upstream first, as the report lists the sections; the table printed "Inline Weir" for the
+    // faces' water surfaces, read as 0. A value the face does have is kept.
+    row(1, 300, " ", {{"Prof 1", 105.5}, {"Prof 2", 107}});
+    row(2, 250, "INLINE-Dn", {{"Prof 1", 0}, {"Prof 2", 0}});
+    row(2, 250, "INLINE-Up", {{"Prof 1", 0}, {"Prof 2", 106.25}});
+    row(3, 200, " ", {{"Prof 1", 101}, {"Prof 2", 103.5}});
+    t.extraction.reportInlineCount = 1;
+
+    RecordingUi ui;
+    postDataProcess(t.db, t.extraction, ui);
+    EXPECT_EQ(t.extraction.extractError, "");
+    EXPECT_EQ(t.rows("SELECT [River Station],[Structure],[Prof 1],[Prof 2] FROM [Water Elevation] ORDER BY [SEQ],[Structure] DESC"),
+              QStringList({"300\t \t105.5\t107",
+                           "250\tINLINE-Up\t105.5\t106.25", // the upstream section's surface; its own kept
+                           "250\tINLINE-Dn\t101\t103.5",    // the downstream section's surface
+                           "200\t \t101\t103.5"}));
+}
