@@ -187,11 +187,15 @@ void chooseProfiles(AppState &state, const Options &o, StderrUi &ui)
         return;
     ProfileSelectionDialog dialog(state);
     dialog.moveAllLeft();
+    // Position of a profile column in one of the dialog's lists, compared without regard to case.
+    const auto indexIn = [](const QStringList &list, const QString &column) {
+        for (qsizetype i = 0; i < list.size(); ++i)
+            if (list[i].compare(column.simplified(), Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    };
     for (const auto &[column, name] : o.profiles) {
-        int index = -1;
-        for (qsizetype i = 0; i < dialog.lists.left().size(); ++i)
-            if (dialog.lists.left()[i].compare(column.simplified(), Qt::CaseInsensitive) == 0)
-                index = int(i);
+        const int index = indexIn(dialog.lists.left(), column);
         if (index < 0)
             fail(ui, QStringLiteral("No profile column \"%1\"; the table has Prof 1 to Prof %2.")
                          .arg(column)
@@ -200,13 +204,8 @@ void chooseProfiles(AppState &state, const Options &o, StderrUi &ui)
         dialog.moveRight(index);
     }
     for (const auto &[column, name] : o.profiles) {
-        if (name.isEmpty())
-            continue;
-        for (qsizetype i = 0; i < dialog.lists.right().size(); ++i)
-            if (dialog.lists.right()[i].compare(column.simplified(), Qt::CaseInsensitive) == 0) {
-                dialog.nameHighlight = int(i);
-                dialog.chooseName(name);
-            }
+        dialog.nameHighlight = indexIn(dialog.lists.right(), column);
+        dialog.chooseName(name); // an empty name or no highlight changes nothing
     }
     dialog.accept(state);
 }

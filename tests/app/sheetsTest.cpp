@@ -218,12 +218,10 @@ TEST(Sheets, EveryRealProjectGivesSheetsAndADatabase)
 {
     TAMBRIL_REQUIRE_FIXTURES("hecras");
     QTemporaryDir dir;
-    const QStringList projects = {"G109/G109_00_00.prj", "G110/G110_00_00.prj", "P155/P155-00-00.PRJ",
-                                  "I100/I100-00-00.prj", "B109/B109_00_00.prj"};
-    for (const QString &project : projects) {
-        SCOPED_TRACE(project.toStdString());
-        const QString name = project.section('/', 0, 0);
-        const Outcome r = sheets({fixturesPath("hecras/" + project), "--dxf", dir.filePath(name + ".dxf"), "--save-db",
+    for (const RealProject &project : realProjects()) {
+        SCOPED_TRACE(project.folder);
+        const QString name = QLatin1String(project.folder);
+        const Outcome r = sheets({project.path(), "--dxf", dir.filePath(name + ".dxf"), "--save-db",
                                   dir.filePath(name + ".mdb"), "--quiet"});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         db::Database d = db::Database::open(dir.filePath(name + ".mdb"));

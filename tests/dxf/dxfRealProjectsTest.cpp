@@ -3,12 +3,8 @@
 #include "dxf/dxfRun.h"
 #include "dxf/panelWindowFile.h"
 #include "dxfRecords.h"
-#include "extraction/extractionDriver.h"
-#include "extraction/projectFiles.h"
-#include "platform/processes.h"
-#include "platform/settingsStore.h"
 #include "profile/profileView.h"
-#include "support/testSupport.h"
+#include "support/openedProject.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,23 +19,12 @@ namespace {
 // failure already reported.
 QString sheetsOf(const QString &projectFile, const QString &name, int *panels)
 {
-    SystemDatabaseCopy copy;
-    QTemporaryDir settingsDir;
-    QSettingsStore store(settingsDir.path());
-    RecordingProcesses processes;
-    RecordingUi ui;
-    AppState state;
-    ExtractionServices services{store, processes, {}, {}};
-    state.paths.programFolder = copy.folder();
-    state.model.currentFile = projectFile;
-    state.model.hecrasProjectFile = projectFile;
-    state.model.modelKind = HecRasProject;
-    OpenHecRasFile(state.model, ui);
-    state.model.databaseName = copy.path();
-
-    EXPECT_TRUE(extractDatabase(state, services, ui)) << ui.messageTexts().join(QLatin1Char('|')).toStdString();
+    OpenedHecRasProject p(projectFile);
+    AppState &state = p.state;
+    RecordingUi &ui = p.ui;
+    EXPECT_TRUE(extractDatabase(state, p.services, ui)) << ui.messageTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(preparePlot(state, true, ui)) << ui.messageTexts().join(QLatin1Char('|')).toStdString();
-    *panels = db::Database::open(copy.path()).scalar(QStringLiteral("SELECT COUNT(*) FROM [Panel]")).toInt();
+    *panels = p.open().scalar(QStringLiteral("SELECT COUNT(*) FROM [Panel]")).toInt();
 
     const QString folder = QDir(QStringLiteral(TAMBRIL_BINARY_DIR)).filePath(QStringLiteral("dxf-readback"));
     QDir().mkpath(folder);
@@ -58,16 +43,10 @@ TEST(DxfRealProjects, EveryProjectGivesAReadableSheetFile)
     TAMBRIL_REQUIRE_FIXTURES("hecras");
     const bool haveEzdxf = QProcess::execute(QStringLiteral("/usr/bin/python3"),
                                              {QStringLiteral("-c"), QStringLiteral("import ezdxf")}) == 0;
-    const std::pair<const char *, const char *> projects[] = {
-        {"G109", "G109_00_00.prj"}, {"G110", "G110_00_00.prj"}, {"P155", "P155-00-00.PRJ"},
-        {"I100", "I100-00-00.prj"}, {"B109", "B109_00_00.prj"},
-    };
-    for (const auto &[folder, file] : projects) {
-        SCOPED_TRACE(folder);
+    for (const RealProject &project : realProjects()) {
+        SCOPED_TRACE(project.folder);
         int panels = 0;
-        const QString path =
-            sheetsOf(fixturesPath(QStringLiteral("hecras/%1/%2").arg(QLatin1String(folder), QLatin1String(file))),
-                     QLatin1String(folder), &panels);
+        const QString path = sheetsOf(project.path(), QLatin1String(project.folder), &panels);
         ASSERT_FALSE(path.isEmpty());
         ASSERT_GT(panels, 0);
 

@@ -53,13 +53,10 @@ QString workingColumns(int profileCount)
 TEST(ExtractionDriver, RealProjectsGiveTheirWorkingTables)
 {
     TAMBRIL_REQUIRE_FIXTURES("hecras");
-    const std::pair<const char *, const char *> projects[] = {
-        {"G109", "G109_00_00.prj"}, {"G110", "G110_00_00.prj"}, {"P155", "P155-00-00.PRJ"},
-        {"I100", "I100-00-00.prj"}, {"B109", "B109_00_00.prj"},
-    };
-    for (const auto &[folder, file] : projects) {
-        SCOPED_TRACE(folder);
-        OpenedProject p(fixturesPath(QStringLiteral("hecras/%1/%2").arg(folder, file)));
+    for (const RealProject &project : realProjects()) {
+        const QString folder = QLatin1String(project.folder);
+        SCOPED_TRACE(project.folder);
+        OpenedProject p(project.path());
         ASSERT_GT(p.state.model.profileCount, 0);
         EXPECT_TRUE(extractDatabase(p.state, p.services, p.ui)) << p.ui.messageTexts().join("|").toStdString();
         EXPECT_EQ(p.state.extraction.extractError, "");

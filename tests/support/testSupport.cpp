@@ -20,6 +20,20 @@ QString fixturesPath(const QString &relative)
     return QFileInfo::exists(p) ? p : QString();
 }
 
+QString RealProject::path() const
+{
+    return fixturesPath(QStringLiteral("hecras/%1/%2").arg(QLatin1String(folder), QLatin1String(file)));
+}
+
+const std::vector<RealProject> &realProjects()
+{
+    static const std::vector<RealProject> projects = {
+        {"G109", "G109_00_00.prj"}, {"G110", "G110_00_00.prj"}, {"P155", "P155-00-00.PRJ"},
+        {"I100", "I100-00-00.prj"}, {"B109", "B109_00_00.prj"},
+    };
+    return projects;
+}
+
 QString builtSystemDatabase()
 {
     return QStringLiteral(TAMBRIL_BINARY_DIR "/bin/tambril.mdb");

@@ -25,6 +25,14 @@ QString fixturesPath(const QString &relative = QString());
 QString builtSystemDatabase();
 QString binaryPath(const QString &program);
 
+// The real HEC-RAS projects of the shared fixtures: folder and project file, below hecras/.
+struct RealProject {
+    const char *folder;
+    const char *file;
+    QString path() const; // the project file's full path, or empty when the fixtures are absent
+};
+const std::vector<RealProject> &realProjects();
+
 // A fresh copy of the built system database in a temporary folder.
 class SystemDatabaseCopy {
 public:
