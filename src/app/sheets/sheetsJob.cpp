@@ -1,6 +1,6 @@
-#include "app/sheetsJob.h"
+#include "app/sheets/sheetsJob.h"
 
-#include "app/stderrUi.h"
+#include "app/sheets/stderrUi.h"
 #include "database/database.h"
 #include "database/projectDatabase.h"
 #include "dxf/dxfRun.h"
