@@ -64,26 +64,26 @@ bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
     ui.busy(true);
     progress(ui, 0);
     buildWaterElevationTable(state.paths, model.profileCount, extraction);
-    if (extraction.extractError.isEmpty()) {
+    if (!extraction.failed()) {
         progress(ui, 20);
-        extraction.extractError.clear();
+        extraction.clearError();
         ui.setCaption(QStringLiteral("Get_Report"));
         readReportFile(state.paths, model, extraction, ui);
     }
-    if (extraction.extractError.isEmpty())
+    if (!extraction.failed())
         readGeometryFile(model.geometryFile, state.paths, extraction, ui);
-    if (extraction.extractError.isEmpty()) {
+    if (!extraction.failed()) {
         progress(ui, 100);
         ui.setCaption(QStringLiteral("POSTPROCESS"));
         postDataProcess(state.paths, extraction, ui);
     }
-    if (extraction.extractError.isEmpty()) {
+    if (!extraction.failed()) {
         progress(ui, 248);
         ui.setCaption(QStringLiteral("CULVERTDATAPROCESS"));
         culvertDataProcess(state.paths, model.profileCount, extraction);
     }
 
-    if (extraction.extractError.isEmpty()) {
+    if (!extraction.failed()) {
         progress(ui, kExtractionProgressMaximum);
         progress(ui, 0);
         ui.busy(false);
@@ -91,7 +91,7 @@ bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
         try {
             streams = findStreams(state.paths);
         } catch (const db::DbError &e) {
-            ui.message(e.text(), Icon::Error);
+            ui.message(QStringLiteral("ERROR: The extracted tables cannot be read."), Icon::Error, e.text());
             return false;
         }
         if (streams == Streams::None)
@@ -106,7 +106,7 @@ bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
     }
 
     ui.busy(false);
-    if (extraction.extractError == QLatin1String("Run HecRas")) {
+    if (extraction.extractFailure == ExtractFailure::ReportLacksTable) {
         const Answer a = ui.ask(QStringLiteral("The Report file (") + model.reportFile +
                                     QStringLiteral(") does not have right TAMBRIL user defined table.") + kCrLf +
                                     QStringLiteral("You need to recreate the report file."),
@@ -115,7 +115,7 @@ bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
             createReport(state, services.store, services.processes, ui);
         return false;
     }
-    ui.message(extraction.extractError, Icon::Information);
+    ui.message(extraction.extractError, Icon::Information, extraction.extractErrorDetail);
     progress(ui, 0);
     return false;
 }

@@ -107,7 +107,7 @@ bool selectStream(const QString &geometryFile, db::Database &db, Ui &ui)
         return false;
     }
     const std::vector<ReachLine> reaches = parseReachLines(file.readAll());
-    auto tx = db.transaction();
+    auto tx = db.transaction(db::OnFailure::KeepWritten);
     db.execute(QStringLiteral("DELETE * FROM [Connection]"));
     db::Statement insert = db.prepare(QStringLiteral(
         "INSERT INTO [Connection] ([river],[reach],[Junction Up],[Junction Dn],[Reach X1],[Reach Y1],[Reach X2],[Reach Y2],"

@@ -34,7 +34,7 @@ bool makeStreamWorkingTb(Database &db, const QStringList &chain, int profileCoun
     if (chain.isEmpty())
         return false;
     try {
-        auto tx = db.transaction();
+        auto tx = db.transaction(db::OnFailure::KeepWritten);
         if (db.hasTable(QStringLiteral("Working")))
             db.execute(QStringLiteral("DROP TABLE [Working]"));
         db.createTable(QStringLiteral("Working"), schema::workingFields(profileCount));
