@@ -25,6 +25,10 @@ const char *const creatingFailed = "ERROR: creating DXF file.";
 struct RunStopped : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+// Writing the sheets' file failed (a full disk): the reason is the system's.
+struct SheetWriteFailed : RunStopped {
+    using RunStopped::RunStopped;
+};
 
 QString upperOr(const db::RowSet &row, const QString &column, const QString &whenNull)
 {
@@ -48,7 +52,7 @@ PanelRow panelRowOf(const db::RowSet &rs)
 void check(const DxfStream &out)
 {
     if (out.result() != DxfResult::Success)
-        throw RunStopped(out.errorString().toStdString());
+        throw SheetWriteFailed(out.errorString().toStdString());
 }
 
 void recordBackwaterCorners(const Sheet &sheet, SheetRun &run)
@@ -223,10 +227,10 @@ bool createDxfFile(AppState &state, Ui &ui, const QString &path)
         written = dxf.commit();
         if (!written)
             cause = QStringLiteral("%1: %2").arg(path, dxf.errorString());
+    } catch (const SheetWriteFailed &e) {
+        cause = QStringLiteral("%1: %2").arg(path, QString::fromStdString(e.what()));
     } catch (const RunStopped &e) {
         cause = QString::fromStdString(e.what());
-        if (dxf.error() != QFileDevice::NoError)
-            cause = QStringLiteral("%1: %2").arg(path, cause);
     } catch (const db::DbError &e) {
         cause = e.text();
     }

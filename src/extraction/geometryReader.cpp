@@ -119,14 +119,4 @@ void readGeometryFile(db::Database &db, const QString &path, Extraction &extract
         extraction.fail(QStringLiteral("ERROR: The geometry file (%1) has no cross sections or structures.").arg(path));
 }
 
-void readGeometryFile(const QString &path, const ProgramPaths &paths, Extraction &extraction, Ui &ui)
-{
-    try {
-        db::Database db = db::Database::open(paths.systemDatabase());
-        readGeometryFile(db, path, extraction, ui);
-    } catch (const db::DbError &e) {
-        extraction.fail(QStringLiteral("ERROR: Geometry file: ") + e.text(), path);
-    }
-}
-
 } // namespace tambril

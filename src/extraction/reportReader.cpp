@@ -760,14 +760,4 @@ void readReportFile(db::Database &db, const QString &reportFile, int profileCoun
     ui.busy(false);
 }
 
-void readReportFile(const ProgramPaths &paths, const OpenModel &model, Extraction &extraction, Ui &ui)
-{
-    try {
-        db::Database db = db::Database::open(paths.systemDatabase());
-        readReportFile(db, model.reportFile, model.profileCount, extraction, ui);
-    } catch (const db::DbError &e) {
-        extraction.fail(QStringLiteral("ERROR: Get Report File..."), e.text());
-    }
-}
-
 } // namespace tambril

@@ -118,17 +118,6 @@ bool selectStream(const QString &geometryFile, db::Database &db, Ui &ui)
     return true;
 }
 
-bool selectStream(const OpenModel &model, const ProgramPaths &paths, Ui &ui)
-{
-    try {
-        db::Database db = db::Database::open(paths.systemDatabase());
-        return selectStream(model.geometryFile, db, ui);
-    } catch (const db::DbError &e) {
-        ui.message(e.text(), Icon::Error);
-        return false;
-    }
-}
-
 QStringList streamNames(db::Database &db)
 {
     QStringList out;

@@ -289,15 +289,4 @@ void culvertDataProcess(db::Database &db, int profileCount, Extraction &extracti
     }
 }
 
-void culvertDataProcess(const ProgramPaths &paths, int profileCount, Extraction &extraction)
-{
-    extraction.clearError();
-    try {
-        Database db = Database::open(paths.systemDatabase());
-        culvertDataProcess(db, profileCount, extraction);
-    } catch (const db::DbError &e) {
-        extraction.fail(QStringLiteral("ERROR: Culvert process..."), e.text());
-    }
-}
-
 } // namespace tambril

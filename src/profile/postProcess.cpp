@@ -778,15 +778,4 @@ void postDataProcess(db::Database &db, Extraction &extraction, Ui &ui)
     }
 }
 
-void postDataProcess(const ProgramPaths &paths, Extraction &extraction, Ui &ui)
-{
-    extraction.clearError();
-    try {
-        Database db = Database::open(paths.systemDatabase());
-        postDataProcess(db, extraction, ui);
-    } catch (const db::DbError &e) {
-        extraction.fail(postProcessError(), e.text());
-    }
-}
-
 } // namespace tambril
