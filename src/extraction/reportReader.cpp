@@ -713,6 +713,15 @@ void ReportReader::profileTable()
             break;
     downstreamOrder_ = table.listedDownstreamToUpstream();
     tableClosed_ = table.closed();
+    // A report made with another flow file than the plan's names other profiles than the flow
+    // file: its surfaces are read as they stand, but the person should know.
+    if (table.profilesListed() > 0 && table.profilesListed() != pc_)
+        ui_.message(QStringLiteral("The report lists %1 profiles for each cross section, the flow file %2: the report "
+                                   "was made with another flow file. Profiles 1 to %3 of the report are read.")
+                        .arg(table.profilesListed())
+                        .arg(pc_)
+                        .arg(std::min(pc_, table.profilesListed())),
+                    Icon::Warning);
 }
 
 } // namespace

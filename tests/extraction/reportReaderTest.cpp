@@ -271,6 +271,22 @@ TEST(ReportReader, culvertBarrelsOfBothFaces)
               (QStringList{"1000\t1000\t1100", "900\t1200\t1300", "800\t1200\t1300"}));
 }
 
+// A report made with a flow file of more profiles than the plan's: the culvert's rows of every
+// listed profile are one group, so each face stays one row; the person is told.
+TEST(ReportReader, reportOfMoreProfilesThanTheFlowFile)
+{
+    ReadReport r(test::dataPath("extraction/culverts.rep"), 2);
+    ASSERT_EQ(r.extraction.extractError, QString());
+    EXPECT_EQ(r.rows("SELECT [structure],count(*) FROM [water elevation] WHERE [River Station]=850 GROUP BY [structure] "
+                     "ORDER BY [structure]"),
+              (QStringList{"CULVERT-Dn\t1", "CULVERT-Up\t1"}));
+    EXPECT_EQ(r.rows("SELECT [Culv WS In] FROM master WHERE [structure]='CULVERT-Up' ORDER BY [profno]"),
+              (QStringList{"104", "105", "106"}));
+    EXPECT_EQ(r.ui.messageTexts(),
+              QStringList{"The report lists 3 profiles for each cross section, the flow file 2: the report was made "
+                          "with another flow file. Profiles 1 to 2 of the report are read."});
+}
+
 // A multiple opening whose channel runs through its bridge, and one whose channel runs through
 // the first of two culvert groups.
 TEST(ReportReader, multipleOpenings)
