@@ -133,7 +133,11 @@ TEST(Sheets, FailuresLeaveNoOutputBehind)
     {
         QFile rep(dir.path() + "/b/sample.rep");
         ASSERT_TRUE(rep.open(QIODevice::ReadWrite));
-        rep.resize(rep.size() / 3); // cut off inside the geometry echo, before the table
+        // Cut off inside the ground points of a cross section a third into the file.
+        const QByteArray bytes = rep.readAll();
+        const qsizetype block = bytes.indexOf("Station Elevation Data", bytes.size() / 3);
+        ASSERT_GT(block, 0);
+        rep.resize(bytes.indexOf("\r\n", block) + 2 + 200);
     }
     QDir().mkpath(dir.path() + "/out");
     const QString out = dir.path() + "/out";
