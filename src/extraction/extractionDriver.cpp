@@ -8,6 +8,7 @@
 #include "network/connection.h"
 #include "profile/culvertProcess.h"
 #include "profile/postProcess.h"
+#include "profile/profileChecks.h"
 #include "profile/workingTable.h"
 #include "shell/text.h"
 
@@ -96,12 +97,20 @@ bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
         }
         if (streams == Streams::None)
             return false;
-        if (streams == Streams::One)
-            return makeWorkingTb(state.paths, model, extraction, ui);
+        // The profile table of the stream is checked as an engineer would before the sheets are
+        // trusted; what fails is said, and the table stays as it is.
+        if (streams == Streams::One) {
+            const bool built = makeWorkingTb(state.paths, model, extraction, ui);
+            if (built)
+                warnAboutProfileTable(state.paths, ui);
+            return built;
+        }
         selectStream(model, state.paths, ui);
         state.streams.streamChosen = false;
         if (services.chooseStream)
             services.chooseStream(state, ui);
+        if (state.streams.streamChosen)
+            warnAboutProfileTable(state.paths, ui);
         return state.streams.streamChosen;
     }
 

@@ -228,6 +228,10 @@ TEST(Sheets, EveryRealProjectGivesSheetsAndADatabase)
         const Outcome r = sheets({project.path(), "--dxf", dir.filePath(name + ".dxf"), "--save-db",
                                   dir.filePath(name + ".mdb"), "--quiet"});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        // The checks of the extraction find nothing; G110's report was made with another flow
+        // file than its plan's, which is said.
+        for (const QString &line : r.err.split('\n', Qt::SkipEmptyParts))
+            EXPECT_TRUE(name == "G110" && line.contains("made with another flow file")) << line.toStdString();
         db::Database d = db::Database::open(dir.filePath(name + ".mdb"));
         const int panels = d.scalar("SELECT COUNT(*) FROM [Panel]").toInt();
         EXPECT_GT(panels, 0);
@@ -238,6 +242,29 @@ TEST(Sheets, EveryRealProjectGivesSheetsAndADatabase)
         ASSERT_TRUE(pnl.open(QIODevice::ReadOnly));
         EXPECT_EQ(pnl.readAll().count('\n'), panels);
     }
+}
+
+// A result no engineer would accept is said as a warning naming its place; the sheets are made.
+TEST(Sheets, FailedChecksAreWarningsAndTheSheetsAreWritten)
+{
+    QTemporaryDir dir;
+    const QDir from(dataPath("extraction/barrels"));
+    for (const QString &f : from.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(from.filePath(f), dir.filePath(f)));
+    QFile rep(dir.filePath("barrels.rep"));
+    ASSERT_TRUE(rep.open(QIODevice::ReadWrite));
+    QByteArray bytes = rep.readAll();
+    const QByteArray row = "* Main        * 900         *      102.20 *";
+    ASSERT_TRUE(bytes.contains(row));
+    bytes.replace(row, "* Main        * 900         *       96.90 *");
+    rep.resize(0);
+    rep.write(bytes);
+    rep.close();
+    const Outcome r = sheets({dir.filePath("barrels.prj"), "--dxf", dir.filePath("b.dxf"), "--quiet"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, "tambril-sheets: warning: River Skew Creek, reach Main, station 900: the water surface of Prof 2 "
+                     "(96.9) lies below the channel bottom 97.\n");
+    EXPECT_GT(QFileInfo(dir.filePath("b.dxf")).size(), 10000);
 }
 
 TEST(Sheets, WorkDatabaseIsKeptForInspection)
