@@ -7,6 +7,7 @@
 #include "dxf/sheetFrame.h"
 #include "dxf/sheetMapping.h"
 #include "dxf/sheetTemplate.h"
+#include "profile/panels.h"
 #include "shell/numbers.h"
 
 #include <QFile>
@@ -90,6 +91,7 @@ void writeSheets(AppState &state, Ui &ui, db::Database &database, QIODevice &dxf
 
     readBackwaterLine(database, run);
 
+    QStringList overfull; // panels whose profiles leave their grid
     int k = 0;
     for (; !panels.eof(); panels.moveNext(), ++k) {
         const PanelRow row = panelRowOf(panels);
@@ -107,6 +109,9 @@ void writeSheets(AppState &state, Ui &ui, db::Database &database, QIODevice &dxf
         if (run.hasBackwaterLine)
             recordBackwaterCorners(sheet, run);
 
+        if (!panelHoldsItsProfile(sheet, state.profile))
+            overfull << (panels.isNull(QStringLiteral("Panel")) ? QString::number(k + 1)
+                                                                 : QString::number(panels.number(QStringLiteral("Panel"))));
         drawSheetFrame(sheet, run, state.panels);
         drawProfiles(sheet, state.profile, state.selection.profileNames, &state.extraction.extractError);
         drawSectionLetters(sheet, state.profile);
@@ -117,9 +122,28 @@ void writeSheets(AppState &state, Ui &ui, db::Database &database, QIODevice &dxf
     }
     endEntities(out);
     check(out);
+    if (!overfull.isEmpty())
+        ui.message(overfullPanelsWarning(overfull, vScale, smallestFittingVScale(state.profile, hScale)), Icon::Warning);
 }
 
 } // namespace
+
+QString overfullPanelsWarning(const QStringList &panels, int vScale, int fittingVScale)
+{
+    QString names = panels.last();
+    if (panels.size() > 1)
+        names = panels.mid(0, panels.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names;
+    QString text = QStringLiteral("%1 %2 do%3 not hold the profiles at vertical scale %4: what leaves the grid is cut at "
+                                  "its edge.")
+                       .arg(panels.size() > 1 ? QStringLiteral("Panels") : QStringLiteral("Panel"), names,
+                            panels.size() > 1 ? QString() : QStringLiteral("es"))
+                       .arg(vScale);
+    if (fittingVScale > 0)
+        text += QStringLiteral(" Vertical scale %1 holds every panel.").arg(fittingVScale);
+    else
+        text += QStringLiteral(" No whole vertical scale holds every panel.");
+    return text;
+}
 
 DistanceUnit distanceUnitOf(const QString &unitText)
 {

@@ -3,6 +3,7 @@
 // structure labels, landmarks. An item is on a panel when start <= its station <= end.
 #pragma once
 
+#include "dxf/gridClip.h"
 #include "dxf/sheetMapping.h"
 #include "profile/profileModel.h"
 
@@ -17,6 +18,12 @@ struct ProfileLayer {
     int colour;
 };
 ProfileLayer profileLayer(const QString &name);
+
+// The panel's grid in drawing coordinates, narrowed to its station window: profiles, the channel
+// bottom and structures are cut at its edges.
+GridRect panelGrid(const Sheet &sheet);
+// Whether what the model draws on the panel lies within its grid's height.
+bool panelHoldsItsProfile(const Sheet &sheet, const ProfileModel &model);
 
 // The profiles (last to first), the channel bottom and its stream-bed symbols. A failed direction
 // of a symbol leaves its text in pendingError.

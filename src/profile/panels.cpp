@@ -6,8 +6,10 @@
 #include "shell/numbers.h"
 #include "shell/ui.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace tambril {
 
@@ -39,7 +41,112 @@ struct PanelRow {
     float start, end, bottom, top;
 };
 
+// The elevations a segment from (ax, ay) to (bx, by) has between two stations.
+void takeSegment(ElevationSpan &span, float ax, float ay, float bx, float by, double from, double to)
+{
+    if (bx < ax) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+    }
+    if (bx < from || ax > to)
+        return;
+    const float left = ax < from ? float(from) : ax, right = bx > to ? float(to) : bx;
+    span.take(lineInterpolate(ax, bx, ay, by, left));
+    span.take(lineInterpolate(ax, bx, ay, by, right));
+}
+
 } // namespace
+
+std::vector<PanelPlace> panelPlaces(const ProfileModel &m, double hScale)
+{
+    if (m.nRows < 1 || !(hScale > 0) || !std::isfinite(hScale))
+        return {};
+    const float first = m.sectionX[1];
+    const float last = m.sectionX[m.nRows];
+    const float width = float(panelInchesLong * hScale);
+    const float span = (last - first) / width;
+    const int count = std::max(1, int(std::ceil(span)));
+
+    std::vector<PanelPlace> places;
+    float channel = m.channelBottom[1];
+    places.push_back({first, first + width, channel});
+    for (int i = 2; i <= count; ++i) {
+        const float start = places.back().end;
+        const float end = start + width < last ? start + width : last;
+        channel = bottomAt(m, start, channel);
+        places.push_back({start, end, channel});
+    }
+    // Every panel is a full 13 inches wide, the last one too.
+    places.back().end = places.back().start + width;
+    return places;
+}
+
+void ElevationSpan::take(float v)
+{
+    low = std::min(low, v);
+    high = std::max(high, v);
+}
+
+ElevationSpan drawnElevations(const ProfileModel &m, double from, double to)
+{
+    ElevationSpan span;
+    const int profiles = std::min(m.nProf, m.profileX.profiles());
+    for (int k = 1; k <= profiles; ++k) {
+        const int points = k <= m.profilePointCount.count() ? std::min(m.nPts, m.profilePointCount[k]) : m.nPts;
+        for (int i = 2; i <= std::min(points, m.profileX.points()); ++i)
+            takeSegment(span, m.profileX(i - 1, k), m.profileWs(i - 1, k), m.profileX(i, k), m.profileWs(i, k), from, to);
+    }
+    const int rows = std::min({m.nRows, m.sectionX.count(), m.channelBottom.count()});
+    for (int i = 2; i <= rows; ++i)
+        takeSegment(span, m.sectionX[i - 1], m.channelBottom[i - 1], m.sectionX[i], m.channelBottom[i], from, to);
+    if (rows == 1 && from <= m.sectionX[1] && m.sectionX[1] <= to)
+        span.take(m.channelBottom[1]);
+    for (int i = 1; i <= std::min({m.bridgeCount, m.bridgeX.count(), m.bridgeLowChord.count(), m.bridgeHighChord.count()}); ++i)
+        if (from <= m.bridgeX[i] && m.bridgeX[i] <= to) {
+            span.take(m.bridgeLowChord[i]);
+            span.take(m.bridgeHighChord[i]);
+        }
+    const auto faces = [&](int count, const OneBased<float> &dnX, const OneBased<float> &upX, const OneBased<float> &dnLow,
+                           const OneBased<float> &dnHigh, const OneBased<float> &upLow, const OneBased<float> &upHigh) {
+        const int n = std::min({count, dnX.count(), upX.count(), dnLow.count(), dnHigh.count(), upLow.count(), upHigh.count()});
+        for (int i = 1; i <= n; ++i) {
+            takeSegment(span, dnX[i], dnLow[i], upX[i], upLow[i], from, to);
+            takeSegment(span, dnX[i], dnHigh[i], upX[i], upHigh[i], from, to);
+        }
+    };
+    faces(m.culvertCount, m.culvertDnX, m.culvertUpX, m.culvertDnLowChord, m.culvertDnHighChord, m.culvertUpLowChord,
+          m.culvertUpHighChord);
+    faces(m.weirCount, m.weirDnX, m.weirUpX, m.weirDnBottom, m.weirDnCrest, m.weirUpBottom, m.weirUpCrest);
+    for (int g = 1; g <= std::min(m.openingGroupCount, m.openingGroups.count()); ++g) {
+        const int last = m.openingPointCount(g);
+        if (last < 1)
+            continue;
+        takeSegment(span, m.openingX(1, g), m.openingLowChord(1, g), m.openingX(last, g), m.openingLowChord(last, g), from, to);
+        takeSegment(span, m.openingX(1, g), m.openingHighChord(1, g), m.openingX(last, g), m.openingHighChord(last, g), from, to);
+    }
+    return span;
+}
+
+int smallestFittingVScale(const ProfileModel &m, double hScale)
+{
+    struct Need {
+        float channel;
+        ElevationSpan span;
+    };
+    std::vector<Need> needs;
+    for (const PanelPlace &p : panelPlaces(m, hScale))
+        needs.push_back({p.channel, drawnElevations(m, p.start, p.end)});
+    constexpr double slack = 0.001; // feet
+    for (int v = 1; v <= 32767; ++v) {
+        const bool fits = std::all_of(needs.begin(), needs.end(), [&](const Need &n) {
+            const double bottom = panelBottom(n.channel, v);
+            return n.span.empty() || (n.span.low >= bottom - slack && n.span.high <= bottom + panelInchesHigh * v + slack);
+        });
+        if (fits)
+            return v;
+    }
+    return 0;
+}
 
 bool computePanels(db::Database &db, const ProfileModel &m, const PanelSetup &setup, Ui &ui)
 {
@@ -48,25 +155,11 @@ bool computePanels(db::Database &db, const ProfileModel &m, const PanelSetup &se
         ui.message(QStringLiteral("ERROR: computePanels"), Icon::Error);
         return false;
     }
-    const float first = m.sectionX[1];
-    const float last = m.sectionX[m.nRows];
-    const float width = float(panelInchesLong * hScale);
-    const float span = (last - first) / width;
-    const int count = std::max(1, int(std::ceil(span)));
-
     std::vector<PanelRow> rows;
-    float channel = m.channelBottom[1];
-    float bottom = float(panelBottom(channel, vScale));
-    rows.push_back({1, first, first + width, bottom, float(bottom + panelInchesHigh * vScale)});
-    for (int i = 2; i <= count; ++i) {
-        const float start = rows.back().end;
-        const float end = start + width < last ? start + width : last;
-        channel = bottomAt(m, start, channel);
-        bottom = float(panelBottom(channel, vScale));
-        rows.push_back({i, start, end, bottom, float(bottom + panelInchesHigh * vScale)});
+    for (const PanelPlace &p : panelPlaces(m, hScale)) {
+        const float bottom = float(panelBottom(p.channel, vScale));
+        rows.push_back({int(rows.size()) + 1, p.start, p.end, bottom, float(bottom + panelInchesHigh * vScale)});
     }
-    // Every panel is a full 13 inches wide, the last one too.
-    rows.back().end = rows.back().start + width;
 
     try {
         auto tx = db.transaction();

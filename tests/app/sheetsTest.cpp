@@ -228,10 +228,13 @@ TEST(Sheets, EveryRealProjectGivesSheetsAndADatabase)
         const Outcome r = sheets({project.path(), "--dxf", dir.filePath(name + ".dxf"), "--save-db",
                                   dir.filePath(name + ".mdb"), "--quiet"});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
-        // The checks of the extraction find nothing; G110's report was made with another flow
-        // file than its plan's, which is said.
+        // The checks of the extraction find nothing. G110's report was made with another flow
+        // file than its plan's, and at vertical scale 5 a bridge deck of I100 stands above its
+        // first panel's grid; both are said.
         for (const QString &line : r.err.split('\n', Qt::SkipEmptyParts))
-            EXPECT_TRUE(name == "G110" && line.contains("made with another flow file")) << line.toStdString();
+            EXPECT_TRUE((name == "G110" && line.contains("made with another flow file")) ||
+                        (name == "I100" && line.contains("Panel 1 does not hold the profiles")))
+                << line.toStdString();
         db::Database d = db::Database::open(dir.filePath(name + ".mdb"));
         const int panels = d.scalar("SELECT COUNT(*) FROM [Panel]").toInt();
         EXPECT_GT(panels, 0);
