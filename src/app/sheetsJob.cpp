@@ -16,6 +16,7 @@
 #include "profile/profileModel.h"
 #include "profile/profileSelection.h"
 #include "profile/profileView.h"
+#include "profile/sectionLetters.h"
 #include "shell/startup.h"
 
 #include <QDir>
@@ -229,6 +230,45 @@ void setBackwater(AppState &state, const Options &o, StderrUi &ui)
         throw Stop{kExitFailed};
 }
 
+// --letters FILE: read before any work is done, so that a file that cannot be used stops the run
+// at once.
+std::vector<SectionLetter> readLetterFile(const Options &o, StderrUi &ui)
+{
+    if (o.lettersFile.isEmpty())
+        return {};
+    QFile f(o.lettersFile);
+    if (!f.open(QIODevice::ReadOnly))
+        fail(ui, QStringLiteral("Cannot read the letters file %1: %2").arg(o.lettersFile, f.errorString()));
+    const SectionLetterList list = parseSectionLetters(f.readAll());
+    if (!list.error.isEmpty())
+        fail(ui, QStringLiteral("The letters file %1, %2.").arg(o.lettersFile, list.error));
+    return list.letters;
+}
+
+// The letters into the Working table of the shown database, as the grid's letter column would
+// take them; a letter whose section the stream does not have is said.
+void applyLetters(AppState &state, const Options &o, const std::vector<SectionLetter> &letters, StderrUi &ui)
+{
+    if (!o.autoLetters && o.lettersFile.isEmpty())
+        return;
+    db::Database d = db::Database::open(state.model.databaseName);
+    if (o.autoLetters) {
+        letterEveryCrossSection(d);
+        return;
+    }
+    const std::vector<SectionLetter> unmatched = applySectionLetters(d, letters);
+    for (size_t i = 0; i < unmatched.size() && i < 10; ++i) {
+        const SectionLetter &l = unmatched[i];
+        ui.message(QStringLiteral("The letters file, line %1: the stream has no section at river %2, reach %3, station "
+                                  "%4; its letter %5 is not drawn.")
+                       .arg(l.line)
+                       .arg(l.river, l.reach, QString::number(l.station, 'g', 10), l.letter),
+                   Icon::Warning);
+    }
+    if (unmatched.size() > 10)
+        ui.message(QStringLiteral("%1 more letters of the file found no section.").arg(unmatched.size() - 10), Icon::Warning);
+}
+
 void writeOutputs(AppState &state, const Options &o, StderrUi &ui)
 {
     ui.answerYes(o.force);
@@ -270,6 +310,8 @@ int runSheetsJob(const Options &o, const QString &programFolder)
             if (!out.isEmpty() && QFileInfo::exists(out) && !o.force)
                 fail(ui, QStringLiteral("%1 exists; --force replaces it.").arg(out));
 
+        const std::vector<SectionLetter> letters = readLetterFile(o, ui);
+
         QTemporaryDir run;
         if (!run.isValid())
             fail(ui, QStringLiteral("Cannot make a temporary folder: %1").arg(run.errorString()));
@@ -284,6 +326,8 @@ int runSheetsJob(const Options &o, const QString &programFolder)
             extractProject(state, o, store, ui);
         else
             openProjectDatabase(state, o, run, ui);
+
+        applyLetters(state, o, letters, ui);
 
         bool recompute = false;
         {

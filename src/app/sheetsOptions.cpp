@@ -23,6 +23,9 @@ QString usageText()
         "  --title KEY=TEXT        community, county, state, stream or distance (repeatable)\n"
         "  --profiles \"Prof 1=10 Year Flood,Prof 3=100 Year Flood\"   choose and name profiles\n"
         "  --backwater \"ELEV,ELEV,...:TEXT\"                         backwater elevations and note\n"
+        "  --letters FILE|auto     cross-section letters: a CSV of river, reach, river station, letter,\n"
+        "                          or auto: every cross section from the downstream end, A ... Z, AA,\n"
+        "                          AB ... (no I or O); they replace the letters of node names\n"
         "  --work-db FILE          use FILE as the run's system database and keep it\n"
         "  --force                 replace output files that exist\n"
         "  --quiet                 no progress\n"
@@ -54,7 +57,7 @@ ParseResult parseArguments(const QStringList &arguments)
                                           QStringLiteral("stream"), QStringLiteral("distance")};
     static const QStringList valued = {"--reach", "--dxf", "--save-db", "--hscale", "--vscale", "--unit",
                                        "--start-panel", "--datum", "--legend", "--title", "--profiles",
-                                       "--backwater", "--work-db"};
+                                       "--backwater", "--work-db", "--letters"};
     Options &o = r.options;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         QString arg = arguments[i];
@@ -97,6 +100,11 @@ ParseResult parseArguments(const QStringList &arguments)
                 o.saveDb = value;
             } else if (arg == QLatin1String("--work-db")) {
                 o.workDb = value;
+            } else if (arg == QLatin1String("--letters")) {
+                if (value.trimmed().isEmpty())
+                    return usage(QStringLiteral("--letters takes a file or auto"));
+                o.autoLetters = value.trimmed().compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0;
+                o.lettersFile = o.autoLetters ? QString() : value;
             } else if (arg == QLatin1String("--hscale") || arg == QLatin1String("--vscale") || arg == QLatin1String("--start-panel")) {
                 const auto v = positiveInt(value);
                 if (!v)

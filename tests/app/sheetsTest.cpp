@@ -270,6 +270,49 @@ TEST(Sheets, FailedChecksAreWarningsAndTheSheetsAreWritten)
     EXPECT_GT(QFileInfo(dir.filePath("b.dxf")).size(), 10000);
 }
 
+// Letters for batch sheets: from a file, or every cross section; the saved database keeps them.
+TEST(Sheets, LettersFromAFileOrEveryCrossSection)
+{
+    QTemporaryDir dir;
+    const QString prj = dataPath("extraction/barrels/barrels.prj");
+    auto saved = [&](const QString &mdb) {
+        db::Database d = db::Database::open(mdb);
+        return dumpRows(d, "SELECT [river station],[label letter] FROM [Working] WHERE [label letter] IS NOT NULL");
+    };
+
+    const Outcome automatic = sheets({prj, "--letters", "auto", "--save-db", dir.filePath("auto.mdb"), "--quiet"});
+    ASSERT_EQ(automatic.code, 0) << automatic.err.toStdString();
+    EXPECT_EQ(saved(dir.filePath("auto.mdb")), (QStringList{"800\tA", "900\tB", "1000\tC"}));
+
+    QFile csv(dir.filePath("letters.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("river,reach,river station,letter\r\nSkew Creek,Main,900,K\r\nSkew Creek,Main,555,L\r\n");
+    csv.close();
+    const Outcome listed = sheets({prj, "--letters", csv.fileName(), "--save-db", dir.filePath("file.mdb"), "--dxf",
+                                   dir.filePath("file.dxf"), "--quiet"});
+    ASSERT_EQ(listed.code, 0) << listed.err.toStdString();
+    EXPECT_EQ(listed.err, "tambril-sheets: warning: The letters file, line 3: the stream has no section at river Skew "
+                          "Creek, reach Main, station 555; its letter L is not drawn.\n");
+    EXPECT_EQ(saved(dir.filePath("file.mdb")), QStringList{"900\tK"});
+    QFile dxf(dir.filePath("file.dxf"));
+    ASSERT_TRUE(dxf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(dxf.readAll().contains("\r\n  1\r\nK\r\n"));
+
+    // A file that cannot be used stops the run before anything is made.
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    csv.write("Skew Creek,Main,900\r\n");
+    csv.close();
+    const Outcome broken = sheets({prj, "--letters", csv.fileName(), "--dxf", dir.filePath("broken.dxf")});
+    EXPECT_EQ(broken.code, 1);
+    EXPECT_TRUE(broken.err.contains("The letters file " + csv.fileName() +
+                                    ", line 1: 3 fields, where river, reach, river station and letter are four."))
+        << broken.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("broken.dxf")));
+    const Outcome missing = sheets({prj, "--letters", dir.filePath("none.csv"), "--dxf", dir.filePath("broken.dxf")});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains("Cannot read the letters file")) << missing.err.toStdString();
+}
+
 TEST(Sheets, WorkDatabaseIsKeptForInspection)
 {
     QTemporaryDir dir;
