@@ -1,6 +1,7 @@
 #include "profile/profileChecks.h"
 
 #include "profile/nodeKey.h"
+#include "profile/workingTable.h"
 #include "shell/numbers.h"
 
 #include <QHash>
@@ -76,11 +77,6 @@ const char *kindWord(Kind k)
     return "structure";
 }
 
-bool isPlain(const QString &structure)
-{
-    const QString s = structure.trimmed();
-    return s.isEmpty() || s.compare(QLatin1String("Lid"), Qt::CaseInsensitive) == 0;
-}
 
 bool missingOrZero(const Value &v)
 {
@@ -286,7 +282,7 @@ void Checker::belowBottom()
         if (!below.isEmpty())
             add(ProfileFinding::BelowBottom, r,
                 QStringLiteral("%1the water surface of %2 lies below the channel bottom %3.")
-                    .arg(isPlain(r.structure) ? QString() : r.structure.trimmed() + QStringLiteral(": "),
+                    .arg(isCrossSectionRow(r.structure) ? QString() : r.structure.trimmed() + QStringLiteral(": "),
                          below.join(QStringLiteral(", ")), number(bottom)));
     }
 }
@@ -330,12 +326,12 @@ void Checker::cumulativeDistance()
             double length = 0;
             if (node != reported.constEnd()) {
                 const QString tag = r.structure.trimmed().toUpper();
-                length = node->contains(tag) ? node->value(tag) : isPlain(r.structure) ? node->value(QString()) : 0.0;
+                length = node->contains(tag) ? node->value(tag) : isCrossSectionRow(r.structure) ? node->value(QString()) : 0.0;
             }
             expected += length;
         }
         ++rowsSince;
-        if (!isPlain(r.structure))
+        if (!isCrossSectionRow(r.structure))
             continue;
         const double sum = k == 0 ? 0.0 : expected;
         const double error = r.cumDist - sum;

@@ -1,6 +1,7 @@
 #include "profile/sectionLetters.h"
 
 #include "profile/nodeKey.h"
+#include "profile/workingTable.h"
 #include "shell/text.h"
 
 #include <QHash>
@@ -64,11 +65,6 @@ bool isUpFace(const QString &structure)
     return structure.trimmed().endsWith(QLatin1String("Up"), Qt::CaseInsensitive);
 }
 
-bool isCrossSection(const QString &structure)
-{
-    const QString s = structure.trimmed();
-    return s.isEmpty() || s.compare(QLatin1String("Lid"), Qt::CaseInsensitive) == 0;
-}
 
 struct Row {
     qint64 rowid;
@@ -163,7 +159,7 @@ int letterEveryCrossSection(db::Database &db)
                               previous->river.compare(r.river, Qt::CaseInsensitive) == 0 &&
                               previous->reach.compare(r.reach, Qt::CaseInsensitive) == 0;
         previous = &r;
-        if (repeated || !isCrossSection(r.structure))
+        if (repeated || !isCrossSectionRow(r.structure))
             continue;
         set.bindAll({sectionLetter(++n), r.rowid}).run();
     }

@@ -21,6 +21,9 @@ namespace tambril {
 bool makeWorkingTb(const ProgramPaths &paths, const OpenModel &model, Extraction &extraction, Ui &ui);
 bool makeWorkingTb(db::Database &db, int profileCount, Extraction &extraction, Ui &ui);
 
+// A cross section's row of the Working table: no structure, or a cross section with a lid.
+bool isCrossSectionRow(const QString &structure);
+
 // The negative-reach-length warning of the Working table.
 QString negativeLengthWarning();
 
