@@ -129,15 +129,18 @@ void offsetSectionMark(const Sheet &sheet, DxfPoint m, double leaderX)
     writePolyline(sheet.out, sectionMarkPoints(m, leaderX, sheet.hScale), 0, "XSEC_LEFT");
 }
 
-// A tick from 7 to 8 inches up the grid with the text centred on its left, rotated 90.
+// A tick from 7 to 8 inches up the grid with the text centred on its left, rotated 90; at the
+// grid's left edge, where the text would stand off the grid, on its right.
 void stationLabel(const Sheet &sheet, double x, const QString &text, const QByteArray &height)
 {
     const SheetPanel &p = sheet.panel;
     const DxfPoint p1 = sheet.point(x, p.y0 + 7 * p.panelV);
     const DxfPoint p2 = sheet.point(x, p.y0 + 8 * p.panelV);
     writePolyline(sheet.out, {p1, {p1.x, p2.y}}, 0, "XSECTEXTLINE");
-    const double left = 0.05 * sheet.hScale;
-    writeText(sheet.out, {p1.x - left, p1.y}, height, text, "90", "1", {p2.x - left, (p1.y + p2.y) / 2});
+    const double gap = 0.05 * sheet.hScale, glyphs = height.trimmed().toDouble();
+    // A text rotated 90 stands left of its baseline.
+    const double baseline = p1.x - gap - glyphs < panelGrid(sheet).x0 ? p1.x + gap + glyphs : p1.x - gap;
+    writeText(sheet.out, {baseline, p1.y}, height, text, "90", "1", {baseline, (p1.y + p2.y) / 2});
 }
 
 void landmark(const Sheet &sheet, const ProfileModel &model, int i, const QByteArray &height)
@@ -336,14 +339,17 @@ DxfResult drawSectionLetters(const Sheet &sheet, const ProfileModel &model)
 
         DxfPoint m;
         double height = letterHeight;
-        // The XSEC hexagon reaches 0.13 inch to each side of its section: closer to an edge
-        // than that, the mark stands beside the section with a leader, so that it stays on the grid.
-        const double halfMark = 0.13 * h;
+        // The XSEC hexagon reaches 0.13 inch to each side of its section, its letter half its
+        // width (a character is about as wide as it is high): closer to an edge than either, the
+        // mark stands beside the section with a leader, far enough in for its letter, so that
+        // both stay on the grid.
+        const double halfMark = std::max(0.13, 0.5 * 0.1 * factor * double(text.size())) * h;
+        const double beside = std::max(0.15, 0.5 * 0.1 * double(text.size())) * h;
         if (s - halfMark < p.x0) {
-            m = sheet.point(s + 0.15 * h, e);
+            m = sheet.point(s + beside, e);
             offsetSectionMark(sheet, m, sheet.point(s, e).x);
         } else if (s + halfMark > p.x1) {
-            m = sheet.point(s - 0.15 * h, e);
+            m = sheet.point(s - beside, e);
             offsetSectionMark(sheet, m, sheet.point(s, e).x);
         } else {
             m = sheet.point(s, e);

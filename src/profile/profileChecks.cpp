@@ -77,7 +77,6 @@ const char *kindWord(Kind k)
     return "structure";
 }
 
-
 bool missingOrZero(const Value &v)
 {
     return v.isNull() || v.toDouble() == 0.0;

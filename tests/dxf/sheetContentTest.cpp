@@ -229,17 +229,18 @@ TEST(SheetContent, LettersAtThePanelEdgesGetTheOffsetMark)
     ASSERT_EQ(marks.size(), 2u);
     ASSERT_EQ(marks[0].points.size(), 11u);
     EXPECT_EQ(marks[0].colour, "0");
-    // The hexagon 0.15 inch right of the section, its leader back to the section's station.
-    EXPECT_EQ(marks[0].points[0], (DxfPoint{95, 350}));
-    EXPECT_NEAR(marks[0].points[1].x, 95 - 75 * std::cos(std::numbers::pi / 6), 1e-4);
-    EXPECT_EQ(marks[0].points[7], (DxfPoint{95, 375}));
+    // The hexagon right of the section, its leader back to the section's station: 0.15 inch, or
+    // far enough for half of a longer letter (0.3 inch for six characters at 0.1 inch).
+    EXPECT_EQ(marks[0].points[0], (DxfPoint{170, 350}));
+    EXPECT_NEAR(marks[0].points[1].x, 170 - 75 * std::cos(std::numbers::pi / 6), 1e-4);
+    EXPECT_EQ(marks[0].points[7], (DxfPoint{170, 375}));
     EXPECT_EQ(marks[0].points[8], (DxfPoint{20, 412.5}));
     EXPECT_EQ(marks[0].points[9], (DxfPoint{20, 437.5}));
     EXPECT_EQ(marks[1].points[0], (DxfPoint{6405, 1350}));
     EXPECT_EQ(marks[1].points[9].x, 6480);
     // Upper case, at the full height at an edge whatever its length.
     const Record edge = textsOf(records, "ABCDEF").front();
-    EXPECT_EQ(edge.value(10), "95.");
+    EXPECT_EQ(edge.value(10), "170.");
     EXPECT_EQ(edge.value(40), " 50");
 }
 
@@ -419,6 +420,14 @@ TEST(SheetContent, LabelsAndLandmarks)
     EXPECT_EQ(label.value(50), "90");
     EXPECT_EQ(label.value(72), "1");
     EXPECT_EQ(label.value(40), " 60");
+
+    // At the grid's left edge the text, which stands left of its baseline, goes right of its tick.
+    ProfileModel edge = streamOf({0, 6500}, {95, 95});
+    edge.labelCount = 1;
+    edge.labelX.append(40);
+    edge.labelText.append(QStringLiteral("FIRST ST"));
+    const std::vector<Record> atEdge = drawnOn(panel(0), [&](const Sheet &s) { drawLabelsAndLandmarks(s, edge); });
+    EXPECT_EQ(textsOf(atEdge, "FIRST ST").front().value(10), "125."); // 40 + 0.05 inch + its 0.12 inch height
 
     // Underlines: the vertical one inch line, the horizontal one of "H X", and the one of the
     // landmark without orientation; neither of those two gets a text.
