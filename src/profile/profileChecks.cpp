@@ -295,9 +295,13 @@ double ulp(double v)
 
 // The report's Length Chnl of every row of the profile table, added up in the order of the
 // stream as the cumulative distance adds up its own (the first row's own length counts from the
-// second row on). Structure faces lie where the culvert and weir lengths put them, so the sums
-// are compared at the cross sections: between two of them the difference may change by at most
-// 0.01 ft per row, and by what single precision cannot hold.
+// second row on). HEC-RAS gives the distance between two cross sections around a structure in one
+// of two ways: the upstream section holds only its distance to the structure ("Distance from
+// Upstream XS") and the faces the rest, as around a bridge; or the upstream section holds the whole
+// distance, as around a culvert, and lengths given to the faces lie within it. Structure faces
+// stand where the culvert and weir lengths put them, so the sums are compared at the cross
+// sections: between two of them the difference may change by at most 0.01 ft per row, and by what
+// single precision cannot hold.
 void Checker::cumulativeDistance()
 {
     QHash<NodeKey, QHash<QString, double>> reported; // Length Chnl by node and structure
@@ -307,7 +311,16 @@ void Checker::cumulativeDistance()
         while (s.step())
             reported[keys_.key(s.text(0), s.text(1), s.number(2))].insert(s.text(3).trimmed().toUpper(), s.number(4));
     }
+    QHash<NodeKey, double> distanceUp; // from the upstream section to the structure
+    {
+        Statement s = db_.prepare(QStringLiteral(
+            "SELECT [river],[reach],[river station],[dist up] FROM [culvert] WHERE [dist up] IS NOT NULL"));
+        while (s.step())
+            distanceUp.insert(keys_.key(s.text(0), s.text(1), s.number(2)), s.number(3));
+    }
     double expected = 0;
+    double faceLengths = 0;            // the report's lengths of the faces since the last section
+    double faceDistUp = std::nan(""); // the distance up of their structure
     bool haveLast = false;
     double lastError = 0, lastCum = 0, lastExpected = 0;
     int rowsSince = 0;
@@ -320,17 +333,29 @@ void Checker::cumulativeDistance()
                               previous->reach.compare(r.reach, Qt::CaseInsensitive) == 0 &&
                               previous->structure == r.structure;
         previous = &r;
+        const bool section = isCrossSectionRow(r.structure);
         if (!repeated) {
-            const auto node = reported.constFind(keys_.key(r.river, r.reach, r.station));
+            const NodeKey key = keys_.key(r.river, r.reach, r.station);
+            const auto node = reported.constFind(key);
             double length = 0;
             if (node != reported.constEnd()) {
                 const QString tag = r.structure.trimmed().toUpper();
-                length = node->contains(tag) ? node->value(tag) : isCrossSectionRow(r.structure) ? node->value(QString()) : 0.0;
+                length = node->contains(tag) ? node->value(tag) : section ? node->value(QString()) : 0.0;
+            }
+            if (section && faceLengths != 0 && !std::isnan(faceDistUp) && std::fabs(length - faceDistUp) > 2 * kRounding)
+                expected -= faceLengths; // the section's own length spans the structure
+            if (section) {
+                faceLengths = 0;
+                faceDistUp = std::nan("");
+            } else {
+                faceLengths += length;
+                if (distanceUp.contains(key))
+                    faceDistUp = distanceUp.value(key);
             }
             expected += length;
         }
         ++rowsSince;
-        if (!isCrossSectionRow(r.structure))
+        if (!section)
             continue;
         const double sum = k == 0 ? 0.0 : expected;
         const double error = r.cumDist - sum;

@@ -98,14 +98,20 @@ QString readBack(const QString &dxf, int *checked)
 }
 
 // Writes the sheets of one project into the build folder; returns the DXF path, or "" after a
-// failure already reported. What the run said goes to runMessages.
-QString sheetsOf(const QString &projectFile, const QString &name, int *panels, QStringList *runMessages)
+// failure already reported. What the run said goes to runMessages, the warnings of the extraction
+// and the plot to warnings.
+QString sheetsOf(const QString &projectFile, const QString &name, int *panels, QStringList *runMessages,
+                 QStringList *warnings = nullptr)
 {
     OpenedHecRasProject p(projectFile);
     AppState &state = p.state;
     RecordingUi &ui = p.ui;
     EXPECT_TRUE(extractDatabase(state, p.services, ui)) << ui.messageTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(preparePlot(state, true, ui)) << ui.messageTexts().join(QLatin1Char('|')).toStdString();
+    if (warnings)
+        for (const RecordingUi::Message &m : ui.messages)
+            if (m.icon == Icon::Warning || m.icon == Icon::Error)
+                *warnings << m.text;
     *panels = p.open().scalar(QStringLiteral("SELECT COUNT(*) FROM [Panel]")).toInt();
 
     const QString folder = QDir(QStringLiteral(TAMBRIL_BINARY_DIR)).filePath(QStringLiteral("dxf-readback"));
@@ -159,27 +165,60 @@ TEST(DxfRealProjects, EveryProjectGivesAReadableSheetFileWithEverythingOnItsGrid
         GTEST_SKIP() << "ezdxf is not installed for /usr/bin/python3; only our own reading was checked";
 }
 
-// A generated model with every kind of node, lettered sections and named structures, at the
-// default scales: its checks pass, and what its sheets draw stays on the grids.
-TEST(DxfRealProjects, GeneratedModelKeepsEverythingOnItsGrid)
+// Generated models: one with every kind of node, lettered sections and named structures, and the
+// two 5,000-section models of the benchmarks (bench/run, bench/extraction). Their checks pass, and
+// what their sheets draw stays on the grids. The benchmark's larger floods run deeper than a
+// vertical scale of 5 holds on most panels; the run says so and cuts them at the grid.
+struct GeneratedModel {
+    const char *name;
+    QStringList options;
+    bool fitsAtScale5;
+};
+
+class GeneratedModels : public ::testing::TestWithParam<GeneratedModel> {};
+
+TEST_P(GeneratedModels, KeepEverythingOnTheirGrids)
 {
+    const GeneratedModel &model = GetParam();
     QTemporaryDir dir;
     QProcess gen;
     gen.start(QStringLiteral(TAMBRIL_SOURCE_DIR "/tools/genproject"),
-              {"--sections", "160", "--profiles", "4", "--bridges", "4", "--culverts", "4", "--inline-weirs", "2",
-               "--lids", "2", "--multiple-openings", "2", "--lateral-structures", "1", "--node-names", "--seed", "11",
-               "--name", "every", "--out", dir.path()});
-    ASSERT_TRUE(gen.waitForFinished(120000));
+              model.options + QStringList{"--name", "model", "--out", dir.path()});
+    ASSERT_TRUE(gen.waitForFinished(300000));
     ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
     int panels = 0;
-    QStringList said;
-    const QString path = sheetsOf(dir.filePath("every.prj"), QStringLiteral("generated"), &panels, &said);
+    QStringList said, warnings;
+    const QString path = sheetsOf(dir.filePath("model.prj"), QLatin1String(model.name), &panels, &said, &warnings);
     ASSERT_FALSE(path.isEmpty());
     EXPECT_GT(panels, 3);
-    EXPECT_EQ(said, QStringList{});
+    EXPECT_EQ(warnings, QStringList{});
+    if (model.fitsAtScale5) {
+        EXPECT_EQ(said, QStringList{});
+    } else {
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_TRUE(said[0].contains("do not hold the profiles at vertical scale 5")) << said[0].toStdString();
+    }
     if (!haveEzdxf())
         GTEST_SKIP() << "ezdxf is not installed for /usr/bin/python3";
     int checked = 0;
     EXPECT_EQ(readBack(path, &checked), QString());
     EXPECT_GT(checked, 50 * panels);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Generated, GeneratedModels,
+    ::testing::Values(
+        GeneratedModel{"everyKind",
+                       {"--sections", "160", "--profiles", "4", "--bridges", "4", "--culverts", "4", "--inline-weirs", "2",
+                        "--lids", "2", "--multiple-openings", "2", "--lateral-structures", "1", "--node-names", "--seed",
+                        "11"},
+                       true},
+        GeneratedModel{"benchRun",
+                       {"--sections", "5000", "--profiles", "10", "--bridges", "80", "--culverts", "60", "--inline-weirs",
+                        "30", "--lids", "20", "--multiple-openings", "10", "--node-names", "--seed", "11"},
+                       false},
+        GeneratedModel{"benchExtraction",
+                       {"--sections", "5000", "--profiles", "10", "--bridges", "100", "--culverts", "80",
+                        "--inline-weirs", "20", "--node-names"},
+                       false}),
+    [](const auto &info) { return std::string(info.param.name); });

@@ -90,6 +90,33 @@ TEST(ProfileChecks, EachFaultIsFoundAtItsPlace)
     }
 }
 
+// The report may give the distance between two sections around a structure as the upstream
+// section's distance to the structure plus the faces' lengths (as around a bridge), or as the
+// upstream section's length with the faces' lengths inside it (as some reports give multiple
+// openings): both add up to the 100 ft from 900 to 1000. Faces that do not add up are found.
+TEST(ProfileChecks, ReachLengthsAroundAStructureInEitherForm)
+{
+    const struct {
+        const char *form;
+        double upstream, up, dn;
+        bool found;
+    } cases[] = {
+        {"faces within the upstream section's length", 100, 30, 50, false},
+        {"the upstream section up to the structure, the faces the rest", 20, 30, 50, false},
+        {"faces that do not add up", 20, 30, 60, true},
+    };
+    Extracted e;
+    ASSERT_TRUE(e.ok);
+    db::Database d = e.open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.form);
+        d.execute("UPDATE [master] SET [length chnl]=? WHERE [river station]=1000", {c.upstream});
+        d.execute("UPDATE [master] SET [length chnl]=? WHERE [structure]='CULVERT-Up'", {c.up});
+        d.execute("UPDATE [master] SET [length chnl]=? WHERE [structure]='CULVERT-Dn'", {c.dn});
+        EXPECT_EQ(findingsOf(d), c.found ? QStringList{"3|1000"} : QStringList{});
+    }
+}
+
 // What the person reads: the place, and what is wrong there; the extraction goes on.
 TEST(ProfileChecks, FindingsAreWarningsNamingRiverReachAndStation)
 {
