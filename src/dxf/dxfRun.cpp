@@ -91,10 +91,25 @@ void writeSheets(AppState &state, Ui &ui, db::Database &database, QIODevice &dxf
 
     readBackwaterLine(database, run);
 
-    QStringList overfull; // panels whose profiles leave their grid
-    int k = 0;
-    for (; !panels.eof(); panels.moveNext(), ++k) {
+    // The Panel rows first, so that what is drawn on each is measured in one pass over the model.
+    struct Listed {
+        PanelRow row;
+        QString number; // the Panel column, as the person knows the panel
+    };
+    std::vector<Listed> rows;
+    std::vector<StationWindow> windows;
+    for (int k = 0; !panels.eof(); panels.moveNext(), ++k) {
         const PanelRow row = panelRowOf(panels);
+        const SheetPanel p = sheetPanelFrom(row, k, hScale, run.gridWidth);
+        rows.push_back({row, panels.isNull(QStringLiteral("Panel")) ? QString::number(k + 1)
+                                                                     : QString::number(panels.number(QStringLiteral("Panel")))});
+        windows.push_back({p.start, p.end});
+    }
+    const std::vector<ElevationSpan> drawn = drawnElevations(state.profile, windows);
+
+    QStringList overfull; // panels whose profiles leave their grid
+    for (int k = 0; k < int(rows.size()); ++k) {
+        const PanelRow &row = rows[size_t(k)].row;
         const Sheet sheet{out, hScale, vScale, sheetPanelFrom(row, k, hScale, run.gridWidth)};
         const SheetPanel &p = sheet.panel;
         if (p.end - p.start == 0 || row.endingElevation - row.startingElevation == 0) {
@@ -109,9 +124,8 @@ void writeSheets(AppState &state, Ui &ui, db::Database &database, QIODevice &dxf
         if (run.hasBackwaterLine)
             recordBackwaterCorners(sheet, run);
 
-        if (!panelHoldsItsProfile(sheet, state.profile))
-            overfull << (panels.isNull(QStringLiteral("Panel")) ? QString::number(k + 1)
-                                                                 : QString::number(panels.number(QStringLiteral("Panel"))));
+        if (!panelHolds(sheet, drawn[size_t(k)]))
+            overfull << rows[size_t(k)].number;
         drawSheetFrame(sheet, run, state.panels);
         drawProfiles(sheet, state.profile, state.selection.profileNames, &state.extraction.extractError);
         drawSectionLetters(sheet, state.profile);

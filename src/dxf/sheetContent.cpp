@@ -192,9 +192,8 @@ GridRect panelGrid(const Sheet &sheet)
     return r;
 }
 
-bool panelHoldsItsProfile(const Sheet &sheet, const ProfileModel &model)
+bool panelHolds(const Sheet &sheet, const ElevationSpan &span)
 {
-    const ElevationSpan span = drawnElevations(model, sheet.panel.start, sheet.panel.end);
     if (span.empty())
         return true;
     const GridRect grid = panelGrid(sheet);

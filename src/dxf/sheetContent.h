@@ -5,6 +5,7 @@
 
 #include "dxf/gridClip.h"
 #include "dxf/sheetMapping.h"
+#include "profile/panels.h"
 #include "profile/profileModel.h"
 
 #include <QStringList>
@@ -22,8 +23,9 @@ ProfileLayer profileLayer(const QString &name);
 // The panel's grid in drawing coordinates, narrowed to its station window: profiles, the channel
 // bottom and structures are cut at its edges.
 GridRect panelGrid(const Sheet &sheet);
-// Whether what the model draws on the panel lies within its grid's height.
-bool panelHoldsItsProfile(const Sheet &sheet, const ProfileModel &model);
+// Whether the elevations drawn on the panel (drawnElevations of its station window) lie within
+// its grid's height.
+bool panelHolds(const Sheet &sheet, const ElevationSpan &drawn);
 
 // The profiles (last to first), the channel bottom and its stream-bed symbols. A failed direction
 // of a symbol leaves its text in pendingError.

@@ -41,19 +41,55 @@ struct PanelRow {
     float start, end, bottom, top;
 };
 
-// The elevations a segment from (ax, ay) to (bx, by) has between two stations.
-void takeSegment(ElevationSpan &span, float ax, float ay, float bx, float by, double from, double to)
-{
-    if (bx < ax) {
-        std::swap(ax, bx);
-        std::swap(ay, by);
+// The windows a segment reaches into, found without looking at every window: windows ordered by
+// their start, and the farthest end of the windows up to each.
+class WindowIndex {
+public:
+    explicit WindowIndex(std::vector<ElevationSpan> &spans, const std::vector<StationWindow> &windows)
+        : spans_(spans), windows_(windows)
+    {
+        order_.resize(windows.size());
+        for (size_t i = 0; i < order_.size(); ++i)
+            order_[i] = i;
+        std::sort(order_.begin(), order_.end(), [&](size_t a, size_t b) { return windows[a].from < windows[b].from; });
+        double reach = -std::numeric_limits<double>::infinity();
+        for (size_t i : order_) {
+            reach = std::max(reach, windows[i].to);
+            farthest_.push_back(reach);
+        }
     }
-    if (bx < from || ax > to)
-        return;
-    const float left = ax < from ? float(from) : ax, right = bx > to ? float(to) : bx;
-    span.take(lineInterpolate(ax, bx, ay, by, left));
-    span.take(lineInterpolate(ax, bx, ay, by, right));
-}
+
+    // The segment from (ax, ay) to (bx, by), each window taking its elevations within it.
+    void segment(float ax, float ay, float bx, float by)
+    {
+        if (bx < ax) {
+            std::swap(ax, bx);
+            std::swap(ay, by);
+        }
+        // The last window that starts at or before the segment's end, then back while windows
+        // can still reach the segment's start.
+        size_t j = size_t(std::upper_bound(order_.begin(), order_.end(), double(bx),
+                                           [&](double x, size_t w) { return x < windows_[w].from; }) -
+                          order_.begin());
+        while (j > 0 && farthest_[j - 1] >= ax) {
+            --j;
+            const StationWindow &w = windows_[order_[j]];
+            if (w.to < ax || w.from > bx)
+                continue;
+            const float left = ax < w.from ? float(w.from) : ax, right = bx > w.to ? float(w.to) : bx;
+            ElevationSpan &span = spans_[order_[j]];
+            span.take(lineInterpolate(ax, bx, ay, by, left));
+            span.take(lineInterpolate(ax, bx, ay, by, right));
+        }
+    }
+    void point(float x, float y) { segment(x, y, x, y); }
+
+private:
+    std::vector<ElevationSpan> &spans_;
+    const std::vector<StationWindow> &windows_;
+    std::vector<size_t> order_;
+    std::vector<double> farthest_;
+};
 
 } // namespace
 
@@ -87,31 +123,31 @@ void ElevationSpan::take(float v)
     high = std::max(high, v);
 }
 
-ElevationSpan drawnElevations(const ProfileModel &m, double from, double to)
+std::vector<ElevationSpan> drawnElevations(const ProfileModel &m, const std::vector<StationWindow> &windows)
 {
-    ElevationSpan span;
+    std::vector<ElevationSpan> spans(windows.size());
+    WindowIndex index(spans, windows);
     const int profiles = std::min(m.nProf, m.profileX.profiles());
     for (int k = 1; k <= profiles; ++k) {
         const int points = k <= m.profilePointCount.count() ? std::min(m.nPts, m.profilePointCount[k]) : m.nPts;
         for (int i = 2; i <= std::min(points, m.profileX.points()); ++i)
-            takeSegment(span, m.profileX(i - 1, k), m.profileWs(i - 1, k), m.profileX(i, k), m.profileWs(i, k), from, to);
+            index.segment(m.profileX(i - 1, k), m.profileWs(i - 1, k), m.profileX(i, k), m.profileWs(i, k));
     }
     const int rows = std::min({m.nRows, m.sectionX.count(), m.channelBottom.count()});
     for (int i = 2; i <= rows; ++i)
-        takeSegment(span, m.sectionX[i - 1], m.channelBottom[i - 1], m.sectionX[i], m.channelBottom[i], from, to);
-    if (rows == 1 && from <= m.sectionX[1] && m.sectionX[1] <= to)
-        span.take(m.channelBottom[1]);
-    for (int i = 1; i <= std::min({m.bridgeCount, m.bridgeX.count(), m.bridgeLowChord.count(), m.bridgeHighChord.count()}); ++i)
-        if (from <= m.bridgeX[i] && m.bridgeX[i] <= to) {
-            span.take(m.bridgeLowChord[i]);
-            span.take(m.bridgeHighChord[i]);
-        }
+        index.segment(m.sectionX[i - 1], m.channelBottom[i - 1], m.sectionX[i], m.channelBottom[i]);
+    if (rows == 1)
+        index.point(m.sectionX[1], m.channelBottom[1]);
+    for (int i = 1; i <= std::min({m.bridgeCount, m.bridgeX.count(), m.bridgeLowChord.count(), m.bridgeHighChord.count()}); ++i) {
+        index.point(m.bridgeX[i], m.bridgeLowChord[i]);
+        index.point(m.bridgeX[i], m.bridgeHighChord[i]);
+    }
     const auto faces = [&](int count, const OneBased<float> &dnX, const OneBased<float> &upX, const OneBased<float> &dnLow,
                            const OneBased<float> &dnHigh, const OneBased<float> &upLow, const OneBased<float> &upHigh) {
         const int n = std::min({count, dnX.count(), upX.count(), dnLow.count(), dnHigh.count(), upLow.count(), upHigh.count()});
         for (int i = 1; i <= n; ++i) {
-            takeSegment(span, dnX[i], dnLow[i], upX[i], upLow[i], from, to);
-            takeSegment(span, dnX[i], dnHigh[i], upX[i], upHigh[i], from, to);
+            index.segment(dnX[i], dnLow[i], upX[i], upLow[i]);
+            index.segment(dnX[i], dnHigh[i], upX[i], upHigh[i]);
         }
     };
     faces(m.culvertCount, m.culvertDnX, m.culvertUpX, m.culvertDnLowChord, m.culvertDnHighChord, m.culvertUpLowChord,
@@ -121,10 +157,10 @@ ElevationSpan drawnElevations(const ProfileModel &m, double from, double to)
         const int last = m.openingPointCount(g);
         if (last < 1)
             continue;
-        takeSegment(span, m.openingX(1, g), m.openingLowChord(1, g), m.openingX(last, g), m.openingLowChord(last, g), from, to);
-        takeSegment(span, m.openingX(1, g), m.openingHighChord(1, g), m.openingX(last, g), m.openingHighChord(last, g), from, to);
+        index.segment(m.openingX(1, g), m.openingLowChord(1, g), m.openingX(last, g), m.openingLowChord(last, g));
+        index.segment(m.openingX(1, g), m.openingHighChord(1, g), m.openingX(last, g), m.openingHighChord(last, g));
     }
-    return span;
+    return spans;
 }
 
 int smallestFittingVScale(const ProfileModel &m, double hScale)
@@ -133,9 +169,14 @@ int smallestFittingVScale(const ProfileModel &m, double hScale)
         float channel;
         ElevationSpan span;
     };
+    const std::vector<PanelPlace> places = panelPlaces(m, hScale);
+    std::vector<StationWindow> windows;
+    for (const PanelPlace &p : places)
+        windows.push_back({p.start, p.end});
+    const std::vector<ElevationSpan> spans = drawnElevations(m, windows);
     std::vector<Need> needs;
-    for (const PanelPlace &p : panelPlaces(m, hScale))
-        needs.push_back({p.channel, drawnElevations(m, p.start, p.end)});
+    for (size_t i = 0; i < places.size(); ++i)
+        needs.push_back({places[i].channel, spans[i]});
     constexpr double slack = 0.001; // feet
     for (int v = 1; v <= 32767; ++v) {
         const bool fits = std::all_of(needs.begin(), needs.end(), [&](const Need &n) {

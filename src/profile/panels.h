@@ -48,10 +48,13 @@ struct ElevationSpan {
     bool empty() const { return low > high; }
     void take(float v);
 };
-// What a sheet draws between two stations: every profile, the channel bottom (both interpolated at
-// the two stations) and the chords and bottoms of the bridges, culverts, inline weirs and openings
-// there.
-ElevationSpan drawnElevations(const ProfileModel &model, double from, double to);
+struct StationWindow {
+    double from = 0, to = 0;
+};
+// What a sheet draws in each station window: every profile, the channel bottom (both interpolated
+// at the window's edges) and the chords and bottoms of the bridges, culverts, inline weirs and
+// openings there. One pass over the model for all windows.
+std::vector<ElevationSpan> drawnElevations(const ProfileModel &model, const std::vector<StationWindow> &windows);
 
 // The smallest whole vertical scale at which every panel laid out at hScale holds what is drawn
 // on it; 0 when no scale a panel can have does.
