@@ -1,5 +1,5 @@
 // The whole extraction of a HEC-RAS project (Water Elevation, report, geometry, post-processing,
-// culverts, Working table) against reading its report and geometry files line by line, in one
+// culverts, Working table, its checks) against reading its report and geometry files line by line, in one
 // run, on a synthetic project of 5,000 cross sections, 10 profiles and 200 structures written by
 // tools/genproject. Prints "NAME VALUE UNIT" and "NAME-ratio VALUE", then the time of each stage.
 #include "database/schema.h"
@@ -10,6 +10,7 @@
 #include "extraction/waterElevation.h"
 #include "profile/culvertProcess.h"
 #include "profile/postProcess.h"
+#include "profile/profileChecks.h"
 #include "profile/workingTable.h"
 #include "shell/ui.h"
 
@@ -136,6 +137,7 @@ int main(int argc, char **argv)
         {"post-process", [](AppState &s, db::Database &d, Ui &u) { postDataProcess(d, s.extraction, u); }},
         {"culverts", [](AppState &s, db::Database &d, Ui &) { culvertDataProcess(d, s.model.profileCount, s.extraction); }},
         {"working-table", [](AppState &s, db::Database &d, Ui &u) { makeWorkingTb(d, s.model.profileCount, s.extraction, u); }},
+        {"checks", [](AppState &, db::Database &d, Ui &u) { warnAboutProfileTable(d, u); }},
     };
     std::vector<double> best(std::size(stages), 1e30);
     for (int run = 0; run < 3; ++run) {

@@ -545,6 +545,104 @@ class RealLayout(unittest.TestCase):
         _, p155 = read_lines(os.path.join(FIXTURES, "hecras", "P155", "P155-00-00.rep"))
         self.assertTrue(gen.reach_line("P155-00-00_0005", 7191.1) in set(p155))
 
+    def culvert_blocks_of(self, lines):
+        """Each culvert of a real report from its "Culvert Upstrm Dist" header to the last line of
+        its downstream face, and the values read from it by the documented columns."""
+        blocks = []
+        for i, line in enumerate(lines):
+            if not line.startswith("Culvert Upstrm Dist  Length"):
+                continue
+            j = i + 2
+            barrels = 1
+            if lines[j].startswith("Number of Barrels ="):
+                barrels = int(lenient(cols(lines[j], 20, 27)))
+                j += 1
+            faces = []
+            for label in ("Upstream   Elevation =", "Downstream Elevation ="):
+                self.assertTrue(lines[j].startswith(label), lines[j])
+                invert = lenient(cols(lines[j], 23, 30))
+                if lines[j + 1].strip().startswith("Centerline Stations"):
+                    self.assertEqual(lines[j + 1], "Centerline Stations")
+                    row = lines[j + 3]
+                    stations = [lenient(row[k:k + 8]) for k in range(0, len(row), 8)]
+                    j += 4
+                else:
+                    stations = [lenient(cols(lines[j + 1].strip(), 21, 30))]
+                    j += 2
+                faces.append((label, invert, stations))
+            self.assertEqual(len(faces[0][2]), barrels)
+            blocks.append((lines[i:j], barrels, faces))
+        return blocks
+
+    def test_culvert_blocks_reproduce_real_ones(self):
+        """The culvert faces as the generator writes them, for one barrel (G109: "Centerline
+        Station =") and for two and five (Q130: "Centerline Stations", a line of "Sta." cells,
+        the stations), against the real reports line for line."""
+        gen = self.gen
+        _, q130 = read_lines(os.path.join(FIXTURES, "hecras", "Q130", "Q130-00-00.rep"))
+        seen = set()
+        for lines in (self.real, q130):
+            for block, barrels, faces in self.culvert_blocks_of(lines):
+                seen.add(barrels)
+                written = [f"Number of Barrels = {barrels:2d} "] if barrels > 1 else []
+                for label, invert, stations in faces:
+                    written += gen.culvert_face_lines(label, invert, stations)
+                self.assertEqual(written, block[2:])
+                c = gen.Culvert()
+                c.up_dist, c.length, c.n = (lenient(cols(block[1], 1, 19)), lenient(cols(block[1], 20, 27)),
+                                            lenient(cols(block[1], 28, 38)))
+                c.barrels = barrels
+                (_, c.inv_up, c.sta_up), (_, c.inv_dn, c.sta_dn) = faces
+                c.name, c.rise = "Culvert #1", 4
+                whole = gen.culvert_lines(c)
+                start = whole.index(block[0])
+                self.assertEqual(whole[start + 1][:38], block[1][:38])
+                self.assertEqual(whole[start + 2:], block[2:])
+        self.assertEqual(seen, {1, 2, 5})
+
+    def test_more_than_ten_barrels_go_on_in_pairs_of_lines(self):
+        lines = self.gen.barrel_station_lines([100 + 10 * b for b in range(12)])
+        self.assertEqual(lines, ["    Sta." * 10, "".join(f"{100 + 10 * b:8d}" for b in range(10)),
+                                 "    Sta." * 2, "     200     210"])
+
+
+class BarrelLayouts(unittest.TestCase):
+    """--barrels chooses the layout of every culvert face: one barrel, one line; several, a
+    station per barrel, read back here by the documented layout."""
+
+    def test_both_layouts(self):
+        for barrels in (1, 4, 12):
+            with tempfile.TemporaryDirectory() as out:
+                result = run(out, "--sections", 12, "--culverts", 2, "--barrels", barrels, "--seed", 3)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                _, lines = read_lines(os.path.join(out, "t.rep"))
+                faces = 0
+                for i, line in enumerate(lines):
+                    if not line.startswith(("Upstream   Elevation =", "Downstream Elevation =")):
+                        continue
+                    faces += 1
+                    if barrels == 1:
+                        self.assertTrue(lines[i + 1].startswith("           Centerline Station = "), lines[i + 1])
+                        continue
+                    self.assertEqual(lines[i + 1], "Centerline Stations")
+                    stations, j = [], i + 2
+                    while len(stations) < barrels:
+                        self.assertEqual(lines[j].split(), ["Sta."] * min(10, barrels - len(stations)))
+                        stations += [lenient(lines[j + 1][k:k + 8]) for k in range(0, len(lines[j + 1]), 8)]
+                        j += 2
+                    self.assertEqual(len(stations), barrels)
+                    self.assertEqual(stations, sorted(stations))
+                self.assertGreaterEqual(faces, 4)
+                _, geometry = read_lines(os.path.join(out, "t.g01"))
+                key = "Culvert=" if barrels == 1 else "Multiple Barrel Culv="
+                self.assertTrue(any(g.startswith(key) for g in geometry))
+
+    def test_barrel_count_out_of_range(self):
+        with tempfile.TemporaryDirectory() as out:
+            result = run(out, "--sections", 12, "--culverts", 1, "--barrels", 26)
+            self.assertEqual(result.returncode, 2)
+            self.assertIn("25 barrels", result.stderr)
+
 
 if __name__ == "__main__":
     unittest.main()

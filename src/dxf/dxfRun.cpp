@@ -7,6 +7,7 @@
 #include "dxf/sheetFrame.h"
 #include "dxf/sheetMapping.h"
 #include "dxf/sheetTemplate.h"
+#include "profile/panels.h"
 #include "shell/numbers.h"
 #include "shell/text.h"
 
@@ -95,9 +96,25 @@ void writeSheets(AppState &state, Ui &ui, db::Database &database, QIODevice &dxf
 
     readBackwaterLine(database, run);
 
-    int k = 0;
-    for (; !panels.eof(); panels.moveNext(), ++k) {
+    // The Panel rows first, so that what is drawn on each is measured in one pass over the model.
+    struct Listed {
+        PanelRow row;
+        QString number; // the Panel column, as the person knows the panel
+    };
+    std::vector<Listed> rows;
+    std::vector<StationWindow> windows;
+    for (int k = 0; !panels.eof(); panels.moveNext(), ++k) {
         const PanelRow row = panelRowOf(panels);
+        const SheetPanel p = sheetPanelFrom(row, k, hScale, run.gridWidth);
+        rows.push_back({row, panels.isNull(QStringLiteral("Panel")) ? QString::number(k + 1)
+                                                                     : QString::number(panels.number(QStringLiteral("Panel")))});
+        windows.push_back({p.start, p.end});
+    }
+    const std::vector<ElevationSpan> drawn = drawnElevations(state.profile, windows);
+
+    QStringList overfull; // panels whose profiles leave their grid
+    for (int k = 0; k < int(rows.size()); ++k) {
+        const PanelRow &row = rows[size_t(k)].row;
         const Sheet sheet{out, hScale, vScale, sheetPanelFrom(row, k, hScale, run.gridWidth)};
         const SheetPanel &p = sheet.panel;
         if (p.end - p.start == 0 || row.endingElevation - row.startingElevation == 0) {
@@ -112,6 +129,8 @@ void writeSheets(AppState &state, Ui &ui, db::Database &database, QIODevice &dxf
         if (run.hasBackwaterLine)
             recordBackwaterCorners(sheet, run);
 
+        if (!panelHolds(sheet, drawn[size_t(k)]))
+            overfull << rows[size_t(k)].number;
         drawSheetFrame(sheet, run, state.panels);
         drawProfiles(sheet, state.profile, state.selection.profileNames, &state.extraction.extractError);
         drawSectionLetters(sheet, state.profile);
@@ -122,9 +141,28 @@ void writeSheets(AppState &state, Ui &ui, db::Database &database, QIODevice &dxf
     }
     endEntities(out);
     check(out);
+    if (!overfull.isEmpty())
+        ui.message(overfullPanelsWarning(overfull, vScale, smallestFittingVScale(state.profile, hScale)), Icon::Warning);
 }
 
 } // namespace
+
+QString overfullPanelsWarning(const QStringList &panels, int vScale, int fittingVScale)
+{
+    QString names = panels.last();
+    if (panels.size() > 1)
+        names = panels.mid(0, panels.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names;
+    QString text = QStringLiteral("%1 %2 do%3 not hold the profiles at vertical scale %4: what leaves the grid is cut at "
+                                  "its edge.")
+                       .arg(panels.size() > 1 ? QStringLiteral("Panels") : QStringLiteral("Panel"), names,
+                            panels.size() > 1 ? QString() : QStringLiteral("es"))
+                       .arg(vScale);
+    if (fittingVScale > 0)
+        text += QStringLiteral(" Vertical scale %1 holds every panel.").arg(fittingVScale);
+    else
+        text += QStringLiteral(" No whole vertical scale holds every panel.");
+    return text;
+}
 
 DistanceUnit distanceUnitOf(const QString &unitText)
 {

@@ -8,6 +8,7 @@
 #include "shell/ui.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace tambril {
 
@@ -27,6 +28,11 @@ void readRunValues(db::Database &database, AppState &state);
 // The backwater line of the database: the first row of the table BACKWATERLINE when its X1 and X2
 // are both set.
 void readBackwaterLine(db::Database &database, SheetRun &run);
+
+// What the run says, once, when profiles leave the grid of some panels: the panels (their numbers
+// in the Panel table), the vertical scale of the run and the smallest whole vertical scale at
+// which every panel, laid out again, holds its profiles (0: none does).
+QString overfullPanelsWarning(const QStringList &panels, int vScale, int fittingVScale);
 
 // The chosen name with its extension replaced by ".dxf" (the folder's dots left alone).
 QString dxfFileName(const QString &chosen);

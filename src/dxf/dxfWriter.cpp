@@ -180,7 +180,7 @@ DxfResult writePolyline(DxfStream &out, const std::vector<DxfPoint> &points, dou
     return out.result();
 }
 
-DxfResult writeOutline(DxfStream &out, QByteArrayView layer, const std::array<DxfPoint, 4> &corners, double colour)
+DxfResult writeOutline(DxfStream &out, QByteArrayView layer, const std::vector<DxfPoint> &corners, double colour)
 {
     const QByteArray c = formS(colour, Precision::Single);
     out.pair("  0", "POLYLINE");
@@ -201,7 +201,8 @@ DxfResult writeOutline(DxfStream &out, QByteArrayView layer, const std::array<Dx
     out.pair("1040", "0.0");
     for (const DxfPoint &p : corners)
         outlineVertex(out, layer, c, p);
-    outlineVertex(out, layer, c, corners[0]);
+    if (!corners.empty())
+        outlineVertex(out, layer, c, corners.front());
     out.pair("  0", "SEQEND");
     out.pair("  8", layer);
     return out.result();

@@ -56,8 +56,9 @@ DxfResult writeLegendText(DxfStream &out, DxfPoint p, QByteArrayView height, con
 // Open polyline: n points give n + 1 VERTEX records, the last point twice. No points give the
 // single vertex (0, 0).
 DxfResult writePolyline(DxfStream &out, const std::vector<DxfPoint> &points, double colour, QByteArrayView layer);
-// Closed outline of four corners: five VERTEX records, the fifth the first again.
-DxfResult writeOutline(DxfStream &out, QByteArrayView layer, const std::array<DxfPoint, 4> &corners, double colour);
+// Closed outline: n corners give n + 1 VERTEX records, the last the first again. A structure has
+// four corners; one cut at the edge of its panel's grid may have more or fewer.
+DxfResult writeOutline(DxfStream &out, QByteArrayView layer, const std::vector<DxfPoint> &corners, double colour);
 
 // Closes BLOCKS, writes the CLASSES section and opens ENTITIES.
 DxfResult beginEntities(DxfStream &out);

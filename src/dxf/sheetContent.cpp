@@ -1,8 +1,11 @@
 #include "dxf/sheetContent.h"
 
+#include "dxf/gridClip.h"
+#include "profile/panels.h"
 #include "shell/numbers.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace tambril {
 
@@ -58,9 +61,40 @@ std::vector<DxfPoint> profilePoints(const Sheet &sheet, const ProfileModel &mode
     return points;
 }
 
+// Points within this many drawing units of the grid's edge are on it.
+double edgeTolerance(const Sheet &sheet)
+{
+    return 1e-6 * sheet.hScale;
+}
+
+// Each piece of the line that lies on the grid, as a polyline of its own.
+void writeOnGrid(const Sheet &sheet, const std::vector<DxfPoint> &points, double colour, QByteArrayView layer)
+{
+    for (const std::vector<DxfPoint> &piece : clipPolyline(points, panelGrid(sheet), edgeTolerance(sheet)))
+        writePolyline(sheet.out, piece, colour, layer);
+}
+
+// What lies of an outline on the grid; nothing when too little does to enclose anything.
+void outlineOnGrid(const Sheet &sheet, QByteArrayView layer, const std::vector<DxfPoint> &corners, double colour)
+{
+    const std::vector<DxfPoint> kept = clipOutline(corners, panelGrid(sheet), edgeTolerance(sheet));
+    if (kept.size() >= 3)
+        writeOutline(sheet.out, layer, kept, colour);
+}
+
+// The ROCK block's strokes run 0.6 inch along the bed from the insertion point and 0.1 inch below
+// it; a symbol is set only where all of it stands on the grid.
 void rock(const Sheet &sheet, DxfPoint at, DxfPoint next, QString *pendingError)
 {
     const double rotation = radiansToDegrees(radiansFrom2pts(at.x, at.y, next.x, next.y, pendingError));
+    const double inch = sheet.hScale, a = rotation * std::numbers::pi / 180;
+    const GridRect grid = panelGrid(sheet);
+    for (const DxfPoint c : {DxfPoint{0, 0}, DxfPoint{0.601, 0}, DxfPoint{0, -0.101}, DxfPoint{0.601, -0.101}}) {
+        const DxfPoint p{at.x + inch * (c.x * std::cos(a) - c.y * std::sin(a)),
+                         at.y + inch * (c.x * std::sin(a) + c.y * std::cos(a))};
+        if (!grid.holds(p, edgeTolerance(sheet)))
+            return;
+    }
     writeEntity(sheet.out, {.kind = EntityKind::Insert, .layer = "ROCK", .colour = 1, .rotation = rotation,
                             .blockName = "ROCK", .x = at.x, .y = at.y},
                 sheet.hScale);
@@ -72,18 +106,21 @@ struct FaceArrays {
     const OneBased<float> &dnLow, &dnHigh, &upHigh, &upLow;
 };
 
-// Each structure whose two faces both lie on the panel, as a closed outline.
+// Each structure that reaches into the panel, as a closed outline cut at the grid's edges: one
+// across a panel edge stands on both panels, each showing its own part.
 void faceOutlines(const Sheet &sheet, int count, const FaceArrays &a, const char *layer, int colour)
 {
     const int n = std::min({count, a.dnX.count(), a.dnX2.count(), a.upX2.count(), a.upX.count(), a.dnLow.count(),
                             a.dnHigh.count(), a.upHigh.count(), a.upLow.count()});
     for (int i = 1; i <= n; ++i) {
-        if (!(sheet.panel.start <= a.dnX[i] && a.upX2[i] <= sheet.panel.end))
+        const double from = std::min({a.dnX[i], a.dnX2[i], a.upX2[i], a.upX[i]});
+        const double to = std::max({a.dnX[i], a.dnX2[i], a.upX2[i], a.upX[i]});
+        if (to < sheet.panel.start || from > sheet.panel.end)
             continue;
-        writeOutline(sheet.out, layer,
-                     {sheet.point(a.dnX[i], a.dnLow[i]), sheet.point(a.dnX2[i], a.dnHigh[i]),
-                      sheet.point(a.upX2[i], a.upHigh[i]), sheet.point(a.upX[i], a.upLow[i])},
-                     colour);
+        outlineOnGrid(sheet, layer,
+                      {sheet.point(a.dnX[i], a.dnLow[i]), sheet.point(a.dnX2[i], a.dnHigh[i]),
+                       sheet.point(a.upX2[i], a.upHigh[i]), sheet.point(a.upX[i], a.upLow[i])},
+                      colour);
     }
 }
 
@@ -92,15 +129,18 @@ void offsetSectionMark(const Sheet &sheet, DxfPoint m, double leaderX)
     writePolyline(sheet.out, sectionMarkPoints(m, leaderX, sheet.hScale), 0, "XSEC_LEFT");
 }
 
-// A tick from 7 to 8 inches up the grid with the text centred on its left, rotated 90.
+// A tick from 7 to 8 inches up the grid with the text centred on its left, rotated 90; at the
+// grid's left edge, where the text would stand off the grid, on its right.
 void stationLabel(const Sheet &sheet, double x, const QString &text, const QByteArray &height)
 {
     const SheetPanel &p = sheet.panel;
     const DxfPoint p1 = sheet.point(x, p.y0 + 7 * p.panelV);
     const DxfPoint p2 = sheet.point(x, p.y0 + 8 * p.panelV);
     writePolyline(sheet.out, {p1, {p1.x, p2.y}}, 0, "XSECTEXTLINE");
-    const double left = 0.05 * sheet.hScale;
-    writeText(sheet.out, {p1.x - left, p1.y}, height, text, "90", "1", {p2.x - left, (p1.y + p2.y) / 2});
+    const double gap = 0.05 * sheet.hScale, glyphs = height.trimmed().toDouble();
+    // A text rotated 90 stands left of its baseline.
+    const double baseline = p1.x - gap - glyphs < panelGrid(sheet).x0 ? p1.x + gap + glyphs : p1.x - gap;
+    writeText(sheet.out, {baseline, p1.y}, height, text, "90", "1", {baseline, (p1.y + p2.y) / 2});
 }
 
 void landmark(const Sheet &sheet, const ProfileModel &model, int i, const QByteArray &height)
@@ -139,6 +179,28 @@ void landmark(const Sheet &sheet, const ProfileModel &model, int i, const QByteA
 }
 
 } // namespace
+
+// 13 by 9 inches from the grid's corner at (x0, y0), as the frame inserts it.
+GridRect panelGrid(const Sheet &sheet)
+{
+    const SheetPanel &p = sheet.panel;
+    const DxfPoint corner = sheet.point(p.x0, p.y0);
+    const double inch = sheet.hScale;
+    GridRect r{corner.x, corner.y, corner.x + panelInchesLong * inch, corner.y + panelInchesHigh * inch};
+    r.x0 = std::max(r.x0, sheet.point(p.start, p.y0).x);
+    r.x1 = std::min(r.x1, sheet.point(p.end, p.y0).x);
+    return r;
+}
+
+bool panelHolds(const Sheet &sheet, const ElevationSpan &span)
+{
+    if (span.empty())
+        return true;
+    const GridRect grid = panelGrid(sheet);
+    const double tolerance = 0.001 * sheet.hScale; // a thousandth of an inch
+    const double low = sheet.point(sheet.panel.start, span.low).y, high = sheet.point(sheet.panel.start, span.high).y;
+    return std::min(low, high) >= grid.y0 - tolerance && std::max(low, high) <= grid.y1 + tolerance;
+}
 
 ProfileLayer profileLayer(const QString &name)
 {
@@ -231,14 +293,15 @@ std::vector<int> streamBedSymbolPlaces(const std::vector<DxfPoint> &pts, double 
 DxfResult drawProfiles(const Sheet &sheet, const ProfileModel &model, const QStringList &profileNames,
                        QString *pendingError)
 {
+    // Lines are cut where they leave the grid: a profile above it would cross the sheet above.
     const int profiles = std::min(model.nProf, model.profileX.profiles());
     for (int k = profiles; k >= 1; --k) {
         const ProfileLayer l = profileLayer(profileNames.value(k - 1));
-        writePolyline(sheet.out, profilePoints(sheet, model, k), l.colour, l.layer);
+        writeOnGrid(sheet, profilePoints(sheet, model, k), l.colour, l.layer);
     }
 
     const std::vector<DxfPoint> bottom = channelBottomPoints(sheet, model);
-    writePolyline(sheet.out, bottom, 1, "STREAM");
+    writeOnGrid(sheet, bottom, 1, "STREAM");
     for (const int at : streamBedSymbolPlaces(bottom, sheet.hScale))
         rock(sheet, bottom[size_t(at - 1)], bottom[size_t(at)], pendingError);
     return sheet.out.result();
@@ -275,11 +338,17 @@ DxfResult drawSectionLetters(const Sheet &sheet, const ProfileModel &model)
 
         DxfPoint m;
         double height = letterHeight;
-        if (s - 0.1 * h < p.x0) {
-            m = sheet.point(s + 0.15 * h, e);
+        // The XSEC hexagon reaches 0.13 inch to each side of its section, its letter half its
+        // width (a character is about as wide as it is high): closer to an edge than either, the
+        // mark stands beside the section with a leader, far enough in for its letter, so that
+        // both stay on the grid.
+        const double halfMark = std::max(0.13, 0.5 * 0.1 * factor * double(text.size())) * h;
+        const double beside = std::max(0.15, 0.5 * 0.1 * double(text.size())) * h;
+        if (s - halfMark < p.x0) {
+            m = sheet.point(s + beside, e);
             offsetSectionMark(sheet, m, sheet.point(s, e).x);
-        } else if (s + 0.1 * h > p.x1) {
-            m = sheet.point(s - 0.15 * h, e);
+        } else if (s + halfMark > p.x1) {
+            m = sheet.point(s - beside, e);
             offsetSectionMark(sheet, m, sheet.point(s, e).x);
         } else {
             m = sheet.point(s, e);
@@ -299,18 +368,26 @@ DxfResult drawStructures(const Sheet &sheet, const ProfileModel &model)
     const SheetPanel &p = sheet.panel;
     const int bridges = std::min({usable(model.bridgeCount, model.bridgeX), model.bridgeLowChord.count(),
                                   model.bridgeHighChord.count()});
+    // A bridge's line is cut at the grid; a chord off the grid gets no bar (a bar runs 0.05 inch
+    // to each side of its chord).
+    const GridRect grid = panelGrid(sheet);
+    const double tolerance = edgeTolerance(sheet), halfBar = 0.05 * sheet.hScale;
     for (int i = 1; i <= bridges; ++i) {
         if (!onPanel(p, model.bridgeX[i]))
             continue;
         const DxfPoint low = sheet.point(model.bridgeX[i], model.bridgeLowChord[i]);
         const DxfPoint high = sheet.point(model.bridgeX[i], model.bridgeHighChord[i]);
-        writeEntity(sheet.out, {.kind = EntityKind::Line, .layer = "BRIDGE", .colour = 1, .x = low.x, .y = low.y,
-                                .x2 = high.x, .y2 = high.y},
+        const auto line = clipSegment(low, high, grid, tolerance);
+        if (!line)
+            continue;
+        writeEntity(sheet.out, {.kind = EntityKind::Line, .layer = "BRIDGE", .colour = 1, .x = line->first.x,
+                                .y = line->first.y, .x2 = line->second.x, .y2 = line->second.y},
                     sheet.hScale);
         for (const DxfPoint &at : {low, high})
-            writeEntity(sheet.out, {.kind = EntityKind::Insert, .layer = "BRIDGE", .colour = 1, .blockName = "BAR",
-                                    .x = at.x, .y = at.y},
-                        sheet.hScale);
+            if (grid.holds({at.x - halfBar, at.y}, tolerance) && grid.holds({at.x + halfBar, at.y}, tolerance))
+                writeEntity(sheet.out, {.kind = EntityKind::Insert, .layer = "BRIDGE", .colour = 1, .blockName = "BAR",
+                                        .x = at.x, .y = at.y},
+                            sheet.hScale);
     }
 
     faceOutlines(sheet, model.culvertCount,
@@ -329,12 +406,12 @@ DxfResult drawStructures(const Sheet &sheet, const ProfileModel &model)
         if (m < 1)
             continue;
         const double first = model.openingX(1, g), last = model.openingX(m, g);
-        if (!(p.start <= first && last <= p.end))
+        if (std::max(first, last) < p.start || std::min(first, last) > p.end)
             continue;
-        writeOutline(sheet.out, "NORMAL",
-                     {sheet.point(first, model.openingLowChord(1, g)), sheet.point(first, model.openingHighChord(1, g)),
-                      sheet.point(last, model.openingHighChord(m, g)), sheet.point(last, model.openingLowChord(m, g))},
-                     253);
+        outlineOnGrid(sheet, "NORMAL",
+                      {sheet.point(first, model.openingLowChord(1, g)), sheet.point(first, model.openingHighChord(1, g)),
+                       sheet.point(last, model.openingHighChord(m, g)), sheet.point(last, model.openingLowChord(m, g))},
+                      253);
     }
     return sheet.out.result();
 }

@@ -3,7 +3,9 @@
 // structure labels, landmarks. An item is on a panel when start <= its station <= end.
 #pragma once
 
+#include "dxf/gridClip.h"
 #include "dxf/sheetMapping.h"
+#include "profile/panels.h"
 #include "profile/profileModel.h"
 
 #include <QStringList>
@@ -17,6 +19,13 @@ struct ProfileLayer {
     int colour;
 };
 ProfileLayer profileLayer(const QString &name);
+
+// The panel's grid in drawing coordinates, narrowed to its station window: profiles, the channel
+// bottom and structures are cut at its edges.
+GridRect panelGrid(const Sheet &sheet);
+// Whether the elevations drawn on the panel (drawnElevations of its station window) lie within
+// its grid's height.
+bool panelHolds(const Sheet &sheet, const ElevationSpan &drawn);
 
 // The profiles (last to first), the channel bottom and its stream-bed symbols. A failed direction
 // of a symbol leaves its text in pendingError.

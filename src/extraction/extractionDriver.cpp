@@ -8,6 +8,7 @@
 #include "network/connection.h"
 #include "profile/culvertProcess.h"
 #include "profile/postProcess.h"
+#include "profile/profileChecks.h"
 #include "profile/workingTable.h"
 #include "shell/text.h"
 
@@ -96,8 +97,14 @@ bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
         }
         if (streams == Streams::None)
             return false;
-        if (streams == Streams::One)
-            return makeWorkingTb(db, model.profileCount, extraction, ui);
+        // The profile table of the stream is checked as an engineer would before the sheets are
+        // trusted; what fails is said, and the table stays as it is.
+        if (streams == Streams::One) {
+            const bool built = makeWorkingTb(db, model.profileCount, extraction, ui);
+            if (built)
+                warnAboutProfileTable(db, ui);
+            return built;
+        }
         try {
             selectStream(model.geometryFile, db, ui);
         } catch (const db::DbError &e) {
@@ -107,6 +114,8 @@ bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
         state.streams.streamChosen = false;
         if (services.chooseStream)
             services.chooseStream(state, ui);
+        if (state.streams.streamChosen)
+            warnAboutProfileTable(db, ui);
         return state.streams.streamChosen;
     }
 

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace tambril {
 
@@ -16,6 +17,44 @@ namespace {
 QString nameText(std::string_view bytes)
 {
     return stripApostrophes(fromCp1252(trimmed(bytes))).trimmed();
+}
+
+// Node names and blocked depths reach the report's rows only through river and reach names that
+// the report also has. A geometry river/reach that carries either and matches none of the
+// report's is said, with the report's names beside it.
+void warnAboutUnmatchedNames(db::Database &db, const GeometryData &g, Ui &ui)
+{
+    QStringList reportPairs;
+    QSet<QString> known;
+    db::Statement s = db.prepare(QStringLiteral("SELECT DISTINCT [river],[reach] FROM [master] ORDER BY rowid"));
+    while (s.step()) {
+        const QString key = s.text(0).trimmed().toLower() + QLatin1Char('\x1f') + s.text(1).trimmed().toLower();
+        if (known.contains(key))
+            continue;
+        known.insert(key);
+        reportPairs << QStringLiteral("river \"%1\", reach \"%2\"").arg(s.text(0), s.text(1));
+    }
+    if (known.isEmpty())
+        return;
+    QStringList carrying; // geometry river/reach pairs whose names or depths would be applied
+    QSet<QString> seen;
+    const auto consider = [&](const QString &river, const QString &reach) {
+        const QString key = river.trimmed().toLower() + QLatin1Char('\x1f') + reach.trimmed().toLower();
+        if (known.contains(key) || seen.contains(key))
+            return;
+        seen.insert(key);
+        carrying << QStringLiteral("river \"%1\", reach \"%2\"").arg(river, reach);
+    };
+    if (g.nodeNames.size() >= 2)
+        for (const GeometryNodeName &n : g.nodeNames)
+            consider(n.river, n.reach);
+    for (const GeometryDepthBlock &b : g.depthBlocks)
+        consider(b.river, b.reach);
+    for (const QString &pair : carrying)
+        ui.message(QStringLiteral("The geometry file's %1 matches no river and reach of the report (%2): its node "
+                                  "names and blocked culvert depths are not used.")
+                       .arg(pair, reportPairs.join(QStringLiteral("; "))),
+                   Icon::Warning);
 }
 
 } // namespace
@@ -111,6 +150,7 @@ void readGeometryFile(db::Database &db, const QString &path, Extraction &extract
                 names.run();
             }
         }
+        warnAboutUnmatchedNames(db, g, ui);
     } catch (const db::DbError &e) {
         extraction.fail(QStringLiteral("ERROR: Geometry file: ") + e.text(), path);
         return;

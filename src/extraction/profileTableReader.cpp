@@ -205,6 +205,7 @@ bool ProfileTableReader::readLine(std::string_view line)
     case ProfileTableRow::Skipped:
         return true;
     case ProfileTableRow::Continuation:
+        firstGroupDone_ = firstGroupDone_ || firstGroupRows_ > 0;
         counter_ = 0;
         previousStation_ = -9999;
         return true;
@@ -212,6 +213,8 @@ bool ProfileTableReader::readLine(std::string_view line)
         break;
     }
 
+    if (!firstGroupDone_)
+        firstGroupRows_ = row.structureText.isEmpty() && firstGroupRows_ >= 0 ? firstGroupRows_ + 1 : -1;
     ++stationsSeen_;
     if (stationsSeen_ == 1)
         firstStation_ = row.station;
@@ -273,7 +276,7 @@ void ProfileTableReader::writeRow(const ProfileTableRow &row)
     if (row.structureText.isEmpty()) {
         ++counter_;
         ++seq_;
-        put(row, QStringLiteral(" "), pc < 2 ? pc : counter_, nullptr, true, ws);
+        put(row, QStringLiteral(" "), profno(counter_), nullptr, true, ws);
         return;
     }
 
@@ -341,7 +344,7 @@ void ProfileTableReader::writeRow(const ProfileTableRow &row)
         if (!known) {
             ++counter_;
             ++seq_;
-            put(row, QStringLiteral(" "), pc < 2 ? pc : counter_, nullptr, true, ws);
+            put(row, QStringLiteral(" "), profno(counter_), nullptr, true, ws);
         }
         return;
     }
@@ -352,7 +355,7 @@ void ProfileTableReader::writeRow(const ProfileTableRow &row)
     if (own) {
         if (!noBridgeOpening) {
             // Up and Dn rows of every profile in turn.
-            openingCounter_ = openingCounter_ >= 2 * pc ? 1 : openingCounter_ + 1;
+            openingCounter_ = openingCounter_ >= 2 * cycle() ? 1 : openingCounter_ + 1;
             tag = openingCounter_ % 2 == 1 ? QStringLiteral("-Up") : QStringLiteral("-Dn");
             counter_ = (openingCounter_ + 1) / 2;
             if (kind.contains(QLatin1String("CU")))
@@ -364,26 +367,26 @@ void ProfileTableReader::writeRow(const ProfileTableRow &row)
         } else {
             tag = QStringLiteral("-Up");
             openingProfile_ = previousStation_ == row.station ? openingProfile_ + 1 : 1;
-            if (openingProfile_ > pc)
+            if (openingProfile_ > cycle())
                 openingProfile_ = 1;
         }
     } else {
-        counter_ = counter_ >= pc ? 1 : counter_ + 1;
+        counter_ = counter_ >= cycle() ? 1 : counter_ + 1;
     }
 
     if (!opening && kind.contains(QLatin1String("Bridge")))
         kind = QStringLiteral("BRIDGE");
-    const int profno = noBridgeOpening ? openingProfile_ : (pc < 2 ? pc : counter_);
+    const int number = noBridgeOpening ? openingProfile_ : profno(counter_);
 
     ++seq_;
-    put(row, kind + tag, profno, matched, false, ws);
+    put(row, kind + tag, number, matched, false, ws);
     if (noBridgeOpening) {
-        put(row, kind + QStringLiteral("-Dn"), profno, matched, false, ws);
+        put(row, kind + QStringLiteral("-Dn"), number, matched, false, ws);
         return;
     }
     const bool isInline = kind == QLatin1String("INLINE");
     if ((kind == QLatin1String("CULVERT") && !opening) || isInline)
-        put(row, kind + QStringLiteral("-Dn"), profno, matched, false, ws);
+        put(row, kind + QStringLiteral("-Dn"), number, matched, false, ws);
     if (isInline) {
         for (int k = 2; k <= pc; ++k) {
             put(row, QStringLiteral("INLINE-Up"), k, matched, false, ws);

@@ -6,6 +6,7 @@
 #include "shell/appState.h"
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string_view>
@@ -103,6 +104,9 @@ public:
     // The first row's river station and that of row profileCount + 1 (when there was one).
     bool listedDownstreamToUpstream() const;
     int rowsWritten() const { return seq_; }
+    // Rows of the table's first cross section: the profiles the report was computed for (0 while
+    // not known). A report made with another flow file lists another number than profileCount.
+    int profilesListed() const { return firstGroupDone_ ? firstGroupRows_ : 0; }
     // The table's closing rule line (or the next table's title) was read: the table is complete.
     bool closed() const { return closed_; }
 
@@ -110,6 +114,10 @@ private:
     void writeRow(const ProfileTableRow &row);
     void put(const ProfileTableRow &row, const QString &structure, int profno, const ReportCulvert *culvert,
               bool plain, float wsElev);
+    // The profiles a group of structure rows runs through before it starts again: those listed,
+    // never fewer than the flow file's.
+    int cycle() const { return std::max(ctx_.profileCount, profilesListed()); }
+    int profno(int counter) const { return ctx_.profileCount < 2 && cycle() < 2 ? ctx_.profileCount : counter; }
 
     Context ctx_;
     std::vector<LateralStructure> &lateral_;
@@ -121,6 +129,8 @@ private:
     int openingProfile_ = 0; // profile number of a multiple opening without bridges
     int seq_ = 0;
     bool closed_ = false;
+    int firstGroupRows_ = 0;
+    bool firstGroupDone_ = false;
     float previousStation_ = -9999;
     int stationsSeen_ = 0;
     float firstStation_ = 0;

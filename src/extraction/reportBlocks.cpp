@@ -96,7 +96,39 @@ std::vector<Item> readBlock(TextLines &lines, int count, int perLine, int width,
     return items;
 }
 
+bool isStationHeader(std::string_view line)
+{
+    return trimmed(line).substr(0, 4) == "Sta.";
+}
+
 } // namespace
+
+std::vector<float> readBarrelStations(TextLines &lines, int barrels)
+{
+    std::vector<float> stations;
+    const int wanted = barrels > 0 ? barrels : 0;
+    std::string_view line;
+    while (wanted == 0 || int(stations.size()) < wanted) {
+        if (!lines.peek(line))
+            lines.require(); // the report ends inside the block
+        if (isStationHeader(line)) {
+            lines.require();
+            continue;
+        }
+        if (!isDataLine(line))
+            shortBlock(lines, std::max(wanted, 1), int(stations.size()));
+        lines.require();
+        for (int from = 1; from <= int(line.size()) && (wanted == 0 || int(stations.size()) < wanted); from += 8) {
+            const std::string_view cell = columns(line, from, from + 7);
+            if (trimmed(cell).empty())
+                break;
+            stations.push_back(float(parseLenient(cell)));
+        }
+        if (wanted == 0)
+            break;
+    }
+    return stations;
+}
 
 std::vector<StationValue> readPairBlock(TextLines &lines, int count)
 {

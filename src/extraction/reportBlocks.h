@@ -52,6 +52,13 @@ std::vector<StationValue> readPairBlock(TextLines &lines, int count);
 // count triples, three to a line, 24 characters each (station 8, high 8, low 8).
 std::vector<StationHighLow> readTripleBlock(TextLines &lines, int count);
 
+// The centreline stations of a culvert face's barrels, after its "Centerline Stations" line: a line
+// of "Sta." cells, then one station per barrel in cells of 8 characters (more barrels than a line
+// holds go on in further pairs of header and station lines). With barrels 0 (no "Number of
+// Barrels" line) the stations of one line are taken. A block that ends before every barrel has its
+// station raises ReportDamage; it never reads the next face's line as stations.
+std::vector<float> readBarrelStations(TextLines &lines, int barrels);
+
 // A count field read leniently and rounded; negative counts give 0.
 int countField(std::string_view field);
 

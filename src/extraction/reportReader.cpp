@@ -145,6 +145,7 @@ private:
     QString kind_ = QStringLiteral(" ");
     QString tag_;
     BankStations bank_, bankUp_, bankDn_;
+    bool haveBankUp_ = false, haveBankDn_ = false; // of the current node
     float distUp_ = 0, deckWidth_ = 0;
     std::vector<StationValue> ground_, groundUp_, groundDn_;
     std::vector<StationHighLow> deckUp_, deckDn_;
@@ -338,6 +339,7 @@ void ReportReader::nodeHeader(std::string_view line)
     if (riverReach_.empty() || riverReach_.back().first != river_ || riverReach_.back().second != reach_)
         riverReach_.emplace_back(river_, reach_);
     rs_ = number(line, 31, 40);
+    haveBankUp_ = haveBankDn_ = false;
     if (kind_ == QLatin1String("INLINE"))
         insertGround(QStringLiteral("INLINE"), ground_);
 }
@@ -394,10 +396,13 @@ void ReportReader::bankStations()
     bank_.left = number(next, 5, 14);
     bank_.right = number(next, 15, 22);
     bank_.centre = (bank_.left + bank_.right) / 2;
-    if (tag_ == QLatin1String("-Up"))
+    if (tag_ == QLatin1String("-Up")) {
         bankUp_ = bank_;
-    else if (tag_ == QLatin1String("-Dn"))
+        haveBankUp_ = true;
+    } else if (tag_ == QLatin1String("-Dn")) {
         bankDn_ = bank_;
+        haveBankDn_ = true;
+    }
     if (kind_ != QLatin1String("MULTIOPEN"))
         insertBank(structure(), bank_);
 }
@@ -487,24 +492,20 @@ void ReportReader::culvertFace(std::string_view line, bool upstream)
 {
     const float invert = number(line, 23, 30);
     tag_ = upstream ? QStringLiteral("-Up") : QStringLiteral("-Dn");
+    // Barrel stations are measured across the face's own section: the bank centre of that face.
+    const BankStations &faceBank = upstream ? (haveBankUp_ ? bankUp_ : bank_) : (haveBankDn_ ? bankDn_ : bank_);
     const std::string_view next = lines_->require();
     float centre = 0;
     const std::string_view t = trimmed(next);
     if (!starts(t, "Centerline Stations")) {
         centre = number(t, 21, 30);
     } else {
-        // One station per barrel, ten to a line; the one nearest the bank centre is the centreline.
-        lines_->skip(2);
+        // One station per barrel; the one nearest the bank centre is the face's centreline (the
+        // first of two equally near).
         const ReportCulvert *c = currentCulvert();
-        const int barrels = std::max(1, c ? c->barrels : 1);
         float best = 999999.0f;
-        std::string_view stations;
-        for (int b = 0; b < barrels; ++b) {
-            if (b % 10 == 0)
-                stations = lines_->require();
-            const int from = 1 + (b % 10) * 8;
-            const float s = number(stations, from, from + 7);
-            const float distance = std::abs(s - bank_.centre);
+        for (const float s : readBarrelStations(*lines_, c ? c->barrels : 0)) {
+            const float distance = std::abs(s - faceBank.centre);
             if (distance < best) {
                 best = distance;
                 centre = s;
@@ -517,7 +518,7 @@ void ReportReader::culvertFace(std::string_view line, bool upstream)
     if (upstream) {
         c->invertUp = invert;
         c->centreUp = centre;
-        c->distanceFromCentre = std::abs(centre - bank_.centre);
+        c->distanceFromCentre = std::abs(centre - faceBank.centre);
     } else {
         c->invertDn = invert;
         c->centreDn = centre;
@@ -712,6 +713,15 @@ void ReportReader::profileTable()
             break;
     downstreamOrder_ = table.listedDownstreamToUpstream();
     tableClosed_ = table.closed();
+    // A report made with another flow file than the plan's names other profiles than the flow
+    // file: its surfaces are read as they stand, but the person should know.
+    if (table.profilesListed() > 0 && table.profilesListed() != pc_)
+        ui_.message(QStringLiteral("The report lists %1 profiles for each cross section, the flow file %2: the report "
+                                   "was made with another flow file. Profiles 1 to %3 of the report are read.")
+                        .arg(table.profilesListed())
+                        .arg(pc_)
+                        .arg(std::min(pc_, table.profilesListed())),
+                    Icon::Warning);
 }
 
 } // namespace

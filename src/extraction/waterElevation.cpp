@@ -28,17 +28,6 @@ void buildWaterElevationTable(db::Database &db, int profileCount, Extraction &ex
     }
 }
 
-void buildWaterElevationTable(const ProgramPaths &paths, int profileCount, Extraction &extraction)
-{
-    extraction.clearError();
-    try {
-        db::Database db = db::Database::open(paths.systemDatabase());
-        buildWaterElevationTable(db, profileCount, extraction);
-    } catch (const db::DbError &e) {
-        extraction.fail(kCreateError, e.text());
-    }
-}
-
 void fillWaterElevation(db::Database &db, int profileCount, Extraction &extraction)
 {
     // The first profile's Master rows become the table's rows in Master's order; the other

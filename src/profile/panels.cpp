@@ -6,8 +6,10 @@
 #include "shell/numbers.h"
 #include "shell/ui.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace tambril {
 
@@ -39,7 +41,153 @@ struct PanelRow {
     float start, end, bottom, top;
 };
 
+// The windows a segment reaches into, found without looking at every window: windows ordered by
+// their start, and the farthest end of the windows up to each.
+class WindowIndex {
+public:
+    explicit WindowIndex(std::vector<ElevationSpan> &spans, const std::vector<StationWindow> &windows)
+        : spans_(spans), windows_(windows)
+    {
+        order_.resize(windows.size());
+        for (size_t i = 0; i < order_.size(); ++i)
+            order_[i] = i;
+        std::sort(order_.begin(), order_.end(), [&](size_t a, size_t b) { return windows[a].from < windows[b].from; });
+        double reach = -std::numeric_limits<double>::infinity();
+        for (size_t i : order_) {
+            reach = std::max(reach, windows[i].to);
+            farthest_.push_back(reach);
+        }
+    }
+
+    // The segment from (ax, ay) to (bx, by), each window taking its elevations within it.
+    void segment(float ax, float ay, float bx, float by)
+    {
+        if (bx < ax) {
+            std::swap(ax, bx);
+            std::swap(ay, by);
+        }
+        // The last window that starts at or before the segment's end, then back while windows
+        // can still reach the segment's start.
+        size_t j = size_t(std::upper_bound(order_.begin(), order_.end(), double(bx),
+                                           [&](double x, size_t w) { return x < windows_[w].from; }) -
+                          order_.begin());
+        while (j > 0 && farthest_[j - 1] >= ax) {
+            --j;
+            const StationWindow &w = windows_[order_[j]];
+            if (w.to < ax || w.from > bx)
+                continue;
+            const float left = ax < w.from ? float(w.from) : ax, right = bx > w.to ? float(w.to) : bx;
+            ElevationSpan &span = spans_[order_[j]];
+            span.take(lineInterpolate(ax, bx, ay, by, left));
+            span.take(lineInterpolate(ax, bx, ay, by, right));
+        }
+    }
+    void point(float x, float y) { segment(x, y, x, y); }
+
+private:
+    std::vector<ElevationSpan> &spans_;
+    const std::vector<StationWindow> &windows_;
+    std::vector<size_t> order_;
+    std::vector<double> farthest_;
+};
+
 } // namespace
+
+std::vector<PanelPlace> panelPlaces(const ProfileModel &m, double hScale)
+{
+    if (m.nRows < 1 || !(hScale > 0) || !std::isfinite(hScale))
+        return {};
+    const float first = m.sectionX[1];
+    const float last = m.sectionX[m.nRows];
+    const float width = float(panelInchesLong * hScale);
+    const float span = (last - first) / width;
+    const int count = std::max(1, int(std::ceil(span)));
+
+    std::vector<PanelPlace> places;
+    float channel = m.channelBottom[1];
+    places.push_back({first, first + width, channel});
+    for (int i = 2; i <= count; ++i) {
+        const float start = places.back().end;
+        const float end = start + width < last ? start + width : last;
+        channel = bottomAt(m, start, channel);
+        places.push_back({start, end, channel});
+    }
+    // Every panel is a full 13 inches wide, the last one too.
+    places.back().end = places.back().start + width;
+    return places;
+}
+
+void ElevationSpan::take(float v)
+{
+    low = std::min(low, v);
+    high = std::max(high, v);
+}
+
+std::vector<ElevationSpan> drawnElevations(const ProfileModel &m, const std::vector<StationWindow> &windows)
+{
+    std::vector<ElevationSpan> spans(windows.size());
+    WindowIndex index(spans, windows);
+    const int profiles = std::min(m.nProf, m.profileX.profiles());
+    for (int k = 1; k <= profiles; ++k) {
+        const int points = k <= m.profilePointCount.count() ? std::min(m.nPts, m.profilePointCount[k]) : m.nPts;
+        for (int i = 2; i <= std::min(points, m.profileX.points()); ++i)
+            index.segment(m.profileX(i - 1, k), m.profileWs(i - 1, k), m.profileX(i, k), m.profileWs(i, k));
+    }
+    const int rows = std::min({m.nRows, m.sectionX.count(), m.channelBottom.count()});
+    for (int i = 2; i <= rows; ++i)
+        index.segment(m.sectionX[i - 1], m.channelBottom[i - 1], m.sectionX[i], m.channelBottom[i]);
+    if (rows == 1)
+        index.point(m.sectionX[1], m.channelBottom[1]);
+    for (int i = 1; i <= std::min({m.bridgeCount, m.bridgeX.count(), m.bridgeLowChord.count(), m.bridgeHighChord.count()}); ++i) {
+        index.point(m.bridgeX[i], m.bridgeLowChord[i]);
+        index.point(m.bridgeX[i], m.bridgeHighChord[i]);
+    }
+    const auto faces = [&](int count, const OneBased<float> &dnX, const OneBased<float> &upX, const OneBased<float> &dnLow,
+                           const OneBased<float> &dnHigh, const OneBased<float> &upLow, const OneBased<float> &upHigh) {
+        const int n = std::min({count, dnX.count(), upX.count(), dnLow.count(), dnHigh.count(), upLow.count(), upHigh.count()});
+        for (int i = 1; i <= n; ++i) {
+            index.segment(dnX[i], dnLow[i], upX[i], upLow[i]);
+            index.segment(dnX[i], dnHigh[i], upX[i], upHigh[i]);
+        }
+    };
+    faces(m.culvertCount, m.culvertDnX, m.culvertUpX, m.culvertDnLowChord, m.culvertDnHighChord, m.culvertUpLowChord,
+          m.culvertUpHighChord);
+    faces(m.weirCount, m.weirDnX, m.weirUpX, m.weirDnBottom, m.weirDnCrest, m.weirUpBottom, m.weirUpCrest);
+    for (int g = 1; g <= std::min(m.openingGroupCount, m.openingGroups.count()); ++g) {
+        const int last = m.openingPointCount(g);
+        if (last < 1)
+            continue;
+        index.segment(m.openingX(1, g), m.openingLowChord(1, g), m.openingX(last, g), m.openingLowChord(last, g));
+        index.segment(m.openingX(1, g), m.openingHighChord(1, g), m.openingX(last, g), m.openingHighChord(last, g));
+    }
+    return spans;
+}
+
+int smallestFittingVScale(const ProfileModel &m, double hScale)
+{
+    struct Need {
+        float channel;
+        ElevationSpan span;
+    };
+    const std::vector<PanelPlace> places = panelPlaces(m, hScale);
+    std::vector<StationWindow> windows;
+    for (const PanelPlace &p : places)
+        windows.push_back({p.start, p.end});
+    const std::vector<ElevationSpan> spans = drawnElevations(m, windows);
+    std::vector<Need> needs;
+    for (size_t i = 0; i < places.size(); ++i)
+        needs.push_back({places[i].channel, spans[i]});
+    constexpr double slack = 0.001; // feet
+    for (int v = 1; v <= 32767; ++v) {
+        const bool fits = std::all_of(needs.begin(), needs.end(), [&](const Need &n) {
+            const double bottom = panelBottom(n.channel, v);
+            return n.span.empty() || (n.span.low >= bottom - slack && n.span.high <= bottom + panelInchesHigh * v + slack);
+        });
+        if (fits)
+            return v;
+    }
+    return 0;
+}
 
 bool computePanels(db::Database &db, const ProfileModel &m, const PanelSetup &setup, Ui &ui)
 {
@@ -48,25 +196,11 @@ bool computePanels(db::Database &db, const ProfileModel &m, const PanelSetup &se
         ui.message(QStringLiteral("ERROR: computePanels"), Icon::Error);
         return false;
     }
-    const float first = m.sectionX[1];
-    const float last = m.sectionX[m.nRows];
-    const float width = float(panelInchesLong * hScale);
-    const float span = (last - first) / width;
-    const int count = std::max(1, int(std::ceil(span)));
-
     std::vector<PanelRow> rows;
-    float channel = m.channelBottom[1];
-    float bottom = float(panelBottom(channel, vScale));
-    rows.push_back({1, first, first + width, bottom, float(bottom + panelInchesHigh * vScale)});
-    for (int i = 2; i <= count; ++i) {
-        const float start = rows.back().end;
-        const float end = start + width < last ? start + width : last;
-        channel = bottomAt(m, start, channel);
-        bottom = float(panelBottom(channel, vScale));
-        rows.push_back({i, start, end, bottom, float(bottom + panelInchesHigh * vScale)});
+    for (const PanelPlace &p : panelPlaces(m, hScale)) {
+        const float bottom = float(panelBottom(p.channel, vScale));
+        rows.push_back({int(rows.size()) + 1, p.start, p.end, bottom, float(bottom + panelInchesHigh * vScale)});
     }
-    // Every panel is a full 13 inches wide, the last one too.
-    rows.back().end = rows.back().start + width;
 
     try {
         auto tx = db.transaction();

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <limits>
 #include <vector>
 
 namespace tambril {
@@ -31,6 +32,33 @@ bool addPanelTb(db::Database &db);
 // The panel's bottom edge: two vertical-scale steps below the channel bottom, rounded down to a
 // whole step.
 double panelBottom(double channelBottom, double vScale);
+
+// Where computePanels puts each panel along the stream at a horizontal scale: its station window
+// and the channel bottom at its start, from which its bottom edge follows at any vertical scale.
+struct PanelPlace {
+    float start = 0, end = 0;
+    float channel = 0;
+};
+std::vector<PanelPlace> panelPlaces(const ProfileModel &model, double hScale);
+
+// The lowest and highest elevation drawn between two stations.
+struct ElevationSpan {
+    float low = std::numeric_limits<float>::infinity();
+    float high = -std::numeric_limits<float>::infinity();
+    bool empty() const { return low > high; }
+    void take(float v);
+};
+struct StationWindow {
+    double from = 0, to = 0;
+};
+// What a sheet draws in each station window: every profile, the channel bottom (both interpolated
+// at the window's edges) and the chords and bottoms of the bridges, culverts, inline weirs and
+// openings there. One pass over the model for all windows.
+std::vector<ElevationSpan> drawnElevations(const ProfileModel &model, const std::vector<StationWindow> &windows);
+
+// The smallest whole vertical scale at which every panel laid out at hScale holds what is drawn
+// on it; 0 when no scale a panel can have does.
+int smallestFittingVScale(const ProfileModel &model, double hScale);
 
 // The first page of "Panel Setup Information": the fields of [work header] it edits, as texts.
 struct PanelHeaderPage {

@@ -98,6 +98,12 @@ void buildWorking(Database &db, int profileCount, Extraction &extraction, Ui &ui
 
 } // namespace
 
+bool isCrossSectionRow(const QString &structure)
+{
+    const QString s = structure.trimmed();
+    return s.isEmpty() || s.compare(QLatin1String("Lid"), Qt::CaseInsensitive) == 0;
+}
+
 QString negativeLengthWarning()
 {
     return QStringLiteral("There are negative 'Length Chnl' in the profile table.") + kCrLf +

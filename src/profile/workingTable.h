@@ -20,6 +20,9 @@ namespace tambril {
 // second try fails too the person is told and the result is false.
 bool makeWorkingTb(db::Database &db, int profileCount, Extraction &extraction, Ui &ui);
 
+// A cross section's row of the Working table: no structure, or a cross section with a lid.
+bool isCrossSectionRow(const QString &structure);
+
 // The negative-reach-length warning of the Working table.
 QString negativeLengthWarning();
 

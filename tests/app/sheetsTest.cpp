@@ -146,7 +146,11 @@ TEST(Sheets, FailuresLeaveNoOutputBehind)
     {
         QFile rep(dir.path() + "/b/sample.rep");
         ASSERT_TRUE(rep.open(QIODevice::ReadWrite));
-        rep.resize(rep.size() / 3); // cut off inside the geometry echo, before the table
+        // Cut off inside the ground points of a cross section a third into the file.
+        const QByteArray bytes = rep.readAll();
+        const qsizetype block = bytes.indexOf("Station Elevation Data", bytes.size() / 3);
+        ASSERT_GT(block, 0);
+        rep.resize(bytes.indexOf("\r\n", block) + 2 + 200);
     }
     QDir().mkpath(dir.path() + "/out");
     const QString out = dir.path() + "/out";
@@ -311,6 +315,13 @@ TEST(Sheets, EveryRealProjectGivesSheetsAndADatabase)
         const Outcome r = sheets({project.path(), "--dxf", dir.filePath(name + ".dxf"), "--save-db",
                                   dir.filePath(name + ".mdb"), "--quiet"});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        // The checks of the extraction find nothing. G110's report was made with another flow
+        // file than its plan's, and at vertical scale 5 a bridge deck of I100 stands above its
+        // first panel's grid; both are said.
+        for (const QString &line : r.err.split('\n', Qt::SkipEmptyParts))
+            EXPECT_TRUE((name == "G110" && line.contains("made with another flow file")) ||
+                        (name == "I100" && line.contains("Panel 1 does not hold the profiles")))
+                << line.toStdString();
         db::Database d = db::Database::open(dir.filePath(name + ".mdb"));
         const int panels = d.scalar("SELECT COUNT(*) FROM [Panel]").toInt();
         EXPECT_GT(panels, 0);
@@ -321,6 +332,72 @@ TEST(Sheets, EveryRealProjectGivesSheetsAndADatabase)
         ASSERT_TRUE(pnl.open(QIODevice::ReadOnly));
         EXPECT_EQ(pnl.readAll().count('\n'), panels);
     }
+}
+
+// A result no engineer would accept is said as a warning naming its place; the sheets are made.
+TEST(Sheets, FailedChecksAreWarningsAndTheSheetsAreWritten)
+{
+    QTemporaryDir dir;
+    const QDir from(dataPath("extraction/barrels"));
+    for (const QString &f : from.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(from.filePath(f), dir.filePath(f)));
+    QFile rep(dir.filePath("barrels.rep"));
+    ASSERT_TRUE(rep.open(QIODevice::ReadWrite));
+    QByteArray bytes = rep.readAll();
+    const QByteArray row = "* Main        * 900         *      102.20 *";
+    ASSERT_TRUE(bytes.contains(row));
+    bytes.replace(row, "* Main        * 900         *       96.90 *");
+    rep.resize(0);
+    rep.write(bytes);
+    rep.close();
+    const Outcome r = sheets({dir.filePath("barrels.prj"), "--dxf", dir.filePath("b.dxf"), "--quiet"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, "tambril-sheets: warning: River Skew Creek, reach Main, station 900: the water surface of Prof 2 "
+                     "(96.9) lies below the channel bottom 97.\n");
+    EXPECT_GT(QFileInfo(dir.filePath("b.dxf")).size(), 10000);
+}
+
+// Letters for batch sheets: from a file, or every cross section; the saved database keeps them.
+TEST(Sheets, LettersFromAFileOrEveryCrossSection)
+{
+    QTemporaryDir dir;
+    const QString prj = dataPath("extraction/barrels/barrels.prj");
+    auto saved = [&](const QString &mdb) {
+        db::Database d = db::Database::open(mdb);
+        return dumpRows(d, "SELECT [river station],[label letter] FROM [Working] WHERE [label letter] IS NOT NULL");
+    };
+
+    const Outcome automatic = sheets({prj, "--letters", "auto", "--save-db", dir.filePath("auto.mdb"), "--quiet"});
+    ASSERT_EQ(automatic.code, 0) << automatic.err.toStdString();
+    EXPECT_EQ(saved(dir.filePath("auto.mdb")), (QStringList{"800\tA", "900\tB", "1000\tC"}));
+
+    QFile csv(dir.filePath("letters.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("river,reach,river station,letter\r\nSkew Creek,Main,900,K\r\nSkew Creek,Main,555,L\r\n");
+    csv.close();
+    const Outcome listed = sheets({prj, "--letters", csv.fileName(), "--save-db", dir.filePath("file.mdb"), "--dxf",
+                                   dir.filePath("file.dxf"), "--quiet"});
+    ASSERT_EQ(listed.code, 0) << listed.err.toStdString();
+    EXPECT_EQ(listed.err, "tambril-sheets: warning: The letters file, line 3: the stream has no section at river Skew "
+                          "Creek, reach Main, station 555; its letter L is not drawn.\n");
+    EXPECT_EQ(saved(dir.filePath("file.mdb")), QStringList{"900\tK"});
+    QFile dxf(dir.filePath("file.dxf"));
+    ASSERT_TRUE(dxf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(dxf.readAll().contains("\r\n  1\r\nK\r\n"));
+
+    // A file that cannot be used stops the run before anything is made.
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    csv.write("Skew Creek,Main,900\r\n");
+    csv.close();
+    const Outcome broken = sheets({prj, "--letters", csv.fileName(), "--dxf", dir.filePath("broken.dxf")});
+    EXPECT_EQ(broken.code, 1);
+    EXPECT_TRUE(broken.err.contains("The letters file " + csv.fileName() +
+                                    ", line 1: 3 fields, where river, reach, river station and letter are four."))
+        << broken.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("broken.dxf")));
+    const Outcome missing = sheets({prj, "--letters", dir.filePath("none.csv"), "--dxf", dir.filePath("broken.dxf")});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains("Cannot read the letters file")) << missing.err.toStdString();
 }
 
 TEST(Sheets, WorkDatabaseIsKeptForInspection)

@@ -166,6 +166,38 @@ TEST_F(DxfRun, ThreePanelsMakeThreeSheetsAndThreeWindowLines)
                                                      "3,19500,-400,27500,5100\r"}));
 }
 
+// A flood above the grids of panels 1 and 2 (90 to 135 at vertical scale 5): its line is cut at
+// their top, and the run says once which panels and which whole vertical scale holds them all.
+TEST_F(DxfRun, ProfilesAboveTheGridAreCutAndSaidOnce)
+{
+    defaultHeader();
+    threePanels();
+    state.profile.profileWs(3, 2) = 140;
+    state.profile.profileWs(4, 2) = 140;
+    ASSERT_TRUE(createDxfFile(state, ui, path()));
+    EXPECT_EQ(ui.messageTexts(), QStringList{"Panels 1 and 2 do not hold the profiles at vertical scale 5: what leaves "
+                                             "the grid is cut at its edge. Vertical scale 7 holds every panel."});
+    EXPECT_EQ(ui.messages[0].icon, Icon::Warning);
+    // Panel 1's grid top lies at 100 + 45 x 100 drawing units; panel 2 is the sheet 20 inches right.
+    const std::vector<Polyline> flood = polylinesOf(recordsOf(written()), "WS100");
+    ASSERT_FALSE(flood.empty());
+    double highest = 0;
+    for (const Polyline &l : flood)
+        for (const DxfPoint &p : l.points)
+            if (p.x < 20000 * 2)
+                highest = std::max(highest, p.y);
+    EXPECT_DOUBLE_EQ(highest, 4600);
+}
+
+TEST(DxfRunValues, OverfullPanelsWarning)
+{
+    EXPECT_EQ(overfullPanelsWarning({"3"}, 2, 4), "Panel 3 does not hold the profiles at vertical scale 2: what leaves the "
+                                                  "grid is cut at its edge. Vertical scale 4 holds every panel.");
+    EXPECT_EQ(overfullPanelsWarning({"1", "4", "5"}, 1, 0),
+              "Panels 1, 4 and 5 do not hold the profiles at vertical scale 1: what leaves the grid is cut at its edge. "
+              "No whole vertical scale holds every panel.");
+}
+
 TEST_F(DxfRun, EmptyWorkHeaderColumnsGiveTheDefaultTitles)
 {
     header({QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});

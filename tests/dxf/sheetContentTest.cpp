@@ -4,6 +4,7 @@
 #include "dxfRecords.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <numbers>
 
 using namespace tambril;
@@ -46,6 +47,14 @@ std::vector<Record> drawnOn(const SheetPanel &p, const std::function<void(const 
     return drawn(500, 5, p, draw);
 }
 
+// Points to a hundredth of a drawing unit, for points cut at an edge.
+std::vector<DxfPoint> rounded(std::vector<DxfPoint> points)
+{
+    for (DxfPoint &p : points)
+        p = {std::round(p.x * 100) / 100, std::round(p.y * 100) / 100};
+    return points;
+}
+
 } // namespace
 
 TEST(SheetContent, ProfileLayersByExactName)
@@ -68,7 +77,7 @@ TEST(SheetContent, ProfileLayersByExactName)
 
 TEST(SheetContent, ProfilesLastToFirstCutAtThePanelEdges)
 {
-    const ProfileModel m = streamOf({0, 4000, 8000, 13000}, {95, 96, 97, 98},
+    const ProfileModel m = streamOf({0, 4000, 8000, 13000}, {101, 102, 103, 104},
                                     {{110, 112, 114, 116}, {111, 113, 115, 117}});
     const QStringList names{QStringLiteral("WS10"), QStringLiteral("WS100")};
 
@@ -92,20 +101,41 @@ TEST(SheetContent, ProfilesLastToFirstCutAtThePanelEdges)
     EXPECT_EQ(second[1].points, (std::vector<DxfPoint>{{10000, 1425}, {11500, 1500}, {11500, 1500}, {16500, 1700},
                                                        {16500, 1700}}));
 
-    // Sections 20000 feet apart: the segment across the whole of panel 2 is cut at both of its edges.
+    // Sections 20000 feet apart: the segment across the whole of panel 2 is cut at both of its
+    // edges; the channel bottom, below the grid at the panel's start, from where it rises onto it.
     const ProfileModel sparse = streamOf({0, 20000}, {90, 110}, {{100, 120}});
     const std::vector<Polyline> across =
         polylinesOf(drawnOn(panel(1), [&](const Sheet &s) { drawProfiles(s, sparse, {}); }));
     ASSERT_EQ(across.size(), 2u);
     EXPECT_EQ(across[0].layer, "WSother");
     EXPECT_EQ(across[0].points, (std::vector<DxfPoint>{{10000, 750}, {16500, 1400}, {16500, 1400}}));
-    EXPECT_EQ(across[1].points, (std::vector<DxfPoint>{{10000, -250}, {16500, 400}, {16500, 400}}));
+    EXPECT_EQ(across[1].layer, "STREAM");
+    EXPECT_EQ(rounded(across[1].points), (std::vector<DxfPoint>{{13500, 100}, {16500, 400}, {16500, 400}}));
 
-    // A panel the profiles never reach still gets each polyline, with the single vertex (0, 0).
-    const std::vector<Polyline> beyond =
-        polylinesOf(drawnOn(panel(3), [&](const Sheet &s) { drawProfiles(s, m, names); }));
-    ASSERT_EQ(beyond.size(), 3u);
-    EXPECT_EQ(beyond[0].points, (std::vector<DxfPoint>{{0, 0}, {0, 0}}));
+    // A panel the profiles never reach gets no line of them.
+    EXPECT_TRUE(polylinesOf(drawnOn(panel(3), [&](const Sheet &s) { drawProfiles(s, m, names); })).empty());
+}
+
+// At a vertical scale too small for the stream, what leaves the grid is cut at its edge: each
+// part on the grid is a line of its own, and nothing lands on the sheet above or below.
+TEST(SheetContent, ProfilesAndBottomAreCutAtTheGrid)
+{
+    // Panel 1's grid holds elevations 100 to 145: drawing y 100 to 4600.
+    const ProfileModel m = streamOf({0, 1000, 2000, 3000, 4000, 5000}, {98, 101, 104, 106, 108, 110},
+                                    {{120, 140, 150, 140, 146, 144}});
+    const std::vector<Polyline> lines = polylinesOf(drawnOn(panel(0), [&](const Sheet &s) { drawProfiles(s, m, {}); }));
+    ASSERT_EQ(lines.size(), 4u);
+    // The profile up to the grid's top, again from where it comes back below it, and once more
+    // from where it comes down to 145 between 4000 (146) and 5000 (144).
+    EXPECT_EQ(rounded(lines[0].points),
+              (std::vector<DxfPoint>{{0, 2100}, {1000, 4100}, {1000, 4100}, {1500, 4600}, {1500, 4600}}));
+    EXPECT_EQ(rounded(lines[1].points),
+              (std::vector<DxfPoint>{{2500, 4600}, {3000, 4100}, {3000, 4100}, {3833.33, 4600}, {3833.33, 4600}}));
+    EXPECT_EQ(rounded(lines[2].points), (std::vector<DxfPoint>{{4500, 4600}, {5000, 4500}, {5000, 4500}}));
+    // The channel bottom from where it rises above the grid's bottom (98 at 0, 101 at 1000).
+    EXPECT_EQ(lines[3].layer, "STREAM");
+    EXPECT_EQ(rounded(lines[3].points), (std::vector<DxfPoint>{{666.67, 100}, {1000, 200}, {2000, 500}, {3000, 700},
+                                                               {4000, 900}, {5000, 1100}, {5000, 1100}}));
 }
 
 TEST(SheetContent, ChannelBottomDropsRepeatedStations)
@@ -199,17 +229,18 @@ TEST(SheetContent, LettersAtThePanelEdgesGetTheOffsetMark)
     ASSERT_EQ(marks.size(), 2u);
     ASSERT_EQ(marks[0].points.size(), 11u);
     EXPECT_EQ(marks[0].colour, "0");
-    // The hexagon 0.15 inch right of the section, its leader back to the section's station.
-    EXPECT_EQ(marks[0].points[0], (DxfPoint{95, 350}));
-    EXPECT_NEAR(marks[0].points[1].x, 95 - 75 * std::cos(std::numbers::pi / 6), 1e-4);
-    EXPECT_EQ(marks[0].points[7], (DxfPoint{95, 375}));
+    // The hexagon right of the section, its leader back to the section's station: 0.15 inch, or
+    // far enough for half of a longer letter (0.3 inch for six characters at 0.1 inch).
+    EXPECT_EQ(marks[0].points[0], (DxfPoint{170, 350}));
+    EXPECT_NEAR(marks[0].points[1].x, 170 - 75 * std::cos(std::numbers::pi / 6), 1e-4);
+    EXPECT_EQ(marks[0].points[7], (DxfPoint{170, 375}));
     EXPECT_EQ(marks[0].points[8], (DxfPoint{20, 412.5}));
     EXPECT_EQ(marks[0].points[9], (DxfPoint{20, 437.5}));
     EXPECT_EQ(marks[1].points[0], (DxfPoint{6405, 1350}));
     EXPECT_EQ(marks[1].points[9].x, 6480);
     // Upper case, at the full height at an edge whatever its length.
     const Record edge = textsOf(records, "ABCDEF").front();
-    EXPECT_EQ(edge.value(10), "95.");
+    EXPECT_EQ(edge.value(10), "170.");
     EXPECT_EQ(edge.value(40), " 50");
 }
 
@@ -259,9 +290,9 @@ TEST(SheetContent, Structures)
     m.weirDnX2.append(3000);
     m.weirUpX.append(3050);
     m.weirUpX2.append(3050);
-    m.weirDnBottom.append(96);
+    m.weirDnBottom.append(101);
     m.weirDnCrest.append(106);
-    m.weirUpBottom.append(97);
+    m.weirUpBottom.append(102);
     m.weirUpCrest.append(106);
     OpeningGroup g;
     for (const auto &[x, hi, lo] : {std::tuple{4000.0f, 112.0f, 102.0f}, {4010.0f, 113.0f, 103.0f},
@@ -286,9 +317,12 @@ TEST(SheetContent, Structures)
     EXPECT_EQ(bars[1].value(20), "1600.0000");
 
     const std::vector<Polyline> culverts = polylinesOf(records, "CULVERT");
-    ASSERT_EQ(culverts.size(), 1u);
+    ASSERT_EQ(culverts.size(), 2u);
     EXPECT_EQ(culverts[0].colour, " 252");
     EXPECT_EQ(culverts[0].points, (std::vector<DxfPoint>{{2000, 100}, {2000, 500}, {2100, 600}, {2100, 200}, {2000, 100}}));
+    // The culvert across the end of panel 1: its part up to the edge.
+    EXPECT_EQ(culverts[1].points,
+              (std::vector<DxfPoint>{{6400, 100}, {6400, 500}, {6500, 550}, {6500, 150}, {6400, 100}}));
     const std::vector<Polyline> weirs = polylinesOf(records, "INLINE");
     ASSERT_EQ(weirs.size(), 1u);
     EXPECT_EQ(weirs[0].colour, " 7");
@@ -299,10 +333,50 @@ TEST(SheetContent, Structures)
     EXPECT_EQ(openings[0].points,
               (std::vector<DxfPoint>{{4000, 300}, {4000, 1300}, {4020, 1500}, {4020, 500}, {4000, 300}}));
 
-    // The culvert cut by the end of panel 1 is not on panel 2 either.
+    // Panel 2 shows the rest of that culvert, from its left edge.
     const std::vector<Record> next = drawnOn(panel(1), [&](const Sheet &s) { drawStructures(s, m); });
-    EXPECT_TRUE(polylinesOf(next, "CULVERT").empty());
+    const std::vector<Polyline> rest = polylinesOf(next, "CULVERT");
+    ASSERT_EQ(rest.size(), 1u);
+    EXPECT_EQ(rest[0].points,
+              (std::vector<DxfPoint>{{10100, 600}, {10100, 200}, {10000, 150}, {10000, 550}, {10100, 600}}));
     EXPECT_EQ(ofKind(next, "LINE", "BRIDGE").size(), 1u);
+}
+
+// Structures across a panel's edge or out of its grid: each panel draws what lies on its grid.
+TEST(SheetContent, StructuresAreCutAtTheGrid)
+{
+    ProfileModel m = streamOf({0, 13000}, {101, 101});
+    // A bridge whose deck stands above the grid's top (145): its line ends there, without a bar.
+    m.bridgeCount = 1;
+    m.bridgeX.append(1000);
+    m.bridgeLowChord.append(140);
+    m.bridgeHighChord.append(150);
+    // An inline weir across the start of panel 2, its crest above the grid.
+    m.weirCount = 1;
+    for (auto *a : {&m.weirDnX, &m.weirDnX2})
+        a->append(6450);
+    for (auto *a : {&m.weirUpX, &m.weirUpX2})
+        a->append(6550);
+    m.weirDnBottom.append(102);
+    m.weirUpBottom.append(102);
+    m.weirDnCrest.append(147);
+    m.weirUpCrest.append(147);
+
+    const std::vector<Record> first = drawnOn(panel(0), [&](const Sheet &s) { drawStructures(s, m); });
+    const std::vector<Record> line = ofKind(first, "LINE", "BRIDGE");
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(line[0].value(20), "4100.0000");
+    EXPECT_EQ(line[0].value(21), "4600.0000");
+    EXPECT_EQ(ofKind(first, "INSERT", "BRIDGE").size(), 1u);
+    const std::vector<Polyline> weirOne = polylinesOf(first, "INLINE");
+    ASSERT_EQ(weirOne.size(), 1u);
+    EXPECT_EQ(weirOne[0].points, (std::vector<DxfPoint>{{6450, 300}, {6450, 4600}, {6500, 4600}, {6500, 300}, {6450, 300}}));
+
+    const std::vector<Polyline> weirTwo =
+        polylinesOf(drawnOn(panel(1), [&](const Sheet &s) { drawStructures(s, m); }), "INLINE");
+    ASSERT_EQ(weirTwo.size(), 1u);
+    EXPECT_EQ(weirTwo[0].points,
+              (std::vector<DxfPoint>{{10050, 300}, {10000, 300}, {10000, 4600}, {10050, 4600}, {10050, 300}}));
 }
 
 TEST(SheetContent, LabelsAndLandmarks)
@@ -346,6 +420,14 @@ TEST(SheetContent, LabelsAndLandmarks)
     EXPECT_EQ(label.value(50), "90");
     EXPECT_EQ(label.value(72), "1");
     EXPECT_EQ(label.value(40), " 60");
+
+    // At the grid's left edge the text, which stands left of its baseline, goes right of its tick.
+    ProfileModel edge = streamOf({0, 6500}, {95, 95});
+    edge.labelCount = 1;
+    edge.labelX.append(40);
+    edge.labelText.append(QStringLiteral("FIRST ST"));
+    const std::vector<Record> atEdge = drawnOn(panel(0), [&](const Sheet &s) { drawLabelsAndLandmarks(s, edge); });
+    EXPECT_EQ(textsOf(atEdge, "FIRST ST").front().value(10), "125."); // 40 + 0.05 inch + its 0.12 inch height
 
     // Underlines: the vertical one inch line, the horizontal one of "H X", and the one of the
     // landmark without orientation; neither of those two gets a text.

@@ -84,10 +84,9 @@ TEST(ExtractionDriver, RealProjectsGiveTheirWorkingTables)
             prevStructure = structure;
         }
         // Culvert faces carry the settled surfaces: the inlet surface on the Up face, the
-        // outlet surface on the Dn face, profile by profile. (G110's report holds four profiles
-        // while its flow file declares two; its extra culvert rows are not settled.)
+        // outlet surface on the Dn face, profile by profile.
         db::RowSet faces = d.openRowSet("SELECT [river station],[structure],[Prof 1] FROM Working WHERE [structure] LIKE 'CULVERT*'");
-        for (faces.moveFirst(); !faces.eof() && QString(folder) != "G110"; faces.moveNext()) {
+        for (faces.moveFirst(); !faces.eof(); faces.moveNext()) {
             const bool up = faces.text("structure").endsWith("Up");
             const db::Value settled = d.scalar(
                 QStringLiteral("SELECT [%1] FROM master WHERE [river station]=? AND [structure]=? AND [profno]=1")

@@ -93,6 +93,29 @@ TEST_F(GeometryReaderTest, controlRowsDepthBlocksAndNodeNames)
     EXPECT_EQ(extraction.maxReachNameLength, 8);
 }
 
+// Names the report does not have: node names and blocked depths would be lost without a word.
+TEST_F(GeometryReaderTest, namesMatchingNoReportRowsAreSaid)
+{
+    read("River Reach=OBrien Ck      ,Kentwood Reach\n"
+         "Type RM Length L Ch R = 1 ,5.99 ,500,500,500\n"
+         "Node Name=Smith's Bridge\n"
+         "Type RM Length L Ch R = 2 ,5.5     ,,,\n"
+         "Culvert Depth Blocked=    1.50\n"
+         "Type RM Length L Ch R = 1 ,4 ,10,10,10\n"
+         "Node Name=Mill Road\n"
+         "River Reach=OBRIEN CREEK,kentwood\n"
+         "Type RM Length L Ch R = 1 ,3 ,10,10,10\n"
+         "Node Name=B\n");
+    EXPECT_EQ(extraction.extractError, QString());
+    EXPECT_EQ(rows("SELECT DISTINCT [DepthBlock],[NodeName] FROM master WHERE [River station]<>3"), QStringList{"0\tNULL"});
+    // The second pair differs only in case: it is the report's and says nothing.
+    EXPECT_EQ(ui.messageTexts(),
+              QStringList{"The geometry file's river \"OBrien Ck\", reach \"Kentwood Reach\" matches no river and reach of "
+                          "the report (river \"OBrien Creek\", reach \"Kentwood\"): its node names and blocked culvert "
+                          "depths are not used."});
+    EXPECT_EQ(ui.messages[0].icon, Icon::Warning);
+}
+
 TEST_F(GeometryReaderTest, aSingleNodeNameIsNotApplied)
 {
     read("River Reach=OBrien Creek,Kentwood\n"

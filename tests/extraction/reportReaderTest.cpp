@@ -4,6 +4,7 @@
 #include "readerTestSupport.h"
 
 #include "extraction/profileTableReader.h"
+#include "extraction/reportBlocks.h"
 
 #include <QRandomGenerator>
 #include <QSet>
@@ -217,6 +218,75 @@ TEST(ReportReader, culvertChoiceBarrelsAndInlineWeir)
                      "culverts/water_elevation.txt");
 }
 
+// The stations of a culvert face's barrels after "Centerline Stations": a line of "Sta." cells,
+// then the stations; never the next face's line.
+TEST(ReportBlocks, barrelStations)
+{
+    struct Case {
+        const char *what;
+        QByteArray text;
+        int barrels;
+        std::vector<float> stations; // empty: a damaged block
+        QByteArray next;             // the line the reader stands before afterwards
+    };
+    const QByteArray header2 = "    Sta.    Sta.\r\n", header10 = QByteArray("    Sta.").repeated(10) + "\r\n";
+    const QByteArray ten = "     100     110     120     130     140     150     160     170     180     190\r\n";
+    const Case cases[] = {
+        {"two barrels", header2 + "    4501    4506\r\nDownstream Elevation =  53.53 \r\n", 2, {4501, 4506},
+         "Downstream Elevation =  53.53 "},
+        {"twelve barrels, ten to a line", header10 + ten + header2 + "     200     210\r\n\r\n", 12,
+         {100, 110, 120, 130, 140, 150, 160, 170, 180, 190, 200, 210}, ""},
+        {"no barrel count: the stations of one line", header2 + "  1200.5  1212.5\r\nDownstream", 0, {1200.5f, 1212.5f},
+         "Downstream"},
+        {"no station line", header2 + "Downstream Elevation =  53.53 \r\n", 2, {}, ""},
+        {"fewer stations than barrels", header2 + "    4501    4506\r\nDownstream Elevation =  53.53 \r\n", 3, {}, ""},
+        {"report ends", header2, 2, {}, ""},
+    };
+    for (const Case &c : cases) {
+        TextLines lines(c.text);
+        if (c.stations.empty()) {
+            EXPECT_THROW(readBarrelStations(lines, c.barrels), ReportDamage) << c.what;
+            continue;
+        }
+        EXPECT_EQ(readBarrelStations(lines, c.barrels), c.stations) << c.what;
+        std::string_view next;
+        lines.peek(next);
+        EXPECT_EQ(QByteArray(next.data(), qsizetype(next.size())), c.next) << c.what;
+    }
+}
+
+// A skewed crossing: four barrels on each face, the downstream face's banks 200 ft along its
+// section from the upstream face's. Each face is read, its centreline the barrel nearest its own
+// bank centre.
+TEST(ReportReader, culvertBarrelsOfBothFaces)
+{
+    ReadReport r(test::dataPath("extraction/barrels/barrels.rep"), 2);
+    ASSERT_EQ(r.extraction.extractError, QString());
+    EXPECT_TRUE(r.ui.messages.empty());
+    EXPECT_EQ(r.rows("SELECT [structure],[center line station],[stream elevation],[culv up dist],[culv up length] "
+                     "FROM culvert ORDER BY rowid"),
+              (QStringList{"CULVERT-Up\t1046\t98\t20\t30", "CULVERT-Dn\t1246\t97.6\t20\t30"}));
+    // The section after the culvert is read as a section, not taken for barrel stations.
+    EXPECT_EQ(r.rows("SELECT [River Station],[Left Station],[right Station] FROM bank WHERE [structure]=' ' ORDER BY rowid"),
+              (QStringList{"1000\t1000\t1100", "900\t1200\t1300", "800\t1200\t1300"}));
+}
+
+// A report made with a flow file of more profiles than the plan's: the culvert's rows of every
+// listed profile are one group, so each face stays one row; the person is told.
+TEST(ReportReader, reportOfMoreProfilesThanTheFlowFile)
+{
+    ReadReport r(test::dataPath("extraction/culverts.rep"), 2);
+    ASSERT_EQ(r.extraction.extractError, QString());
+    EXPECT_EQ(r.rows("SELECT [structure],count(*) FROM [water elevation] WHERE [River Station]=850 GROUP BY [structure] "
+                     "ORDER BY [structure]"),
+              (QStringList{"CULVERT-Dn\t1", "CULVERT-Up\t1"}));
+    EXPECT_EQ(r.rows("SELECT [Culv WS In] FROM master WHERE [structure]='CULVERT-Up' ORDER BY [profno]"),
+              (QStringList{"104", "105", "106"}));
+    EXPECT_EQ(r.ui.messageTexts(),
+              QStringList{"The report lists 3 profiles for each cross section, the flow file 2: the report was made "
+                          "with another flow file. Profiles 1 to 2 of the report are read."});
+}
+
 // A multiple opening whose channel runs through its bridge, and one whose channel runs through
 // the first of two culvert groups.
 TEST(ReportReader, multipleOpenings)
@@ -351,7 +421,7 @@ TEST(ReportReader, damagedReportsStopWithAClearError)
          "ERROR: The report file has a block of 4 points that ends after 3 (line 62)."},
         {"weir block shorter than its count",
          shortWeir.replace(" Weir Embankment Coordinates    num =        6", " Weir Embankment Coordinates    num =       16").path(),
-         "ERROR: The report file has a block of 16 points that ends after 6 (line 146)."},
+         "ERROR: The report file has a block of 16 points that ends after 6 (line 144)."},
         {"cut off after a culvert's name line",
          cutCulvert.cutBefore("Culvert #2      Circular").path(),
          "ERROR: The report file ends inside a block (after line 102)."},

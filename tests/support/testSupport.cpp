@@ -31,7 +31,7 @@ const std::vector<RealProject> &realProjects()
 {
     static const std::vector<RealProject> projects = {
         {"G109", "G109_00_00.prj"}, {"G110", "G110_00_00.prj"}, {"P155", "P155-00-00.PRJ"},
-        {"I100", "I100-00-00.prj"}, {"B109", "B109_00_00.prj"},
+        {"I100", "I100-00-00.prj"}, {"B109", "B109_00_00.prj"}, {"Q130", "Q130-00-00.prj"},
     };
     return projects;
 }

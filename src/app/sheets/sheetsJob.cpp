@@ -18,6 +18,7 @@
 #include "profile/profileModel.h"
 #include "profile/profileSelection.h"
 #include "profile/profileView.h"
+#include "profile/sectionLetters.h"
 #include "shell/session.h"
 #include "shell/startup.h"
 
@@ -322,6 +323,45 @@ void refuseCollisions(const Options &o, const Targets &t, StderrUi &ui)
     }
 }
 
+// --letters FILE: read before any work is done, so that a file that cannot be used stops the run
+// at once.
+std::vector<SectionLetter> readLetterFile(const Options &o, StderrUi &ui)
+{
+    if (o.lettersFile.isEmpty())
+        return {};
+    QFile f(o.lettersFile);
+    if (!f.open(QIODevice::ReadOnly))
+        fail(ui, QStringLiteral("Cannot read the letters file %1: %2").arg(o.lettersFile, f.errorString()));
+    const SectionLetterList list = parseSectionLetters(f.readAll());
+    if (!list.error.isEmpty())
+        fail(ui, QStringLiteral("The letters file %1, %2.").arg(o.lettersFile, list.error));
+    return list.letters;
+}
+
+// The letters into the Working table of the shown database, as the grid's letter column would
+// take them; a letter whose section the stream does not have is said.
+void applyLetters(AppState &state, const Options &o, const std::vector<SectionLetter> &letters, StderrUi &ui)
+{
+    if (!o.autoLetters && o.lettersFile.isEmpty())
+        return;
+    db::Database d = db::Database::open(state.model.databaseName);
+    if (o.autoLetters) {
+        letterEveryCrossSection(d);
+        return;
+    }
+    const std::vector<SectionLetter> unmatched = applySectionLetters(d, letters);
+    for (size_t i = 0; i < unmatched.size() && i < 10; ++i) {
+        const SectionLetter &l = unmatched[i];
+        ui.message(QStringLiteral("The letters file, line %1: the stream has no section at river %2, reach %3, station "
+                                  "%4; its letter %5 is not drawn.")
+                       .arg(l.line)
+                       .arg(l.river, l.reach, QString::number(l.station, 'g', 10), l.letter),
+                   Icon::Warning);
+    }
+    if (unmatched.size() > 10)
+        ui.message(QStringLiteral("%1 more letters of the file found no section.").arg(unmatched.size() - 10), Icon::Warning);
+}
+
 void writeOutputs(AppState &state, const Options &o, const Targets &t, StderrUi &ui)
 {
     ui.answerYes(o.force);
@@ -378,6 +418,8 @@ int runSheetsJob(const Options &o, const QString &programFolder)
             if (!out.isEmpty() && QFileInfo::exists(out) && !o.force)
                 fail(ui, QStringLiteral("%1 exists; --force replaces it.").arg(QDir::toNativeSeparators(out)));
 
+        const std::vector<SectionLetter> letters = readLetterFile(o, ui);
+
         // The run works on its own copy of the shipped system database (--work-db keeps it).
         const bool newWorkDb = !targets.workDb.isEmpty() && !QFileInfo::exists(targets.workDb);
         std::unique_ptr<WorkingSession> session;
@@ -401,6 +443,8 @@ int runSheetsJob(const Options &o, const QString &programFolder)
             extractProject(state, *session, o, store, ui);
         else
             openProjectDatabase(state, o, *session, ui);
+
+        applyLetters(state, o, letters, ui);
 
         ui.setCaption(QStringLiteral("Building profile table"));
         bool recompute = false;

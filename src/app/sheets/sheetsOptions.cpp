@@ -28,6 +28,9 @@ QString usageText()
         "  --title KEY=TEXT        community, county, state, stream or distance (repeatable)\n"
         "  --profiles \"Prof 1=10 Year Flood,Prof 3=100 Year Flood\"   choose and name profiles\n"
         "  --backwater \"ELEV,ELEV,...:TEXT\"                         backwater elevations and note\n"
+        "  --letters FILE|auto     cross-section letters: a CSV of river, reach, river station, letter,\n"
+        "                          or auto: every cross section from the downstream end, A ... Z, AA,\n"
+        "                          AB ... (no I or O); they replace the letters of node names\n"
         "  --work-db FILE          use FILE as the run's system database and keep it\n"
         "  --force                 replace output files that exist\n"
         "  --quiet                 no progress\n"
@@ -54,7 +57,7 @@ std::optional<int> sheetNumber(const QString &text)
 
 // The options with a value, and the flags, as the parser knows them.
 const QStringList kValued = {"reach", "dxf", "save-db", "hscale", "vscale", "unit", "start-panel", "datum",
-                             "legend", "title", "profiles", "backwater", "work-db"};
+                             "legend", "title", "profiles", "backwater", "work-db", "letters"};
 const QStringList kFlags = {"force", "quiet", "version"};
 
 } // namespace
@@ -117,6 +120,13 @@ ParseResult parseArguments(const QStringList &arguments)
     o.dxfFile = last("dxf");
     o.saveDb = last("save-db");
     o.workDb = last("work-db");
+    if (given("letters")) {
+        const QString value = last("letters").trimmed();
+        if (value.isEmpty())
+            return usage(QStringLiteral("--letters takes a file or auto"));
+        o.autoLetters = value.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0;
+        o.lettersFile = o.autoLetters ? QString() : last("letters");
+    }
     for (const char *name : {"hscale", "vscale", "start-panel"}) {
         if (!given(name))
             continue;

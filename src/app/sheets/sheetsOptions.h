@@ -23,6 +23,8 @@ struct Options {
     bool hasBackwater = false;
     QList<double> backwaterElevations;
     QString backwaterText;
+    QString lettersFile;           // --letters FILE: a CSV of river, reach, river station, letter
+    bool autoLetters = false;      // --letters auto: every cross section from the downstream end
     QString workDb;
     bool quiet = false;
     bool force = false;            // replace output files that exist

@@ -1,0 +1,34 @@
+// What a hydraulic engineer checks on the profile table of a fresh extraction before trusting its
+// sheets: every culvert, bridge and inline weir has both faces; their chords and culvert inverts
+// are there where the report gives them; no water surface lies below the channel bottom; and the
+// cumulative distance is the sum of the report's channel reach lengths along the stream. A failed
+// check does not stop anything: it is a warning naming the river, reach and station.
+#pragma once
+
+#include "database/database.h"
+#include "shell/appState.h"
+#include "shell/ui.h"
+
+#include <QString>
+#include <vector>
+
+namespace tambril {
+
+struct ProfileFinding {
+    enum Check { Faces, Chords, BelowBottom, CumulativeDistance };
+    Check check;
+    QString river, reach;
+    double station = 0;
+    QString text; // the whole sentence, place included
+};
+
+// The findings on [Working] against what the report gave ([Master], [Bank], [Road], [Culvert]).
+std::vector<ProfileFinding> checkProfileTable(db::Database &db);
+
+// At most this many warnings per check; a last one says how many more there were.
+constexpr int kFindingsShownPerCheck = 10;
+
+// Says every finding through ui as a warning. Returns the number of findings.
+int warnAboutProfileTable(db::Database &db, Ui &ui);
+
+} // namespace tambril
