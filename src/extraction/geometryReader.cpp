@@ -57,6 +57,35 @@ void warnAboutUnmatchedNames(db::Database &db, const GeometryData &g, Ui &ui)
                    Icon::Warning);
 }
 
+// Cross sections and structures of the report that the geometry file, for the same river and reach,
+// does not have: a geometry file cut short or of another plan, whose node names and blocked
+// depths are then partly lost. Said once, with the count and the first of them in report order.
+void warnAboutMissingNodes(db::Database &db, const QString &path, Ui &ui)
+{
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS [control node] ON [control] ([river],[reach],[river station])"));
+    db::Statement s = db.prepare(QStringLiteral(
+        "SELECT [river],[reach],[river station] FROM [master] AS m "
+        "WHERE EXISTS (SELECT 1 FROM [control] AS c WHERE c.[river]=m.[river] AND c.[reach]=m.[reach]) "
+        "AND NOT EXISTS (SELECT 1 FROM [control] AS c WHERE c.[river]=m.[river] AND c.[reach]=m.[reach] "
+        "AND c.[river station]=m.[river station]) "
+        "GROUP BY [river],[reach],[river station] ORDER BY MIN(m.rowid)"));
+    int count = 0;
+    QString first;
+    while (s.step()) {
+        if (count++ == 0)
+            first = QStringLiteral("river \"%1\", reach \"%2\", station %3")
+                        .arg(s.text(0), s.text(1), singleText(float(s.number(2))));
+    }
+    if (count > 0)
+        ui.message(QStringLiteral("The geometry file %1 lacks %2 of the report's cross sections and structures, the first "
+                                  "at %3: the file may be cut short or belong to another plan; node names and blocked "
+                                  "culvert depths there are not used.")
+                       .arg(path)
+                       .arg(count)
+                       .arg(first),
+                   Icon::Warning);
+}
+
 } // namespace
 
 GeometryData parseGeometryFile(const QByteArray &bytes)
@@ -151,6 +180,7 @@ void readGeometryFile(db::Database &db, const QString &path, Extraction &extract
             }
         }
         warnAboutUnmatchedNames(db, g, ui);
+        warnAboutMissingNodes(db, path, ui);
     } catch (const db::DbError &e) {
         extraction.fail(QStringLiteral("ERROR: Geometry file: ") + e.text(), path);
         return;

@@ -108,12 +108,39 @@ TEST_F(GeometryReaderTest, namesMatchingNoReportRowsAreSaid)
          "Node Name=B\n");
     EXPECT_EQ(extraction.extractError, QString());
     EXPECT_EQ(rows("SELECT DISTINCT [DepthBlock],[NodeName] FROM master WHERE [River station]<>3"), QStringList{"0\tNULL"});
-    // The second pair differs only in case: it is the report's and says nothing.
+    // The second pair differs only in case: it is the report's, but lacks the report's three nodes.
     EXPECT_EQ(ui.messageTexts(),
-              QStringList{"The geometry file's river \"OBrien Ck\", reach \"Kentwood Reach\" matches no river and reach of "
-                          "the report (river \"OBrien Creek\", reach \"Kentwood\"): its node names and blocked culvert "
-                          "depths are not used."});
+              (QStringList{"The geometry file's river \"OBrien Ck\", reach \"Kentwood Reach\" matches no river and reach of "
+                           "the report (river \"OBrien Creek\", reach \"Kentwood\"): its node names and blocked culvert "
+                           "depths are not used.",
+                           "The geometry file " + copy.folder() + "/river.g01 lacks 3 of the report's cross sections and "
+                           "structures, the first at river \"OBrien Creek\", reach \"Kentwood\", station 5.99: the file may "
+                           "be cut short or belong to another plan; node names and blocked culvert depths there are not "
+                           "used."}));
     EXPECT_EQ(ui.messages[0].icon, Icon::Warning);
+    EXPECT_EQ(ui.messages[1].icon, Icon::Warning);
+}
+
+// A geometry file cut short: the nodes it lacks are counted, the first named.
+TEST_F(GeometryReaderTest, nodesTheGeometryLacksAreSaid)
+{
+    read("River Reach=O'Brien Creek   ,Kentwood  \n"
+         "Type RM Length L Ch R = 1 ,5.99 ,500,500,500\n"
+         "Node Name=Smith's Bridge\n"
+         "Type RM Length L Ch R = 2 ,5.5     ,,,\n");
+    EXPECT_EQ(extraction.extractError, QString());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].text.contains("lacks 1 of the report's cross sections and structures, the first at river "
+                                             "\"OBrien Creek\", reach \"Kentwood\", station 4:"))
+        << ui.messages[0].text.toStdString();
+    // The whole file says nothing.
+    RecordingUi whole;
+    ui = whole;
+    read("River Reach=O'Brien Creek   ,Kentwood  \n"
+         "Type RM Length L Ch R = 1 ,5.99 ,500,500,500\n"
+         "Type RM Length L Ch R = 2 ,5.5     ,,,\n"
+         "Type RM Length L Ch R = 1 ,4 ,10,10,10\n");
+    EXPECT_TRUE(ui.messages.empty()) << ui.messageTexts().join('|').toStdString();
 }
 
 TEST_F(GeometryReaderTest, aSingleNodeNameIsNotApplied)

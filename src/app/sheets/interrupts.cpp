@@ -2,7 +2,9 @@
 
 #include <QFile>
 
+#include <chrono>
 #include <csignal>
+#include <pthread.h>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -18,6 +20,20 @@ std::mutex scratchMutex;
 std::set<std::string> scratchPaths;
 std::set<std::pair<std::string, std::string>> scratchPrefixes;
 bool outputsInPlace = false;
+
+// The thread that runs the job, parked in a signal handler while the scratch is removed, so that
+// it cannot make a file after the cleanup looked (a save committing its temporary file, say).
+pthread_t jobThread;
+volatile sig_atomic_t jobParked = 0;
+
+extern "C" void parkJob(int)
+{
+    jobParked = 1;
+    sigset_t none;
+    sigemptyset(&none);
+    for (;;)
+        sigsuspend(&none);
+}
 
 std::string native(const QString &path)
 {
@@ -54,17 +70,29 @@ void installInterruptHandling()
 {
     sigset_t set = interruptSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    jobThread = pthread_self();
+    struct sigaction park = {};
+    park.sa_handler = parkJob;
+    sigemptyset(&park.sa_mask);
+    sigaction(SIGUSR1, &park, nullptr);
     std::thread([set] {
+        // This thread's own allocation arena, taken now: the job may be parked inside malloc.
+        std::string warm(256, ' ');
         int signal = 0;
         if (sigwait(&set, &signal) != 0)
             return;
         std::lock_guard<std::mutex> lock(scratchMutex);
+        pthread_kill(jobThread, SIGUSR1);
+        for (int waited = 0; !jobParked && waited < 2000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         removeEverything();
-        if (outputsInPlace)
-            std::fprintf(stderr, "\ntambril-sheets: error: interrupted (signal %d) after every output was written\n", signal);
-        else
-            std::fprintf(stderr, "\ntambril-sheets: error: interrupted (signal %d); no output was changed\n", signal);
-        std::fflush(stderr);
+        // Straight to the descriptor: the parked job may hold the lock of the standard error stream.
+        char text[160];
+        const int n = std::snprintf(text, sizeof text, "\ntambril-sheets: error: interrupted (signal %d)%s\n", signal,
+                                    outputsInPlace ? " after every output was written" : "; no output was changed");
+        if (n > 0 && ::write(STDERR_FILENO, text, size_t(n)) < 0) {
+            // nothing more can be said
+        }
         ::_exit(128 + signal);
     }).detach();
 }

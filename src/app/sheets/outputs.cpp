@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
@@ -99,7 +100,14 @@ QString OutputSet::targetOf(const QString &path) const
 QString OutputSet::commit(bool force)
 {
     // Two runs writing the same targets move them one after the other, never interleaved.
-    std::vector<std::unique_ptr<QLockFile>> locks;
+    // A lock this run holds is its own scratch: an interrupt removes it with the rest.
+    std::vector<std::pair<QString, std::unique_ptr<QLockFile>>> locks;
+    const auto releaseLocks = qScopeGuard([&locks] {
+        for (auto &[name, lock] : locks) {
+            lock->unlock();
+            removeScratch(name);
+        }
+    });
     std::vector<QString> targets;
     for (const Output &o : outputs_)
         targets.push_back(o.target);
@@ -109,7 +117,8 @@ QString OutputSet::commit(bool force)
         lock->setStaleLockTime(60000);
         if (!lock->tryLock(30000))
             return QStringLiteral("%1 is being written by another run.").arg(QDir::toNativeSeparators(t));
-        locks.push_back(std::move(lock));
+        addScratch(lockName(t));
+        locks.emplace_back(lockName(t), std::move(lock));
     }
 
     const auto held = holdInterrupts();
