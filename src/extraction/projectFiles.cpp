@@ -6,8 +6,10 @@
 #include "shell/numbers.h"
 #include "shell/text.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 namespace tambril {
 
@@ -174,12 +176,34 @@ HecRasOpenResult OpenHecRasFile(OpenModel &model, Ui &ui)
     return HecRasOpenResult::OldFlowFile;
 }
 
-bool isProjectDatabase(const QString &path)
+namespace {
+
+// A file that says it is an SQLite database: the engine's 16-byte header text.
+bool hasDatabaseHeader(const QString &path)
 {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3", 16);
+}
+
+} // namespace
+
+ProjectDatabaseCheck checkProjectDatabase(const QString &path)
+{
+    using Check = ProjectDatabaseCheck;
+    if (!QFileInfo(path).isFile())
+        return {Check::NotProjectDatabase, QStringLiteral("no such file")};
+    std::optional<db::Database> opened;
     try {
-        if (!QFileInfo(path).isFile())
-            return false;
-        db::Database d = db::Database::open(path);
+        opened.emplace(db::Database::open(path));
+        const QStringList findings = opened->quickCheck();
+        if (!findings.isEmpty())
+            return {Check::Damaged, findings.join(QStringLiteral("; "))};
+    } catch (const db::DbError &e) {
+        // A file with the engine's header that the engine cannot read is a damaged database.
+        return {hasDatabaseHeader(path) ? Check::Damaged : Check::NotProjectDatabase, e.text()};
+    }
+    try {
+        db::Database &d = *opened;
         bool working = false, header = false, panel = false, landmark = false, backwater = false,
              backwaterLine = false;
         for (const QString &name : d.tables()) {
@@ -195,10 +219,41 @@ bool isProjectDatabase(const QString &path)
             d.createTable(QStringLiteral("backwater"), schema::backwaterFields());
         if (!backwaterLine)
             d.createTable(QStringLiteral("backwaterline"), schema::backwaterLineFields());
-        return working && header && panel && landmark;
-    } catch (const db::DbError &) {
-        return false;
+        if (working && header && panel && landmark)
+            return {Check::ProjectDatabase, QString()};
+        return {Check::NotProjectDatabase, QString()};
+    } catch (const db::DbError &e) {
+        return {Check::NotProjectDatabase, e.text()};
     }
+}
+
+bool isProjectDatabase(const QString &path)
+{
+    return checkProjectDatabase(path).kind == ProjectDatabaseCheck::ProjectDatabase;
+}
+
+bool acceptProjectDatabase(const QString &path, const QString &shownName, Ui &ui)
+{
+    const ProjectDatabaseCheck check = checkProjectDatabase(path);
+    const QString shown = QDir::toNativeSeparators(shownName);
+    // The engine names the file it opened; the person knows it by the name shown.
+    QString cause = check.cause;
+    cause.replace(path, shown);
+    switch (check.kind) {
+    case ProjectDatabaseCheck::ProjectDatabase:
+        return true;
+    case ProjectDatabaseCheck::Damaged:
+        ui.message(QStringLiteral("The project database %1 is damaged and cannot be opened.").arg(shown), Icon::Error,
+                   cause);
+        return false;
+    case ProjectDatabaseCheck::NotProjectDatabase:
+        break;
+    }
+    // The detail names the file once, with the engine's reason when there is one.
+    if (!cause.startsWith(shown))
+        cause = cause.isEmpty() ? shown : shown + QStringLiteral(": ") + cause;
+    ui.message(QStringLiteral("This is not database for TAMBRIL program."), Icon::Error, cause);
+    return false;
 }
 
 } // namespace tambril

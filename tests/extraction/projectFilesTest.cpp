@@ -6,6 +6,7 @@
 #include "database/schema.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace tambril {
 namespace {
@@ -181,6 +182,76 @@ TEST(IsProjectDatabase, requiresTheFourTablesAndAddsTheBackwaterTables)
     f.write("not a database at all, just some text long enough to look like a header............");
     f.close();
     EXPECT_FALSE(isProjectDatabase(text));
+}
+
+// A project database cut short or overwritten is refused before anything is read from or written
+// to it, with a message naming the file as the person gave it; files that are not databases stay
+// "not a database for the program".
+TEST(IsProjectDatabase, damagedFilesAreRefusedNamingTheFile)
+{
+    QTemporaryDir dir;
+    const QString sound = dir.filePath("sound.mdb");
+    {
+        db::Database d = db::Database::create(sound);
+        for (const char *t : {"Working", "work Header", "Panel", "Landmark", "backwater", "backwaterline"})
+            d.createTable(t, {db::Field{"x", db::FieldType::Single}, db::Field{"label", db::FieldType::Text, 254}});
+        auto tx = d.transaction();
+        for (int i = 0; i < 3000; ++i)
+            d.execute("INSERT INTO [Working] VALUES (?,?)", {double(i), QStringLiteral("section %1 of the reach").arg(i)});
+        tx.commit();
+    }
+    QFile in(sound);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    in.close();
+    ASSERT_GT(bytes.size(), 16 * 4096);
+    QByteArray overwritten = bytes;
+    overwritten.replace(bytes.size() / 2, 4096, QByteArray(4096, '\0'));
+
+    using Check = ProjectDatabaseCheck;
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        Check::Kind kind;
+    } cases[] = {
+        {"sound", bytes, Check::ProjectDatabase},
+        {"cut in half", bytes.left(bytes.size() / 2), Check::Damaged},
+        {"last page missing", bytes.left(bytes.size() - 4096), Check::Damaged},
+        {"cut inside its header", bytes.left(60), Check::Damaged},
+        {"a page overwritten with zeros", overwritten, Check::Damaged},
+        {"text", QByteArray("not a database at all, just some text long enough to look like a header").repeated(3),
+         Check::NotProjectDatabase},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir.filePath("case.mdb");
+        QFile::remove(path);
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.bytes);
+        out.close();
+        const QString shown = "/home/someone/river project.mdb";
+        RecordingUi ui;
+        EXPECT_EQ(acceptProjectDatabase(path, shown, ui), c.kind == Check::ProjectDatabase) << c.what;
+        EXPECT_EQ(checkProjectDatabase(path).kind, c.kind) << c.what;
+        if (c.kind == Check::ProjectDatabase) {
+            EXPECT_TRUE(ui.messages.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(ui.messages.size(), 1u) << c.what;
+        const RecordingUi::Message &m = ui.messages[0];
+        EXPECT_EQ(m.icon, Icon::Error) << c.what;
+        if (c.kind == Check::Damaged) {
+            EXPECT_EQ(m.text, "The project database " + shown + " is damaged and cannot be opened.") << c.what;
+            EXPECT_FALSE(m.detail.isEmpty()) << c.what;
+            QFile back(path);
+            ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+            EXPECT_EQ(back.readAll(), c.bytes) << c.what << ": a damaged file is left as it was";
+        } else {
+            EXPECT_EQ(m.text, "This is not database for TAMBRIL program.") << c.what;
+            EXPECT_TRUE(m.detail.startsWith(shown)) << c.what;
+        }
+        EXPECT_FALSE(m.detail.contains(path)) << c.what << ": the copy's name stays hidden";
+    }
 }
 
 TEST(ProjectSiblingFile, replacesTheLastThreeCharacters)
