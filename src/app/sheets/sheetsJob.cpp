@@ -114,8 +114,8 @@ void openProjectDatabase(AppState &state, const Options &o, const WorkingSession
     m.databaseName = copy;
     m.modelKind = ProjectDatabase;
     m.modelKindName = QStringLiteral("PROFILETABLE");
-    if (!isProjectDatabase(copy))
-        fail(ui, QStringLiteral("This is not database for TAMBRIL program."));
+    if (!acceptProjectDatabase(copy, o.input, ui))
+        throw Stop{kExitFailed};
     if (!OpenProfileTable(state, ui))
         throw Stop{kExitFailed};
 }
