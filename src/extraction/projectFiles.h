@@ -22,10 +22,13 @@ enum class HecRasOpenResult {
     FlowMissing,     // "The current Flow File is missing."
     GeometryMissing, // "The current Geometry File is missing."
     OldFlowFile,     // no profile count found: "You may have used old version of HECRAS flow file."
+    FileUnusable,    // the project, plan, flow or geometry file is a folder, unreadable, empty or not text
 };
 
 // Reads the HEC-RAS project model.currentFile: project title and description, plan, geometry and
-// flow files and titles, the report file name and profileCount. Messages go through ui.
+// flow files and titles, the report file name and profileCount. Messages go through ui. A file the
+// project names is looked up without regard to letter case when its exact name is not there, as
+// on Windows; a file that is there but a folder, unreadable, empty or not text is named and said so.
 HecRasOpenResult OpenHecRasFile(OpenModel &model, Ui &ui);
 
 // The number of profiles of a steady flow file: "Number of Profiles=" (the number in the 8
