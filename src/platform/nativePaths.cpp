@@ -40,11 +40,17 @@ QString displayFromBytes(const QByteArray &bytes)
     return parts.join(QLatin1Char('/'));
 }
 
-// The descriptor of a folder opened by its bytes: one per folder, kept for the life of the process
-// (its paths are handed around as text and may be used at any time).
-int folderDescriptor(const QByteArray &folder)
+// Folders opened by their bytes and their descriptors: one per folder, kept for the life of the
+// process (their paths are handed around as text and may be used at any time).
+std::map<QByteArray, int> &openedFolders()
 {
     static std::map<QByteArray, int> opened;
+    return opened;
+}
+
+int folderDescriptor(const QByteArray &folder)
+{
+    std::map<QByteArray, int> &opened = openedFolders();
     const auto it = opened.find(folder);
     if (it != opened.end())
         return it->second;
@@ -52,6 +58,14 @@ int folderDescriptor(const QByteArray &folder)
     if (fd >= 0)
         opened.emplace(folder, fd);
     return fd;
+}
+
+bool isOurDescriptor(int fd)
+{
+    for (const auto &entry : openedFolders())
+        if (entry.second == fd)
+            return true;
+    return false;
 }
 #endif
 
@@ -103,23 +117,69 @@ QStringList commandLineArguments(int argc, char **argv)
     return out;
 }
 
-QString displayPath(const QString &path)
+#if defined(Q_OS_LINUX)
+namespace {
+
+// The folder an alias of this process stands for, as its bytes; empty for any other path.
+QByteArray aliasTarget(const QString &alias)
+{
+    bool number = false;
+    const int fd = alias.mid(kDescriptorFolder.size()).toInt(&number);
+    if (!number || !isOurDescriptor(fd))
+        return {};
+    char target[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(alias).constData(), target, sizeof target);
+    if (n <= 0 || size_t(n) >= sizeof target)
+        return {};
+    return QByteArray(target, qsizetype(n));
+}
+
+// Every alias of this process in text, each replaced by what replace makes of its folder's bytes.
+template <typename Replace>
+QString replaceAliases(const QString &text, Replace replace)
+{
+    QString out;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(kDescriptorFolder, from);
+        if (at < 0)
+            break;
+        qsizetype end = at + kDescriptorFolder.size();
+        while (end < text.size() && text[end].isDigit())
+            ++end;
+        const QByteArray target = aliasTarget(text.mid(at, end - at));
+        out += text.mid(from, at - from);
+        out += target.isEmpty() ? text.mid(at, end - at) : replace(target);
+        from = end;
+    }
+    return out + text.mid(from);
+}
+
+} // namespace
+#endif
+
+QString displayPath(const QString &text)
 {
 #if defined(Q_OS_LINUX)
-    if (!path.startsWith(kDescriptorFolder))
-        return path;
-    qsizetype end = path.indexOf(QLatin1Char('/'), kDescriptorFolder.size());
-    if (end < 0)
-        end = path.size();
-    const QByteArray link = QFile::encodeName(path.left(end));
-    char target[4096];
-    const ssize_t n = ::readlink(link.constData(), target, sizeof target);
-    if (n <= 0 || size_t(n) >= sizeof target)
-        return path;
-    return displayFromBytes(QByteArray(target, qsizetype(n))) + path.mid(end);
+    return replaceAliases(text, [](const QByteArray &folder) { return displayFromBytes(folder); });
 #else
-    return path;
+    return text;
 #endif
+}
+
+QByteArray nativePathBytes(const QString &path)
+{
+#if defined(Q_OS_LINUX)
+    if (path.startsWith(kDescriptorFolder)) {
+        qsizetype end = path.indexOf(QLatin1Char('/'), kDescriptorFolder.size());
+        if (end < 0)
+            end = path.size();
+        const QByteArray target = aliasTarget(path.left(end));
+        if (!target.isEmpty())
+            return target + QFile::encodeName(path.mid(end));
+    }
+#endif
+    return QFile::encodeName(path);
 }
 
 } // namespace tambril

@@ -22,8 +22,13 @@ QString pathFromNativeBytes(const QByteArray &bytes);
 // Windows-1252, as a Windows program would have read it.
 QStringList commandLineArguments(int argc, char **argv);
 
-// The path as a person knows it: a folder reached through its descriptor shown by its own name,
-// its bytes that are not UTF-8 read as Windows-1252. Any other path is returned as it is.
-QString displayPath(const QString &path);
+// A path, or a message naming paths, as a person knows them: every folder this process reached
+// through its descriptor shown by its own name, its bytes that are not UTF-8 read as Windows-1252.
+// Anything else is returned as it is.
+QString displayPath(const QString &text);
+
+// The bytes the system knows the file by (for a listing that a script reads back): a folder
+// reached through its descriptor given by its own bytes.
+QByteArray nativePathBytes(const QString &path);
 
 } // namespace tambril

@@ -82,8 +82,14 @@ TEST(SheetsNativeNames, ProjectInALatin1FolderWithALatin1Title)
     ASSERT_EQ(code, 0) << readRaw(err).toStdString();
     EXPECT_TRUE(existsRaw(folder + "/sheets.dxf"));
     EXPECT_TRUE(existsRaw(folder + "/saved.mdb"));
+    // The files written are listed by the bytes a script can open them by.
+    EXPECT_EQ(readRaw(err), folder + "/sheets.dxf\n" + folder + "/sheets.pnl\n" + folder + "/saved.mdb\n");
     // The title read as Windows-1252 text, upper-cased on the sheets, written in Windows-1252.
     EXPECT_TRUE(readRaw(folder + "/sheets.dxf").contains("R\xCDO CLARO"));
+
+    // Messages name the folder as a person reads it (Latin-1 shown as UTF-8 text).
+    EXPECT_NE(runRaw(program, {folder + "/sample.prj", "--dxf", folder + "/sheets.dxf", "--quiet"}, err), 0);
+    EXPECT_TRUE(readRaw(err).contains("caf\xC3\xA9 projects/sheets.dxf")) << readRaw(err).toStdString();
 
     // A file name that is not UTF-8 cannot be spelled for the system; the run says it cannot find it.
     const int missing = runRaw(program, {folder + "/sampl\xE9.prj", "--dxf", folder + "/other.dxf", "--quiet"}, err);

@@ -9,6 +9,7 @@
 #include "extraction/projectFiles.h"
 #include "network/connection.h"
 #include "network/streamWorkingTable.h"
+#include "platform/nativePaths.h"
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
 #include "profile/backwater.h"
@@ -218,8 +219,8 @@ void writeOutputs(AppState &state, const Options &o, StderrUi &ui)
         const QString dxf = QFileInfo(o.dxfFile).absoluteFilePath();
         if (!createDxfFile(state, ui, dxf))
             throw Stop{kExitFailed};
-        std::printf("%s\n%s\n", QDir::toNativeSeparators(o.dxfFile).toLocal8Bit().constData(),
-                    QDir::toNativeSeparators(panelWindowPath(o.dxfFile)).toLocal8Bit().constData());
+        std::printf("%s\n%s\n", nativePathBytes(QDir::toNativeSeparators(o.dxfFile)).constData(),
+                    nativePathBytes(QDir::toNativeSeparators(panelWindowPath(o.dxfFile))).constData());
     }
     if (!o.saveDb.isEmpty()) {
         const QString target = projectDatabaseFileName(QFileInfo(o.saveDb).absoluteFilePath());
@@ -228,7 +229,7 @@ void writeOutputs(AppState &state, const Options &o, StderrUi &ui)
                 ui.message(QStringLiteral("The project database was not saved."), Icon::Error);
             throw Stop{kExitFailed};
         }
-        std::printf("%s\n", QDir::toNativeSeparators(projectDatabaseFileName(o.saveDb)).toLocal8Bit().constData());
+        std::printf("%s\n", nativePathBytes(QDir::toNativeSeparators(projectDatabaseFileName(o.saveDb))).constData());
     }
     std::fflush(stdout);
 }
