@@ -121,6 +121,14 @@ void writeSheets(AppState &state, Ui &ui, db::Database &database, QIODevice &dxf
     }
     endEntities(out);
     check(out);
+    if (out.escapedCharacters() > 0)
+        ui.message(QStringLiteral("Some texts of the sheets hold characters that the DXF file's code page "
+                                  "(Windows-1252) cannot; they are written as \\U+ codes, which CAD programs "
+                                  "show as the characters."),
+                   Icon::Warning,
+                   QStringLiteral("%1 characters written so; the first in \"%2\"")
+                       .arg(out.escapedCharacters())
+                       .arg(out.firstEscapedText()));
 }
 
 } // namespace
