@@ -134,10 +134,13 @@ QByteArray aliasTarget(const QString &alias)
     return QByteArray(target, qsizetype(n));
 }
 
-// Every alias of this process in text, each replaced by what replace makes of its folder's bytes.
-template <typename Replace>
-QString replaceAliases(const QString &text, Replace replace)
+} // namespace
+#endif
+
+QString displayPath(const QString &text)
 {
+#if defined(Q_OS_LINUX)
+    // Every alias of this process in the text, replaced by its folder's own name.
     QString out;
     qsizetype from = 0;
     for (;;) {
@@ -147,21 +150,12 @@ QString replaceAliases(const QString &text, Replace replace)
         qsizetype end = at + kDescriptorFolder.size();
         while (end < text.size() && text[end].isDigit())
             ++end;
-        const QByteArray target = aliasTarget(text.mid(at, end - at));
-        out += text.mid(from, at - from);
-        out += target.isEmpty() ? text.mid(at, end - at) : replace(target);
+        const QString alias = text.mid(at, end - at);
+        const QByteArray target = aliasTarget(alias);
+        out += text.mid(from, at - from) + (target.isEmpty() ? alias : displayFromBytes(target));
         from = end;
     }
     return out + text.mid(from);
-}
-
-} // namespace
-#endif
-
-QString displayPath(const QString &text)
-{
-#if defined(Q_OS_LINUX)
-    return replaceAliases(text, [](const QByteArray &folder) { return displayFromBytes(folder); });
 #else
     return text;
 #endif
