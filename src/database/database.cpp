@@ -795,6 +795,17 @@ sqlite3 *Database::handle() const
     return conn().handle;
 }
 
+QStringList Database::quickCheck(int maxFindings)
+{
+    Statement s = conn().prepare(QStringLiteral("PRAGMA quick_check(%1)").arg(std::max(1, maxFindings)));
+    QStringList findings;
+    while (s.step())
+        findings << s.text(0);
+    if (findings == QStringList{QStringLiteral("ok")})
+        return {};
+    return findings;
+}
+
 QStringList Database::tables()
 {
     QStringList out;

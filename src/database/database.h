@@ -181,6 +181,10 @@ public:
     bool isOpen() const { return c_ != nullptr; }
     QString path() const;
 
+    // The engine's quick integrity check (PRAGMA quick_check): empty for a sound file, else its
+    // first findings (at most maxFindings). A file too damaged for the check to run throws DbError.
+    QStringList quickCheck(int maxFindings = 5);
+
     // Tables in the order they were made; names compare without regard to case.
     QStringList tables();
     bool hasTable(const QString &name);

@@ -143,6 +143,14 @@ void writeSheets(AppState &state, Ui &ui, db::Database &database, QIODevice &dxf
     check(out);
     if (!overfull.isEmpty())
         ui.message(overfullPanelsWarning(overfull, vScale, smallestFittingVScale(state.profile, hScale)), Icon::Warning);
+    if (out.escapedCharacters() > 0)
+        ui.message(QStringLiteral("Some texts of the sheets hold characters that the DXF file's code page "
+                                  "(Windows-1252) cannot; they are written as \\U+ codes, which CAD programs "
+                                  "show as the characters."),
+                   Icon::Warning,
+                   QStringLiteral("%1 characters written so; the first in \"%2\"")
+                       .arg(out.escapedCharacters())
+                       .arg(out.firstEscapedText()));
 }
 
 } // namespace

@@ -29,10 +29,14 @@ void DxfStream::textLine(const QString &text)
             ascii = false;
             break;
         }
-    if (ascii)
+    if (ascii) {
         line(text.toLatin1());
-    else
-        line(toCp1252(text));
+        return;
+    }
+    const int before = escaped_;
+    line(toCp1252Escaped(text, &escaped_));
+    if (before == 0 && escaped_ > 0)
+        firstEscaped_ = text;
 }
 
 void DxfStream::makeRoom(qsizetype bytes)

@@ -43,8 +43,12 @@ public:
         line(code);
         line(value);
     }
-    // A line of text from a person or a file, in the system code page (Windows-1252).
+    // A line of text from a person or a file, in the system code page (Windows-1252); characters
+    // the code page cannot hold are written as "\U+XXXX", which CAD programs read as the character.
     void textLine(const QString &text);
+    // Characters textLine wrote as "\U+XXXX", and the first text that held one.
+    int escapedCharacters() const { return escaped_; }
+    const QString &firstEscapedText() const { return firstEscaped_; }
 
     // Hands the buffered bytes to the device.
     DxfResult flush();
@@ -63,6 +67,8 @@ private:
     qint64 written_ = 0;
     DxfResult result_ = DxfResult::Success;
     QString error_;
+    int escaped_ = 0;
+    QString firstEscaped_;
 };
 
 } // namespace tambril

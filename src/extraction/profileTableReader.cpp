@@ -1,5 +1,6 @@
 #include "extraction/profileTableReader.h"
 
+#include "extraction/reportBlocks.h"
 #include "shell/numbers.h"
 #include "shell/text.h"
 
@@ -36,13 +37,23 @@ bool isRuleLine(std::string_view line)
     return !t.empty() && t.find_first_not_of('*') == std::string_view::npos;
 }
 
-bool isStationChar(char c)
+bool isDigit(char c)
 {
-    return (c >= '0' && c <= '9') || c == '.' || c == '-';
+    return c >= '0' && c <= '9';
 }
 
-// A cell holding one number and nothing else (blanks around it allowed).
-bool isNumeric(std::string_view cell)
+bool isStationChar(char c)
+{
+    return isDigit(c) || c == '.' || c == '-';
+}
+
+bool isLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// A cell holding one number and nothing else (blanks around it allowed); with exponent when asked.
+bool isNumeric(std::string_view cell, bool exponent = false)
 {
     const std::string_view t = trimmed(cell);
     if (t.empty())
@@ -52,14 +63,26 @@ bool isNumeric(std::string_view cell)
         ++i;
     bool digits = false, dot = false;
     for (; i < t.size(); ++i) {
-        if (t[i] >= '0' && t[i] <= '9')
+        if (isDigit(t[i]))
             digits = true;
         else if (t[i] == '.' && !dot)
             dot = true;
         else
-            return false;
+            break;
     }
-    return digits;
+    if (!digits)
+        return false;
+    if (exponent && i < t.size() && (t[i] == 'E' || t[i] == 'e')) {
+        size_t j = i + 1;
+        if (j < t.size() && (t[j] == '+' || t[j] == '-'))
+            ++j;
+        const size_t first = j;
+        while (j < t.size() && isDigit(t[j]))
+            ++j;
+        if (j > first)
+            i = j;
+    }
+    return i == t.size();
 }
 
 QString cellText(std::string_view cell)
@@ -75,6 +98,20 @@ int leadingCells(const ProfileTableHeader &h)
 
 } // namespace
 
+bool isReportValueCell(std::string_view cell)
+{
+    const std::string_view t = trimmed(cell);
+    if (t.empty() || isNumeric(t, true))
+        return true;
+    // Words of the report: "Inline Weir", "Inl Struct", "Lat Struct", "Lat. Weir".
+    if (!isLetter(t.front()))
+        return false;
+    for (const char c : t)
+        if (!(isLetter(c) || c == ' ' || c == '.' || c == '/' || c == '-'))
+            return false;
+    return true;
+}
+
 ProfileTableHeader parseProfileTableHeader(std::string_view line)
 {
     ProfileTableHeader h;
@@ -88,6 +125,10 @@ ProfileTableHeader parseProfileTableHeader(std::string_view line)
         h.hasRiver = first.size() == 5 && startsWithNoCase(first, "River");
     }
     h.hasProfile = contains(line, "Profile");
+    // Without a River column the first value column comes one cell earlier.
+    const size_t firstValue = size_t(leadingCells(h) + (h.hasRiver ? 1 : 0));
+    for (size_t k = 0; k < size_t(kMasterValues) && firstValue + k + 1 < cells.size(); ++k)
+        h.valueTitles[k] = cellText(cells[firstValue + k]);
     return h;
 }
 
@@ -134,8 +175,14 @@ ProfileTableRow parseProfileTableRow(std::string_view prepared, const ProfileTab
             row.structureText = fromCp1252(trimmed(rs.substr(i)));
     }
 
-    for (int k = 0; k < kMasterValues; ++k)
-        row.values[size_t(k)] = float(parseLenient(cells[size_t(firstValue + k)]));
+    for (int k = 0; k < kMasterValues; ++k) {
+        const std::string_view cell = cells[size_t(firstValue + k)];
+        row.values[size_t(k)] = float(parseLenient(cell));
+        if (row.damagedValue < 0 && !isReportValueCell(cell)) {
+            row.damagedValue = k;
+            row.damagedText = cellText(cell);
+        }
+    }
 
     if (!starred) {
         const std::string_view first = trimmed(cells[size_t(firstValue)]);
@@ -163,8 +210,9 @@ ProfileTableReader::ProfileTableReader(Context context, std::vector<LateralStruc
 {
 }
 
-void ProfileTableReader::setHeader(std::string_view line)
+void ProfileTableReader::setHeader(std::string_view border, std::string_view line)
 {
+    width_ = trimmed(isRuleLine(border) ? border : line).size();
     header_ = parseProfileTableHeader(line);
     // Without a River column the row gets one: the first river of the report.
     prefix_ = !header_.hasRiver;
@@ -177,14 +225,18 @@ bool ProfileTableReader::headerIsUsable() const
     return header_.cells >= leadingCells(header_) + kMasterValues;
 }
 
-bool ProfileTableReader::readLine(std::string_view line)
+bool ProfileTableReader::readLine(std::string_view line, int lineNumber)
 {
     if (contains(line, "Profile Output Table - ")) {
         closed_ = true;
         return false; // the next table of the report (Encroachment 3, FDT, ...)
     }
+    if (closed_)
+        return true; // anything after the closing border belongs to no table
     if (isRuleLine(line)) {
-        closed_ = true; // the closing border; anything after it belongs to no table
+        // Only the full border closes the table; a shorter run of asterisks is a row cut off in
+        // its first characters.
+        closed_ = trimmed(line).size() == width_;
         return true;
     }
     if (trimmed(line).empty() || contains(line, "Left Conv") || contains(line, "Right Conv") ||
@@ -211,6 +263,14 @@ bool ProfileTableReader::readLine(std::string_view line)
         return true;
     case ProfileTableRow::Values:
         break;
+    }
+    if (row.damagedValue >= 0) {
+        const QString title = header_.valueTitles[size_t(row.damagedValue)];
+        throw ReportDamage(QStringLiteral("ERROR: The report file's profile output table has \"%1\" where a number "
+                                          "belongs (line %2, column %3).")
+                               .arg(row.damagedText)
+                               .arg(lineNumber)
+                               .arg(title.isEmpty() ? QString::number(row.damagedValue + 1) : title));
     }
 
     if (!firstGroupDone_)

@@ -59,6 +59,7 @@ struct ProfileTableHeader {
     bool hasRiver = false;   // a "River" column before "Reach"
     bool hasProfile = false; // a "Profile" column
     int cells = 0;           // cells between the first and the last asterisk of the header
+    std::array<QString, kMasterValues> valueTitles; // the header's words over the ten result columns
 };
 ProfileTableHeader parseProfileTableHeader(std::string_view line);
 
@@ -74,7 +75,14 @@ struct ProfileTableRow {
     QString structureText;  // what follows the station in its cell ("BR U", "Culvert #1"), or "INLINE"
     bool inlineFromValue = false; // the first value cell said "Inline Weir" / "Inl Struct"
     std::array<float, kMasterValues> values{};
+    // The first result column whose cell holds what is neither a number nor words of the report, and
+    // that cell's text.
+    int damagedValue = -1;
+    QString damagedText;
 };
+// A result cell as the report writes it: blank, one number, or words ("Inline Weir", "Lat Struct").
+// Digits mixed with other characters ("8X.69", "12.5.1") are not: such a cell is damaged.
+bool isReportValueCell(std::string_view cell);
 // Splits a row (already prefixed with the river cell when the table has none).
 ProfileTableRow parseProfileTableRow(std::string_view prepared, const ProfileTableHeader &header);
 
@@ -94,12 +102,16 @@ public:
 
     ProfileTableReader(Context context, std::vector<LateralStructure> &lateralStructures, Sink sink);
 
-    // The column-header line (the line after the one after the title).
-    void setHeader(std::string_view line);
+    // The table's top border (the line after the title) and its column-header line (the line after
+    // the border). The border's length is the table's width: only a line of asterisks that long
+    // closes the table.
+    void setHeader(std::string_view border, std::string_view line);
     // The program's ten columns are there (W.S. Elev ... E.G. Elev, possibly followed by more).
     bool headerIsUsable() const;
-    // One line after the header's units and rule lines; false when the line ends the table.
-    bool readLine(std::string_view line);
+    // One line after the header's units and rule lines, and its line number in the report; false
+    // when the line ends the table. A result cell holding characters no number can throws
+    // ReportDamage naming the line and the column.
+    bool readLine(std::string_view line, int lineNumber);
 
     // The first row's river station and that of row profileCount + 1 (when there was one).
     bool listedDownstreamToUpstream() const;
@@ -107,7 +119,7 @@ public:
     // Rows of the table's first cross section: the profiles the report was computed for (0 while
     // not known). A report made with another flow file lists another number than profileCount.
     int profilesListed() const { return firstGroupDone_ ? firstGroupRows_ : 0; }
-    // The table's closing rule line (or the next table's title) was read: the table is complete.
+    // The table's closing border (or the next table's title) was read: the table is complete.
     bool closed() const { return closed_; }
 
 private:
@@ -123,6 +135,7 @@ private:
     std::vector<LateralStructure> &lateral_;
     Sink sink_;
     ProfileTableHeader header_;
+    size_t width_ = 0; // of the border lines
     bool prefix_ = false;
     int counter_ = 0;        // profile counter
     int openingCounter_ = 0; // face counter of a multiple opening with bridges

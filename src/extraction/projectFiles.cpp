@@ -3,11 +3,14 @@
 #include "database/database.h"
 #include "database/schema.h"
 #include "extraction/reportBlocks.h"
+#include "platform/nativePaths.h"
 #include "shell/numbers.h"
 #include "shell/text.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 namespace tambril {
 
@@ -27,9 +30,61 @@ QByteArray readAll(const QString &path)
     return f.readAll();
 }
 
-bool exists(const QString &path)
+// The file a project names: the exact name when it is there; else, as on Windows, where HEC-RAS
+// wrote it, the entry of its folder whose name differs only in letter case ("G109.P01" for
+// "G109.p01"; the first in name order should there be several); else the exact name.
+QString fileOnDisk(const QString &path)
 {
-    return QFileInfo(path).isFile();
+    const QFileInfo info(path);
+    if (path.isEmpty() || info.exists())
+        return path;
+    const QDir folder = info.dir();
+    const QString name = info.fileName();
+    const QStringList entries =
+        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return folder.filePath(entry);
+    return path;
+}
+
+// Why a file of the project that is there cannot be read as the text it should be: a folder, a
+// file that cannot be opened, an empty file, or one holding control bytes no HEC-RAS text file has
+// (looked for in its first 64 KiB). Nothing when it can.
+struct FileProblem {
+    QString text, detail;
+};
+std::optional<FileProblem> textFileProblem(const char *what, const QString &path)
+{
+    const QString shown = QDir::toNativeSeparators(displayPath(path));
+    const QString kind = QString::fromLatin1(what);
+    if (QFileInfo(path).isDir())
+        return FileProblem{QStringLiteral("The %1 %2 is a folder, not a file.").arg(kind, shown), {}};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return FileProblem{QStringLiteral("The %1 %2 cannot be read.").arg(kind, shown), f.errorString()};
+    const QByteArray head = f.read(64 * 1024);
+    if (head.isEmpty())
+        return FileProblem{QStringLiteral("The %1 %2 is empty.").arg(kind, shown),
+                           f.error() == QFileDevice::NoError ? QString() : f.errorString()};
+    for (qsizetype i = 0; i < head.size(); ++i) {
+        const unsigned char u = static_cast<unsigned char>(head[i]);
+        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\f' && u != 0x1A)
+            return FileProblem{QStringLiteral("The %1 %2 is not a text file.").arg(kind, shown),
+                               QStringLiteral("it holds the control byte 0x%1 at byte %2")
+                                   .arg(u, 2, 16, QLatin1Char('0'))
+                                   .arg(i + 1)};
+    }
+    return std::nullopt;
+}
+
+// Says what is wrong with a file of the project; true when something is.
+bool unusable(const char *what, const QString &path, Ui &ui)
+{
+    const std::optional<FileProblem> problem = textFileProblem(what, path);
+    if (problem)
+        ui.message(problem->text, Icon::Error, problem->detail);
+    return problem.has_value();
 }
 
 // The value of the first line whose first characters are key (upper-cased comparison), from the
@@ -96,6 +151,8 @@ HecRasOpenResult OpenHecRasFile(OpenModel &model, Ui &ui)
 {
     clearProject(model);
     const QString project = model.currentFile;
+    if (unusable("project file", project, ui))
+        return HecRasOpenResult::FileUnusable;
 
     QString planExt;
     {
@@ -122,11 +179,13 @@ HecRasOpenResult OpenHecRasFile(OpenModel &model, Ui &ui)
         model.projectDescription = description.join(QStringLiteral("\r\n"));
     }
 
-    model.planFile = projectSiblingFile(project, planExt);
-    if (planExt.isEmpty() || !exists(model.planFile)) {
+    model.planFile = fileOnDisk(projectSiblingFile(project, planExt));
+    if (planExt.isEmpty() || !QFileInfo::exists(model.planFile)) {
         ui.message(QStringLiteral("The current Plan File is missing."), Icon::Error);
         return HecRasOpenResult::PlanMissing;
     }
+    if (unusable("plan file", model.planFile, ui))
+        return HecRasOpenResult::FileUnusable;
 
     QString geometryExt, flowExt;
     {
@@ -143,9 +202,9 @@ HecRasOpenResult OpenHecRasFile(OpenModel &model, Ui &ui)
             }
         }
     }
-    model.geometryFile = projectSiblingFile(project, geometryExt);
-    model.flowFile = projectSiblingFile(project, flowExt);
-    model.reportFile = projectSiblingFile(project, QStringLiteral("rep"));
+    model.geometryFile = fileOnDisk(projectSiblingFile(project, geometryExt));
+    model.flowFile = fileOnDisk(projectSiblingFile(project, flowExt));
+    model.reportFile = fileOnDisk(projectSiblingFile(project, QStringLiteral("rep")));
 
     // An unsteady flow file has an extension u01, u02, ...
     if (flowExt.startsWith(QLatin1Char('u'), Qt::CaseInsensitive)) {
@@ -155,14 +214,18 @@ HecRasOpenResult OpenHecRasFile(OpenModel &model, Ui &ui)
         clearProject(model);
         return HecRasOpenResult::UnsteadyFlow;
     }
-    if (flowExt.isEmpty() || !exists(model.flowFile)) {
+    if (flowExt.isEmpty() || !QFileInfo::exists(model.flowFile)) {
         ui.message(QStringLiteral("The current Flow File is missing."), Icon::Error);
         return HecRasOpenResult::FlowMissing;
     }
-    if (geometryExt.isEmpty() || !exists(model.geometryFile)) {
+    if (unusable("flow file", model.flowFile, ui))
+        return HecRasOpenResult::FileUnusable;
+    if (geometryExt.isEmpty() || !QFileInfo::exists(model.geometryFile)) {
         ui.message(QStringLiteral("The current Geometry File is missing."), Icon::Error);
         return HecRasOpenResult::GeometryMissing;
     }
+    if (unusable("geometry file", model.geometryFile, ui))
+        return HecRasOpenResult::FileUnusable;
 
     model.flowTitle = keyValue(model.flowFile, "FLOW TITLE=");
     model.geometryTitle = keyValue(model.geometryFile, "GEOM TITLE=");
@@ -174,12 +237,34 @@ HecRasOpenResult OpenHecRasFile(OpenModel &model, Ui &ui)
     return HecRasOpenResult::OldFlowFile;
 }
 
-bool isProjectDatabase(const QString &path)
+namespace {
+
+// A file that says it is an SQLite database: the engine's 16-byte header text.
+bool hasDatabaseHeader(const QString &path)
 {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3", 16);
+}
+
+} // namespace
+
+ProjectDatabaseCheck checkProjectDatabase(const QString &path)
+{
+    using Check = ProjectDatabaseCheck;
+    if (!QFileInfo(path).isFile())
+        return {Check::NotProjectDatabase, QStringLiteral("no such file")};
+    std::optional<db::Database> opened;
     try {
-        if (!QFileInfo(path).isFile())
-            return false;
-        db::Database d = db::Database::open(path);
+        opened.emplace(db::Database::open(path));
+        const QStringList findings = opened->quickCheck();
+        if (!findings.isEmpty())
+            return {Check::Damaged, findings.join(QStringLiteral("; "))};
+    } catch (const db::DbError &e) {
+        // A file with the engine's header that the engine cannot read is a damaged database.
+        return {hasDatabaseHeader(path) ? Check::Damaged : Check::NotProjectDatabase, e.text()};
+    }
+    try {
+        db::Database &d = *opened;
         bool working = false, header = false, panel = false, landmark = false, backwater = false,
              backwaterLine = false;
         for (const QString &name : d.tables()) {
@@ -195,10 +280,41 @@ bool isProjectDatabase(const QString &path)
             d.createTable(QStringLiteral("backwater"), schema::backwaterFields());
         if (!backwaterLine)
             d.createTable(QStringLiteral("backwaterline"), schema::backwaterLineFields());
-        return working && header && panel && landmark;
-    } catch (const db::DbError &) {
-        return false;
+        if (working && header && panel && landmark)
+            return {Check::ProjectDatabase, QString()};
+        return {Check::NotProjectDatabase, QString()};
+    } catch (const db::DbError &e) {
+        return {Check::NotProjectDatabase, e.text()};
     }
+}
+
+bool isProjectDatabase(const QString &path)
+{
+    return checkProjectDatabase(path).kind == ProjectDatabaseCheck::ProjectDatabase;
+}
+
+bool acceptProjectDatabase(const QString &path, const QString &shownName, Ui &ui)
+{
+    const ProjectDatabaseCheck check = checkProjectDatabase(path);
+    const QString shown = QDir::toNativeSeparators(displayPath(shownName));
+    // The engine names the file it opened; the person knows it by the name shown.
+    QString cause = check.cause;
+    cause.replace(path, shown);
+    switch (check.kind) {
+    case ProjectDatabaseCheck::ProjectDatabase:
+        return true;
+    case ProjectDatabaseCheck::Damaged:
+        ui.message(QStringLiteral("The project database %1 is damaged and cannot be opened.").arg(shown), Icon::Error,
+                   cause);
+        return false;
+    case ProjectDatabaseCheck::NotProjectDatabase:
+        break;
+    }
+    // The detail names the file once, with the engine's reason when there is one.
+    if (!cause.startsWith(shown))
+        cause = cause.isEmpty() ? shown : shown + QStringLiteral(": ") + cause;
+    ui.message(QStringLiteral("This is not database for TAMBRIL program."), Icon::Error, cause);
+    return false;
 }
 
 } // namespace tambril

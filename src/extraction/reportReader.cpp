@@ -701,15 +701,15 @@ void ReportReader::profileTable()
         s.bind(18, db::Value(m.profno)).bind(19, db::Value(m.seq));
         s.run();
     });
-    lines_->require();
-    table.setHeader(lines_->require());
+    const std::string_view border = lines_->require();
+    table.setHeader(border, lines_->require());
     lines_->skip(2);
     if (!table.headerIsUsable())
         return; // not the program's ten columns: the report has to be made again
     tableFound_ = true;
     std::string_view line;
     while (lines_->next(line))
-        if (!table.readLine(line))
+        if (!table.readLine(line, lines_->lineNumber()))
             break;
     downstreamOrder_ = table.listedDownstreamToUpstream();
     tableClosed_ = table.closed();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 namespace tambril {
 
@@ -54,22 +55,44 @@ QString fromCp1252(std::string_view bytes)
     return out;
 }
 
+namespace {
+// The Windows-1252 byte of a UTF-16 unit, or -1 when the code page has none.
+int cp1252Byte(char16_t u)
+{
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return u;
+    for (size_t k = 0; k < kCp1252High.size(); ++k)
+        if (kCp1252High[k] == u)
+            return int(0x80 + k);
+    return -1;
+}
+} // namespace
+
 QByteArray toCp1252(const QString &text)
 {
     QByteArray out(text.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        char c = '?';
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            c = char(u);
-        } else {
-            for (size_t k = 0; k < kCp1252High.size(); ++k)
-                if (kCp1252High[k] == u) {
-                    c = char(0x80 + k);
-                    break;
-                }
+        const int c = cp1252Byte(text[i].unicode());
+        out[i] = c < 0 ? '?' : char(c);
+    }
+    return out;
+}
+
+QByteArray toCp1252Escaped(const QString &text, int *escaped)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        const int c = cp1252Byte(ch.unicode());
+        if (c >= 0) {
+            out.append(char(c));
+            continue;
         }
-        out[i] = c;
+        char code[8];
+        std::snprintf(code, sizeof code, "\\U+%04X", unsigned(ch.unicode()));
+        out.append(code);
+        if (escaped)
+            ++*escaped;
     }
     return out;
 }

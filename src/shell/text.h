@@ -20,7 +20,11 @@ std::string_view trimmed(std::string_view text);
 
 // HEC-RAS and HEC-2 files are Windows-1252 text.
 QString fromCp1252(std::string_view bytes);
-QByteArray toCp1252(const QString &text);
+QByteArray toCp1252(const QString &text); // '?' for characters the code page cannot hold
+// As toCp1252, but a character the code page cannot hold is written "\U+XXXX" (its UTF-16 unit in
+// upper-case hexadecimal; a character beyond U+FFFF as its two surrogate units), the form DXF
+// readers turn back into the character. escaped, when given, is raised by the number written so.
+QByteArray toCp1252Escaped(const QString &text, int *escaped = nullptr);
 
 // Every double quote doubled, then every apostrophe doubled, for a quoted SQL literal.
 QString quoteForSql(const QString &text);

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -217,6 +218,42 @@ TEST_F(DxfRun, EmptyWorkHeaderColumnsGiveTheDefaultTitles)
     const QByteArray bytes = written();
     EXPECT_TRUE(bytes.contains("$ELEVATION\r\n  40\r\n500\r\n"));
     EXPECT_TRUE(bytes.contains("$LTSCALE\r\n 40\r\n300\r\n"));
+}
+
+// Titles in characters Windows-1252 cannot hold are written as \U+ codes, which an independent
+// reader turns back into the titles, and the run says so once.
+TEST_F(DxfRun, TitlesBeyondTheCodePageAreEscapedAndSaidOnce)
+{
+    header({QString::fromUtf8("\u0141\u00f3d\u017a"), QStringLiteral("Harris"), QStringLiteral("Texas"),
+            QString::fromUtf8("\u65e5\u672c Creek \U0001F600"), QStringLiteral("above mouth"), 500, 5,
+            QStringLiteral("Feet")});
+    threePanels();
+    ASSERT_TRUE(createDxfFile(state, ui, path()));
+    ASSERT_EQ(ui.messages.size(), 1u) << ui.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ui.messages[0].icon, Icon::Warning);
+    EXPECT_TRUE(ui.messages[0].text.contains(QLatin1String("\\U+"))) << ui.messages[0].text.toStdString();
+    // Three sheets, each with the community title (two codes) and the stream title (four).
+    EXPECT_TRUE(ui.messages[0].detail.startsWith(QLatin1String("18 characters"))) << ui.messages[0].detail.toStdString();
+    const QByteArray bytes = written();
+    EXPECT_TRUE(bytes.contains("\r\n\\U+0141\xd3" "D\\U+0179, TEXAS\r\n"));
+    EXPECT_FALSE(bytes.contains('?'));
+
+    if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import ezdxf")}) != 0)
+        GTEST_SKIP() << "ezdxf is not installed for /usr/bin/python3";
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, ezdxf\n"
+                            "doc = ezdxf.readfile(sys.argv[1])\n"
+                            "for e in doc.modelspace().query('TEXT'):\n"
+                            "    t = ezdxf.decode_dxf_unicode(e.dxf.text)\n"
+                            "    print(t.encode('utf-16', 'surrogatepass').decode('utf-16'))\n"),
+             path()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QStringList texts = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+    EXPECT_EQ(texts.count(QString::fromUtf8("\u0141\u00d3D\u0179, TEXAS")), 3);
+    EXPECT_EQ(texts.count(QString::fromUtf8("\u65e5\u672c CREEK \U0001F600")), 3);
 }
 
 TEST_F(DxfRun, HundredFeetDividesTheStationNumbers)

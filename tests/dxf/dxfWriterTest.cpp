@@ -126,6 +126,33 @@ TEST(DxfWriter, TextIsWrittenInTheSystemCodePage)
     }
     EXPECT_TRUE(bytes.contains("\r\nCAF\xc9 \x96 \x80\r\n"));
 
+    // Characters the code page cannot hold are written as \U+ codes (UTF-16 units, upper-case hex),
+    // counted, and the first text holding one is kept for the run's one warning.
+    const struct {
+        const char *text; // UTF-8
+        QByteArray line;
+        int escaped;
+    } cases[] = {
+        {"R\u00edo \u20ac", "R\xedo \x80", 0},
+        {"\u0141\u00d3D\u0179", "\\U+0141\xd3" "D\\U+0179", 2},
+        {"\u65e5\u672c", "\\U+65E5\\U+672C", 2},
+        {"A \U0001F600", "A \\U+D83D\\U+DE00", 2},
+        {"\u0080", "\\U+0080", 1},
+    };
+    for (const auto &c : cases) {
+        QByteArray one;
+        QBuffer device(&one);
+        device.open(QIODevice::WriteOnly);
+        DxfStream out(device);
+        out.textLine(QStringLiteral("plain"));
+        out.textLine(QString::fromUtf8(c.text));
+        out.textLine(QString::fromUtf8(c.text));
+        out.flush();
+        EXPECT_EQ(one, "plain\r\n" + c.line + "\r\n" + c.line + "\r\n") << c.text;
+        EXPECT_EQ(out.escapedCharacters(), 2 * c.escaped) << c.text;
+        EXPECT_EQ(out.firstEscapedText(), c.escaped ? QString::fromUtf8(c.text) : QString()) << c.text;
+    }
+
     // A text longer than the stream's buffer arrives whole, between the lines around it.
     const QString longText(100000, QLatin1Char('W'));
     const std::vector<std::string> lines = linesOf([&](DxfStream &o) {

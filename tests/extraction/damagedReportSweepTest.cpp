@@ -33,3 +33,45 @@ TEST(DamagedReportSweep, EveryCutBeforeTheTableEndsIsAnError)
     ReadReport whole(f.fileName(), 4);
     EXPECT_EQ(whole.extraction.extractError, QString());
 }
+
+// A report of the project's own cut or changed inside its profile output table: each is told with
+// where it went wrong, none passes as complete.
+TEST(DamagedReportSweep, TableCutOrDamagedInsideARow)
+{
+    QFile f(QStringLiteral(TAMBRIL_SOURCE_DIR "/tests/data/extraction/reaches.rep"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray report = f.readAll();
+    const QByteArray lastRow = "* Lower       * 200         *       12.00 *";
+    const qsizetype rowAt = report.lastIndexOf(lastRow);
+    const qsizetype borderAt = report.indexOf("\r\n*****", rowAt) + 2;
+    ASSERT_GT(rowAt, 0);
+    ASSERT_GT(borderAt, rowAt);
+    const QString cutOff = QStringLiteral("ERROR: The report file ends inside the profile output table.");
+    QByteArray damaged = report;
+    damaged.replace(lastRow, "* Lower       * 200         *       1X.00 *");
+
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        QString error;
+    } cases[] = {
+        {"cut after the first character of a row", report.left(rowAt + 1), cutOff},
+        {"cut after the first characters of a row", report.left(rowAt + 5), cutOff},
+        {"cut inside the closing border", report.left(borderAt + 60), cutOff},
+        {"a letter in a water surface", damaged,
+         QStringLiteral("ERROR: The report file's profile output table has \"1X.00\" where a number belongs "
+                        "(line 122, column W.S. Elev).")},
+        {"complete", report, QString()},
+        {"complete, with a line end after the border", report + "\r\n", QString()},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QStringLiteral("variant.rep"));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.bytes);
+        out.close();
+        ReadReport read(path, 1);
+        EXPECT_EQ(read.extraction.extractError, c.error) << c.what;
+    }
+}

@@ -2,8 +2,10 @@
 // counter, sequence, structure faces, culvert match, lateral structures, order check).
 
 #include "extraction/profileTableReader.h"
+#include "extraction/reportBlocks.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 
 namespace tambril {
 namespace {
@@ -30,7 +32,29 @@ TEST(ProfileTableHeader, leadingColumns)
     EXPECT_TRUE(profile.hasRiver);
     EXPECT_TRUE(profile.hasProfile);
     EXPECT_EQ(parseProfileTableHeader("  Reach  River Sta  W.S. Elev").cells, 0);
+    // The words over the result columns, which messages about a damaged cell name.
+    for (const ProfileTableHeader &h : {real, own, profile}) {
+        EXPECT_EQ(h.valueTitles[WsElev], "W.S. Elev");
+        EXPECT_EQ(h.valueTitles[CulvQ], "Culv Q");
+        EXPECT_EQ(h.valueTitles[EgEl], "E.G. Elev");
+    }
 }
+
+// Result cells as reports write them, and cells that a damaged byte has changed.
+TEST(ProfileTableRow, valueCellForms)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"", true},          {"        ", true},    {"   78.27 ", true},   {"-0.27", true},
+        {"+3", true},        {".5", true},          {"12.", true},        {"1.5E+03", true},
+        {"2e-4", true},      {" Inline Weir ", true}, {"Inl Struct", true}, {"Lat. Weir", true},
+        {"8X.69", false},    {"12.5.1", false},     {"8.6 9", false},     {"X8.69", false},
+        {"1,234.50", false}, {"78.27-", false},     {"-", false},         {"1.5E", false},
+        {"E5", false},       {"?", false},          {"78.2\x01", false},
+    };
+    for (const auto &[cell, good] : cases)
+        EXPECT_EQ(isReportValueCell(cell), good) << '"' << cell << '"';
+}
+
 
 std::string values(int count)
 {
@@ -104,23 +128,26 @@ struct Table {
     std::vector<LateralStructure> lateral;
     std::vector<MasterRow> rows;
     ProfileTableReader reader;
+    int lineNumber = 0;
 
     explicit Table(int profiles, std::vector<ReportCulvert> known = {})
         : culverts(std::move(known)),
           reader(ProfileTableReader::Context{"Creek", profiles, &culverts, &openings}, lateral,
                  [this](const MasterRow &m) { rows.push_back(m); })
     {
-        reader.setHeader(kHeader10River);
+        reader.setHeader(std::string(std::strlen(kHeader10River), '*'), kHeader10River);
     }
+    // One line of the table, numbered from the header on.
+    bool feed(const std::string &line) { return reader.readLine(line, ++lineNumber); }
     bool row(const std::string &station, double ws = 10)
     {
         std::string line = "* Creek * Upper * " + station + " *";
         line += " " + std::to_string(ws) + " *";
         for (int k = 1; k < kMasterValues; ++k)
             line += " " + std::to_string(k) + " *";
-        return reader.readLine(line);
+        return feed(line);
     }
-    void separator() { reader.readLine("*  *  *   *" + std::string(10, ' ') + "*  *  *  *  *  *  *  *  *  *"); }
+    void separator() { feed("*  *  *   *" + std::string(10, ' ') + "*  *  *  *  *  *  *  *  *  *"); }
     std::string summary() const
     {
         std::string s;
@@ -190,7 +217,7 @@ TEST(ProfileTableReader, structureFaces)
 TEST(ProfileTableReader, inlineWeirRowFillsEveryProfile)
 {
     Table t(3);
-    t.reader.readLine("* Creek * Upper * 3583.9 * Inline Weir *  *  *  *  *  *  *  *  *  *");
+    t.feed("* Creek * Upper * 3583.9 * Inline Weir *  *  *  *  *  *  *  *  *  *");
     EXPECT_EQ(t.summary(), "INLINE-Up/1/1 INLINE-Dn/1/1 INLINE-Up/2/1 INLINE-Dn/2/1 INLINE-Up/3/1 INLINE-Dn/3/1 ");
 }
 
@@ -227,11 +254,61 @@ TEST(ProfileTableReader, anotherTableEndsTheRows)
 {
     Table t(1);
     EXPECT_TRUE(t.row("500"));
-    EXPECT_FALSE(t.reader.readLine("Profile Output Table - FDT"));
-    EXPECT_FALSE(t.reader.readLine("Profile Output Table - Encroachment 3"));
-    EXPECT_FALSE(t.reader.readLine("Profile Output Table - Standard Table 1"));
-    EXPECT_TRUE(t.reader.readLine("    Left Conv.   Right Conv."));
+    EXPECT_FALSE(t.feed("Profile Output Table - FDT"));
+    EXPECT_FALSE(t.feed("Profile Output Table - Encroachment 3"));
+    EXPECT_FALSE(t.feed("Profile Output Table - Standard Table 1"));
+    EXPECT_TRUE(t.feed("    Left Conv.   Right Conv."));
     EXPECT_EQ(t.rows.size(), 1u);
+}
+
+// A damaged result cell stops the reading with the line and the column it is in; the row is not
+// written with what the lenient parse would have made of it.
+TEST(ProfileTableReader, damagedResultCellNamesItsLineAndColumn)
+{
+    struct Case {
+        int column;
+        const char *cell;
+        const char *title;
+    };
+    const Case cases[] = {{WsElev, "8X.69", "W.S. Elev"}, {CulvQ, "12.5.1", "Culv Q"}, {EgEl, "9.1O", "E.G. Elev"}};
+    for (const Case &c : cases) {
+        Table t(1);
+        t.row("500");
+        std::string line = "* Creek * Upper * 400 *";
+        for (int k = 0; k < kMasterValues; ++k)
+            line += k == c.column ? std::string(" ") + c.cell + " *" : " 1.5 *";
+        try {
+            t.feed(line);
+            ADD_FAILURE() << c.cell << " was read";
+        } catch (const ReportDamage &damage) {
+            EXPECT_EQ(damage.text(), QStringLiteral("ERROR: The report file's profile output table has \"%1\" where a "
+                                                    "number belongs (line 2, column %2).")
+                                         .arg(c.cell, c.title));
+        }
+        EXPECT_EQ(t.rows.size(), 1u) << c.cell;
+    }
+}
+
+// The closing border is the full border line: a shorter run of asterisks is a row cut off in its
+// first characters and leaves the table open. Nothing after the border is read as a row.
+TEST(ProfileTableReader, onlyTheFullBorderClosesTheTable)
+{
+    const std::string border(std::strlen(kHeader10River), '*');
+    const std::pair<std::string, bool> cases[] = {
+        {border, true},
+        {border + "   ", true},
+        {"*", false},
+        {border.substr(0, 40), false},
+        {border + "*", false},
+    };
+    for (const auto &[line, closes] : cases) {
+        Table t(1);
+        t.row("500");
+        EXPECT_TRUE(t.feed(line));
+        EXPECT_EQ(t.reader.closed(), closes) << line.size() << " asterisks";
+        t.row("400");
+        EXPECT_EQ(t.rows.size(), closes ? 1u : 2u) << line.size() << " asterisks";
+    }
 }
 
 } // namespace

@@ -4,8 +4,11 @@
 #include "support/testSupport.h"
 
 #include "database/schema.h"
+#include "platform/nativePaths.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace tambril {
 namespace {
@@ -13,7 +16,7 @@ namespace {
 // A project folder of the test's own: files written as given, with CR LF line ends.
 class ProjectFolder {
 public:
-    QString write(const QString &name, const char *text)
+    QString write(const QString &name, const QByteArray &text)
     {
         const QString path = dir_.filePath(name);
         QFile f(path);
@@ -116,6 +119,131 @@ TEST(OpenHecRasFile, failuresSayWhatIsMissing)
     }
 }
 
+// HEC-RAS on Windows names the project's files in whatever letter case; the file on disk is found
+// when its exact name is not there.
+TEST(OpenHecRasFile, filesNamedInAnotherLetterCase)
+{
+    struct Case {
+        const char *project, *planLine, *plan, *flow, *geometry, *report;
+    };
+    const Case cases[] = {
+        {"RIVER.PRJ", "Current Plan=p01\n", "RIVER.P01", "RIVER.F01", "river.G01", "RIVER.REP"},
+        {"river.prj", "Current Plan=P02\n", "river.p02", "river.f01", "River.g01", "river.Rep"},
+    };
+    for (const Case &c : cases) {
+        ProjectFolder folder;
+        OpenModel m;
+        m.currentFile = folder.write(c.project, c.planLine);
+        folder.write(c.plan, "Plan Title=Base\nGeom File=g01\nFlow File=f01\n");
+        folder.write(c.flow, "Flow Title=Flows\nNumber of Profiles= 2\n");
+        folder.write(c.geometry, "Geom Title=Ground\n");
+        folder.write(c.report, "report\n");
+        RecordingUi ui;
+        EXPECT_EQ(OpenHecRasFile(m, ui), HecRasOpenResult::Ok) << c.project;
+        EXPECT_TRUE(ui.messages.empty()) << c.project;
+        EXPECT_EQ(m.planFile, folder.path(c.plan));
+        EXPECT_EQ(m.flowFile, folder.path(c.flow));
+        EXPECT_EQ(m.geometryFile, folder.path(c.geometry));
+        EXPECT_EQ(m.reportFile, folder.path(c.report));
+        EXPECT_EQ(m.geometryTitle, "Ground");
+        EXPECT_EQ(m.profileCount, 2);
+    }
+}
+
+// The HEC-RAS example projects whose plan and flow files carry upper-case extensions.
+TEST(OpenHecRasFile, realExampleProjectsWithUpperCaseExtensions)
+{
+    for (const char *name : {"JUNCTION", "MULTCULV", "MULTOPEN", "TWINPIPE"}) {
+        const QString rel = QStringLiteral("hecras-examples/%1/%1.prj").arg(QLatin1String(name));
+        TAMBRIL_REQUIRE_FIXTURES(rel);
+        OpenModel m;
+        m.currentFile = test::fixturesPath(rel);
+        RecordingUi ui;
+        EXPECT_EQ(OpenHecRasFile(m, ui), HecRasOpenResult::Ok) << name;
+        EXPECT_TRUE(ui.messages.empty()) << name << ": " << ui.messageTexts().join(" | ").toStdString();
+        for (const QString &file : {m.planFile, m.flowFile, m.geometryFile})
+            EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+        EXPECT_GT(m.profileCount, 0) << name;
+    }
+}
+
+// A file of the project that is there but cannot be what it should be is named and said so,
+// instead of being taken for a missing plan.
+TEST(OpenHecRasFile, folderEmptyOrBinaryFilesAreNamed)
+{
+    const QByteArray binary("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0", 20);
+    const struct {
+        const char *file; // the one that is damaged
+        const char *form; // folder, empty or binary
+        const char *says;
+    } cases[] = {
+        {"river.prj", "empty", "The project file %1 is empty."},
+        {"river.prj", "binary", "The project file %1 is not a text file."},
+        {"river.prj", "folder", "The project file %1 is a folder, not a file."},
+        {"river.p01", "folder", "The plan file %1 is a folder, not a file."},
+        {"river.p01", "empty", "The plan file %1 is empty."},
+        {"river.f01", "binary", "The flow file %1 is not a text file."},
+        {"river.g01", "empty", "The geometry file %1 is empty."},
+        {"river.g01", "folder", "The geometry file %1 is a folder, not a file."},
+    };
+    for (const auto &c : cases) {
+        ProjectFolder folder;
+        const std::pair<const char *, const char *> files[] = {
+            {"river.prj", "Current Plan=p01\n"},
+            {"river.p01", "Plan Title=Base\nGeom File=g01\nFlow File=f01\n"},
+            {"river.f01", "Flow Title=Flows\nNumber of Profiles= 2\n"},
+            {"river.g01", "Geom Title=Ground\n"},
+        };
+        for (const auto &[name, text] : files) {
+            if (QLatin1String(name) != QLatin1String(c.file))
+                folder.write(name, text);
+            else if (QLatin1String(c.form) == QLatin1String("folder"))
+                ASSERT_TRUE(QDir().mkpath(folder.path(name)));
+            else
+                folder.write(name, QLatin1String(c.form) == QLatin1String("empty") ? QByteArray() : binary);
+        }
+        OpenModel m;
+        m.currentFile = folder.path("river.prj");
+        RecordingUi ui;
+        EXPECT_EQ(OpenHecRasFile(m, ui), HecRasOpenResult::FileUnusable) << c.file << " " << c.form;
+        ASSERT_EQ(ui.messages.size(), 1u) << c.file << " " << c.form;
+        EXPECT_EQ(ui.messages[0].text, QString::fromLatin1(c.says).arg(QDir::toNativeSeparators(folder.path(c.file))));
+        EXPECT_EQ(ui.messages[0].icon, Icon::Error);
+        EXPECT_EQ(m.profileCount, 0);
+    }
+}
+
+// A project in a folder whose name is Latin-1 bytes (not UTF-8), as copied from a Windows disk:
+// it opens through the path made of its bytes, and a message names the folder readably.
+TEST(OpenHecRasFile, projectInAFolderNamedInLatin1)
+{
+    QTemporaryDir dir;
+    const test::NativeFolder native(QFile::encodeName(dir.path()) + "/R\xEDo Caf\xE9");
+    ASSERT_TRUE(native.made());
+    const QByteArray &folder = native.path();
+    auto write = [&](const char *name, const char *text) { ASSERT_TRUE(native.write(name, text)) << name; };
+    write("river.prj", "Proj Title=Latin\r\nCurrent Plan=p01\r\n");
+    write("river.P01", "Plan Title=Base\r\nGeom File=g01\r\nFlow File=f01\r\n");
+    write("river.f01", "Flow Title=Flows\r\nNumber of Profiles= 3\r\n");
+    write("river.g01", "Geom Title=Ground\r\n");
+
+    OpenModel m;
+    m.currentFile = pathFromNativeBytes(folder + "/river.prj");
+    RecordingUi ui;
+    ASSERT_EQ(OpenHecRasFile(m, ui), HecRasOpenResult::Ok) << ui.messageTexts().join(" | ").toStdString();
+    EXPECT_EQ(m.projectTitle, "Latin");
+    EXPECT_EQ(m.geometryTitle, "Ground");
+    EXPECT_EQ(m.profileCount, 3);
+    EXPECT_TRUE(m.planFile.endsWith("/river.P01"));
+
+    write("river.g01", "");
+    RecordingUi empty;
+    EXPECT_EQ(OpenHecRasFile(m, empty), HecRasOpenResult::FileUnusable);
+    ASSERT_EQ(empty.messages.size(), 1u);
+    EXPECT_EQ(empty.messages[0].text,
+              "The geometry file " + dir.path() + QString::fromUtf8("/R\u00edo Caf\u00e9/river.g01 is empty."));
+}
+
 TEST(OpenHecRasFile, descriptionTitlesAndExtensionsWrittenWithABlank)
 {
     ProjectFolder folder;
@@ -181,6 +309,76 @@ TEST(IsProjectDatabase, requiresTheFourTablesAndAddsTheBackwaterTables)
     f.write("not a database at all, just some text long enough to look like a header............");
     f.close();
     EXPECT_FALSE(isProjectDatabase(text));
+}
+
+// A project database cut short or overwritten is refused before anything is read from or written
+// to it, with a message naming the file as the person gave it; files that are not databases stay
+// "not a database for the program".
+TEST(IsProjectDatabase, damagedFilesAreRefusedNamingTheFile)
+{
+    QTemporaryDir dir;
+    const QString sound = dir.filePath("sound.mdb");
+    {
+        db::Database d = db::Database::create(sound);
+        for (const char *t : {"Working", "work Header", "Panel", "Landmark", "backwater", "backwaterline"})
+            d.createTable(t, {db::Field{"x", db::FieldType::Single}, db::Field{"label", db::FieldType::Text, 254}});
+        auto tx = d.transaction();
+        for (int i = 0; i < 3000; ++i)
+            d.execute("INSERT INTO [Working] VALUES (?,?)", {double(i), QStringLiteral("section %1 of the reach").arg(i)});
+        tx.commit();
+    }
+    QFile in(sound);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    in.close();
+    ASSERT_GT(bytes.size(), 16 * 4096);
+    QByteArray overwritten = bytes;
+    overwritten.replace(bytes.size() / 2, 4096, QByteArray(4096, '\0'));
+
+    using Check = ProjectDatabaseCheck;
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        Check::Kind kind;
+    } cases[] = {
+        {"sound", bytes, Check::ProjectDatabase},
+        {"cut in half", bytes.left(bytes.size() / 2), Check::Damaged},
+        {"last page missing", bytes.left(bytes.size() - 4096), Check::Damaged},
+        {"cut inside its header", bytes.left(60), Check::Damaged},
+        {"a page overwritten with zeros", overwritten, Check::Damaged},
+        {"text", QByteArray("not a database at all, just some text long enough to look like a header").repeated(3),
+         Check::NotProjectDatabase},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir.filePath("case.mdb");
+        QFile::remove(path);
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.bytes);
+        out.close();
+        const QString shown = "/home/someone/river project.mdb";
+        RecordingUi ui;
+        EXPECT_EQ(acceptProjectDatabase(path, shown, ui), c.kind == Check::ProjectDatabase) << c.what;
+        EXPECT_EQ(checkProjectDatabase(path).kind, c.kind) << c.what;
+        if (c.kind == Check::ProjectDatabase) {
+            EXPECT_TRUE(ui.messages.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(ui.messages.size(), 1u) << c.what;
+        const RecordingUi::Message &m = ui.messages[0];
+        EXPECT_EQ(m.icon, Icon::Error) << c.what;
+        if (c.kind == Check::Damaged) {
+            EXPECT_EQ(m.text, "The project database " + shown + " is damaged and cannot be opened.") << c.what;
+            EXPECT_FALSE(m.detail.isEmpty()) << c.what;
+            QFile back(path);
+            ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+            EXPECT_EQ(back.readAll(), c.bytes) << c.what << ": a damaged file is left as it was";
+        } else {
+            EXPECT_EQ(m.text, "This is not database for TAMBRIL program.") << c.what;
+            EXPECT_TRUE(m.detail.startsWith(shown)) << c.what;
+        }
+        EXPECT_FALSE(m.detail.contains(path)) << c.what << ": the copy's name stays hidden";
+    }
 }
 
 TEST(ProjectSiblingFile, replacesTheLastThreeCharacters)

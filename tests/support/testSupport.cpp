@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <cstdio>
+#include <ftw.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tambril::test {
@@ -52,6 +55,30 @@ SystemDatabaseCopy::SystemDatabaseCopy()
     if (!QFile::copy(builtSystemDatabase(), path_))
         ADD_FAILURE() << "cannot copy the system database from " << builtSystemDatabase().toStdString();
     QFile(path_).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+NativeFolder::NativeFolder(QByteArray path) : path_(std::move(path))
+{
+    made_ = ::mkdir(path_.constData(), 0700) == 0;
+}
+
+NativeFolder::~NativeFolder()
+{
+    if (!made_)
+        return;
+    nftw(
+        path_.constData(),
+        [](const char *entry, const struct stat *, int, struct FTW *) { return std::remove(entry); }, 16,
+        FTW_DEPTH | FTW_PHYS);
+}
+
+bool NativeFolder::write(const QByteArray &name, const QByteArray &bytes) const
+{
+    std::FILE *f = std::fopen((path_ + '/' + name).constData(), "wb");
+    if (!f)
+        return false;
+    const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) == size_t(bytes.size());
+    return std::fclose(f) == 0 && written;
 }
 
 QStringList dumpRows(db::Database &d, const QString &select)

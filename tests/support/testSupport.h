@@ -3,6 +3,7 @@
 
 #include "database/database.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -60,6 +61,24 @@ public:
 private:
     QString path_;
     bool immutable_ = false;
+};
+
+// A folder made by its bytes (a name that is not UTF-8), removed with everything in it when the
+// object goes: Qt does not list such names, so QTemporaryDir cannot remove them itself.
+class NativeFolder {
+public:
+    explicit NativeFolder(QByteArray path);
+    ~NativeFolder();
+    NativeFolder(const NativeFolder &) = delete;
+    NativeFolder &operator=(const NativeFolder &) = delete;
+    const QByteArray &path() const { return path_; }
+    bool made() const { return made_; }
+    // Writes a file of the folder; false when it cannot.
+    bool write(const QByteArray &name, const QByteArray &bytes) const;
+
+private:
+    QByteArray path_;
+    bool made_ = false;
 };
 
 // Rows of a query as tab-separated text lines, for comparison with expected files.

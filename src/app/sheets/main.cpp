@@ -3,6 +3,7 @@
 #include "app/sheets/interrupts.h"
 #include "app/sheets/sheetsJob.h"
 #include "app/sheets/sheetsOptions.h"
+#include "platform/nativePaths.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -15,7 +16,8 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("tambril-sheets"));
     using namespace tambril::sheets;
 
-    const ParseResult parsed = parseArguments(QCoreApplication::arguments());
+    // Decoded with care for folder names that are not UTF-8 (QCoreApplication::arguments() loses them).
+    const ParseResult parsed = parseArguments(tambril::commandLineArguments(argc, argv));
     switch (parsed.kind) {
     case ParseResult::Help:
         std::fputs(usageText().toLocal8Bit().constData(), stdout);

@@ -11,6 +11,7 @@
 #include "extraction/projectFiles.h"
 #include "network/connection.h"
 #include "network/streamWorkingTable.h"
+#include "platform/nativePaths.h"
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
 #include "profile/backwater.h"
@@ -155,8 +156,8 @@ void openProjectDatabase(AppState &state, const Options &o, const WorkingSession
     m.databaseName = copy;
     m.modelKind = ProjectDatabase;
     m.modelKindName = QStringLiteral("PROFILETABLE");
-    if (!isProjectDatabase(copy))
-        fail(ui, QStringLiteral("This is not database for TAMBRIL program."));
+    if (!acceptProjectDatabase(copy, o.input, ui))
+        throw Stop{kExitFailed};
     if (!OpenProfileTable(state, ui))
         throw Stop{kExitFailed};
 }
@@ -391,7 +392,7 @@ void writeOutputs(AppState &state, const Options &o, const Targets &t, StderrUi 
     for (const QString &written : {o.dxfFile, o.dxfFile.isEmpty() ? QString() : panelWindowPath(o.dxfFile),
                                    o.saveDb.isEmpty() ? QString() : projectDatabaseFileName(o.saveDb)})
         if (!written.isEmpty())
-            std::printf("%s\n", QDir::toNativeSeparators(written).toLocal8Bit().constData());
+            std::printf("%s\n", nativePathBytes(QDir::toNativeSeparators(written)).constData());
     std::fflush(stdout);
 }
 

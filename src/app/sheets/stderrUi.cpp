@@ -1,5 +1,7 @@
 #include "app/sheets/stderrUi.h"
 
+#include "platform/nativePaths.h"
+
 #include <algorithm>
 #include <string>
 #include <unistd.h>
@@ -8,9 +10,10 @@ namespace tambril::sheets {
 
 namespace {
 
+// One line of a message; folders reached through their descriptors are shown by their own names.
 QString oneLine(const QString &text)
 {
-    QString t = text;
+    QString t = displayPath(text);
     t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     t.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return t.trimmed();
