@@ -255,6 +255,7 @@ bool ProfileTableReader::readLine(std::string_view line, int lineNumber)
 
     switch (row.kind) {
     case ProfileTableRow::Skipped:
+        rowsLeftOut_.push_back(lineNumber);
         return true;
     case ProfileTableRow::Continuation:
         firstGroupDone_ = firstGroupDone_ || firstGroupRows_ > 0;

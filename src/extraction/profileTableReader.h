@@ -121,6 +121,8 @@ public:
     int profilesListed() const { return firstGroupDone_ ? firstGroupRows_ : 0; }
     // The table's closing border (or the next table's title) was read: the table is complete.
     bool closed() const { return closed_; }
+    // Report line numbers of the rows that fit none of the table's layouts and were left out.
+    const std::vector<int> &rowsLeftOut() const { return rowsLeftOut_; }
 
 private:
     void writeRow(const ProfileTableRow &row);
@@ -142,6 +144,7 @@ private:
     int openingProfile_ = 0; // profile number of a multiple opening without bridges
     int seq_ = 0;
     bool closed_ = false;
+    std::vector<int> rowsLeftOut_;
     int firstGroupRows_ = 0;
     bool firstGroupDone_ = false;
     float previousStation_ = -9999;

@@ -713,6 +713,14 @@ void ReportReader::profileTable()
             break;
     downstreamOrder_ = table.listedDownstreamToUpstream();
     tableClosed_ = table.closed();
+    // Rows that fit no layout (values too wide for their column, a damaged line) are left out of
+    // the sheets: the person is told where they are.
+    if (const std::vector<int> &out = table.rowsLeftOut(); !out.empty())
+        ui_.message(QStringLiteral("The report's profile output table has %1 row(s) that fit none of its layouts, left out "
+                                   "of the profile table; the first at line %2.")
+                        .arg(out.size())
+                        .arg(out.front()),
+                    Icon::Warning);
     // A report made with another flow file than the plan's names other profiles than the flow
     // file: its surfaces are read as they stand, but the person should know.
     if (table.profilesListed() > 0 && table.profilesListed() != pc_)

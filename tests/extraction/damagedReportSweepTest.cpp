@@ -75,3 +75,26 @@ TEST(DamagedReportSweep, TableCutOrDamagedInsideARow)
         EXPECT_EQ(read.extraction.extractError, c.error) << c.what;
     }
 }
+
+// A row that fits none of the table's layouts is left out, and the person is told where it is.
+TEST(DamagedReportSweep, ARowThatFitsNoLayoutIsNamedByItsLine)
+{
+    QFile f(QStringLiteral(TAMBRIL_SOURCE_DIR "/tests/data/extraction/reaches.rep"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray report = f.readAll();
+    report.replace("* Lower       * 200         *       12.00 *", "* Lower       * 200 *");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("variant.rep"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(report);
+    out.close();
+    ReadReport read(path, 1);
+    EXPECT_EQ(read.extraction.extractError, QString());
+    EXPECT_TRUE(read.ui.messageTexts().contains(
+        QStringLiteral("The report's profile output table has 1 row(s) that fit none of its layouts, left out of the "
+                       "profile table; the first at line 122.")))
+        << read.ui.messageTexts().join('|').toStdString();
+    ReadReport whole(f.fileName(), 1);
+    EXPECT_TRUE(whole.ui.messages.empty()) << whole.ui.messageTexts().join('|').toStdString();
+}
