@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <unistd.h>
 
@@ -412,4 +413,25 @@ TEST(Sheets, WorkDatabaseIsKeptForInspection)
     EXPECT_GT(d.scalar("SELECT COUNT(*) FROM [gr]").toInt(), 100);
     EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM [working]").toInt(),
               d.scalar("SELECT COUNT(*) FROM [water elevation]").toInt());
+}
+
+// On a terminal the progress names its stages in words a user reads, and its line ends before the
+// list of files written.
+TEST(Sheets, ProgressOnATerminal)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        GTEST_SKIP() << "script(1), which gives the run a terminal, is not installed";
+    QTemporaryDir dir;
+    const QString dxf = dir.filePath("s.dxf");
+    const Outcome r = run(QStringLiteral("script"),
+                          {"-qec", QStringLiteral("'%1' '%2' --dxf '%3'").arg(binaryPath("tambril-sheets"), sample(), dxf),
+                           "/dev/null"});
+    ASSERT_EQ(r.code, 0) << r.out.toStdString();
+    for (const char *stage : {"Reading report", "Processing structures", "Building profile table", "Writing sheets"})
+        EXPECT_TRUE(r.out.contains(QLatin1String(stage))) << stage << ": " << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains("Get_Report")) << "the core's caption words stay in the window";
+    const QStringList lines = r.out.split('\n');
+    const qsizetype listed = lines.indexOf(QRegularExpression(".*" + QRegularExpression::escape(dxf) + "\\r?$"));
+    ASSERT_GT(listed, 0) << r.out.toStdString();
+    EXPECT_FALSE(lines[listed].contains('%')) << "the file list starts on a line of its own";
 }
