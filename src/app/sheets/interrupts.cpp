@@ -6,7 +6,10 @@
 #include <csignal>
 #include <pthread.h>
 #include <cstdio>
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <set>
 #include <string>
 #include <thread>
@@ -16,10 +19,20 @@ namespace tambril::sheets {
 
 namespace {
 
-std::mutex scratchMutex;
-std::set<std::string> scratchPaths;
-std::set<std::pair<std::string, std::string>> scratchPrefixes;
-bool outputsInPlace = false;
+// What an interrupt removes. Made once and never destroyed: the interrupt thread may still use it
+// while the program exits and static objects are being destroyed.
+struct Scratch {
+    std::mutex mutex;
+    std::set<std::string> paths;
+    std::set<std::pair<std::string, std::string>> prefixes;
+    bool outputsInPlace = false;
+};
+
+Scratch &scratch()
+{
+    static Scratch *const registry = new Scratch;
+    return *registry;
+}
 
 // The thread that runs the job, parked in a signal handler while the scratch is removed, so that
 // it cannot make a file after the cleanup looked (a save committing its temporary file, say).
@@ -40,17 +53,63 @@ std::string native(const QString &path)
     return QFile::encodeName(path).toStdString();
 }
 
+// The removal below runs while the job thread is parked, possibly inside the allocator or the
+// standard streams: it makes system calls only, and allocates nothing.
+struct DirectoryEntry {
+    ino64_t inode;
+    off64_t offset;
+    unsigned short length;
+    unsigned char type;
+    char name[1];
+};
+
+template <class F>
+void forEachEntry(int folder, F &&f)
+{
+    alignas(8) char buffer[8192];
+    for (;;) {
+        const long n = ::syscall(SYS_getdents64, folder, buffer, sizeof buffer);
+        if (n <= 0)
+            return;
+        for (long at = 0; at < n;) {
+            const auto *e = reinterpret_cast<const DirectoryEntry *>(buffer + at);
+            at += e->length;
+            if (std::strcmp(e->name, ".") != 0 && std::strcmp(e->name, "..") != 0)
+                f(e->name);
+        }
+    }
+}
+
+// Removes name (a file, or a folder with everything in it) relative to the open folder `at`.
+void removeTree(int at, const char *name)
+{
+    if (::unlinkat(at, name, 0) == 0 || (errno != EISDIR && errno != EPERM))
+        return;
+    const int folder = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    // Entries removed while the folder is read may hide others from the same reading: read again
+    // until the folder can go.
+    for (int pass = 0; pass < 4 && ::unlinkat(at, name, AT_REMOVEDIR) != 0; ++pass) {
+        ::lseek(folder, 0, SEEK_SET);
+        forEachEntry(folder, [folder](const char *entry) { removeTree(folder, entry); });
+    }
+    ::close(folder);
+}
+
 void removeEverything()
 {
-    std::error_code ignored;
-    for (const std::string &p : scratchPaths)
-        std::filesystem::remove_all(p, ignored);
-    for (const auto &[folder, prefix] : scratchPrefixes) {
-        for (const auto &entry : std::filesystem::directory_iterator(folder, ignored)) {
-            const std::string name = entry.path().filename().string();
-            if (name.compare(0, prefix.size(), prefix) == 0)
-                std::filesystem::remove(entry.path(), ignored);
-        }
+    for (const std::string &p : scratch().paths)
+        removeTree(AT_FDCWD, p.c_str());
+    for (const auto &[folderPath, prefix] : scratch().prefixes) {
+        const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
+            continue;
+        forEachEntry(folder, [&, folder](const char *entry) {
+            if (std::strncmp(entry, prefix.c_str(), prefix.size()) == 0)
+                ::unlinkat(folder, entry, 0);
+        });
+        ::close(folder);
     }
 }
 
@@ -81,7 +140,7 @@ void installInterruptHandling()
         int signal = 0;
         if (sigwait(&set, &signal) != 0)
             return;
-        std::lock_guard<std::mutex> lock(scratchMutex);
+        std::lock_guard<std::mutex> lock(scratch().mutex);
         pthread_kill(jobThread, SIGUSR1);
         for (int waited = 0; !jobParked && waited < 2000; ++waited)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -89,7 +148,7 @@ void installInterruptHandling()
         // Straight to the descriptor: the parked job may hold the lock of the standard error stream.
         char text[160];
         const int n = std::snprintf(text, sizeof text, "\ntambril-sheets: error: interrupted (signal %d)%s\n", signal,
-                                    outputsInPlace ? " after every output was written" : "; no output was changed");
+                                    scratch().outputsInPlace ? " after every output was written" : "; no output was changed");
         if (n > 0 && ::write(STDERR_FILENO, text, size_t(n)) < 0) {
             // nothing more can be said
         }
@@ -99,30 +158,30 @@ void installInterruptHandling()
 
 void addScratch(const QString &path)
 {
-    std::lock_guard<std::mutex> lock(scratchMutex);
-    scratchPaths.insert(native(path));
+    std::lock_guard<std::mutex> lock(scratch().mutex);
+    scratch().paths.insert(native(path));
 }
 
 void addScratchPrefix(const QString &folder, const QString &namePrefix)
 {
-    std::lock_guard<std::mutex> lock(scratchMutex);
-    scratchPrefixes.insert({native(folder), native(namePrefix)});
+    std::lock_guard<std::mutex> lock(scratch().mutex);
+    scratch().prefixes.insert({native(folder), native(namePrefix)});
 }
 
 void removeScratch(const QString &path)
 {
-    std::lock_guard<std::mutex> lock(scratchMutex);
-    scratchPaths.erase(native(path));
+    std::lock_guard<std::mutex> lock(scratch().mutex);
+    scratch().paths.erase(native(path));
 }
 
 void markOutputsInPlace()
 {
-    outputsInPlace = true; // called with the lock of holdInterrupts() held
+    scratch().outputsInPlace = true; // called with the lock of holdInterrupts() held
 }
 
 std::unique_lock<std::mutex> holdInterrupts()
 {
-    return std::unique_lock<std::mutex>(scratchMutex);
+    return std::unique_lock<std::mutex>(scratch().mutex);
 }
 
 } // namespace tambril::sheets
