@@ -45,6 +45,15 @@ public:
     }
     // A line of text from a person or a file, in the system code page (Windows-1252).
     void textLine(const QString &text);
+    // Bytes as they are: lines already ended (records a drawing keeps as it read them).
+    void raw(QByteArrayView bytes)
+    {
+        const qsizetype n = bytes.size();
+        if (used_ + n > buffer_.size())
+            makeRoom(n);
+        std::memcpy(buffer_.data() + used_, bytes.data(), size_t(n));
+        used_ += n;
+    }
 
     // Hands the buffered bytes to the device.
     DxfResult flush();
