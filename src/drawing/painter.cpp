@@ -176,7 +176,11 @@ public:
             usePen(s);
             painter_.drawPath(path);
         } else {
+            // Outline glyphs thinner than a pixel (an "I") vanish unless they are smoothed.
+            const bool smooth = painter_.testRenderHint(QPainter::Antialiasing);
+            painter_.setRenderHint(QPainter::Antialiasing, true);
             painter_.fillPath(path, c);
+            painter_.setRenderHint(QPainter::Antialiasing, smooth);
         }
     }
 
