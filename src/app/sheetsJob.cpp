@@ -3,6 +3,7 @@
 #include "app/stderrUi.h"
 #include "database/database.h"
 #include "database/projectDatabase.h"
+#include "dxf/backwaterNote.h"
 #include "dxf/dxfRun.h"
 #include "dxf/panelWindowFile.h"
 #include "extraction/extractionDriver.h"
@@ -236,6 +237,7 @@ void writeOutputs(AppState &state, const Options &o, StderrUi &ui)
         const QString dxf = QFileInfo(o.dxfFile).absoluteFilePath();
         if (!createDxfFile(state, ui, dxf))
             throw Stop{kExitFailed};
+        makeBackwater(state, ui, dxf);
         std::printf("%s\n%s\n", QDir::toNativeSeparators(o.dxfFile).toLocal8Bit().constData(),
                     QDir::toNativeSeparators(panelWindowPath(o.dxfFile)).toLocal8Bit().constData());
     }

@@ -727,4 +727,91 @@ std::vector<quint32> figuresIn(const Document &doc, const Box &box, BoxSelection
     return out;
 }
 
+// ---- new figures
+
+namespace {
+
+Entity newEntity(const Document &doc, EntityType type, Geometry geometry)
+{
+    Entity e;
+    e.type = type;
+    e.geometry = std::move(geometry);
+    e.layer = doc.active.layer;
+    e.colour = doc.active.penColour;
+    e.lineTypeScale = doc.active.lineTypeScale > 0 ? doc.active.lineTypeScale : 1;
+    if (doc.active.penWidth > 0)
+        e.lineWeight = doc.active.penWidth;
+    return e;
+}
+
+} // namespace
+
+quint32 addLine(Document &doc, QPointF a, QPointF b)
+{
+    return doc.addEntity(newEntity(doc, EntityType::Line, LineGeom{a, b}));
+}
+
+quint32 addPoint(Document &doc, QPointF p)
+{
+    return doc.addEntity(newEntity(doc, EntityType::Point, PointGeom{p, 0}));
+}
+
+quint32 addCircle(Document &doc, QPointF centre, double radius)
+{
+    return doc.addEntity(newEntity(doc, EntityType::Circle, CircleGeom{centre, radius}));
+}
+
+quint32 addPolyline(Document &doc, const std::vector<QPointF> &points, Fill fill)
+{
+    std::vector<QPointF> corners = points;
+    const bool closedByPoint = corners.size() > 2 && corners.front() == corners.back();
+    if (closedByPoint)
+        corners.pop_back();
+    if (fill.pattern == 1 && corners.size() >= 3 && corners.size() <= 4) {
+        SolidGeom g;
+        // The outline runs through SOLID corners 1, 2, 4, 3.
+        g.p[0] = corners[0];
+        g.p[1] = corners[1];
+        g.p[3] = corners[2];
+        g.p[2] = corners.size() == 4 ? corners[3] : corners[2];
+        Entity e = newEntity(doc, EntityType::Solid, g);
+        e.colour = fill.colour;
+        return doc.addEntity(std::move(e));
+    }
+    PolylineGeom g;
+    for (const QPointF &p : closedByPoint ? corners : points)
+        g.vertices.push_back(Vertex{p});
+    if (closedByPoint)
+        g.flags |= 1;
+    Entity e = newEntity(doc, doc.isR12() ? EntityType::Polyline : EntityType::LwPolyline, std::move(g));
+    e.fill = fill;
+    return doc.addEntity(std::move(e));
+}
+
+quint32 addText(Document &doc, const QString &text, QPointF at, double height, double angle)
+{
+    TextGeom g;
+    g.text = text;
+    g.height = height > 0 ? height : doc.active.textHeight;
+    g.rotation = radToDeg(angle);
+    g.style = doc.active.textStyle;
+    g.first = g.second = at;
+    const quint32 id = doc.addEntity(newEntity(doc, EntityType::Text, std::move(g)));
+    Figure(doc, id).setJustification(doc.active.textHorizontal, doc.active.textVertical);
+    doc.updateEntity(id);
+    return id;
+}
+
+quint32 addInsert(Document &doc, QPointF at, const QString &block, double xScale, double yScale, double angle)
+{
+    InsertGeom g;
+    g.blockName = block;
+    g.block = doc.blockIndex(block);
+    g.p = at;
+    g.sx = xScale;
+    g.sy = yScale;
+    g.rotation = radToDeg(angle);
+    return doc.addEntity(newEntity(doc, EntityType::Insert, std::move(g)));
+}
+
 } // namespace tambril::drawing

@@ -92,6 +92,19 @@ private:
     quint32 id_;
 };
 
+// New figures in model space, with the document's active properties (layer, pen colour, line-type
+// scale; for texts style, height and justification). Each returns the new figure's id.
+quint32 addLine(Document &doc, QPointF a, QPointF b);
+quint32 addPoint(Document &doc, QPointF p);
+quint32 addCircle(Document &doc, QPointF centre, double radius);
+// A polyline through the points. Filled solid, an outline of three or four corners becomes a
+// SOLID, the one filled figure every DXF release and CAD program shares; any other fill stays
+// with the polyline in memory only (a save names it as left out).
+quint32 addPolyline(Document &doc, const std::vector<QPointF> &points, Fill fill = {});
+// angle in radians, as the canvas takes it
+quint32 addText(Document &doc, const QString &text, QPointF at, double height, double angle = 0);
+quint32 addInsert(Document &doc, QPointF at, const QString &block, double xScale, double yScale, double angle = 0);
+
 // A figure's grips (see Figure::gripPoints) and a text's insertion point, in drawing coordinates.
 std::vector<QPointF> gripPointsOf(const Entity &e);
 QPointF textInsertionPoint(const Entity &e);

@@ -8,6 +8,7 @@
 #include "shell/ui.h"
 
 #include <QString>
+#include <optional>
 
 namespace tambril {
 
@@ -24,8 +25,15 @@ DistanceUnit distanceUnitOf(const QString &unitText);
 // db::DbError when the table has no row.
 void readRunValues(db::Database &database, AppState &state);
 
-// The backwater line of the database: the first row of the table BACKWATERLINE when its X1 and X2
-// are both set.
+// The first row of the table BACKWATERLINE (any letter case) when the table has one whose X1 and
+// X2 are both set.
+struct BackwaterLine {
+    double x1 = 0, x2 = 0;
+    QString text; // empty when Null
+};
+std::optional<BackwaterLine> firstBackwaterLine(db::Database &database);
+
+// The backwater line of the database (firstBackwaterLine) into the run's values.
 void readBackwaterLine(db::Database &database, SheetRun &run);
 
 // The chosen name with its extension replaced by ".dxf" (the folder's dots left alone).
