@@ -66,8 +66,9 @@ double wholeExtraction(AppState &state)
     QTemporaryDir settings;
     QSettingsStore store(settings.path());
     RecordingProcesses processes;
-    ExtractionServices services{store, processes, {}, {}};
     const auto start = Clock::now();
+    db::Database systemDb = db::Database::open(state.paths.systemDatabase());
+    ExtractionServices services{systemDb, store, processes, {}, {}};
     const bool ready = extractDatabase(state, services, ui);
     const double t = seconds(start);
     if (!ready)
@@ -77,7 +78,7 @@ double wholeExtraction(AppState &state)
 
 struct Stage {
     const char *name;
-    std::function<void(AppState &, Ui &)> run;
+    std::function<void(AppState &, db::Database &, Ui &)> run;
 };
 
 } // namespace
@@ -129,20 +130,21 @@ int main(int argc, char **argv)
 
     // Where the time goes: the driver's stages one by one, best of three each.
     const Stage stages[] = {
-        {"water-elevation", [](AppState &s, Ui &) { buildWaterElevationTable(s.paths, s.model.profileCount, s.extraction); }},
-        {"report", [](AppState &s, Ui &u) { readReportFile(s.paths, s.model, s.extraction, u); }},
-        {"geometry", [](AppState &s, Ui &u) { readGeometryFile(s.model.geometryFile, s.paths, s.extraction, u); }},
-        {"post-process", [](AppState &s, Ui &u) { postDataProcess(s.paths, s.extraction, u); }},
-        {"culverts", [](AppState &s, Ui &) { culvertDataProcess(s.paths, s.model.profileCount, s.extraction); }},
-        {"working-table", [](AppState &s, Ui &u) { makeWorkingTb(s.paths, s.model, s.extraction, u); }},
+        {"water-elevation", [](AppState &s, db::Database &d, Ui &) { buildWaterElevationTable(d, s.model.profileCount, s.extraction); }},
+        {"report", [](AppState &s, db::Database &d, Ui &u) { readReportFile(d, s.model.reportFile, s.model.profileCount, s.extraction, u); }},
+        {"geometry", [](AppState &s, db::Database &d, Ui &u) { readGeometryFile(d, s.model.geometryFile, s.extraction, u); }},
+        {"post-process", [](AppState &s, db::Database &d, Ui &u) { postDataProcess(d, s.extraction, u); }},
+        {"culverts", [](AppState &s, db::Database &d, Ui &) { culvertDataProcess(d, s.model.profileCount, s.extraction); }},
+        {"working-table", [](AppState &s, db::Database &d, Ui &u) { makeWorkingTb(d, s.model.profileCount, s.extraction, u); }},
     };
     std::vector<double> best(std::size(stages), 1e30);
     for (int run = 0; run < 3; ++run) {
         freshSystemDatabase(state.paths);
         state.extraction = Extraction();
+        db::Database systemDb = db::Database::open(state.paths.systemDatabase());
         for (size_t i = 0; i < std::size(stages); ++i) {
             const auto start = Clock::now();
-            stages[i].run(state, ui);
+            stages[i].run(state, systemDb, ui);
             best[i] = std::min(best[i], seconds(start));
             if (!state.extraction.extractError.isEmpty())
                 std::fprintf(stderr, "%s: %s\n", stages[i].name, qPrintable(state.extraction.extractError));

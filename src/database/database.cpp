@@ -99,7 +99,11 @@ struct Connection {
     QString path;
     int transactionDepth = 0;
     std::map<QString, std::vector<Field>> schemaCache;
-    std::map<QString, std::unique_ptr<Statement>> statementCache;
+    // Prepared statements of execute() and the row sets' writes, by text. Users hold a share, so
+    // emptying the cache (at its size limit, or when the schema changes) never pulls a statement
+    // from under one.
+    std::map<QString, std::shared_ptr<Statement>> statementCache;
+    static constexpr size_t kStatementCacheSize = 64;
 
     ~Connection()
     {
@@ -167,19 +171,18 @@ struct Connection {
         return Statement(stmt, std::move(t));
     }
 
-    Statement &cached(const QString &sql)
+    std::shared_ptr<Statement> cached(const QString &sql)
     {
         auto it = statementCache.find(sql);
         if (it != statementCache.end()) {
             it->second->reset();
-            return *it->second;
+            return it->second;
         }
-        if (statementCache.size() > 64)
+        if (statementCache.size() >= kStatementCacheSize)
             statementCache.clear();
-        auto stmt = std::make_unique<Statement>(prepare(sql));
-        Statement &ref = *stmt;
-        statementCache.emplace(sql, std::move(stmt));
-        return ref;
+        auto stmt = std::make_shared<Statement>(prepare(sql));
+        statementCache.emplace(sql, stmt);
+        return stmt;
     }
 
     void execute(const QString &sql, const Params &params)
@@ -196,9 +199,9 @@ struct Connection {
             schemaChanged();
             return;
         }
-        Statement &s = cached(sql);
-        s.bindAll(params);
-        s.run();
+        const auto s = cached(sql);
+        s->bindAll(params);
+        s->run();
     }
 
     // Creates the table from the query's columns with their declared types (text columns keep
@@ -246,13 +249,14 @@ struct Connection {
 // ---------------------------------------------------------------------------------------------
 // Statement
 
-Statement::Statement(sqlite3_stmt *stmt, Translation translation)
-    : stmt_(stmt), translation_(std::move(translation))
+Statement::Statement(sqlite3_stmt *stmt, Translation translation, std::shared_ptr<Connection> owner)
+    : owner_(std::move(owner)), stmt_(stmt), translation_(std::move(translation))
 {
 }
 
 Statement::Statement(Statement &&other) noexcept
-    : stmt_(std::exchange(other.stmt_, nullptr)), translation_(std::move(other.translation_))
+    : owner_(std::move(other.owner_)), stmt_(std::exchange(other.stmt_, nullptr)),
+      translation_(std::move(other.translation_))
 {
 }
 
@@ -263,6 +267,7 @@ Statement &Statement::operator=(Statement &&other) noexcept
             sqlite3_finalize(stmt_);
         stmt_ = std::exchange(other.stmt_, nullptr);
         translation_ = std::move(other.translation_);
+        owner_ = std::move(other.owner_);
     }
     return *this;
 }
@@ -574,6 +579,8 @@ void RowSet::cancelUpdate()
 
 void RowSet::update()
 {
+    if (!db_)
+        throw DbError("This row set cannot be updated.");
     if (mode_ == Mode::None)
         throw DbError("Update or CancelUpdate without AddNew or Edit.");
     QStringList cols;
@@ -590,9 +597,9 @@ void RowSet::update()
                 sql += (i ? QStringLiteral(", ") : QString()) + cols[i] + QStringLiteral("=?");
             sql += QStringLiteral(" WHERE rowid=?");
             params.push_back(Value(qlonglong(rowids_[size_t(pos_)])));
-            Statement &s = db_->cached(sql);
-            s.bindAll(params);
-            s.run();
+            const auto s = db_->cached(sql);
+            s->bindAll(params);
+            s->run();
             auto &row = rows_[size_t(pos_)];
             for (qsizetype i = 0; i < names_.size(); ++i)
                 if (touched_[size_t(i)])
@@ -608,9 +615,9 @@ void RowSet::update()
                 marks << QStringLiteral("?");
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(bracket(table_), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
         }
-        Statement &s = db_->cached(sql);
-        s.bindAll(params);
-        s.run();
+        const auto s = db_->cached(sql);
+        s->bindAll(params);
+        s->run();
         std::vector<Value> row(size_t(names_.size()));
         for (qsizetype i = 0; i < names_.size(); ++i)
             if (touched_[size_t(i)])
@@ -631,9 +638,9 @@ void RowSet::remove()
     if (table_.isEmpty())
         throw DbError("This row set cannot be updated.");
     requireRow();
-    Statement &s = db_->cached(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(bracket(table_)));
-    s.bind(1, Value(qlonglong(rowids_[size_t(pos_)])));
-    s.run();
+    const auto s = db_->cached(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(bracket(table_)));
+    s->bind(1, Value(qlonglong(rowids_[size_t(pos_)])));
+    s->run();
     deleted_[size_t(pos_)] = true;
     --live_;
 }
@@ -641,19 +648,34 @@ void RowSet::remove()
 // ---------------------------------------------------------------------------------------------
 // Transaction
 
-Transaction::Transaction(Database &db) : db_(&db.conn())
+Transaction::Transaction(Database &db, OnFailure onFailure)
+    : db_(db.c_), onFailure_(onFailure), level_(db.conn().transactionDepth),
+      exceptions_(std::uncaught_exceptions())
 {
-    if (db_->transactionDepth++ == 0)
+    if (level_ == 0)
         db_->exec("BEGIN");
+    else
+        db_->exec(QStringLiteral("SAVEPOINT tambril_%1").arg(level_).toUtf8().constData());
+    ++db_->transactionDepth;
 }
 
-Transaction::~Transaction()
+Transaction::~Transaction() noexcept(false)
 {
     if (!open_)
         return;
+    const bool unwinding = std::uncaught_exceptions() > exceptions_;
+    if (!unwinding) {
+        commit(); // a failed commit throws: the caller must not take the work as saved
+        return;
+    }
     try {
-        commit();
+        if (onFailure_ == OnFailure::KeepWritten)
+            commit();
+        else
+            rollback();
     } catch (const DbError &) {
+        // Already leaving by an exception that says what went wrong; the engine has ended the
+        // transaction itself when it could not commit or roll back.
     }
 }
 
@@ -662,8 +684,19 @@ void Transaction::commit()
     if (!open_)
         return;
     open_ = false;
-    if (--db_->transactionDepth == 0)
+    --db_->transactionDepth;
+    if (level_ > 0) {
+        db_->exec(QStringLiteral("RELEASE tambril_%1").arg(level_).toUtf8().constData());
+        return;
+    }
+    try {
         db_->exec("COMMIT");
+    } catch (const DbError &) {
+        // A commit refused (disk full, I/O error) leaves nothing half-open behind it.
+        if (!sqlite3_get_autocommit(db_->handle))
+            sqlite3_exec(db_->handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 void Transaction::rollback()
@@ -671,8 +704,14 @@ void Transaction::rollback()
     if (!open_)
         return;
     open_ = false;
-    if (--db_->transactionDepth == 0)
-        db_->exec("ROLLBACK");
+    --db_->transactionDepth;
+    if (level_ > 0) {
+        const QByteArray sp = QStringLiteral("tambril_%1").arg(level_).toUtf8();
+        db_->exec(("ROLLBACK TO " + sp).constData());
+        db_->exec(("RELEASE " + sp).constData());
+        return;
+    }
+    db_->exec("ROLLBACK");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -680,9 +719,9 @@ void Transaction::rollback()
 
 namespace {
 
-std::unique_ptr<Connection> connect(const QString &path, int flags)
+std::shared_ptr<Connection> connect(const QString &path, int flags)
 {
-    auto c = std::make_unique<Connection>();
+    auto c = std::make_shared<Connection>();
     c->path = path;
     const QByteArray p = path.toUtf8();
     if (sqlite3_open_v2(p.constData(), &c->handle, flags, nullptr) != SQLITE_OK) {
@@ -698,7 +737,7 @@ std::unique_ptr<Connection> connect(const QString &path, int flags)
 
 } // namespace
 
-Database::Database(std::unique_ptr<Connection> c) : c_(std::move(c)) {}
+Database::Database(std::shared_ptr<Connection> c) : c_(std::move(c)) {}
 Database::Database(Database &&other) noexcept = default;
 Database &Database::operator=(Database &&other) noexcept = default;
 Database::~Database() = default;
@@ -837,7 +876,9 @@ int Database::changes() const
 
 Statement Database::prepare(const QString &sql)
 {
-    return conn().prepare(sql);
+    Statement s = conn().prepare(sql);
+    s.owner_ = c_;
+    return s;
 }
 
 Value Database::scalar(const QString &sql, const Params &params)
@@ -851,7 +892,7 @@ RowSet Database::openRowSet(const QString &source, const Params &params)
 {
     Connection &c = conn();
     RowSet rs;
-    rs.db_ = &c;
+    rs.db_ = c_;
     QString sql;
     QString baseTable;
     if (startsWithSelect(source)) {

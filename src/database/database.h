@@ -41,6 +41,8 @@ public:
     Statement &operator=(const Statement &) = delete;
     ~Statement();
 
+    bool isValid() const { return stmt_ != nullptr; }
+
     // Parameters are 1-based, in the order of the '?' marks.
     Statement &bind(int index, const Value &value);
     Statement &bind(int index, double value);
@@ -61,17 +63,22 @@ public:
 
 private:
     friend struct Connection;
-    Statement(sqlite3_stmt *stmt, Translation translation);
+    friend class Database;
+    Statement(sqlite3_stmt *stmt, Translation translation, std::shared_ptr<Connection> owner = {});
     bool isSingleParam(int index) const;
     bool isLikeParam(int index) const;
     [[noreturn]] void fail() const;
 
+    // Statements handed to callers keep their connection open; the connection's own cache does not
+    // (it would keep itself alive).
+    std::shared_ptr<Connection> owner_;
     sqlite3_stmt *stmt_ = nullptr;
     Translation translation_;
 };
 
 // Rows of a table (in table order) or of a SELECT, held in memory, with a current position.
-// A row set over one table can edit, add and delete rows; each change is written at once.
+// A row set over one table can edit, add and delete rows; each change is written at once. A row
+// set shares its connection: it stays usable after the Database object it came from is gone.
 class RowSet {
 public:
     bool bof() const { return pos_ < 0 || live_ == 0; }
@@ -114,7 +121,7 @@ private:
     void skipDeleted(int direction);
     FieldType typeOf(int index) const;
 
-    Connection *db_ = nullptr;
+    std::shared_ptr<Connection> db_;
     QString table_;                 // empty when the rows cannot be edited
     QStringList names_;
     QHash<QString, int> index_;     // lower-cased name to position
@@ -129,20 +136,32 @@ private:
     std::vector<bool> touched_;
 };
 
-// Writes are grouped: the outermost guard begins a transaction and commits it when it goes.
-// Following the system's rule that a failed stage keeps what it wrote, a guard left by an
-// exception commits too; rollback() is there for callers that must not keep a partial result.
+// What a transaction guard does when it is left by an exception.
+enum class OnFailure {
+    RollBack,    // undo what the guarded work wrote (the default)
+    KeepWritten, // keep it: a stage that stops where it is keeps the rows written so far
+};
+
+// Writes are grouped: the outermost guard begins a transaction, a guard inside another is a
+// savepoint. A guard commits (or releases its savepoint) when it goes normally; left by an
+// exception it rolls back its own part, unless it was made with OnFailure::KeepWritten. Inner
+// rollbacks undo only what was written since their guard began. Guards end in the reverse order
+// of their making.
 class Transaction {
 public:
-    explicit Transaction(Database &db);
+    explicit Transaction(Database &db, OnFailure onFailure = OnFailure::RollBack);
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
-    ~Transaction();
+    // Throws when the commit of a guard left normally fails (a full disk): the work is not saved.
+    ~Transaction() noexcept(false);
     void commit();
     void rollback();
 
 private:
-    Connection *db_;
+    std::shared_ptr<Connection> db_;
+    OnFailure onFailure_;
+    int level_;      // 0 for the outermost guard
+    int exceptions_; // exceptions in flight when the guard was made
     bool open_ = true;
 };
 
@@ -157,6 +176,7 @@ public:
     Database(Database &&other) noexcept;
     Database &operator=(Database &&other) noexcept;
     ~Database();
+    // Lets go of the connection; it closes once no row set or statement uses it any more.
     void close();
     bool isOpen() const { return c_ != nullptr; }
     QString path() const;
@@ -182,15 +202,15 @@ public:
     RowSet openRowSet(const QString &source, const Params &params = {});
     // The first column of the first row, or a null value.
     Value scalar(const QString &sql, const Params &params = {});
-    Transaction transaction() { return Transaction(*this); }
+    Transaction transaction(OnFailure onFailure = OnFailure::RollBack) { return Transaction(*this, onFailure); }
 
     sqlite3 *handle() const;
 
 private:
     friend class Transaction;
-    explicit Database(std::unique_ptr<Connection> c);
+    explicit Database(std::shared_ptr<Connection> c);
     Connection &conn() const;
-    std::unique_ptr<Connection> c_;
+    std::shared_ptr<Connection> c_;
 };
 
 } // namespace tambril::db

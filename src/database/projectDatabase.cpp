@@ -95,9 +95,10 @@ SaveResult writeInPlace(const QString &target, const std::function<void(db::Data
         return SaveResult::Saved;
     } catch (const std::exception &e) {
         removePartial(partial);
-        ui.message(QStringLiteral("The database could not be saved as %1.\n%2").arg(QDir::toNativeSeparators(target),
-                                                                                   QString::fromUtf8(e.what())),
-                   Icon::Error);
+        // The cause names the target, not the hidden file the save was written to.
+        const QString cause = QString::fromUtf8(e.what()).replace(partial, target);
+        ui.message(QStringLiteral("The database could not be saved as %1.").arg(QDir::toNativeSeparators(target)),
+                   Icon::Error, cause);
         return SaveResult::Failed;
     }
 }
@@ -164,7 +165,8 @@ SaveResult saveDatabase(AppState &state, const QString &chosenName, Ui &ui)
     try {
         opened.emplace(db::Database::open(state.model.databaseName));
     } catch (const db::DbError &e) {
-        ui.message(e.text(), Icon::Error);
+        ui.message(QStringLiteral("The database could not be saved as %1.").arg(QDir::toNativeSeparators(target)),
+                   Icon::Error, e.text());
         return SaveResult::Failed;
     }
     db::Database &from = *opened;
@@ -228,9 +230,9 @@ SaveResult createBlankDb(AppState &state, int profiles, const QString &chosenNam
 
 namespace {
 
-bool failOpen(AppState &state, Ui &ui, const QString &message)
+bool failOpen(AppState &state, Ui &ui, const QString &message, const QString &cause = QString())
 {
-    ui.message(message, Icon::Error);
+    ui.message(message, Icon::Error, cause);
     state.model.currentFile.clear();
     state.model.databaseName.clear();
     return false;
@@ -245,8 +247,8 @@ bool OpenProfileTable(AppState &state, Ui &ui)
     std::optional<db::Database> d;
     try {
         d.emplace(db::Database::open(state.model.databaseName));
-    } catch (const db::DbError &) {
-        return failOpen(state, ui, notOurs);
+    } catch (const db::DbError &e) {
+        return failOpen(state, ui, notOurs, e.text());
     }
 
     bool working = false, header = false, panel = false, landmark = false;
@@ -272,7 +274,7 @@ bool OpenProfileTable(AppState &state, Ui &ui)
         if (!columns.contains(QLatin1String("UNIT")))
             d->execute(QStringLiteral("ALTER TABLE [work header] ADD [Unit] TEXT(50)"));
     } catch (const db::DbError &e) {
-        return failOpen(state, ui, QStringLiteral("Can not update the work header table.\n") + e.text());
+        return failOpen(state, ui, QStringLiteral("Can not update the work header table."), e.text());
     }
 
     if (!panel && !addPanelTb(*d))
@@ -285,7 +287,7 @@ bool OpenProfileTable(AppState &state, Ui &ui)
     try {
         state.model.profileCount = profileColumnCount(*d, QStringLiteral("working"));
     } catch (const db::DbError &e) {
-        return failOpen(state, ui, e.text());
+        return failOpen(state, ui, notOurs, e.text());
     }
     return true;
 }

@@ -22,9 +22,13 @@ namespace {
 
 const char *const creatingFailed = "ERROR: creating DXF file.";
 
-// A run that cannot go on; its text is for the developer, the person sees the run's one message.
+// A run that cannot go on; its text is the cause shown beside the run's one message.
 struct RunStopped : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+// Writing the sheets' file failed (a full disk): the reason is the system's.
+struct SheetWriteFailed : RunStopped {
+    using RunStopped::RunStopped;
 };
 
 QString upperOr(const db::RowSet &row, const QString &column, const QString &whenNull)
@@ -49,7 +53,7 @@ PanelRow panelRowOf(const db::RowSet &rs)
 void check(const DxfStream &out)
 {
     if (out.result() != DxfResult::Success)
-        throw RunStopped(out.errorString().toStdString());
+        throw SheetWriteFailed(out.errorString().toStdString());
 }
 
 void recordBackwaterCorners(const Sheet &sheet, SheetRun &run)
@@ -76,13 +80,13 @@ void writeSheets(AppState &state, Ui &ui, db::Database &database, QIODevice &dxf
     if (hScale == 0 || vScale == 0) {
         // Nothing can be mapped at a zero scale; the sheets would be one heap of points.
         ui.message(QStringLiteral("Scale zero is not allowed"), Icon::None);
-        throw RunStopped("zero scale");
+        throw RunStopped("The scale is zero.");
     }
 
     db::RowSet panels = database.openRowSet(QStringLiteral("Panel"));
     panels.moveFirst();
     if (panels.eof())
-        throw RunStopped("the Panel table has no rows");
+        throw RunStopped("The Panel table has no rows.");
 
     DxfStream out(dxf);
     writeSheetTemplate(out, hScale, run.ltScale);
@@ -97,14 +101,14 @@ void writeSheets(AppState &state, Ui &ui, db::Database &database, QIODevice &dxf
         const Sheet sheet{out, hScale, vScale, sheetPanelFrom(row, k, hScale, run.gridWidth)};
         const SheetPanel &p = sheet.panel;
         if (p.end - p.start == 0 || row.endingElevation - row.startingElevation == 0) {
-            state.extraction.extractError = QStringLiteral("Range of Station(s) or Elevation(s) is zero");
-            throw RunStopped("zero range");
+            state.extraction.fail(QStringLiteral("Range of Station(s) or Elevation(s) is zero"));
+            throw RunStopped(QStringLiteral("Panel %1 has no range of stations or elevations.").arg(k + 1).toStdString());
         }
 
         const QByteArray window = panelWindowLine(k + 1, sheet.point(row.orginX - hScale, row.orginY - vScale),
                                                   sheet.point(row.orginX + 15 * hScale, row.orginY + 10 * vScale));
         if (panelWindows.write(window) != window.size())
-            throw RunStopped(panelWindows.errorString().toStdString());
+            throw RunStopped(QStringLiteral("%1: %2").arg(panelWindows.fileName(), panelWindows.errorString()).toStdString());
         if (run.hasBackwaterLine)
             recordBackwaterCorners(sheet, run);
 
@@ -164,7 +168,11 @@ void readRunValues(db::Database &database, AppState &state)
     state.panels.hScale = header.isNull(h) ? 500.0 : double(float(header.number(h)));
     const double vScale = header.isNull(v) ? 5.0 : double(roundHalfEven(header.number(v)));
     if (vScale < std::numeric_limits<qint16>::min() || vScale > std::numeric_limits<qint16>::max())
-        throw db::DbError("Overflow");
+        throw RunStopped(QStringLiteral("The vertical scale %1 is beyond what the sheets can hold (%2 to %3).")
+                             .arg(vScale)
+                             .arg(std::numeric_limits<qint16>::min())
+                             .arg(std::numeric_limits<qint16>::max())
+                             .toStdString());
     state.panels.vScale = vScale;
 }
 
@@ -217,16 +225,23 @@ bool createDxfFile(AppState &state, Ui &ui, const QString &path)
     QFile panelWindows(panelWindowsPath);
     ui.busy(true);
     bool written = false;
+    QString cause;
     try {
         if (!panelWindows.open(QIODevice::WriteOnly))
-            throw RunStopped(panelWindows.errorString().toStdString());
+            throw RunStopped(QStringLiteral("%1: %2").arg(panelWindowsPath, panelWindows.errorString()).toStdString());
         db::Database database = db::Database::open(state.model.databaseName);
         if (!dxf.open(QIODevice::WriteOnly))
-            throw RunStopped(dxf.errorString().toStdString());
+            throw RunStopped(QStringLiteral("%1: %2").arg(path, dxf.errorString()).toStdString());
         writeSheets(state, ui, database, dxf, panelWindows);
         written = dxf.commit();
-    } catch (const std::exception &) {
-        written = false;
+        if (!written)
+            cause = QStringLiteral("%1: %2").arg(path, dxf.errorString());
+    } catch (const SheetWriteFailed &e) {
+        cause = QStringLiteral("%1: %2").arg(path, QString::fromStdString(e.what()));
+    } catch (const RunStopped &e) {
+        cause = QString::fromStdString(e.what());
+    } catch (const db::DbError &e) {
+        cause = e.text();
     }
     if (!written)
         dxf.cancelWriting();
@@ -234,7 +249,7 @@ bool createDxfFile(AppState &state, Ui &ui, const QString &path)
     ui.busy(false);
     if (!written) {
         QFile::remove(path);
-        ui.message(QString::fromLatin1(creatingFailed), Icon::Error);
+        ui.message(QString::fromLatin1(creatingFailed), Icon::Error, cause);
     }
     return written;
 }

@@ -2,6 +2,8 @@
 
 #include "shell/text.h"
 
+#include <cerrno>
+
 namespace tambril {
 
 DxfStream::DxfStream(QIODevice &device)
@@ -45,10 +47,16 @@ DxfResult DxfStream::flush()
     if (used_ == 0)
         return result_;
     if (result_ == DxfResult::Success) {
+        errno = 0;
         const qint64 n = device_.write(buffer_.constData(), used_);
         if (n != used_) {
+            // A file device does not always keep the system's reason (a full disk, a file too
+            // large): then the reason is the system's own.
+            const int reason = errno;
             result_ = DxfResult::WriteFailed;
             error_ = device_.errorString();
+            if (reason != 0 && (error_.isEmpty() || error_ == QLatin1String("Unknown error")))
+                error_ = qt_error_string(reason);
         } else {
             written_ += n;
         }

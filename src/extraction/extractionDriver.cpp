@@ -27,9 +27,8 @@ enum class Streams { None, One, Several };
 
 // Which streams the extraction found; backwater notes of an earlier extraction no longer apply.
 // With several streams the old Working table goes, so that no choice leaves no table.
-Streams findStreams(const ProgramPaths &paths)
+Streams findStreams(db::Database &db)
 {
-    db::Database db = db::Database::open(paths.systemDatabase());
     int count = 0;
     db::Statement s = db.prepare(QStringLiteral("Select Distinct [river],[reach] From [Water Elevation]"));
     while (s.step() && count < 2)
@@ -63,42 +62,48 @@ bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
 
     ui.busy(true);
     progress(ui, 0);
-    buildWaterElevationTable(state.paths, model.profileCount, extraction);
-    if (extraction.extractError.isEmpty()) {
+    db::Database &db = services.systemDb;
+    buildWaterElevationTable(db, model.profileCount, extraction);
+    if (!extraction.failed()) {
         progress(ui, 20);
-        extraction.extractError.clear();
+        extraction.clearError();
         ui.setCaption(QStringLiteral("Get_Report"));
-        readReportFile(state.paths, model, extraction, ui);
+        readReportFile(db, model.reportFile, model.profileCount, extraction, ui);
     }
-    if (extraction.extractError.isEmpty())
-        readGeometryFile(model.geometryFile, state.paths, extraction, ui);
-    if (extraction.extractError.isEmpty()) {
+    if (!extraction.failed())
+        readGeometryFile(db, model.geometryFile, extraction, ui);
+    if (!extraction.failed()) {
         progress(ui, 100);
         ui.setCaption(QStringLiteral("POSTPROCESS"));
-        postDataProcess(state.paths, extraction, ui);
+        postDataProcess(db, extraction, ui);
     }
-    if (extraction.extractError.isEmpty()) {
+    if (!extraction.failed()) {
         progress(ui, 248);
         ui.setCaption(QStringLiteral("CULVERTDATAPROCESS"));
-        culvertDataProcess(state.paths, model.profileCount, extraction);
+        culvertDataProcess(db, model.profileCount, extraction);
     }
 
-    if (extraction.extractError.isEmpty()) {
+    if (!extraction.failed()) {
         progress(ui, kExtractionProgressMaximum);
         progress(ui, 0);
         ui.busy(false);
         Streams streams;
         try {
-            streams = findStreams(state.paths);
+            streams = findStreams(db);
         } catch (const db::DbError &e) {
-            ui.message(e.text(), Icon::Error);
+            ui.message(QStringLiteral("ERROR: The extracted tables cannot be read."), Icon::Error, e.text());
             return false;
         }
         if (streams == Streams::None)
             return false;
         if (streams == Streams::One)
-            return makeWorkingTb(state.paths, model, extraction, ui);
-        selectStream(model, state.paths, ui);
+            return makeWorkingTb(db, model.profileCount, extraction, ui);
+        try {
+            selectStream(model.geometryFile, db, ui);
+        } catch (const db::DbError &e) {
+            ui.message(QStringLiteral("ERROR: The extracted tables cannot be read."), Icon::Error, e.text());
+            return false;
+        }
         state.streams.streamChosen = false;
         if (services.chooseStream)
             services.chooseStream(state, ui);
@@ -106,7 +111,7 @@ bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
     }
 
     ui.busy(false);
-    if (extraction.extractError == QLatin1String("Run HecRas")) {
+    if (extraction.extractFailure == ExtractFailure::ReportLacksTable) {
         const Answer a = ui.ask(QStringLiteral("The Report file (") + model.reportFile +
                                     QStringLiteral(") does not have right TAMBRIL user defined table.") + kCrLf +
                                     QStringLiteral("You need to recreate the report file."),
@@ -115,7 +120,7 @@ bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
             createReport(state, services.store, services.processes, ui);
         return false;
     }
-    ui.message(extraction.extractError, Icon::Information);
+    ui.message(extraction.extractError, Icon::Information, extraction.extractErrorDetail);
     progress(ui, 0);
     return false;
 }

@@ -4,6 +4,7 @@
 // the stream is chosen among several.
 #pragma once
 
+#include "database/database.h"
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
 #include "shell/appState.h"
@@ -16,6 +17,9 @@ namespace tambril {
 // What the driver needs beyond the state: HEC-RAS's settings and starting programs (to offer a
 // new report), and the windows or answers that belong to the front end.
 struct ExtractionServices {
+    // The running program's own copy of the system database (its working session), where every
+    // stage reads and writes.
+    db::Database &systemDb;
     SettingsStore &store;
     Processes &processes;
     // Lets the person choose the chain of reaches once Connection has been rebuilt (the connection

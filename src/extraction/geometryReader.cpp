@@ -73,7 +73,7 @@ void readGeometryFile(db::Database &db, const QString &path, Extraction &extract
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        extraction.extractError = QStringLiteral("ERROR: The geometry file (%1) cannot be read.").arg(path);
+        extraction.fail(QStringLiteral("ERROR: The geometry file (%1) cannot be read.").arg(path), file.errorString());
         return;
     }
     const GeometryData g = parseGeometryFile(file.readAll());
@@ -81,7 +81,7 @@ void readGeometryFile(db::Database &db, const QString &path, Extraction &extract
     extraction.maxReachNameLength = g.maxReachNameLength;
 
     try {
-        auto tx = db.transaction();
+        auto tx = db.transaction(db::OnFailure::KeepWritten);
         db.execute(QStringLiteral("UPDATE [master] SET [depthBlock]=0"));
         db.execute(QStringLiteral("DELETE FROM [Control]"));
         db::Statement control =
@@ -112,22 +112,11 @@ void readGeometryFile(db::Database &db, const QString &path, Extraction &extract
             }
         }
     } catch (const db::DbError &e) {
-        extraction.extractError = QStringLiteral("ERROR: Geometry file: ") + e.text();
+        extraction.fail(QStringLiteral("ERROR: Geometry file: ") + e.text(), path);
         return;
     }
     if (g.nodes.empty())
-        extraction.extractError =
-            QStringLiteral("ERROR: The geometry file (%1) has no cross sections or structures.").arg(path);
-}
-
-void readGeometryFile(const QString &path, const ProgramPaths &paths, Extraction &extraction, Ui &ui)
-{
-    try {
-        db::Database db = db::Database::open(paths.systemDatabase());
-        readGeometryFile(db, path, extraction, ui);
-    } catch (const db::DbError &e) {
-        extraction.extractError = QStringLiteral("ERROR: Geometry file: ") + e.text();
-    }
+        extraction.fail(QStringLiteral("ERROR: The geometry file (%1) has no cross sections or structures.").arg(path));
 }
 
 } // namespace tambril

@@ -41,7 +41,6 @@ GeometryData parseGeometryFile(const QByteArray &bytes);
 // "Master" and "Culvert", NodeName of "Master" (only when two or more names are given), and the
 // longest river and reach names. A missing file says so through ui and leaves extractError empty;
 // a file without nodes sets extractError.
-void readGeometryFile(const QString &path, const ProgramPaths &paths, Extraction &extraction, Ui &ui);
 void readGeometryFile(db::Database &db, const QString &path, Extraction &extraction, Ui &ui);
 
 } // namespace tambril

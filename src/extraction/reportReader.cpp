@@ -203,7 +203,7 @@ bool ReportReader::checkReport(TextLines &lines)
 void ReportReader::read(TextLines &lines)
 {
     lines_ = &lines;
-    auto tx = db_.transaction();
+    auto tx = db_.transaction(db::OnFailure::KeepWritten);
     prepareStatements();
     const bool valid = checkReport(lines);
     if (valid) {
@@ -212,21 +212,21 @@ void ReportReader::read(TextLines &lines)
             dispatch(line);
     }
     if (!valid) {
-        ex_.extractError = kRunHecRas;
+        ex_.fail(kRunHecRas, QString(), ExtractFailure::ReportLacksTable);
         return;
     }
     // A table without its closing border was cut off: its last stations are missing.
     if (tableFound_ && !tableClosed_) {
-        ex_.extractError = QStringLiteral("ERROR: The report file ends inside the profile output table.");
+        ex_.fail(QStringLiteral("ERROR: The report file ends inside the profile output table."));
         return;
     }
     fillWaterElevation(db_, pc_, ex_);
-    if (!ex_.extractError.isEmpty())
+    if (ex_.failed())
         return;
     if (!tableFound_)
-        ex_.extractError = kRunHecRas;
+        ex_.fail(kRunHecRas, QString(), ExtractFailure::ReportLacksTable);
     else if (downstreamOrder_)
-        ex_.extractError = downstreamToUpstreamMessage();
+        ex_.fail(downstreamToUpstreamMessage());
 }
 
 void ReportReader::dispatch(std::string_view line)
@@ -718,7 +718,7 @@ void ReportReader::profileTable()
 
 void readReportFile(db::Database &db, const QString &reportFile, int profileCount, Extraction &extraction, Ui &ui)
 {
-    extraction.extractError.clear();
+    extraction.clearError();
     // What an earlier report said does not carry over to this one.
     extraction.unitSystem = 0;
     extraction.reportStructureCount = 0;
@@ -728,12 +728,12 @@ void readReportFile(db::Database &db, const QString &reportFile, int profileCoun
     extraction.multipleOpeningStations.clear();
     extraction.lateralStructures.clear();
     // The emptied tables and everything read are written in one transaction: one commit.
-    db::Transaction tx(db);
+    db::Transaction tx(db, db::OnFailure::KeepWritten);
     try {
         for (const char *table : {"Master", "Bank", "Road", "Culvert", "landmark", "GR"})
             db.execute(QStringLiteral("DELETE FROM [%1]").arg(QLatin1String(table)));
-    } catch (const db::DbError &) {
-        extraction.extractError = QStringLiteral("ERROR: Get Report File...");
+    } catch (const db::DbError &e) {
+        extraction.fail(QStringLiteral("ERROR: Get Report File..."), e.text());
         return;
     }
     if (!QFileInfo(reportFile).isFile()) {
@@ -742,7 +742,7 @@ void readReportFile(db::Database &db, const QString &reportFile, int profileCoun
     }
     QFile file(reportFile);
     if (!file.open(QIODevice::ReadOnly)) {
-        extraction.extractError = QStringLiteral("ERROR: The report file (%1) cannot be read.").arg(reportFile);
+        extraction.fail(QStringLiteral("ERROR: The report file (%1) cannot be read.").arg(reportFile), file.errorString());
         return;
     }
     ui.busy(true);
@@ -751,23 +751,13 @@ void readReportFile(db::Database &db, const QString &reportFile, int profileCoun
     try {
         ReportReader(db, profileCount, extraction, ui).read(lines);
     } catch (const ReportDamage &damage) {
-        extraction.extractError = damage.text();
+        extraction.fail(damage.text(), reportFile);
     } catch (const StopReading &stop) {
-        extraction.extractError = stop.text;
-    } catch (const db::DbError &) {
-        extraction.extractError = QStringLiteral("ERROR: Get Report File...");
+        extraction.fail(stop.text, reportFile);
+    } catch (const db::DbError &e) {
+        extraction.fail(QStringLiteral("ERROR: Get Report File..."), e.text());
     }
     ui.busy(false);
-}
-
-void readReportFile(const ProgramPaths &paths, const OpenModel &model, Extraction &extraction, Ui &ui)
-{
-    try {
-        db::Database db = db::Database::open(paths.systemDatabase());
-        readReportFile(db, model.reportFile, model.profileCount, extraction, ui);
-    } catch (const db::DbError &) {
-        extraction.extractError = QStringLiteral("ERROR: Get Report File...");
-    }
 }
 
 } // namespace tambril

@@ -16,26 +16,26 @@ const QString kFillError = QStringLiteral("ERROR: Get Report File...");
 
 void buildWaterElevationTable(db::Database &db, int profileCount, Extraction &extraction)
 {
-    extraction.extractError.clear();
+    extraction.clearError();
     try {
-        auto tx = db.transaction();
+        auto tx = db.transaction(db::OnFailure::KeepWritten);
         // The shipped database names the table in lower case; any spelling is the same table.
         if (db.hasTable(QStringLiteral("Water Elevation")))
             db.execute(QStringLiteral("DROP TABLE [Water Elevation]"));
         db.createTable(QStringLiteral("Water Elevation"), schema::waterElevationFields(qMax(0, profileCount)));
-    } catch (const db::DbError &) {
-        extraction.extractError = kCreateError;
+    } catch (const db::DbError &e) {
+        extraction.fail(kCreateError, e.text());
     }
 }
 
 void buildWaterElevationTable(const ProgramPaths &paths, int profileCount, Extraction &extraction)
 {
-    extraction.extractError.clear();
+    extraction.clearError();
     try {
         db::Database db = db::Database::open(paths.systemDatabase());
         buildWaterElevationTable(db, profileCount, extraction);
-    } catch (const db::DbError &) {
-        extraction.extractError = kCreateError;
+    } catch (const db::DbError &e) {
+        extraction.fail(kCreateError, e.text());
     }
 }
 
@@ -54,7 +54,7 @@ void fillWaterElevation(db::Database &db, int profileCount, Extraction &extracti
                                            "culvert chart", "seq", "ws elev"};
     constexpr int kCopied = int(std::size(kColumns));
     try {
-        auto tx = db.transaction();
+        auto tx = db.transaction(db::OnFailure::KeepWritten);
         QString sources;
         for (const char *c : kSources)
             sources += QStringLiteral(",[%1]").arg(QLatin1String(c));
@@ -119,7 +119,8 @@ void fillWaterElevation(db::Database &db, int profileCount, Extraction &extracti
             for (int k = 2; k <= profileCount; ++k) {
                 const std::vector<Entry> &elevations = byProfile[size_t(k)];
                 if (!elevations.empty() && elevations.size() != rows.size()) {
-                    extraction.extractError = kFillError;
+                    extraction.fail(kFillError, QStringLiteral("Profile %1 has %2 rows where profile 1 has %3.")
+                                                    .arg(k).arg(elevations.size()).arg(rows.size()));
                     break;
                 }
                 for (size_t i = 0; i < sorted.size(); ++i)
@@ -149,8 +150,8 @@ void fillWaterElevation(db::Database &db, int profileCount, Extraction &extracti
                 insert.bind(index++, v);
             insert.run();
         }
-    } catch (const db::DbError &) {
-        extraction.extractError = kFillError;
+    } catch (const db::DbError &e) {
+        extraction.fail(kFillError, e.text());
     }
 }
 

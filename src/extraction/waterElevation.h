@@ -9,7 +9,6 @@ namespace tambril {
 
 // Drops and re-creates "Water Elevation" for profileCount profiles in the system database.
 // Clears extractError; on an engine error sets it to "ERROR: Create database...".
-void buildWaterElevationTable(const ProgramPaths &paths, int profileCount, Extraction &extraction);
 void buildWaterElevationTable(db::Database &db, int profileCount, Extraction &extraction);
 
 // Copies the first profile's "Master" rows into "Water Elevation" and fills Prof 2 ... Prof N from

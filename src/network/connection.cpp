@@ -107,7 +107,7 @@ bool selectStream(const QString &geometryFile, db::Database &db, Ui &ui)
         return false;
     }
     const std::vector<ReachLine> reaches = parseReachLines(file.readAll());
-    auto tx = db.transaction();
+    auto tx = db.transaction(db::OnFailure::KeepWritten);
     db.execute(QStringLiteral("DELETE * FROM [Connection]"));
     db::Statement insert = db.prepare(QStringLiteral(
         "INSERT INTO [Connection] ([river],[reach],[Junction Up],[Junction Dn],[Reach X1],[Reach Y1],[Reach X2],[Reach Y2],"
@@ -116,17 +116,6 @@ bool selectStream(const QString &geometryFile, db::Database &db, Ui &ui)
         insert.bindAll({r.river, r.reach, r.junctionUp, r.junctionDn, r.x1, r.y1, r.x2, r.y2, r.textX, r.textY}).run();
     tx.commit();
     return true;
-}
-
-bool selectStream(const OpenModel &model, const ProgramPaths &paths, Ui &ui)
-{
-    try {
-        db::Database db = db::Database::open(paths.systemDatabase());
-        return selectStream(model.geometryFile, db, ui);
-    } catch (const db::DbError &e) {
-        ui.message(e.text(), Icon::Error);
-        return false;
-    }
 }
 
 QStringList streamNames(db::Database &db)

@@ -28,7 +28,6 @@ std::vector<ReachLine> parseReachLines(const QByteArray &geometry);
 // Rebuilds Connection from the geometry file. A missing file says "The geometry file is
 // missing..." and leaves the old rows. False when the table was not rebuilt.
 bool selectStream(const QString &geometryFile, db::Database &db, Ui &ui);
-bool selectStream(const OpenModel &model, const ProgramPaths &paths, Ui &ui);
 
 // "river/reach" of every Connection row, names trimmed, in table order.
 QStringList streamNames(db::Database &db);

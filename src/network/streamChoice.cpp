@@ -19,7 +19,7 @@ void beginStreamChoice(StreamSelection &streams)
     streams.selectedStreams.clear();
 }
 
-bool finishGraphChoice(AppState &state, const QStringList &pickedLabels, Ui &ui)
+bool finishGraphChoice(AppState &state, db::Database &db, const QStringList &pickedLabels, Ui &ui)
 {
     if (state.streams.streamChosen)
         return true;
@@ -28,18 +28,18 @@ bool finishGraphChoice(AppState &state, const QStringList &pickedLabels, Ui &ui)
         nothingChosen(ui);
         return false;
     }
-    state.streams.streamChosen = makeStreamWorkingTb(state, false, ui);
+    state.streams.streamChosen = makeStreamWorkingTb(state, db, false, ui);
     return state.streams.streamChosen;
 }
 
-ListChoice acceptListChoice(AppState &state, const StreamLists &lists, Ui &ui)
+ListChoice acceptListChoice(AppState &state, db::Database &db, const StreamLists &lists, Ui &ui)
 {
     if (!lists.canAccept()) {
         nothingChosen(ui);
         return ListChoice::Stay;
     }
     state.streams.selectedStreams = lists.selected();
-    if (!makeStreamWorkingTb(state, true, ui))
+    if (!makeStreamWorkingTb(state, db, true, ui))
         return ListChoice::Failed;
     state.streams.streamChosen = true;
     return ListChoice::Built;

@@ -2,6 +2,7 @@
 // happens when the connection graph closes with reaches picked, and when the list's OK is pressed.
 #pragma once
 
+#include "database/database.h"
 #include "network/streamLists.h"
 #include "shell/appState.h"
 #include "shell/ui.h"
@@ -16,7 +17,7 @@ void beginStreamChoice(StreamSelection &streams);
 // The connection graph closes with the labels of the reaches picked there, in pick order.
 // Builds the Working table for them (node names and panels untouched) unless a choice was built
 // already. True when a Working table for a choice is ready; the window closes either way.
-bool finishGraphChoice(AppState &state, const QStringList &pickedLabels, Ui &ui);
+bool finishGraphChoice(AppState &state, db::Database &db, const QStringList &pickedLabels, Ui &ui);
 
 enum class ListChoice {
     Stay,   // nothing on the right: the person is told, the dialog stays
@@ -25,6 +26,6 @@ enum class ListChoice {
 };
 
 // OK of the list dialog: the right list, in its order, becomes the chain.
-ListChoice acceptListChoice(AppState &state, const StreamLists &lists, Ui &ui);
+ListChoice acceptListChoice(AppState &state, db::Database &db, const StreamLists &lists, Ui &ui);
 
 } // namespace tambril

@@ -34,7 +34,7 @@ bool makeStreamWorkingTb(Database &db, const QStringList &chain, int profileCoun
     if (chain.isEmpty())
         return false;
     try {
-        auto tx = db.transaction();
+        auto tx = db.transaction(db::OnFailure::KeepWritten);
         if (db.hasTable(QStringLiteral("Working")))
             db.execute(QStringLiteral("DROP TABLE [Working]"));
         db.createTable(QStringLiteral("Working"), schema::workingFields(profileCount));
@@ -147,16 +147,10 @@ bool makeStreamWorkingTb(Database &db, const QStringList &chain, int profileCoun
     }
 }
 
-bool makeStreamWorkingTb(AppState &state, bool applyNodeNames, Ui &ui)
+bool makeStreamWorkingTb(AppState &state, db::Database &db, bool applyNodeNames, Ui &ui)
 {
-    try {
-        Database db = Database::open(state.paths.systemDatabase());
-        return makeStreamWorkingTb(db, state.streams.selectedStreams, state.model.profileCount,
-                                   state.extraction.lateralStructures, applyNodeNames, ui);
-    } catch (const db::DbError &e) {
-        ui.message(workingTableFailure(e.text()), Icon::Error);
-        return false;
-    }
+    return makeStreamWorkingTb(db, state.streams.selectedStreams, state.model.profileCount,
+                               state.extraction.lateralStructures, applyNodeNames, ui);
 }
 
 } // namespace tambril

@@ -17,6 +17,6 @@ namespace tambril {
 // emptied. True when the table was built.
 bool makeStreamWorkingTb(db::Database &db, const QStringList &chain, int profileCount,
                          const std::vector<LateralStructure> &lateralStructures, bool applyNodeNames, Ui &ui);
-bool makeStreamWorkingTb(AppState &state, bool applyNodeNames, Ui &ui);
+bool makeStreamWorkingTb(AppState &state, db::Database &db, bool applyNodeNames, Ui &ui);
 
 } // namespace tambril

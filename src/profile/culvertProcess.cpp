@@ -278,25 +278,14 @@ void process(Database &db, int profileCount)
 
 void culvertDataProcess(db::Database &db, int profileCount, Extraction &extraction)
 {
-    extraction.extractError.clear();
+    extraction.clearError();
     try {
         if (db.scalar(QStringLiteral("SELECT 1 FROM [master] WHERE [structure] LIKE 'CULVERT*' LIMIT 1")).isNull())
             return;
-        auto tx = db.transaction();
+        auto tx = db.transaction(db::OnFailure::KeepWritten);
         process(db, profileCount);
-    } catch (const db::DbError &) {
-        extraction.extractError = QStringLiteral("ERROR: Culvert process...");
-    }
-}
-
-void culvertDataProcess(const ProgramPaths &paths, int profileCount, Extraction &extraction)
-{
-    extraction.extractError.clear();
-    try {
-        Database db = Database::open(paths.systemDatabase());
-        culvertDataProcess(db, profileCount, extraction);
-    } catch (const db::DbError &) {
-        extraction.extractError = QStringLiteral("ERROR: Culvert process...");
+    } catch (const db::DbError &e) {
+        extraction.fail(QStringLiteral("ERROR: Culvert process..."), e.text());
     }
 }
 

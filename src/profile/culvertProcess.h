@@ -30,7 +30,6 @@ struct CulvertSurfaces {
 CulvertSurfaces finalCulvertSurfaces(const CulvertFaceState &s);
 
 // Runs the four steps on the system database; failure sets extractError to "ERROR: Culvert process...".
-void culvertDataProcess(const ProgramPaths &paths, int profileCount, Extraction &extraction);
 void culvertDataProcess(db::Database &db, int profileCount, Extraction &extraction);
 
 } // namespace tambril

@@ -748,10 +748,10 @@ QString postProcessError()
 
 void postDataProcess(db::Database &db, Extraction &extraction, Ui &ui)
 {
-    extraction.extractError.clear();
+    extraction.clearError();
     try {
         // One transaction for the whole run: what a failed stage wrote before it failed stays.
-        auto tx = db.transaction();
+        auto tx = db.transaction(db::OnFailure::KeepWritten);
         db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS [water elevation node] ON [water elevation] ([river],[reach],[river station])"));
         if (extraction.reportStructureCount > 0)
             structureChords(db);
@@ -773,19 +773,8 @@ void postDataProcess(db::Database &db, Extraction &extraction, Ui &ui)
         cumulativeDistance(db);
         tx.commit();
         ui.setCaption(QStringLiteral("PostDataProcess - finished..."));
-    } catch (const db::DbError &) {
-        extraction.extractError = postProcessError();
-    }
-}
-
-void postDataProcess(const ProgramPaths &paths, Extraction &extraction, Ui &ui)
-{
-    extraction.extractError.clear();
-    try {
-        Database db = Database::open(paths.systemDatabase());
-        postDataProcess(db, extraction, ui);
-    } catch (const db::DbError &) {
-        extraction.extractError = postProcessError();
+    } catch (const db::DbError &e) {
+        extraction.fail(postProcessError(), e.text());
     }
 }
 

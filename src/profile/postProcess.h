@@ -19,7 +19,6 @@ QString postProcessError();
 // Runs the six stages on the system database. Failure is reported through extractError; a pipe
 // arch culvert in a project of unknown units says "Can not determine UNITS." and ends the
 // post-processing with extractError empty.
-void postDataProcess(const ProgramPaths &paths, Extraction &extraction, Ui &ui);
 void postDataProcess(db::Database &db, Extraction &extraction, Ui &ui);
 
 // ---- Culvert hydraulics, one culvert face and profile at a time --------------------------------

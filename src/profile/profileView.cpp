@@ -142,7 +142,7 @@ void plotHeaderDefaults(db::Database &db, PanelSetup &setup)
 bool preparePlot(AppState &state, bool tableShown, Ui &ui)
 {
     if (!state.extraction.extractError.isEmpty()) {
-        ui.message(state.extraction.extractError, Icon::Information);
+        ui.message(state.extraction.extractError, Icon::Information, state.extraction.extractErrorDetail);
         return false;
     }
     bool panelsEmpty = true;

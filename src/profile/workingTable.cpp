@@ -182,17 +182,6 @@ bool makeWorkingTb(Database &db, int profileCount, Extraction &extraction, Ui &u
     return false;
 }
 
-bool makeWorkingTb(const ProgramPaths &paths, const OpenModel &model, Extraction &extraction, Ui &ui)
-{
-    try {
-        Database db = Database::open(paths.systemDatabase());
-        return makeWorkingTb(db, model.profileCount, extraction, ui);
-    } catch (const db::DbError &e) {
-        ui.message(workingTableFailure(e.text()), Icon::Error);
-        return false;
-    }
-}
-
 std::optional<double> startingCumDistFrom(const QString &text)
 {
     bool ok = false;

@@ -18,7 +18,6 @@ namespace tambril {
 // computes the cumulative distance, writes the work header defaults, turns node names into
 // cross-section letters or labels and empties Panel. A failed build is tried once more; when the
 // second try fails too the person is told and the result is false.
-bool makeWorkingTb(const ProgramPaths &paths, const OpenModel &model, Extraction &extraction, Ui &ui);
 bool makeWorkingTb(db::Database &db, int profileCount, Extraction &extraction, Ui &ui);
 
 // The negative-reach-length warning of the Working table.

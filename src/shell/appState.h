@@ -59,9 +59,25 @@ struct LateralStructure {
     double station = -9999;
 };
 
-// What extraction found out, and how it failed ("" when it did not).
+// How the last extraction stage ended.
+enum class ExtractFailure {
+    None,             // it went well
+    Stopped,          // the chain stops; extractError says why
+    ReportLacksTable, // the report lacks the program's profile output table: a new report is needed
+};
+
+// What extraction found out, and how it failed. A stage that fails sets extractError to the text a
+// person sees, extractErrorDetail to its cause (file, engine or system reason; "" when the text
+// says all) and extractFailure to what the chain does next.
 struct Extraction {
     QString extractError;
+    QString extractErrorDetail;
+    ExtractFailure extractFailure = ExtractFailure::None;
+    void fail(const QString &text, const QString &detail = QString(),
+              ExtractFailure kind = ExtractFailure::Stopped);
+    void clearError();
+    bool failed() const { return extractFailure != ExtractFailure::None; }
+
     int unitSystem = 0;             // 1 English, 2 SI or metric; 0 when the report does not say
     int reportStructureCount = 0;   // bridges, culverts, inline weirs and multiple openings
     int reportCulvertCount = 0;     // the culvert counter of the report's geometry echo

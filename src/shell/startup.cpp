@@ -72,14 +72,13 @@ bool upgradeSystemDatabase(const QString &systemDatabase)
     }
 }
 
-bool clearSystemDatabase(const QString &systemDatabase)
+bool clearSystemDatabase(Database &d)
 {
     static const QStringList kept = {QStringLiteral("WORK HEADER"), QStringLiteral("PIPEARCH"),
                                      QStringLiteral("MSYSACES"),    QStringLiteral("MSYSRELATIONSHIPS"),
                                      QStringLiteral("MSYSMODULES"), QStringLiteral("MSYSQUERIES"),
                                      QStringLiteral("MSYSOBJECTS")};
     try {
-        Database d = Database::open(systemDatabase);
         auto tx = d.transaction();
         for (const QString &table : d.tables()) {
             if (kept.contains(table.trimmed().toUpper()))
@@ -89,6 +88,16 @@ bool clearSystemDatabase(const QString &systemDatabase)
                 d.execute(QStringLiteral("DELETE From ") + db::bracket(table));
         }
         return true;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+bool clearSystemDatabase(const QString &systemDatabase)
+{
+    try {
+        Database d = Database::open(systemDatabase);
+        return clearSystemDatabase(d);
     } catch (const DbError &) {
         return false;
     }

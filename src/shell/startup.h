@@ -2,6 +2,7 @@
 // and emptying the working tables when the program closes.
 #pragma once
 
+#include "database/database.h"
 #include "platform/settingsStore.h"
 #include "shell/appState.h"
 #include "shell/ui.h"
@@ -18,6 +19,7 @@ bool upgradeSystemDatabase(const QString &systemDatabase);
 
 // Empties every table but "work header", "pipearch" and the engine's own. False on an engine error.
 bool clearSystemDatabase(const QString &systemDatabase);
+bool clearSystemDatabase(db::Database &systemDatabase);
 
 // Clears hecrasProgram in memory when it names an existing file that is not HEC-RAS's ras.exe in a
 // folder at least two levels deep. The stored setting is not changed.

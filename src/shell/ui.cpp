@@ -38,9 +38,9 @@ Answer SilentUi::ask(const QString &, Buttons buttons)
     return safeAnswer(buttons);
 }
 
-void RecordingUi::message(const QString &text, Icon icon)
+void RecordingUi::message(const QString &text, Icon icon, const QString &detail)
 {
-    messages.push_back({text, icon});
+    messages.push_back({text, icon, detail});
 }
 
 Answer RecordingUi::ask(const QString &text, Buttons buttons)

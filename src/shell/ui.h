@@ -16,7 +16,9 @@ enum class Answer { Ok, Cancel, Yes, No };
 class Ui {
 public:
     virtual ~Ui() = default;
-    virtual void message(const QString &text, Icon icon) = 0;
+    // text is the message as the system words it; detail, when there is one, is its cause (the
+    // file, the engine's or the operating system's reason), shown beside it.
+    virtual void message(const QString &text, Icon icon, const QString &detail = QString()) = 0;
     virtual Answer ask(const QString &text, Buttons buttons) = 0;
     // The stage name shown in the main window's caption.
     virtual void setCaption(const QString &text) = 0;
@@ -28,7 +30,7 @@ public:
 // Says nothing and answers every question with its safe answer (No, Cancel, Ok).
 class SilentUi : public Ui {
 public:
-    void message(const QString &, Icon) override {}
+    void message(const QString &, Icon, const QString & = QString()) override {}
     Answer ask(const QString &, Buttons buttons) override;
     void setCaption(const QString &) override {}
     void setProgress(int) override {}
@@ -41,13 +43,14 @@ public:
     struct Message {
         QString text;
         Icon icon;
+        QString detail;
     };
     struct Question {
         QString text;
         Buttons buttons;
     };
 
-    void message(const QString &text, Icon icon) override;
+    void message(const QString &text, Icon icon, const QString &detail = QString()) override;
     Answer ask(const QString &text, Buttons buttons) override;
     void setCaption(const QString &text) override;
     void setProgress(int value) override;

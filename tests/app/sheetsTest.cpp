@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 using namespace tambril;
 using namespace tambril::test;
@@ -18,18 +20,23 @@ struct Outcome {
     QString out, err;
 };
 
-Outcome sheets(const QStringList &arguments, const QString &cwd = QString())
+Outcome run(const QString &program, const QStringList &arguments, const QString &cwd = QString())
 {
     QProcess p;
     if (!cwd.isEmpty())
         p.setWorkingDirectory(cwd);
-    p.start(binaryPath(QStringLiteral("tambril-sheets")), arguments);
+    p.start(program, arguments);
     EXPECT_TRUE(p.waitForFinished(120000)) << arguments.join(' ').toStdString();
     Outcome r;
     r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
     r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
     r.err = QString::fromLocal8Bit(p.readAllStandardError());
     return r;
+}
+
+Outcome sheets(const QStringList &arguments, const QString &cwd = QString())
+{
+    return run(binaryPath(QStringLiteral("tambril-sheets")), arguments, cwd);
 }
 
 QString sample(const QString &ext = QStringLiteral("prj"))
@@ -162,6 +169,57 @@ TEST(Sheets, FailuresLeaveNoOutputBehind)
     const Outcome r = sheets({dir.path() + "/bogus.mdb", "--dxf", out + "/x.dxf"});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(filesIn(out).isEmpty());
+}
+
+TEST(Sheets, FailuresPrintTheirCause)
+{
+    QTemporaryDir dir;
+    const QString readOnly = dir.path() + "/read-only";
+    UnwritableFolder guard(readOnly);
+    const struct {
+        const char *name;
+        QStringList args;
+        int fileSizeLimitKb; // 0: none; else writes past it fail as on a full disk
+        const char *says;
+        QStringList cause; // every text the next line holds
+    } cases[] = {
+        {"missing folder", {sample(), "--dxf", dir.path() + "/absent/s.dxf"}, 0, "ERROR: creating DXF file.",
+         {dir.path() + "/absent/", "No such file or directory"}},
+        {"read-only folder", {sample(), "--dxf", readOnly + "/s.dxf"}, 0, "ERROR: creating DXF file.",
+         {readOnly + "/"}},
+        {"full disk", {sample(), "--dxf", dir.path() + "/big.dxf", "--hscale", "20"}, 400, "ERROR: creating DXF file.",
+         {dir.path() + "/big.dxf", "File too large"}},
+        {"vertical scale beyond the sheets' field", {sample(), "--dxf", dir.path() + "/v.dxf", "--vscale", "40000"}, 0,
+         "ERROR: creating DXF file.", {"The vertical scale 40000 is beyond what the sheets can hold"}},
+        {"database saved into a missing folder", {sample(), "--save-db", dir.path() + "/absent/s.mdb"}, 0,
+         "The database could not be saved as", {dir.path() + "/absent/s.mdb"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QString(c.name) == "read-only folder" && !guard.isUnwritable()) {
+            std::printf("skipped the read-only folder: this machine cannot make a folder read-only for the test\n");
+            continue;
+        }
+        Outcome r;
+        if (c.fileSizeLimitKb > 0) {
+            QStringList quoted;
+            for (const QString &a : c.args)
+                quoted << "'" + a + "'";
+            r = run(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f %1; exec '%2' %3")
+                             .arg(c.fileSizeLimitKb)
+                             .arg(binaryPath(QStringLiteral("tambril-sheets")), quoted.join(' '))});
+        } else {
+            r = sheets(c.args);
+        }
+        EXPECT_EQ(r.code, 1) << r.err.toStdString();
+        const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
+        const qsizetype at = lines.indexOf(QRegularExpression(".*" + QRegularExpression::escape(c.says) + ".*"));
+        ASSERT_GE(at, 0) << r.err.toStdString();
+        ASSERT_LT(at + 1, lines.size()) << "no cause after the message: " << r.err.toStdString();
+        for (const QString &part : c.cause)
+            EXPECT_TRUE(lines[at + 1].contains(part)) << lines[at + 1].toStdString() << " lacks " << part.toStdString();
+        EXPECT_FALSE(lines[at + 1].contains(".partial")) << "the cause names the target, not the hidden file";
+    }
 }
 
 TEST(Sheets, ExistingOutputsNeedForce)

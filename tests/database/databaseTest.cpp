@@ -5,11 +5,17 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace tambril;
 using namespace tambril::db;
 
 namespace {
+
+bool inTransaction(Database &d)
+{
+    return sqlite3_get_autocommit(d.handle()) == 0;
+}
 
 struct DbFixture : ::testing::Test {
     QTemporaryDir dir;
@@ -195,7 +201,7 @@ TEST_F(DbFixture, TransactionsCommitOnceAndCanRollBack)
         auto tx = d.transaction();
         for (int i = 0; i < 1000; ++i)
             d.execute("INSERT INTO master ([river],[seq]) VALUES (?,?)", {QStringLiteral("T"), i});
-        auto inner = d.transaction(); // nested guards join the outer transaction
+        auto inner = d.transaction();
         inner.commit();
     }
     EXPECT_EQ(count("[river]='T'"), 1000);
@@ -205,6 +211,121 @@ TEST_F(DbFixture, TransactionsCommitOnceAndCanRollBack)
         tx.rollback();
     }
     EXPECT_EQ(count("[river]='T'"), 1000);
+}
+
+TEST_F(DbFixture, NestedGuardsAreSavepoints)
+{
+    auto insert = [&](const char *river) { d.execute("INSERT INTO master ([river]) VALUES (?)", {QString::fromLatin1(river)}); };
+    {
+        auto outer = d.transaction();
+        insert("kept");
+        {
+            auto inner = d.transaction();
+            insert("undone");
+            {
+                auto innermost = d.transaction();
+                insert("undone too");
+            } // released into the inner guard
+            inner.rollback();
+        }
+        {
+            auto inner = d.transaction();
+            insert("released");
+        }
+    }
+    EXPECT_EQ(count("[river]='kept'"), 1);
+    EXPECT_EQ(count("[river]='released'"), 1);
+    EXPECT_EQ(count("[river] LIKE 'undone*'"), 0);
+    // The connection is out of every transaction: a plain write commits at once.
+    insert("after");
+    EXPECT_FALSE(inTransaction(d));
+}
+
+TEST_F(DbFixture, AGuardLeftByAnExceptionRollsBackUnlessAskedToKeep)
+{
+    struct Failure {};
+    const struct {
+        const char *name;
+        OnFailure outer, inner;
+        int outerRows, innerRows;
+    } cases[] = {
+        {"both roll back", OnFailure::RollBack, OnFailure::RollBack, 0, 0},
+        {"a stage that keeps, inside a guard that rolls back", OnFailure::RollBack, OnFailure::KeepWritten, 0, 0},
+        {"both keep", OnFailure::KeepWritten, OnFailure::KeepWritten, 1, 1},
+        {"a guard that keeps around a step that rolls back", OnFailure::KeepWritten, OnFailure::RollBack, 1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        d.execute("DELETE FROM master");
+        try {
+            auto outer = d.transaction(c.outer);
+            d.execute("INSERT INTO master ([river]) VALUES ('outer')");
+            auto inner = d.transaction(c.inner);
+            d.execute("INSERT INTO master ([river]) VALUES ('inner')");
+            throw Failure{};
+        } catch (const Failure &) {
+        }
+        EXPECT_EQ(count("[river]='outer'"), c.outerRows);
+        EXPECT_EQ(count("[river]='inner'"), c.innerRows);
+    }
+    // A single guard without an exception still commits when it goes.
+    {
+        auto tx = d.transaction();
+        d.execute("INSERT INTO master ([river]) VALUES ('normal')");
+    }
+    EXPECT_EQ(count("[river]='normal'"), 1);
+}
+
+TEST(DbOwnership, RowSetsAndStatementsOutliveTheirDatabaseObject)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("t.mdb");
+    RowSet rows;
+    Statement query;
+    {
+        Database d = Database::create(path);
+        d.execute("CREATE TABLE t (a INTEGER, b TEXT)");
+        d.execute("INSERT INTO t VALUES (1, 'one')");
+        rows = d.openRowSet("t");
+        query = d.prepare("SELECT count(*) FROM t");
+    } // the Database object is gone; its connection lives on with its users
+    ASSERT_FALSE(rows.eof());
+    rows.edit();
+    rows.set("b", QStringLiteral("edited"));
+    rows.update();
+    rows.addNew();
+    rows.set("a", 2);
+    rows.update();
+    ASSERT_TRUE(query.step());
+    EXPECT_EQ(query.value(0).toInt(), 2);
+    rows = RowSet();
+    query = Statement();
+    Database again = Database::open(path);
+    EXPECT_EQ(again.scalar("SELECT b FROM t WHERE a=1").toString(), "edited");
+
+    // A row set that never had a connection says so instead of writing nowhere.
+    RowSet none;
+    EXPECT_THROW(none.update(), DbError);
+}
+
+TEST(DbOwnership, TheStatementCacheNeverPullsAStatementFromUnderItsUser)
+{
+    QTemporaryDir dir;
+    Database d = Database::create(QDir(dir.path()).filePath("t.mdb"));
+    d.execute("CREATE TABLE t (a INTEGER)");
+    RowSet rows = d.openRowSet("t");
+    // Many different statements fill the cache past its limit while a row set writes through it,
+    // and a schema change empties it; every write still lands.
+    for (int i = 0; i < 300; ++i) {
+        rows.addNew();
+        rows.set("a", i);
+        rows.update();
+        d.execute(QStringLiteral("SELECT %1 FROM t").arg(i));
+        if (i == 150)
+            d.execute("CREATE TABLE u (x INTEGER)");
+    }
+    EXPECT_EQ(d.scalar("SELECT count(*) FROM t").toInt(), 300);
+    EXPECT_EQ(d.scalar("SELECT sum(a) FROM t").toInt(), 299 * 300 / 2);
 }
 
 TEST(DbFiles, MissingUnreadableAndForeignFilesFailClearly)
@@ -247,8 +368,9 @@ TEST(DbSchema, SystemDatabaseHasEveryTableAndThePipeArchRows)
     EXPECT_EQ(d.fieldNames("water elevation").size(), 27u); // 26 fixed columns and SEQ
     EXPECT_EQ(d.scalar("SELECT [area] FROM pipearch WHERE [RISE]=38").toDouble(), 11.6);
     for (const QString &t : d.tables()) {
-        if (t != "pipearch")
+        if (t != "pipearch") {
             EXPECT_EQ(d.scalar("SELECT count(*) FROM " + bracket(t)).toInt(), 0) << t.toStdString();
+        }
     }
     EXPECT_EQ(schema::waterElevationFields(5).size(), 32u);
     EXPECT_EQ(schema::projectWorkingFields(5, 10).size(), 16u);

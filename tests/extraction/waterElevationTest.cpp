@@ -25,26 +25,28 @@ protected:
 
 TEST_F(WaterElevationTest, columnsFollowTheProfileCount)
 {
-    ProgramPaths paths{copy.folder(), QString()};
-    buildWaterElevationTable(paths, 5, extraction);
+    buildWaterElevationTable(*db, 5, extraction);
     EXPECT_EQ(extraction.extractError, QString());
     QStringList names = db::Database::open(copy.path()).fieldNames("Water Elevation");
     ASSERT_EQ(names.size(), 32);
     EXPECT_EQ(names.mid(26), (QStringList{"Prof 1", "Prof 2", "Prof 3", "Prof 4", "Prof 5", "SEQ"}));
 
     extraction.extractError = "left over";
-    buildWaterElevationTable(paths, 3, extraction);
-    buildWaterElevationTable(paths, 4, extraction);
+    buildWaterElevationTable(*db, 3, extraction);
+    buildWaterElevationTable(*db, 4, extraction);
     EXPECT_EQ(extraction.extractError, QString());
     names = db::Database::open(copy.path()).fieldNames("Water Elevation");
     EXPECT_EQ(names.size(), 31);
     EXPECT_EQ(names.at(29), "Prof 4");
 }
 
-TEST_F(WaterElevationTest, unopenableDatabaseFailsTheBuild)
+TEST_F(WaterElevationTest, anEngineErrorFailsTheBuildWithItsCause)
 {
-    buildWaterElevationTable(ProgramPaths{copy.folder() + "/absent", QString()}, 2, extraction);
+    db->execute("PRAGMA query_only=1"); // every write refused by the engine
+    buildWaterElevationTable(*db, 2, extraction);
     EXPECT_EQ(extraction.extractError, "ERROR: Create database...");
+    EXPECT_EQ(extraction.extractFailure, ExtractFailure::Stopped);
+    EXPECT_TRUE(extraction.extractErrorDetail.contains("readonly")) << extraction.extractErrorDetail.toStdString();
 }
 
 // Rows pair by position after sorting each profile by sequence and structure, whatever order

@@ -18,7 +18,8 @@ struct OpenedHecRasProject {
     RecordingProcesses processes;
     RecordingUi ui;
     AppState state;
-    ExtractionServices services{store, processes, {}, {}};
+    db::Database systemDb = db::Database::open(copy.path());
+    ExtractionServices services{systemDb, store, processes, {}, {}};
 
     explicit OpenedHecRasProject(const QString &projectFile)
     {

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <unistd.h>
 
 namespace tambril::test {
 
@@ -70,6 +72,31 @@ QStringList dumpRows(db::Database &d, const QString &select)
         out << cells.join(QLatin1Char('\t'));
     }
     return out;
+}
+
+UnwritableFolder::UnwritableFolder(const QString &path) : path_(path)
+{
+    QDir().mkpath(path);
+    if (::geteuid() == 0)
+        immutable_ = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0;
+    else
+        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+}
+
+UnwritableFolder::~UnwritableFolder()
+{
+    if (immutable_)
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path_});
+    QFile(path_).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+bool UnwritableFolder::isUnwritable() const
+{
+    QFile probe(QDir(path_).filePath(QStringLiteral(".probe")));
+    const bool writable = probe.open(QIODevice::WriteOnly);
+    if (writable)
+        probe.remove();
+    return !writable;
 }
 
 } // namespace tambril::test

@@ -45,6 +45,23 @@ private:
     QString path_;
 };
 
+// A folder that cannot be written for the object's life (made with its parents when missing).
+// Root passes over permission bits, so as root the folder is made immutable instead; a test
+// that needs it skips, saying so, when isUnwritable() is false.
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(const QString &path);
+    ~UnwritableFolder();
+    UnwritableFolder(const UnwritableFolder &) = delete;
+    UnwritableFolder &operator=(const UnwritableFolder &) = delete;
+    bool isUnwritable() const;
+    QString path() const { return path_; }
+
+private:
+    QString path_;
+    bool immutable_ = false;
+};
+
 // Rows of a query as tab-separated text lines, for comparison with expected files.
 QStringList dumpRows(db::Database &d, const QString &select);
 

@@ -1,4 +1,4 @@
-#include "app/stderrUi.h"
+#include "app/sheets/stderrUi.h"
 
 #include <algorithm>
 #include <string>
@@ -43,12 +43,14 @@ void StderrUi::finishProgress()
     }
 }
 
-void StderrUi::message(const QString &text, Icon icon)
+void StderrUi::message(const QString &text, Icon icon, const QString &detail)
 {
     finishProgress();
     sawError_ = sawError_ || icon == Icon::Error;
     saidAnything_ = true;
     std::fprintf(out_, "tambril-sheets: %s: %s\n", iconWord(icon), oneLine(text).toLocal8Bit().constData());
+    if (!detail.isEmpty())
+        std::fprintf(out_, "tambril-sheets:   %s\n", oneLine(detail).toLocal8Bit().constData());
     std::fflush(out_);
 }
 

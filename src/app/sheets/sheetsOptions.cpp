@@ -1,4 +1,4 @@
-#include "app/sheetsOptions.h"
+#include "app/sheets/sheetsOptions.h"
 
 namespace tambril::sheets {
 

@@ -1,6 +1,6 @@
-#include "app/sheetsJob.h"
+#include "app/sheets/sheetsJob.h"
 
-#include "app/stderrUi.h"
+#include "app/sheets/stderrUi.h"
 #include "database/database.h"
 #include "database/projectDatabase.h"
 #include "dxf/backwaterNote.h"
@@ -17,6 +17,7 @@
 #include "profile/profileModel.h"
 #include "profile/profileSelection.h"
 #include "profile/profileView.h"
+#include "shell/session.h"
 #include "shell/startup.h"
 
 #include <QDir>
@@ -39,32 +40,15 @@ void say(const QString &line)
     std::fprintf(stderr, "tambril-sheets: %s\n", line.toLocal8Bit().constData());
 }
 
-[[noreturn]] void fail(StderrUi &ui, const QString &text, int code = kExitFailed)
+[[noreturn]] void fail(StderrUi &ui, const QString &text, int code = kExitFailed, const QString &cause = QString())
 {
-    ui.message(text, Icon::Error);
+    ui.message(text, Icon::Error, cause);
     throw Stop{code};
-}
-
-// The run's system database: --work-db (made from the shipped one when absent) or a private copy.
-QString prepareSystemDatabase(const Options &o, const QString &programFolder, const QTemporaryDir &run, StderrUi &ui)
-{
-    const QString shipped = QDir(programFolder).filePath(QStringLiteral("tambril.mdb"));
-    const QString target = o.workDb.isEmpty() ? QDir(run.path()).filePath(QStringLiteral("tambril.mdb"))
-                                              : QFileInfo(o.workDb).absoluteFilePath();
-    if (!o.workDb.isEmpty() && QFileInfo::exists(target))
-        return target;
-    if (!QFileInfo::exists(shipped))
-        fail(ui, QStringLiteral("The program system database is missing."));
-    if (!QFile::copy(shipped, target))
-        fail(ui, QStringLiteral("Cannot write the run's system database %1.").arg(target));
-    QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                 QFileDevice::ReadOther);
-    return target;
 }
 
 // A project: the project, plan and flow files, then the extraction chain into the Working table,
 // along the chain of reaches named on the command line when the model has several.
-void extractProject(AppState &state, const Options &o, SettingsStore &store, StderrUi &ui)
+void extractProject(AppState &state, WorkingSession &session, const Options &o, SettingsStore &store, StderrUi &ui)
 {
     OpenModel &m = state.model;
     m.currentFile = QFileInfo(o.input).absoluteFilePath();
@@ -78,11 +62,9 @@ void extractProject(AppState &state, const Options &o, SettingsStore &store, Std
     // HEC-RAS is never set up or started from here: a missing report ends the run.
     RecordingProcesses noPrograms;
     int reachProblem = 0;
-    ExtractionServices services{store, noPrograms, {}, {}};
+    ExtractionServices services{session.database(), store, noPrograms, {}, {}};
     services.chooseStream = [&](AppState &s, Ui &) {
-        db::Database connection = db::Database::open(s.paths.systemDatabase());
-        const QStringList known = streamNames(connection);
-        connection.close();
+        const QStringList known = streamNames(session.database());
         s.streams.streamNames = known;
         if (o.reaches.isEmpty()) {
             ui.message(QStringLiteral("The model has several rivers and reaches; name the chain with --reach:"),
@@ -106,7 +88,7 @@ void extractProject(AppState &state, const Options &o, SettingsStore &store, Std
             }
         }
         s.streams.selectedStreams = o.reaches;
-        s.streams.streamChosen = makeStreamWorkingTb(s, true, ui);
+        s.streams.streamChosen = makeStreamWorkingTb(s, session.database(), true, ui);
     };
     const bool ok = extractDatabase(state, services, ui);
     ui.finishProgress();
@@ -122,9 +104,9 @@ void extractProject(AppState &state, const Options &o, SettingsStore &store, Std
 }
 
 // A saved project database: shown from a private copy, so the file given is never changed.
-void openProjectDatabase(AppState &state, const Options &o, const QTemporaryDir &run, StderrUi &ui)
+void openProjectDatabase(AppState &state, const Options &o, const WorkingSession &session, StderrUi &ui)
 {
-    const QString copy = QDir(run.path()).filePath(QStringLiteral("project.mdb"));
+    const QString copy = QDir(session.folder()).filePath(QStringLiteral("project.mdb"));
     if (!QFile::copy(o.input, copy))
         fail(ui, QStringLiteral("Cannot read %1.").arg(o.input));
     QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -272,20 +254,25 @@ int runSheetsJob(const Options &o, const QString &programFolder)
             if (!out.isEmpty() && QFileInfo::exists(out) && !o.force)
                 fail(ui, QStringLiteral("%1 exists; --force replaces it.").arg(out));
 
-        QTemporaryDir run;
-        if (!run.isValid())
-            fail(ui, QStringLiteral("Cannot make a temporary folder: %1").arg(run.errorString()));
+        // The run works on its own copy of the shipped system database (--work-db keeps it).
+        std::unique_ptr<WorkingSession> session;
+        try {
+            session = std::make_unique<WorkingSession>(QDir(programFolder).filePath(QStringLiteral("tambril.mdb")),
+                                                       o.workDb);
+        } catch (const db::DbError &e) {
+            fail(ui, QStringLiteral("The program system database is missing."), kExitFailed, e.text());
+        }
         AppState state;
         state.paths.programFolder = programFolder;
-        state.paths.systemDatabaseFile = prepareSystemDatabase(o, programFolder, run, ui);
-        QSettingsStore store(QDir(run.path()).filePath(QStringLiteral("settings")));
+        state.paths.systemDatabaseFile = session->path();
+        QSettingsStore store(QDir(session->folder()).filePath(QStringLiteral("settings")));
         if (!startUp(state, store, ui))
             throw Stop{kExitFailed};
 
         if (kind == QLatin1String("prj"))
-            extractProject(state, o, store, ui);
+            extractProject(state, *session, o, store, ui);
         else
-            openProjectDatabase(state, o, run, ui);
+            openProjectDatabase(state, o, *session, ui);
 
         bool recompute = false;
         {

@@ -1,7 +1,7 @@
 // tambril-sheets: the flood-profile sheets of a HEC-RAS project or a saved project database,
 // made without a window through the same core procedures the desktop program calls.
-#include "app/sheetsJob.h"
-#include "app/sheetsOptions.h"
+#include "app/sheets/sheetsJob.h"
+#include "app/sheets/sheetsOptions.h"
 
 #include <QCoreApplication>
 #include <cstdio>

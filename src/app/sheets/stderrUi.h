@@ -1,5 +1,5 @@
 // The batch front end's way of talking to a person: messages to standard error with their icon
-// word, progress as a bar when standard error is a terminal, and the safe answer to questions.
+// word and, on the next line, its cause; progress as a bar when standard error is a terminal, and the safe answer to questions.
 #pragma once
 
 #include "shell/ui.h"
@@ -11,7 +11,7 @@ namespace tambril::sheets {
 class StderrUi : public Ui {
 public:
     explicit StderrUi(bool quiet, std::FILE *out = stderr);
-    void message(const QString &text, Icon icon) override;
+    void message(const QString &text, Icon icon, const QString &detail = QString()) override;
     Answer ask(const QString &text, Buttons buttons) override;
     void setCaption(const QString &text) override;
     void setProgress(int value) override;

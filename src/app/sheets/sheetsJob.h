@@ -1,7 +1,7 @@
 // One run of the batch front end: open, extract or check, lay out, write.
 #pragma once
 
-#include "app/sheetsOptions.h"
+#include "app/sheets/sheetsOptions.h"
 
 #include <QString>
 

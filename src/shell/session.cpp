@@ -1,0 +1,116 @@
+#include "shell/session.h"
+
+#include "shell/startup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tambril {
+
+namespace {
+
+const QString kSystemDatabaseName = QStringLiteral("tambril.mdb");
+
+bool folderIsWritable(const QString &folder)
+{
+    // Permission bits do not tell the whole story (read-only mounts, access lists): try it.
+    QFile probe(QDir(folder).filePath(QStringLiteral(".tambril-write-probe")));
+    if (!probe.open(QIODevice::WriteOnly))
+        return false;
+    probe.close();
+    probe.remove();
+    return true;
+}
+
+// A copy that its owner can write, whatever the permissions of the file it came from.
+void copyWritable(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.copy(to))
+        throw db::DbError(QStringLiteral("Cannot copy %1 to %2: %3").arg(from, to, source.errorString()).toStdString());
+    QFile(to).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                             QFileDevice::ReadOther);
+}
+
+} // namespace
+
+QString systemDatabaseHome(const QString &programFolder, const QString &userDataFolder, QString *error)
+{
+    const QString shipped = QDir(programFolder).filePath(kSystemDatabaseName);
+    if (folderIsWritable(programFolder))
+        return shipped;
+    const QString own = QDir(userDataFolder).filePath(kSystemDatabaseName);
+    if (QFileInfo::exists(own))
+        return own;
+    try {
+        if (!QFileInfo::exists(shipped))
+            throw db::DbError(QStringLiteral("%1 is missing.").arg(shipped).toStdString());
+        if (!QDir().mkpath(userDataFolder))
+            throw db::DbError(QStringLiteral("Cannot make the folder %1.").arg(userDataFolder).toStdString());
+        copyWritable(shipped, own);
+        return own;
+    } catch (const db::DbError &e) {
+        if (error)
+            *error = e.text();
+        return QString();
+    }
+}
+
+namespace {
+
+// The session's copy of the template: in the session's folder, or at keepAt.
+QString makeCopy(const QTemporaryDir &dir, const QString &templatePath, const QString &keepAt)
+{
+    if (!dir.isValid())
+        throw db::DbError(QStringLiteral("Cannot make a temporary folder: %1").arg(dir.errorString()).toStdString());
+    const QString path =
+        keepAt.isEmpty() ? QDir(dir.path()).filePath(kSystemDatabaseName) : QFileInfo(keepAt).absoluteFilePath();
+    if (!QFileInfo::exists(path)) {
+        if (!QFileInfo::exists(templatePath))
+            throw db::DbError(QStringLiteral("%1 is missing.").arg(templatePath).toStdString());
+        copyWritable(templatePath, path);
+    }
+    return path;
+}
+
+} // namespace
+
+WorkingSession::WorkingSession(const QString &templatePath, const QString &keepAt)
+    : path_(makeCopy(dir_, templatePath, keepAt)), db_(db::Database::open(path_))
+{
+}
+
+WorkingSession::~WorkingSession()
+{
+    db_.close();
+}
+
+std::unique_ptr<WorkingSession> startSession(AppState &state, SettingsStore &store, Ui &ui,
+                                             const QString &userDataFolder)
+{
+    QString why;
+    const QString home = systemDatabaseHome(state.paths.programFolder, userDataFolder, &why);
+    if (home.isEmpty()) {
+        ui.message(QStringLiteral("The program system database is missing."), Icon::Error, why);
+        return nullptr;
+    }
+    state.paths.systemDatabaseFile = home;
+    if (!startUp(state, store, ui))
+        return nullptr;
+    try {
+        auto session = std::make_unique<WorkingSession>(home);
+        state.paths.systemDatabaseFile = session->path();
+        return session;
+    } catch (const db::DbError &e) {
+        ui.message(QStringLiteral("The program system database is missing."), Icon::Error, e.text());
+        return nullptr;
+    }
+}
+
+bool closeSession(WorkingSession &session)
+{
+    return clearSystemDatabase(session.database());
+}
+
+} // namespace tambril

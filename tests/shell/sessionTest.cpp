@@ -1,0 +1,128 @@
+// The working session: where the system database is checked, and a private copy of it for every
+// running program, so that two programs at once never share tables.
+
+#include "extraction/extractionDriver.h"
+#include "extraction/projectFiles.h"
+#include "network/connection.h"
+#include "network/streamWorkingTable.h"
+#include "platform/processes.h"
+#include "shell/session.h"
+#include "support/testSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <thread>
+
+namespace tambril {
+namespace {
+
+// A program folder with the shipped system database, made read-only for the test's life.
+struct ReadOnlyProgramFolder {
+    QTemporaryDir dir;
+    bool copied = QFile::copy(test::builtSystemDatabase(), QDir(dir.path()).filePath("tambril.mdb"));
+    test::UnwritableFolder guard{dir.path()};
+    QString path() const { return dir.path(); }
+};
+
+// One desktop session extracting one project, as the main window's Extract Data does.
+struct DesktopRun {
+    AppState state;
+    QTemporaryDir userData, settings;
+    QSettingsStore store{settings.path()};
+    RecordingProcesses processes;
+    RecordingUi ui;
+    std::unique_ptr<WorkingSession> session;
+
+    explicit DesktopRun(const QString &programFolder)
+    {
+        state.paths.programFolder = programFolder;
+        session = startSession(state, store, ui, userData.path());
+    }
+    bool extract(const QString &project, const QStringList &chain)
+    {
+        state.model.currentFile = state.model.hecrasProjectFile = project;
+        state.model.modelKind = HecRasProject;
+        if (OpenHecRasFile(state.model, ui) != HecRasOpenResult::Ok)
+            return false;
+        state.model.databaseName = state.paths.systemDatabase();
+        ExtractionServices services{session->database(), store, processes, {}, {}};
+        services.chooseStream = [&](AppState &s, Ui &u) {
+            s.streams.selectedStreams = chain;
+            s.streams.streamChosen = makeStreamWorkingTb(s, session->database(), true, u);
+        };
+        return extractDatabase(state, services, ui);
+    }
+    QStringList reaches()
+    {
+        return test::dumpRows(session->database(), "SELECT DISTINCT [river],[reach] FROM [Working] ORDER BY 1,2");
+    }
+};
+
+TEST(WorkingSession, TwoSessionsExtractDifferentProjectsAtOnceAndSeeOnlyTheirOwnTables)
+{
+    const QString programFolder = QFileInfo(test::builtSystemDatabase()).absolutePath();
+    DesktopRun a(programFolder), b(programFolder);
+    ASSERT_TRUE(a.session && b.session) << a.ui.messageTexts().join('|').toStdString();
+    EXPECT_NE(a.session->path(), b.session->path());
+    EXPECT_NE(a.session->path(), test::builtSystemDatabase());
+
+    bool aDone = false, bDone = false;
+    std::thread ta([&] { aDone = a.extract(QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.prj"), {}); });
+    std::thread tb([&] {
+        bDone = b.extract(test::dataPath("network/junction2/junction2.prj"),
+                          {"Spring Creek/Upper Reach", "Spring Creek/Lower Reach"});
+    });
+    ta.join();
+    tb.join();
+    ASSERT_TRUE(aDone) << a.ui.messageTexts().join('|').toStdString();
+    ASSERT_TRUE(bDone) << b.ui.messageTexts().join('|').toStdString();
+
+    const QStringList aReaches = a.reaches(), bReaches = b.reaches();
+    ASSERT_FALSE(aReaches.isEmpty());
+    EXPECT_EQ(bReaches, QStringList({"Spring Creek\tLower Reach", "Spring Creek\tUpper Reach"}));
+    for (const QString &r : aReaches)
+        EXPECT_FALSE(bReaches.contains(r)) << r.toStdString();
+    // The shipped template is left as it was made.
+    db::Database shipped = db::Database::open(test::builtSystemDatabase());
+    EXPECT_EQ(shipped.scalar("SELECT count(*) FROM [master]").toInt(), 0);
+
+    // Closing empties the session's copy, and ending the session removes its folder.
+    const QString folder = a.session->folder();
+    EXPECT_TRUE(closeSession(*a.session));
+    EXPECT_EQ(a.session->database().scalar("SELECT count(*) FROM [master]").toInt(), 0);
+    EXPECT_GT(b.session->database().scalar("SELECT count(*) FROM [master]").toInt(), 0);
+    a.session.reset();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+TEST(WorkingSession, AReadOnlyProgramFolderGetsAPerUserSystemDatabase)
+{
+    ReadOnlyProgramFolder program;
+    ASSERT_TRUE(program.copied);
+    if (!program.guard.isUnwritable())
+        GTEST_SKIP() << "this machine cannot make a folder read-only for the test";
+    DesktopRun run(program.path());
+    ASSERT_TRUE(run.session) << run.ui.messageTexts().join('|').toStdString();
+    const QString own = QDir(run.userData.path()).filePath("tambril.mdb");
+    EXPECT_TRUE(QFileInfo::exists(own)) << "the per-user copy is made from the shipped one";
+    EXPECT_TRUE(run.session->path().startsWith(QDir::tempPath()));
+    // Start-up checked and upgraded the per-user copy: the upgrade's tables are there.
+    db::Database checked = db::Database::open(own);
+    EXPECT_TRUE(checked.hasTable("BACKWATERLINE"));
+    EXPECT_TRUE(run.extract(QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.prj"), {}))
+        << run.ui.messageTexts().join('|').toStdString();
+
+    // Neither the program folder nor a user folder: the program ends, saying why.
+    AppState state;
+    state.paths.programFolder = program.path() + "/absent";
+    QTemporaryDir settings;
+    QSettingsStore store(settings.path());
+    RecordingUi ui;
+    EXPECT_EQ(startSession(state, store, ui, program.path() + "/user"), nullptr);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "The program system database is missing.");
+    EXPECT_FALSE(ui.messages[0].detail.isEmpty());
+}
+
+} // namespace
+} // namespace tambril
