@@ -11,9 +11,6 @@ namespace tambril::drawing {
 
 namespace {
 
-// Blocks nested deeper than this are not drawn: no real drawing nests so deep, and a chain of
-// blocks could otherwise make one figure cost more than the whole drawing.
-constexpr int kMaxDepth = 16;
 
 double number(const QByteArray &v, double otherwise)
 {
@@ -303,7 +300,7 @@ Box Document::blockBox(int block) const
 
 Box Document::computeBlockBox(int block, int depth) const
 {
-    if (block < 0 || size_t(block) >= blocks.size() || depth > kMaxDepth)
+    if (block < 0 || size_t(block) >= blocks.size() || depth > kMaxBlockDepth)
         return {};
     if (blockBoxKnown_.size() != blocks.size()) {
         blockBoxKnown_.assign(blocks.size(), 0);
@@ -317,7 +314,7 @@ Box Document::computeBlockBox(int block, int depth) const
     Box box;
     for (const Entity &e : blocks[size_t(block)].entities)
         if (!(e.type == EntityType::AttributeDefinition && !(e.as<TextGeom>().attributeFlags & 2)))
-            box.add(computeEntityBox(e, depth + 1));
+            box.add(computeEntityBox(e, depth));
     blockBoxes_[size_t(block)] = box;
     blockBoxKnown_[size_t(block)] = 1;
     return box;
@@ -388,21 +385,30 @@ Box Document::computeEntityBox(const Entity &e, int depth) const
     case EntityType::LwPolyline: {
         const auto &g = e.as<PolylineGeom>();
         const size_t n = g.vertices.size();
-        double widest = g.constantWidth;
         for (size_t i = 0; i < n; ++i) {
             const Vertex &v = g.vertices[i];
             if (v.isFace)
                 continue;
             box.add(o.map(v.p));
-            widest = std::max({widest, v.startWidth, v.endWidth});
             const bool last = i + 1 == n;
-            if (v.bulge != 0 && (!last || g.closed())) {
-                BulgeArc arc;
-                if (bulgeArc(v.p, g.vertices[last ? 0 : i + 1].p, v.bulge, arc))
-                    box.add(arcBox(arc.centre, arc.radius, arc.start, arc.end).mapped(o));
+            if (last && !g.closed())
+                break;
+            const Vertex &w = g.vertices[last ? 0 : i + 1];
+            double sw = v.startWidth, ew = v.endWidth;
+            if (g.constantWidth > 0 && sw == 0 && ew == 0)
+                sw = ew = g.constantWidth;
+            BulgeArc arc;
+            if (v.bulge != 0 && bulgeArc(v.p, w.p, v.bulge, arc)) {
+                box.add(arcBox(arc.centre, arc.radius, arc.start, arc.end).mapped(o).expanded(std::max(sw, ew) / 2));
+            } else if ((sw > 0 || ew > 0) && v.p != w.p) {
+                // A wide segment: the corners of its band.
+                const QPointF d = (w.p - v.p) / distance(v.p, w.p);
+                const QPointF normal(-d.y(), d.x());
+                for (const QPointF &c : {v.p + normal * sw / 2, v.p - normal * sw / 2, w.p + normal * ew / 2,
+                                         w.p - normal * ew / 2})
+                    box.add(o.map(c));
             }
         }
-        box = box.expanded(widest / 2);
         break;
     }
     case EntityType::Solid:
@@ -430,7 +436,7 @@ Box Document::computeEntityBox(const Entity &e, int depth) const
             }
         }
         for (const Entity &a : g.attributes)
-            box.add(computeEntityBox(a, depth + 1));
+            box.add(computeEntityBox(a, depth));
         break;
     }
     case EntityType::Hatch:

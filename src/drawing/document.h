@@ -22,6 +22,10 @@ namespace tambril::drawing {
 
 class FontLibrary;
 
+// Blocks nested deeper than this are not drawn: no real drawing nests so deep, and a chain of
+// blocks could otherwise make one figure cost more than the whole drawing.
+inline constexpr int kMaxBlockDepth = 16;
+
 // A table entry as read: its name, its bytes in the source, and whether it changed since.
 struct TableEntry {
     QString name;

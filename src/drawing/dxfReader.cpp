@@ -821,7 +821,7 @@ void Reader::build(Entity &e, std::string_view type, const std::vector<RecPair> 
     hugeLine_ = 0;
     const bool keepExtras = writable(e.type);
     int part = 0;
-    bool inGroup = false, ownerSeen = false;
+    bool inGroup = false, ownerSeen = false, layerSeen = false;
     double ez = 1;
     bool seenSolidCorner4 = false;
     std::vector<QPointF> points; // repeated 10/20 points
@@ -867,7 +867,7 @@ void Reader::build(Entity &e, std::string_view type, const std::vector<RecPair> 
                     continue;
                 }
                 break;
-            case 8: e.layer = layerOf(p.value); continue;
+            case 8: e.layer = layerOf(p.value); layerSeen = true; continue;
             case 6: e.lineType = lineTypeOf(p.value); continue;
             case 62: e.colour = int(std::clamp<long long>(integer(p), 0, 256)); continue;
             case 370: e.lineWeight = int(integer(p)); continue;
@@ -1191,7 +1191,9 @@ void Reader::build(Entity &e, std::string_view type, const std::vector<RecPair> 
             extra(p, part);
     }
 
-    // After the pairs: what follows from them.
+    // After the pairs: what follows from them. A figure that names no layer is on layer 0.
+    if (!layerSeen)
+        e.layer = layerOf("0");
     if (auto *g = e.get<SolidGeom>(); g && !seenSolidCorner4)
         g->p[3] = g->p[2];
     if (auto *g = e.get<MTextGeom>()) {

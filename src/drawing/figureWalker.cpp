@@ -7,7 +7,6 @@ namespace tambril::drawing {
 
 namespace {
 
-constexpr int kMaxDepth = 16;
 constexpr long long kMaxArrayCopies = 100000;
 
 QTransform mirrorOf(bool mirrored)
@@ -47,7 +46,12 @@ void FigureWalker::walk(qsizetype index)
     origin_ = {index, 0};
     Context c;
     c.highlighted = e.highlighted;
+    // The figure draws from a budget of its own; what it leaves goes back to the whole.
+    const long long whole = budget_;
+    const long long share = std::max<long long>(whole / 5, std::min<long long>(whole, 100'000));
+    budget_ = share;
     figure(e, c);
+    budget_ = whole - (share - std::max<long long>(budget_, 0));
 }
 
 bool FigureWalker::layerShown(int layer) const
@@ -312,7 +316,7 @@ void FigureWalker::figure(const Entity &e, const Context &c)
     }
     case EntityType::Dimension: {
         const auto &g = e.as<DimensionGeom>();
-        if (g.block < 0 || doc_.blocks[size_t(g.block)].cyclic || c.depth >= kMaxDepth)
+        if (g.block < 0 || doc_.blocks[size_t(g.block)].cyclic || c.depth >= kMaxBlockDepth)
             break;
         QTransform t;
         t.translate(g.insert.x(), g.insert.y());
@@ -460,7 +464,7 @@ void FigureWalker::polylineFigure(const Entity &e, const PolylineGeom &g, const 
 void FigureWalker::insertFigure(const Entity &e, const InsertGeom &g, const Context &c, const Stroke &s, int layer)
 {
     if (g.block < 0 || size_t(g.block) >= doc_.blocks.size() || doc_.blocks[size_t(g.block)].cyclic ||
-        c.depth >= kMaxDepth)
+        c.depth >= kMaxBlockDepth)
         return;
     const Block &b = doc_.blocks[size_t(g.block)];
     const Box inner = doc_.blockBox(g.block);

@@ -49,9 +49,9 @@ public:
     FigureWalker(const Document &doc, PrimitiveSink &sink);
     // A model-space figure by its index in doc.entities.
     void walk(qsizetype index);
-    // Stops walking into blocks once this many primitives were given (a drawing whose blocks
-    // multiply each other would otherwise cost without end).
-    void setBudget(long long primitives) { budget_ = primitives; }
+    // Stops once this many points were given, and gives one model-space figure at most a fifth of
+    // them (a drawing whose blocks multiply each other would otherwise cost without end).
+    void setBudget(long long points) { budget_ = points; }
     bool exhausted() const { return budget_ <= 0; }
 
 private:
@@ -83,6 +83,7 @@ private:
     PrimitiveSink &sink_;
     Origin origin_;
     long long budget_ = 20'000'000;
+    long long figureBudget_ = 0; // what the figure being walked may still give
     double ltscale_ = 1;
     Box interest_;
     double unitsPerPixel_ = 0;

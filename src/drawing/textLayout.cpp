@@ -107,8 +107,9 @@ Placement placeText(const TextGeom &t, double width, double descent)
     }
     p.anchor = t.justified() ? t.second : t.first;
     if (t.hAlign == 4) {
+        // "Middle": the centre of the whole box, descenders included.
         p.dx = -width / 2;
-        p.dy = -0.5;
+        p.dy = -(1 - descent) / 2;
         return p;
     }
     if (t.hAlign == 1 || t.hAlign == 3 || t.hAlign == 5)
