@@ -821,7 +821,7 @@ void Reader::build(Entity &e, std::string_view type, const std::vector<RecPair> 
     hugeLine_ = 0;
     const bool keepExtras = writable(e.type);
     int part = 0;
-    bool inGroup = false, ownerSeen = false, layerSeen = false;
+    bool inGroup = false, ownerSeen = false, layerSeen = false, embedded = false;
     double ez = 1;
     bool seenSolidCorner4 = false;
     std::vector<QPointF> points; // repeated 10/20 points
@@ -845,6 +845,13 @@ void Reader::build(Entity &e, std::string_view type, const std::vector<RecPair> 
             continue;
         }
         if (inGroup) {
+            extra(p, part);
+            continue;
+        }
+        // An embedded object (101) repeats codes of the figure's own; it is kept as read.
+        if (c == 101)
+            embedded = true;
+        if (embedded) {
             extra(p, part);
             continue;
         }

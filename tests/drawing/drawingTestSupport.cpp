@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <optional>
 
 namespace tambril::test {
 
@@ -112,6 +113,46 @@ QStringList EzdxfInfo::layers() const
     return out;
 }
 
+std::vector<FigureSummary> EzdxfInfo::figures() const
+{
+    std::vector<FigureSummary> out;
+    for (const QJsonValue &v : json.value(QStringLiteral("figures")).toArray()) {
+        const QJsonArray a = v.toArray();
+        FigureSummary f;
+        f.type = a[0].toString();
+        f.layer = a[1].toString();
+        f.colour = a[2].toInt();
+        if (a[3].isArray()) {
+            f.hasPoint = true;
+            f.point = QPointF(a[3].toArray()[0].toDouble(), a[3].toArray()[1].toDouble());
+        }
+        out.push_back(f);
+    }
+    return out;
+}
+
+QString compareFigures(const std::vector<FigureSummary> &ours, const std::vector<FigureSummary> &theirs)
+{
+    if (ours.size() != theirs.size())
+        return QStringLiteral("%1 figures, not %2").arg(ours.size()).arg(theirs.size());
+    for (size_t i = 0; i < ours.size(); ++i) {
+        const FigureSummary &a = ours[i], &b = theirs[i];
+        const auto describe = [](const FigureSummary &f) {
+            return QStringLiteral("%1 on %2 colour %3 at %4").arg(f.type, f.layer).arg(f.colour)
+                .arg(f.hasPoint ? QStringLiteral("(%1, %2)").arg(f.point.x(), 0, 'g', 12).arg(f.point.y(), 0, 'g', 12) : QStringLiteral("-"));
+        };
+        bool same = a.type == b.type && a.layer == b.layer && a.colour == b.colour;
+        // A figure without a point in one reader is compared by its kind alone.
+        if (same && a.hasPoint && b.hasPoint) {
+            const double scale = std::max({1.0, std::abs(b.point.x()), std::abs(b.point.y())});
+            same = std::abs(a.point.x() - b.point.x()) <= 1e-9 * scale && std::abs(a.point.y() - b.point.y()) <= 1e-9 * scale;
+        }
+        if (!same)
+            return QStringLiteral("figure %1: %2, not %3").arg(i).arg(describe(a), describe(b));
+    }
+    return {};
+}
+
 bool haveEzdxf()
 {
     static const bool have = [] {
@@ -204,6 +245,53 @@ QStringList tableLayersOf(const drawing::Document &doc)
             out << l.name.toUpper();
     out.removeDuplicates();
     out.sort();
+    return out;
+}
+
+std::vector<FigureSummary> figuresOf(const drawing::Document &doc)
+{
+    using namespace drawing;
+    std::vector<FigureSummary> out;
+    for (const Entity &e : doc.entities) {
+        if (e.erased || e.paperSpace)
+            continue;
+        FigureSummary f;
+        f.type = QString::fromLatin1(dxfNameOf(e));
+        f.layer = doc.layers[size_t(e.layer)].name;
+        f.colour = e.colour;
+        std::optional<QPointF> p;
+        if (const auto *g = e.get<LineGeom>())
+            p = g->a;
+        else if (const auto *g = e.get<PointGeom>())
+            p = g->p;
+        else if (const auto *g = e.get<CircleGeom>())
+            p = g->centre;
+        else if (const auto *g = e.get<ArcGeom>())
+            p = g->centre;
+        else if (const auto *g = e.get<EllipseGeom>())
+            p = g->centre;
+        else if (const auto *g = e.get<TextGeom>())
+            p = g->first;
+        else if (const auto *g = e.get<MTextGeom>())
+            p = g->p;
+        else if (const auto *g = e.get<PolylineGeom>(); g && !g->vertices.empty())
+            p = g->vertices.front().p;
+        else if (const auto *g = e.get<SolidGeom>())
+            p = g->p[0];
+        else if (const auto *g = e.get<InsertGeom>())
+            p = g->p;
+        else if (const auto *g = e.get<DimensionGeom>())
+            p = g->definition;
+        else if (const auto *g = e.get<LeaderGeom>(); g && !g->vertices.empty())
+            p = g->vertices.front();
+        else if (const auto *g = e.get<SplineGeom>(); g && (!g->control.empty() || !g->fit.empty()))
+            p = g->control.empty() ? g->fit.front() : g->control.front();
+        if (p) {
+            f.hasPoint = true;
+            f.point = *p;
+        }
+        out.push_back(f);
+    }
     return out;
 }
 

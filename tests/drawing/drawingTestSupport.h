@@ -17,6 +17,17 @@ namespace tambril::test {
 // A program's output (standard output and error together); exitCode -1 when it did not finish.
 QString runProgram(const QString &program, const QStringList &args, int timeoutMs, int *exitCode);
 
+// A model-space figure as both readers can tell it: record name, layer, colour index and the first
+// point the file gives it (none for a figure without one).
+struct FigureSummary {
+    QString type, layer;
+    int colour = 256;
+    bool hasPoint = false;
+    QPointF point;
+};
+// Compares two lists figure by figure; empty when they agree.
+QString compareFigures(const std::vector<FigureSummary> &ours, const std::vector<FigureSummary> &theirs);
+
 // What ezdxf reads of a file (see ezdxfSamples.py): file, acadver, counts, blocks, layers,
 // extents, exact, audit, texts; or error.
 struct EzdxfInfo {
@@ -25,6 +36,7 @@ struct EzdxfInfo {
     std::map<QString, int> counts() const; // "TYPE\tLAYER" -> n
     QStringList blocks() const;            // without the model and paper space blocks
     QStringList layers() const;
+    std::vector<FigureSummary> figures() const;
 };
 // True when /usr/bin/python3 has ezdxf.
 bool haveEzdxf();
@@ -48,5 +60,6 @@ std::map<QString, int> countsOf(const drawing::Document &doc);
 // The document's block names, the model and paper space blocks left out.
 QStringList blocksOf(const drawing::Document &doc);
 QStringList tableLayersOf(const drawing::Document &doc);
+std::vector<FigureSummary> figuresOf(const drawing::Document &doc);
 
 } // namespace tambril::test

@@ -7,7 +7,9 @@ any DXF file: the reference the drawing document's tests compare with.
 A JSON line: file, acadver, counts ("TYPE<tab>LAYER" -> n over model space), blocks, layers,
 extents of model space ([x0, y0, x1, y1] or null), exact (whether the extents hold no text, whose
 size depends on fonts), audit (number of errors ezdxf's audit finds), texts (per TEXT: its
-alignment point, alignment name and box, for the alignment checks).
+alignment point, alignment name and box, for the alignment checks), figures (per model-space
+figure in file order: type, layer, colour and its first point as the file has it, null for a
+figure without one).
 """
 import json
 import math
@@ -33,6 +35,36 @@ def layer_of(e):
             return e.xtags.get_subclass("AcDbEntity").get_first_value(8)
         except Exception:
             return "?"
+
+
+def first_point(e):
+    t = e.dxftype()
+    try:
+        if t == "LINE":
+            p = e.dxf.start
+        elif t == "POINT":
+            p = e.dxf.location
+        elif t in ("CIRCLE", "ARC", "ELLIPSE"):
+            p = e.dxf.center
+        elif t in ("TEXT", "ATTDEF", "MTEXT", "INSERT"):
+            p = e.dxf.insert
+        elif t == "POLYLINE":
+            p = next(iter(e.vertices)).dxf.location
+        elif t == "LWPOLYLINE":
+            p = e.get_points()[0]
+        elif t in ("SOLID", "TRACE", "3DFACE"):
+            p = e.dxf.vtx0
+        elif t == "DIMENSION":
+            p = e.dxf.defpoint
+        elif t == "LEADER":
+            p = e.vertices[0]
+        elif t == "SPLINE":
+            p = e.control_points[0] if e.control_point_count() else e.fit_points[0]
+        else:
+            return None
+        return [float(p[0]), float(p[1])]
+    except Exception:
+        return None
 
 
 def describe(path, exact=True):
@@ -66,6 +98,8 @@ def describe(path, exact=True):
         "exact": exact,
         "audit": len(auditor.errors),
         "texts": texts,
+        "figures": [[e.dxftype(), layer_of(e), e.dxf.get("color", 256) if e.dxf.is_supported("color") else 256,
+                     first_point(e)] for e in msp],
     }
 
 

@@ -88,6 +88,8 @@ TEST_F(DrawingSamples, ReadAsEzdxfReadsThem)
         EXPECT_EQ(test::blocksOf(*doc), info.blocks());
         EXPECT_EQ(test::tableLayersOf(*doc), info.layers());
         EXPECT_EQ(QString::fromLatin1(doc->release()), info.json.value(QStringLiteral("acadver")).toString());
+        const QString figures = test::compareFigures(test::figuresOf(*doc), info.figures());
+        EXPECT_TRUE(figures.isEmpty()) << figures.toStdString();
         const Box theirs = boxOf(info.json.value(QStringLiteral("extents")));
         const Box ours = doc->extents();
         if (!info.json.value(QStringLiteral("exact")).toBool())
@@ -182,6 +184,8 @@ TEST_F(DrawingSamples, SavedUnchangedTheyReadTheSame)
         EXPECT_EQ(info.blocks(), before.blocks());
         EXPECT_EQ(info.layers(), before.layers());
         EXPECT_EQ(info.json.value(QStringLiteral("acadver")), before.json.value(QStringLiteral("acadver")));
+        const QString figures = test::compareFigures(info.figures(), before.figures());
+        EXPECT_TRUE(figures.isEmpty()) << figures.toStdString();
         EXPECT_LE(info.json.value(QStringLiteral("audit")).toInt(), before.json.value(QStringLiteral("audit")).toInt());
     }
 }
