@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <mutex>
 
 namespace tambril::drawing {
 
@@ -183,10 +182,10 @@ FontLibrary::~FontLibrary() = default;
 
 std::shared_ptr<const FontLibrary> FontLibrary::system()
 {
-    static std::once_flag once;
-    static std::shared_ptr<const FontLibrary> library;
-    std::call_once(once, [] { library = std::make_shared<FontLibrary>(std::make_shared<SystemFontFiles>()); });
-    return library;
+    // Never destroyed: Qt's font engines must not be released after Qt itself has gone at exit.
+    static const auto *library =
+        new std::shared_ptr<const FontLibrary>(std::make_shared<FontLibrary>(std::make_shared<SystemFontFiles>()));
+    return *library;
 }
 
 bool FontLibrary::outlinesAvailable()
