@@ -169,6 +169,28 @@ int Document::loadLayer(const Layer &layer)
     return int(layers.size()) - 1;
 }
 
+int Document::addLineType(const QString &name, const QString &description, std::vector<double> pattern)
+{
+    const int found = lineTypeIndex(name);
+    if (found >= 0 && lineTypes[size_t(found)].inTable)
+        return found;
+    LineType lt;
+    lt.name = name;
+    lt.description = description;
+    lt.pattern = std::move(pattern);
+    lt.changed = true;
+    if (found >= 0) {
+        // So far only named by figures: from now on a table entry.
+        lineTypes[size_t(found)] = lt;
+        modified_ = true;
+        return found;
+    }
+    lineTypes.push_back(lt);
+    lineTypeNames_.insert(name.toUpper(), int(lineTypes.size()) - 1);
+    modified_ = true;
+    return int(lineTypes.size()) - 1;
+}
+
 void Document::setLayerColour(int layer, int colour)
 {
     if (layer < 0 || size_t(layer) >= layers.size())

@@ -177,6 +177,9 @@ public:
     // A layer only figures name: kept out of the LAYER table when saved.
     int implicitLayer(const QString &name);
     void setLayerColour(int layer, int colour);
+    // The line type of that name, added with the pattern when the drawing has none of the name
+    // (an empty pattern is a continuous line).
+    int addLineType(const QString &name, const QString &description = QString(), std::vector<double> pattern = {});
     QString lineTypeName(int index) const;
 
     // ---- blocks and figures

@@ -43,12 +43,11 @@ bool drawBackwaterNote(drawing::Document &doc, const std::vector<BackwaterSegmen
     const QString note = text.toUpper();
     // The note's lines are drawn continuous whatever the layer's line type (the canvas setting 2
     // its lines get).
-    const int continuous = doc.lineTypeIndex(QStringLiteral("CONTINUOUS"));
+    doc.addLineType(QStringLiteral("CONTINUOUS"), QStringLiteral("Solid line"));
     const auto line = [&](QPointF a, QPointF b) {
         Figure f(doc, addLine(doc, a, b));
         f.setPenColour(0);
-        if (continuous >= 0)
-            f.setLineType(QStringLiteral("CONTINUOUS"));
+        f.setLineType(QStringLiteral("CONTINUOUS"));
         f.update();
     };
     for (size_t j = 0; j < segments.size(); ++j) {
