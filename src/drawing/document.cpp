@@ -211,6 +211,17 @@ QString Document::lineTypeName(int index) const
     return QStringLiteral("CONTINUOUS");
 }
 
+QTransform insertTransform(const InsertGeom &g, QPointF blockBase, int row, int column)
+{
+    QTransform t;
+    t.translate(g.p.x(), g.p.y());
+    t.rotate(g.rotation);
+    t.translate(column * g.columnSpacing, row * g.rowSpacing);
+    t.scale(g.sx, g.sy);
+    t.translate(-blockBase.x(), -blockBase.y());
+    return t;
+}
+
 QString styleName(const Document &doc, int style)
 {
     if (style >= 0 && size_t(style) < doc.textStyles.size())
@@ -342,24 +353,12 @@ Box Document::computeBlockBox(int block, int depth) const
     return box;
 }
 
-namespace {
-
-QTransform ocs(bool mirrored)
-{
-    QTransform t;
-    if (mirrored)
-        t.scale(-1, 1);
-    return t;
-}
-
-} // namespace
-
 Box Document::computeEntityBox(const Entity &e, int depth) const
 {
     if (!e.drawable || e.erased)
         return {};
     Box box;
-    const QTransform o = ocs(e.mirrored);
+    const QTransform o = ocsTransform(e.mirrored);
     switch (e.type) {
     case EntityType::Line: {
         const auto &g = e.as<LineGeom>();
@@ -446,15 +445,8 @@ Box Document::computeEntityBox(const Entity &e, int depth) const
             if (!inner.isEmpty()) {
                 const Block &b = blocks[size_t(g.block)];
                 for (const int row : {0, std::max(g.rows, 1) - 1})
-                    for (const int col : {0, std::max(g.columns, 1) - 1}) {
-                        QTransform t = o;
-                        t.translate(g.p.x(), g.p.y());
-                        t.rotate(g.rotation);
-                        t.translate(col * g.columnSpacing, row * g.rowSpacing);
-                        t.scale(g.sx, g.sy);
-                        t.translate(-b.base.x(), -b.base.y());
-                        box.add(inner.mapped(t));
-                    }
+                    for (const int col : {0, std::max(g.columns, 1) - 1})
+                        box.add(inner.mapped(insertTransform(g, b.base, row, col) * o));
             }
         }
         for (const Entity &a : g.attributes)

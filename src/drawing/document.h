@@ -262,6 +262,10 @@ private:
     std::shared_ptr<const FontLibrary> fonts_;
 };
 
+// From a block's coordinates to the coordinates of the figure that inserts it: the copy in the
+// given row and column of the insert's array.
+QTransform insertTransform(const InsertGeom &g, QPointF blockBase, int row, int column);
+
 // The name of the text style of a style index, or "STANDARD".
 QString styleName(const Document &doc, int style);
 

@@ -224,11 +224,21 @@ void Writer::run()
         seed_ = 0x100;
     needed_ = handlesNeeded();
     bool wroteTables = false, wroteBlocks = false, wroteEntities = false, wroteHeader = false;
-    const auto newTablesWanted = [this] {
+    // A file without a TABLES section gets one, before its blocks and figures, when the
+    // document has new table entries.
+    const auto tablesOfItsOwn = [&] {
+        if (wroteTables)
+            return;
+        wroteTables = true;
+        bool wanted = false;
         for (const Layer &l : d_.layers)
-            if (l.inTable && l.isNew())
-                return true;
-        return false;
+            wanted = wanted || (l.inTable && l.isNew());
+        for (const LineType &l : d_.lineTypes)
+            wanted = wanted || (l.inTable && l.isNew());
+        for (const TextStyle &st : d_.textStyles)
+            wanted = wanted || (st.inTable && st.isNew());
+        if (wanted)
+            tables();
     };
     for (const SectionRecord &s : d_.sections) {
         if (s.name == "HEADER") {
@@ -238,23 +248,11 @@ void Writer::run()
             tables();
             wroteTables = true;
         } else if (s.name == "BLOCKS") {
-            if (!wroteTables && newTablesWanted()) {
-                pair(0, "SECTION");
-                pair(2, "TABLES");
-                newTable("LAYER");
-                pair(0, "ENDSEC");
-                wroteTables = true;
-            }
+            tablesOfItsOwn();
             blocks();
             wroteBlocks = true;
         } else if (s.name == "ENTITIES") {
-            if (!wroteTables && newTablesWanted()) {
-                pair(0, "SECTION");
-                pair(2, "TABLES");
-                newTable("LAYER");
-                pair(0, "ENDSEC");
-                wroteTables = true;
-            }
+            tablesOfItsOwn();
             entities();
             wroteEntities = true;
         } else {
@@ -262,15 +260,9 @@ void Writer::run()
         }
     }
     // A new document, or a file without some of the sections.
-    if (!wroteHeader && d_.sections.empty()) {
+    if (!wroteHeader && d_.sections.empty())
         header();
-    }
-    if (!wroteTables && newTablesWanted()) {
-        pair(0, "SECTION");
-        pair(2, "TABLES");
-        newTable("LAYER");
-        pair(0, "ENDSEC");
-    }
+    tablesOfItsOwn();
     if (!wroteBlocks && d_.sections.empty())
         blocks();
     if (!wroteEntities)

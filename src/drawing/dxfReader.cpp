@@ -248,7 +248,7 @@ private:
     DxfScanner s_;
     bool utf8_ = false;
     bool damagedEntity_ = false;
-    std::vector<RecPair> rec_;
+    std::vector<RecPair> rec_, vertexRec_;
     // Look-ups by the bytes the file uses.
     std::string lastLayerBytes_;
     int lastLayer_ = -1;
@@ -323,8 +323,12 @@ void Reader::run()
             readTables();
         else if (sectionName == "BLOCKS")
             readBlocks();
-        else if (sectionName == "ENTITIES")
+        else if (sectionName == "ENTITIES") {
+            // Room for the figures at once: a figure takes 150 bytes of a file or more, and room
+            // not filled costs no memory until it is used.
+            doc_.entities.reserve(doc_.entities.size() + size_t(text_.size() - size_t(s_.offset())) / 150);
             readEntities(doc_.entities, "the ENTITIES section", false);
+        }
         else
             skipSection(sectionName);
         doc_.sections.push_back({sectionName, begin + skipBom_, s_.offset() + skipBom_});
@@ -706,9 +710,8 @@ void Reader::readEntity(std::vector<Entity> &into)
             else if (p.code == 41)
                 defaultEnd = num(p);
         }
-        auto vertexExtras = std::make_shared<std::vector<std::vector<ExtraPair>>>();
-        bool anyExtras = false;
-        std::vector<RecPair> vrec;
+        std::shared_ptr<std::vector<std::vector<ExtraPair>>> vertexExtras;
+        std::vector<RecPair> &vrec = vertexRec_;
         while (true) {
             expectCode0("a POLYLINE");
             if (s_.valueIs("SEQEND")) {
@@ -744,7 +747,6 @@ void Reader::readEntity(std::vector<Entity> &into)
                 case 30: break;
                 default:
                     extras.push_back({p.code >= 1000 ? ExtraPair::kXdata : part, {p.code, bytesOf(p.value)}});
-                    anyExtras = true;
                     break;
                 }
             }
@@ -752,10 +754,16 @@ void Reader::readEntity(std::vector<Entity> &into)
             if (!usable(v.p) || !std::isfinite(v.bulge))
                 damaged(e, vrec.front().line, QStringLiteral("has a vertex beyond the drawing's range"));
             g.vertices.push_back(v);
-            vertexExtras->push_back(std::move(extras));
+            // Kept per vertex only once some vertex has pairs of its own.
+            if (!extras.empty() && !vertexExtras)
+                vertexExtras = std::make_shared<std::vector<std::vector<ExtraPair>>>(g.vertices.size() - 1);
+            if (vertexExtras)
+                vertexExtras->push_back(std::move(extras));
         }
-        if (anyExtras)
+        if (vertexExtras) {
+            vertexExtras->resize(g.vertices.size());
             g.vertexExtras = vertexExtras;
+        }
     } else if (e.type == EntityType::Insert) {
         // ATTRIB records up to SEQEND (66 announces them; some writers forget it).
         auto &g = e.as<InsertGeom>();

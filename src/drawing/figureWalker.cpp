@@ -9,14 +9,6 @@ namespace {
 
 constexpr long long kMaxArrayCopies = 100000;
 
-QTransform mirrorOf(bool mirrored)
-{
-    QTransform t;
-    if (mirrored)
-        t.scale(-1, 1);
-    return t;
-}
-
 } // namespace
 
 double transformScale(const QTransform &t)
@@ -206,7 +198,7 @@ void FigureWalker::figure(const Entity &e, const Context &c)
     const Stroke s = strokeOf(e, c, layer);
     Context fc = c;
     if (e.mirrored && e.type != EntityType::Ellipse)
-        fc.t = mirrorOf(true) * c.t;
+        fc.t = ocsTransform(true) * c.t;
     const double tol = tolerance(c);
     switch (e.type) {
     case EntityType::Line: {
@@ -483,13 +475,7 @@ void FigureWalker::insertFigure(const Entity &e, const InsertGeom &g, const Cont
     ic.highlighted = s.highlighted;
     for (int r = 0; r < rows; ++r)
         for (int col = 0; col < columns; ++col) {
-            QTransform local;
-            local.translate(g.p.x(), g.p.y());
-            local.rotate(g.rotation);
-            local.translate(col * g.columnSpacing, r * g.rowSpacing);
-            local.scale(g.sx, g.sy);
-            local.translate(-b.base.x(), -b.base.y());
-            const QTransform t = local * c.t;
+            const QTransform t = insertTransform(g, b.base, r, col) * c.t;
             const Box shown = inner.mapped(t);
             if (!shown.intersects(interest_) && !interest_.isEmpty())
                 continue;

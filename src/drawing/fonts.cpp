@@ -119,7 +119,9 @@ std::unique_ptr<OutlineFont> OutlineFont::load(const QString &path)
     if (!FontLibrary::outlinesAvailable())
         return nullptr;
     auto font = std::unique_ptr<OutlineFont>(new OutlineFont);
-    font->raw_.loadFromFile(path, 100, QFont::PreferNoHinting);
+    // Glyphs are taken at a large size and cut into straight pieces there once, so that drawing
+    // many texts fills polygons instead of flattening curves each time.
+    font->raw_.loadFromFile(path, 400, QFont::PreferNoHinting);
     if (!font->raw_.isValid())
         return nullptr;
     double cap = font->raw_.capHeight();
@@ -165,8 +167,11 @@ const QPainterPath &OutlineFont::glyph(char32_t c) const
         // Qt's y runs down; the glyph's baseline is at 0.
         QTransform t;
         t.scale(1 / unit_, -1 / unit_);
-        path = t.map(raw_.pathForGlyph(glyphs.first()));
-        path.setFillRule(Qt::WindingFill);
+        QPainterPath flat;
+        flat.setFillRule(Qt::WindingFill);
+        for (const QPolygonF &contour : raw_.pathForGlyph(glyphs.first()).toSubpathPolygons())
+            flat.addPolygon(t.map(contour));
+        path = flat;
     }
     return *glyphs_.insert(c, path);
 }

@@ -85,6 +85,13 @@ inline double distance(QPointF a, QPointF b)
     return std::hypot(a.x() - b.x(), a.y() - b.y());
 }
 
+// From a figure's own coordinates to drawing coordinates for a figure whose extrusion is
+// (0, 0, -1): seen from below, its x runs the other way.
+inline QTransform ocsTransform(bool mirrored)
+{
+    return mirrored ? QTransform::fromScale(-1, 1) : QTransform();
+}
+
 // Number of straight pieces that keep a curve of the given radius within tolerance of its chord,
 // for an arc of the given sweep (radians); at least 1, at most 1024.
 int curveSegments(double radius, double sweep, double tolerance);

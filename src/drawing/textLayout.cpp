@@ -127,9 +127,7 @@ Placement placeText(const TextGeom &t, double width, double descent)
 
 QTransform transformOf(const Placement &p, double oblique, int generation, bool mirrored)
 {
-    QTransform m;
-    if (mirrored)
-        m.scale(-1, 1);
+    QTransform m = ocsTransform(mirrored);
     m.translate(p.anchor.x(), p.anchor.y());
     m.rotate(p.rotation);
     m.scale(generation & 2 ? -1 : 1, generation & 4 ? -1 : 1);
@@ -292,9 +290,7 @@ std::vector<TextRun> layoutMText(const Document &doc, const MTextGeom &m, bool m
             x = -w / 2;
         else if (column == 2)
             x = -w;
-        QTransform t;
-        if (mirrored)
-            t.scale(-1, 1);
+        QTransform t = ocsTransform(mirrored);
         t.translate(m.p.x(), m.p.y());
         t.rotate(m.rotation);
         t.translate(x, firstBaseline - i * spacing);
