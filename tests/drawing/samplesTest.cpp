@@ -29,6 +29,16 @@ protected:
         infos_ = new std::vector<EzdxfInfo>(test::ezdxfSamples(QDir(folder_->path()).filePath(QStringLiteral("ezdxf"))));
         QStringList others;
         others << test::sampleSheets(QDir(folder_->path()).filePath(QStringLiteral("sample")));
+        // The benchmark's drawing, small: what tools/gendrawing writes is read by ezdxf too.
+        const QString generated = QDir(folder_->path()).filePath(QStringLiteral("generated.dxf"));
+        int code = 0;
+        const QString out = test::runProgram(QStringLiteral("/usr/bin/python3"),
+                                             {QStringLiteral(TAMBRIL_SOURCE_DIR "/tools/gendrawing"), QStringLiteral("--entities"),
+                                              QStringLiteral("3000"), QStringLiteral("--layers"), QStringLiteral("20"),
+                                              QStringLiteral("--out"), generated},
+                                             120000, &code);
+        EXPECT_EQ(code, 0) << out.toStdString();
+        others << generated;
         for (const test::RealProject &p : test::realProjects())
             if (!p.path().isEmpty())
                 others << test::realProjectSheets(p.path(), QDir(folder_->path()).filePath(QStringLiteral("real")));
