@@ -240,20 +240,26 @@ void Writer::run()
         if (wanted)
             tables();
     };
+    // The modelled sections are written once, where the first of their name stood: a file that
+    // repeats one has had its contents joined in the document.
     for (const SectionRecord &s : d_.sections) {
         if (s.name == "HEADER") {
-            header();
+            if (!wroteHeader)
+                header();
             wroteHeader = true;
         } else if (s.name == "TABLES") {
-            tables();
+            if (!wroteTables)
+                tables();
             wroteTables = true;
         } else if (s.name == "BLOCKS") {
             tablesOfItsOwn();
-            blocks();
+            if (!wroteBlocks)
+                blocks();
             wroteBlocks = true;
         } else if (s.name == "ENTITIES") {
             tablesOfItsOwn();
-            entities();
+            if (!wroteEntities)
+                entities();
             wroteEntities = true;
         } else {
             raw(s.rawBegin, s.rawEnd);

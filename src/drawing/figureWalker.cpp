@@ -98,7 +98,7 @@ double FigureWalker::tolerance(const Context &c) const
     return unitsPerPixel_ * 0.4 / std::max(c.scale, 1e-300);
 }
 
-void FigureWalker::emit(const QPointF *pts, size_t n, bool closed, const Context &c, const Stroke &s)
+void FigureWalker::output(const QPointF *pts, size_t n, bool closed, const Context &c, const Stroke &s)
 {
     if (n == 0 || budget_ <= 0)
         return;
@@ -134,7 +134,7 @@ void FigureWalker::run(const std::vector<QPointF> &pts, bool closed, const Entit
             return;
         }
     }
-    emit(pts.data(), pts.size(), closed, c, s);
+    output(pts.data(), pts.size(), closed, c, s);
 }
 
 void FigureWalker::dashed(const std::vector<QPointF> &pts, const LineType &lt, double patternScale, const Context &c,
@@ -145,7 +145,7 @@ void FigureWalker::dashed(const std::vector<QPointF> &pts, const LineType &lt, d
         total += distance(pts[i - 1], pts[i]);
     const double period = lt.length() * patternScale;
     if (!(period > 0) || total / period > 200000) {
-        emit(pts.data(), pts.size(), false, c, s);
+        output(pts.data(), pts.size(), false, c, s);
         return;
     }
     const double dot = unitsPerPixel_ > 0 ? unitsPerPixel_ / std::max(c.scale, 1e-300) * 0.5 : period / 100;
@@ -165,7 +165,7 @@ void FigureWalker::dashed(const std::vector<QPointF> &pts, const LineType &lt, d
             const QPointF at = a + (b - a) * (left / seg);
             if (draw) {
                 piece.push_back(at);
-                emit(piece.data(), piece.size(), false, c, s);
+                output(piece.data(), piece.size(), false, c, s);
                 piece.clear();
             }
             seg -= left;
@@ -182,7 +182,7 @@ void FigureWalker::dashed(const std::vector<QPointF> &pts, const LineType &lt, d
             piece.push_back(b);
     }
     if (draw && piece.size() >= 2)
-        emit(piece.data(), piece.size(), false, c, s);
+        output(piece.data(), piece.size(), false, c, s);
 }
 
 void FigureWalker::figure(const Entity &e, const Context &c)

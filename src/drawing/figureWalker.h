@@ -73,7 +73,7 @@ private:
     // Emits a run in figure coordinates, dashed by the line type.
     void run(const std::vector<QPointF> &pts, bool closed, const Entity &e, const Context &c, const Stroke &s, int layer);
     void dashed(const std::vector<QPointF> &pts, const LineType &lt, double patternScale, const Context &c, const Stroke &s);
-    void emit(const QPointF *pts, size_t n, bool closed, const Context &c, const Stroke &s);
+    void output(const QPointF *pts, size_t n, bool closed, const Context &c, const Stroke &s);
     void polylineFigure(const Entity &e, const PolylineGeom &g, const Context &c, const Stroke &s, int layer);
     void insertFigure(const Entity &e, const InsertGeom &g, const Context &c, const Stroke &s, int layer);
     void block(int blockIndex, const QTransform &t, const Context &inner);

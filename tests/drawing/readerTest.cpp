@@ -244,3 +244,22 @@ TEST(DrawingReader, HostileSizesEndQuickly)
         }
     }
 }
+
+TEST(DrawingReader, RepeatedSectionsAreJoinedAndWrittenOnce)
+{
+    // Found by fuzzing: a file that repeats its TABLES and ENTITIES sections.
+    const QByteArray tables = dxf({"0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "LAYER", "0", "LAYER", "2", "A", "62",
+                                   "1", "0", "ENDTAB", "0", "ENDSEC"});
+    const QByteArray text = tables + dxf({"0", "SECTION", "2", "ENTITIES"}) + aLine + dxf({"0", "ENDSEC"}) + tables +
+                            entities(dxf({"0", "POINT", "8", "A", "10", "1", "20", "1"}));
+    const DrawingReadResult r = test::readText(text);
+    ASSERT_TRUE(r.document) << r.error.toStdString();
+    EXPECT_EQ(test::countsOf(*r.document), (std::map<QString, int>{{"LINE\t0", 1}, {"POINT\tA", 1}}));
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(writeDrawing(*r.document, out));
+    const DrawingReadResult again = readDrawing(out.data());
+    ASSERT_TRUE(again.document) << again.error.toStdString();
+    EXPECT_EQ(test::countsOf(*again.document), test::countsOf(*r.document));
+    EXPECT_EQ(out.data().count("ENTITIES"), 1);
+}
