@@ -6,6 +6,7 @@
 #include "profile/panels.h"
 #include "shell/appState.h"
 #include "shell/numbers.h"
+#include "shell/text.h"
 #include "shell/ui.h"
 
 #include <QDir>
@@ -20,10 +21,7 @@ namespace tambril {
 
 QString projectDatabaseFileName(const QString &chosenName)
 {
-    const qsizetype separator = std::max(chosenName.lastIndexOf(QLatin1Char('/')), chosenName.lastIndexOf(QLatin1Char('\\')));
-    const qsizetype dot = chosenName.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > separator ? chosenName.left(dot) : chosenName;
-    return stem + QStringLiteral(".mdb");
+    return withExtension(chosenName, QStringLiteral(".mdb"));
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "dxf/sheetMapping.h"
 #include "dxf/sheetTemplate.h"
 #include "shell/numbers.h"
+#include "shell/text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -71,7 +72,7 @@ void recordBackwaterCorners(const Sheet &sheet, SheetRun &run)
 }
 
 // Everything between opening the database and the end records; throws to stop.
-void writeSheets(AppState &state, Ui &ui, db::Database &database, QIODevice &dxf, QFile &panelWindows)
+void writeSheets(AppState &state, Ui &ui, db::Database &database, QIODevice &dxf, QIODevice &panelWindows)
 {
     SheetRun &run = state.sheets;
     readRunValues(database, state);
@@ -108,7 +109,7 @@ void writeSheets(AppState &state, Ui &ui, db::Database &database, QIODevice &dxf
         const QByteArray window = panelWindowLine(k + 1, sheet.point(row.orginX - hScale, row.orginY - vScale),
                                                   sheet.point(row.orginX + 15 * hScale, row.orginY + 10 * vScale));
         if (panelWindows.write(window) != window.size())
-            throw RunStopped(QStringLiteral("%1: %2").arg(panelWindows.fileName(), panelWindows.errorString()).toStdString());
+            throw RunStopped(panelWindows.errorString().toStdString());
         if (run.hasBackwaterLine)
             recordBackwaterCorners(sheet, run);
 
@@ -204,23 +205,25 @@ void readBackwaterLine(db::Database &database, SheetRun &run)
 
 QString dxfFileName(const QString &chosen)
 {
-    const QString name = QFileInfo(chosen).fileName();
-    const QString folder = chosen.left(chosen.size() - name.size());
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return folder + (dot >= 0 ? name.left(dot) : name) + QStringLiteral(".dxf");
+    return withExtension(chosen, QStringLiteral(".dxf"));
 }
 
 bool createDxfFile(AppState &state, Ui &ui, const QString &path)
 {
-    SheetRun &run = state.sheets;
     const QString panelWindowsPath = panelWindowPath(path);
     QFile::remove(panelWindowsPath);
     QFile::remove(path);
+    return writeDxfFiles(state, ui, path, panelWindowsPath);
+}
 
+bool writeDxfFiles(AppState &state, Ui &ui, const QString &path, const QString &panelWindowsPath)
+{
+    SheetRun &run = state.sheets;
     run.ltScale = ltScaleFor(state.panels.hScale);
     run.gridWidth = 13 * state.panels.hScale;
 
-    // The sheets go to a temporary file beside the target, renamed into place once complete.
+    // The sheets go to a temporary file beside the target, renamed into place once complete; the
+    // panel window file is written as the panels go and keeps the lines of a run that stops.
     QSaveFile dxf(path);
     QFile panelWindows(panelWindowsPath);
     ui.busy(true);
@@ -233,6 +236,8 @@ bool createDxfFile(AppState &state, Ui &ui, const QString &path)
         if (!dxf.open(QIODevice::WriteOnly))
             throw RunStopped(QStringLiteral("%1: %2").arg(path, dxf.errorString()).toStdString());
         writeSheets(state, ui, database, dxf, panelWindows);
+        if (!panelWindows.flush())
+            throw RunStopped(QStringLiteral("%1: %2").arg(panelWindowsPath, panelWindows.errorString()).toStdString());
         written = dxf.commit();
         if (!written)
             cause = QStringLiteral("%1: %2").arg(path, dxf.errorString());
@@ -248,7 +253,6 @@ bool createDxfFile(AppState &state, Ui &ui, const QString &path)
     panelWindows.close();
     ui.busy(false);
     if (!written) {
-        QFile::remove(path);
         ui.message(QString::fromLatin1(creatingFailed), Icon::Error, cause);
     }
     return written;

@@ -44,6 +44,11 @@ QString dxfFileName(const QString &chosen);
 // file was written.
 bool createDxfFile(AppState &state, Ui &ui, const QString &path);
 
+// The run itself: the sheets into path (a file that exists is replaced only once complete) and
+// the panel window file into panelWindowsPath. On failure no DXF file is left, the panel window
+// file keeps the lines written, and the person is told why.
+bool writeDxfFiles(AppState &state, Ui &ui, const QString &path, const QString &panelWindowsPath);
+
 // The command after its save dialog: chosenName is the dialog's answer, "" when cancelled.
 void saveDxfFile(AppState &state, Ui &ui, const QString &chosenName);
 

@@ -1,12 +1,14 @@
 #include "dxf/panelWindowFile.h"
 
+#include "shell/text.h"
+
 #include <charconv>
 
 namespace tambril {
 
 QString panelWindowPath(const QString &dxfPath)
 {
-    return dxfPath.left(qMax<qsizetype>(0, dxfPath.size() - 3)) + QStringLiteral("pnl");
+    return withExtension(dxfPath, QStringLiteral(".pnl"));
 }
 
 QByteArray panelWindowLine(int sequence, DxfPoint lowerLeft, DxfPoint upperRight)

@@ -9,7 +9,8 @@
 
 namespace tambril {
 
-// The DXF path with its last three characters replaced by "pnl" (reach1.dxf -> reach1.pnl).
+// The DXF path with its extension replaced by ".pnl", or ".pnl" added when it has none, in the
+// DXF's own folder (reach1.dxf -> reach1.pnl, sheets -> sheets.pnl).
 QString panelWindowPath(const QString &dxfPath);
 
 // "seq,x1,y1,x2,y2" and CR LF: the panel's sequence number (1 for the first Panel row) and the lower

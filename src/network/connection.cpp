@@ -40,6 +40,42 @@ std::vector<double> pointNumbers(std::string_view line)
     return out;
 }
 
+// "River,Reach=RIVER,REACH" of a junction block: the river (16 characters) and the reach after it.
+std::pair<QString, QString> junctionReach(std::string_view line)
+{
+    const std::string_view rest = columnsFrom(line, 16);
+    const size_t comma = rest.find(',');
+    if (comma == std::string_view::npos)
+        return {textOf(rest), QString()};
+    return {textOf(rest.substr(0, comma)), textOf(rest.substr(comma + 1))};
+}
+
+// The junction blocks ("Junct Name=", then an "Up River,Reach=" line for every reach that ends
+// there and a "Dn River,Reach=" line for every reach that starts there) give each reach the
+// junctions at its two ends, where its own block did not.
+void joinAtJunctions(const std::vector<std::string_view> &lines, std::vector<ReachLine> &reaches)
+{
+    QString junction;
+    for (const std::string_view line : lines) {
+        const bool up = line.substr(0, 15) == "Up River,Reach=";
+        if (line.substr(0, 11) == "Junct Name=") {
+            junction = textOf(columnsFrom(line, 12));
+        } else if (!junction.isEmpty() && (up || line.substr(0, 15) == "Dn River,Reach=")) {
+            const auto [river, reach] = junctionReach(line);
+            for (ReachLine &r : reaches) {
+                if (r.river.compare(river, Qt::CaseInsensitive) != 0 || r.reach.compare(reach, Qt::CaseInsensitive) != 0)
+                    continue;
+                // The reach upstream of a junction ends there; the one downstream starts there.
+                QString &end = up ? r.junctionDn : r.junctionUp;
+                if (end.isEmpty())
+                    end = junction;
+            }
+        } else if (line.substr(0, 12) == "River Reach=") {
+            junction.clear();
+        }
+    }
+}
+
 } // namespace
 
 std::vector<ReachLine> parseReachLines(const QByteArray &geometry)
@@ -96,6 +132,7 @@ std::vector<ReachLine> parseReachLines(const QByteArray &geometry)
             out.push_back(std::move(r));
         }
     }
+    joinAtJunctions(lines, out);
     return out;
 }
 
@@ -125,6 +162,87 @@ QStringList streamNames(db::Database &db)
     while (s.step())
         out << s.text(0).trimmed() + QLatin1Char('/') + s.text(1).trimmed();
     return out;
+}
+
+std::vector<ReachLine> connectionReaches(db::Database &db)
+{
+    std::vector<ReachLine> out;
+    db::Statement s = db.prepare(
+        QStringLiteral("SELECT [river],[reach],[Junction Up],[Junction Dn] FROM [Connection] ORDER BY rowid"));
+    while (s.step()) {
+        ReachLine r;
+        r.river = s.text(0).trimmed();
+        r.reach = s.text(1).trimmed();
+        r.junctionUp = s.text(2).trimmed();
+        r.junctionDn = s.text(3).trimmed();
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+bool areJoined(const ReachLine &downstream, const ReachLine &upstream)
+{
+    return !downstream.junctionUp.isEmpty() &&
+           downstream.junctionUp.compare(upstream.junctionDn, Qt::CaseInsensitive) == 0;
+}
+
+std::vector<QStringList> joinedChains(const std::vector<ReachLine> &reaches)
+{
+    const size_t n = reaches.size();
+    std::vector<bool> used(n, false);
+    std::vector<QStringList> chains;
+    const auto name = [&](size_t i) { return reaches[i].river + QLatin1Char('/') + reaches[i].reach; };
+    const auto hasDownstream = [&](size_t i) {
+        for (size_t k = 0; k < n; ++k)
+            if (k != i && areJoined(reaches[k], reaches[i]))
+                return true;
+        return false;
+    };
+    // Walks up from a start, taking the first reach joined above each one.
+    const auto chainFrom = [&](size_t start) {
+        QStringList chain;
+        for (size_t at = start;;) {
+            used[at] = true;
+            chain << name(at);
+            size_t next = n;
+            for (size_t k = 0; k < n && next == n; ++k)
+                if (!used[k] && areJoined(reaches[at], reaches[k]))
+                    next = k;
+            if (next == n)
+                return chain;
+            at = next;
+        }
+    };
+    // Outlets first, then what is left (tributaries joined above a junction another chain used,
+    // and reaches of a loop).
+    for (size_t i = 0; i < n; ++i)
+        if (!used[i] && !hasDownstream(i))
+            chains.push_back(chainFrom(i));
+    for (bool more = true; more;) {
+        more = false;
+        for (size_t i = 0; i < n; ++i) {
+            if (used[i])
+                continue;
+            bool belowUsed = false;
+            for (size_t k = 0; k < n; ++k)
+                belowUsed = belowUsed || (used[k] && areJoined(reaches[k], reaches[i]));
+            if (belowUsed) {
+                chains.push_back(chainFrom(i));
+                more = true;
+            }
+        }
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (!used[i])
+            chains.push_back(chainFrom(i));
+    return chains;
+}
+
+bool sameStream(const QString &a, const QString &b)
+{
+    const auto [riverA, reachA] = splitStreamName(a);
+    const auto [riverB, reachB] = splitStreamName(b);
+    return riverA.compare(riverB, Qt::CaseInsensitive) == 0 && reachA.compare(reachB, Qt::CaseInsensitive) == 0;
 }
 
 std::pair<QString, QString> splitStreamName(const QString &stream)

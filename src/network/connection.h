@@ -31,8 +31,22 @@ bool selectStream(const QString &geometryFile, db::Database &db, Ui &ui);
 
 // "river/reach" of every Connection row, names trimmed, in table order.
 QStringList streamNames(db::Database &db);
+// Every Connection row (names and junctions; the plan line is not read), in table order.
+std::vector<ReachLine> connectionReaches(db::Database &db);
+
+// Whether the stream runs on from `downstream` into `upstream`: the junction at the upstream end
+// of the one is the junction at the downstream end of the other.
+bool areJoined(const ReachLine &downstream, const ReachLine &upstream);
+// The network as chains of joined reaches, each downstream first, as "river/reach" texts: from
+// every reach whose downstream end joins no other reach, up through the first reach (in the
+// given order) joined above it; a reach joined at a junction where another chain goes on starts
+// a chain of its own. Every reach is in exactly one chain: the chains from the outlets come
+// first, then the tributaries' chains.
+std::vector<QStringList> joinedChains(const std::vector<ReachLine> &reaches);
 
 // A "river/reach" text split at its first "/", both parts trimmed.
 std::pair<QString, QString> splitStreamName(const QString &stream);
+// Whether two "river/reach" texts name the same reach: names trimmed, letter case aside.
+bool sameStream(const QString &a, const QString &b);
 
 } // namespace tambril

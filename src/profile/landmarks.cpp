@@ -9,7 +9,7 @@ bool addLandMarkTb(db::Database &db)
     try {
         db.createTable(QStringLiteral("Landmark"), schema::landmarkFields());
         return true;
-    } catch (const std::exception &) {
+    } catch (const db::DbError &) {
         return false;
     }
 }
@@ -25,7 +25,7 @@ bool updateLandMarkTb(db::Database &db)
         if (!upper.contains(QLatin1String("UNDERLINE")))
             db.execute(QStringLiteral("ALTER TABLE [landmark] ADD [underline] BIT"));
         return true;
-    } catch (const std::exception &) {
+    } catch (const db::DbError &) {
         return false;
     }
 }

@@ -80,8 +80,8 @@ bool computePanels(db::Database &db, const ProfileModel &m, const PanelSetup &se
             insert.run();
         }
         tx.commit();
-    } catch (const std::exception &) {
-        ui.message(QStringLiteral("ERROR: computePanels"), Icon::Error);
+    } catch (const db::DbError &e) {
+        ui.message(QStringLiteral("ERROR: computePanels"), Icon::Error, e.text());
         return false;
     }
     return true;
@@ -92,7 +92,7 @@ bool addPanelTb(db::Database &db)
     try {
         db.createTable(QStringLiteral("Panel"), schema::panelFields());
         return true;
-    } catch (const std::exception &) {
+    } catch (const db::DbError &) {
         return false;
     }
 }

@@ -484,7 +484,7 @@ void tolerant(F &&step)
 {
     try {
         step();
-    } catch (const std::exception &) {
+    } catch (const db::DbError &) {
         // A table, row or column that cannot be read is left out; the load goes on.
     }
 }

@@ -32,4 +32,8 @@ bool testUpperCase(const QString &text);
 // Upper-case ASCII comparison of a prefix, as the readers test their keys.
 bool startsWithNoCase(std::string_view text, std::string_view prefix);
 
+// path with the extension of its file name (from the name's last dot) replaced by extension
+// (given with its dot), or extension appended when the name has none. Dots of folders stay.
+QString withExtension(const QString &path, const QString &extension);
+
 } // namespace tambril

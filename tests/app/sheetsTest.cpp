@@ -71,7 +71,13 @@ TEST(Sheets, WrongUsageExitsTwoWithOneLine)
     } cases[] = {
         {{}, "no project or database given"},
         {{sample(), "--bogus"}, "unknown option --bogus"},
-        {{sample(), "--hscale", "abc"}, "--hscale takes a positive whole number"},
+        {{sample(), "--hscale", "abc"}, "--hscale takes a whole number from 1 to 32767"},
+        {{sample(), "--dxf", "x.dxf", "--vscale", "32768"}, "--vscale takes a whole number from 1 to 32767, not \"32768\""},
+        {{sample(), "--dxf", "x.dxf", "--start-panel", "2147483647"}, "--start-panel takes a whole number from 1 to 32767"},
+        {{sample(), "--dxf", "x.dxf", "--force=no"}, "--force takes no value"},
+        {{sample(), "--dxf", "x.dxf", "--reach", "A/B", "--reach", " a / b "}, "--reach \" a / b \" is given twice"},
+        {{sample()}, "nothing to write: give --dxf, --save-db or both"},
+        {{sample(), "--dxf", ""}, "nothing to write"},
         {{sample(), "--datum", "WGS84"}, "--datum takes NGVD29 or NAVD88"},
         {{sample(), "--title", "river=X"}, "--title takes KEY=TEXT"},
         {{sample(), "--dxf"}, "--dxf needs a value"},
@@ -150,8 +156,11 @@ TEST(Sheets, FailuresLeaveNoOutputBehind)
         const char *says;
     } cases[] = {
         {{dir.path() + "/none.prj", "--dxf", out + "/x.dxf"}, 1, "Cannot find"},
+        {{"--dxf", out + "/x.dxf", "--", "--quiet"}, 1, "Cannot find --quiet"},
+        {{dir.path(), "--dxf", out + "/x.dxf"}, 2, "is a folder, not a project"},
+        {{sample(), "--dxf", out + "/x.dxf", "--reach", "Nowhere/Creek"}, 2, "Unknown river/reach \"Nowhere/Creek\""},
         {{noReport, "--dxf", out + "/x.dxf", "--save-db", out + "/x.mdb"}, 1, "is missing"},
-        {{damaged, "--dxf", out + "/x.dxf", "--save-db", out + "/x.mdb"}, 1, "ERROR: The report file has a block"},
+        {{damaged, "--dxf", out + "/x.dxf", "--save-db", out + "/x.mdb"}, 1, "error: The report file has a block"},
         {{sample(), "--dxf", out + "/x.dxf", "--profiles", "Prof 9=Big"}, 2, "No profile column"},
         {{sample("rep").replace(".rep", ".f01"), "--dxf", out + "/x.dxf"}, 2, "neither"},
     };
@@ -176,6 +185,11 @@ TEST(Sheets, FailuresPrintTheirCause)
     QTemporaryDir dir;
     const QString readOnly = dir.path() + "/read-only";
     UnwritableFolder guard(readOnly);
+    // A project database whose vertical scale (set in an older program or by hand) the sheets'
+    // 16-bit field cannot hold.
+    const QString bigScale = dir.path() + "/big-scale.mdb";
+    ASSERT_EQ(sheets({sample(), "--save-db", bigScale}).code, 0);
+    db::Database(db::Database::open(bigScale)).execute("UPDATE [work header] SET [Vertical Scale]=40000");
     const struct {
         const char *name;
         QStringList args;
@@ -183,14 +197,14 @@ TEST(Sheets, FailuresPrintTheirCause)
         const char *says;
         QStringList cause; // every text the next line holds
     } cases[] = {
-        {"missing folder", {sample(), "--dxf", dir.path() + "/absent/s.dxf"}, 0, "ERROR: creating DXF file.",
+        {"missing folder", {sample(), "--dxf", dir.path() + "/absent/s.dxf"}, 0, "error: creating DXF file.",
          {dir.path() + "/absent/", "No such file or directory"}},
-        {"read-only folder", {sample(), "--dxf", readOnly + "/s.dxf"}, 0, "ERROR: creating DXF file.",
+        {"read-only folder", {sample(), "--dxf", readOnly + "/s.dxf"}, 0, "error: creating DXF file.",
          {readOnly + "/"}},
-        {"full disk", {sample(), "--dxf", dir.path() + "/big.dxf", "--hscale", "20"}, 400, "ERROR: creating DXF file.",
+        {"full disk", {sample(), "--dxf", dir.path() + "/big.dxf", "--hscale", "20"}, 400, "error: creating DXF file.",
          {dir.path() + "/big.dxf", "File too large"}},
-        {"vertical scale beyond the sheets' field", {sample(), "--dxf", dir.path() + "/v.dxf", "--vscale", "40000"}, 0,
-         "ERROR: creating DXF file.", {"The vertical scale 40000 is beyond what the sheets can hold"}},
+        {"vertical scale beyond the sheets' field", {bigScale, "--dxf", dir.path() + "/v.dxf"}, 0,
+         "error: creating DXF file.", {"The vertical scale 40000 is beyond what the sheets can hold"}},
         {"database saved into a missing folder", {sample(), "--save-db", dir.path() + "/absent/s.mdb"}, 0,
          "The database could not be saved as", {dir.path() + "/absent/s.mdb"}},
     };
@@ -259,17 +273,32 @@ TEST(Sheets, SeveralReachesNeedTheirChain)
     EXPECT_TRUE(unknown.err.contains("Unknown river/reach \"Nowhere/Creek\"")) << unknown.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("x.dxf")));
 
-    // The names the program listed make a chain that runs.
-    QStringList chain;
+    // The program lists the joined chain downstream first, one chain a line; copied, it runs
+    // without a warning.
+    QStringList chain, reversed;
+    static const QRegularExpression option(QStringLiteral("--reach \"([^\"]*)\""));
     for (const QString &line : unnamed.err.split('\n'))
-        if (line.trimmed().startsWith("--reach \""))
-            chain << "--reach" << line.trimmed().mid(9).chopped(1);
-    ASSERT_EQ(chain.size(), 4);
+        for (auto it = option.globalMatch(line); it.hasNext();) {
+            const QString reach = it.next().captured(1);
+            chain << "--reach" << reach;
+            reversed = QStringList{"--reach", reach} + reversed;
+        }
+    ASSERT_EQ(chain, QStringList({"--reach", "Willow Creek/Lower", "--reach", "Willow Creek/Upper"}))
+        << unnamed.err.toStdString();
     const Outcome named = sheets(QStringList{prj, "--dxf", dir.filePath("x.dxf"), "--save-db", dir.filePath("x.mdb"),
                                              "--quiet"} << chain);
     ASSERT_EQ(named.code, 0) << named.err.toStdString();
+    EXPECT_FALSE(named.err.contains("not joined")) << named.err.toStdString();
     db::Database d = db::Database::open(dir.filePath("x.mdb"));
     EXPECT_EQ(d.scalar("SELECT COUNT(DISTINCT [REACH]) FROM [Working]").toInt(), 2);
+
+    // The other way round the sheets follow the order given, with a warning that names the jump.
+    const Outcome jumping = sheets(QStringList{prj, "--dxf", dir.filePath("y.dxf"), "--quiet"} << reversed);
+    EXPECT_EQ(jumping.code, 0) << jumping.err.toStdString();
+    EXPECT_TRUE(jumping.err.contains("warning: \"Willow Creek/Upper\" and \"Willow Creek/Lower\" are not joined"))
+        << jumping.err.toStdString();
+    EXPECT_TRUE(jumping.err.contains("--reach \"Willow Creek/Lower\" --reach \"Willow Creek/Upper\""))
+        << jumping.err.toStdString();
 }
 
 TEST(Sheets, EveryRealProjectGivesSheetsAndADatabase)
@@ -298,7 +327,7 @@ TEST(Sheets, WorkDatabaseIsKeptForInspection)
 {
     QTemporaryDir dir;
     const QString work = dir.filePath("work.mdb");
-    const Outcome r = sheets({sample(), "--work-db", work, "--quiet"});
+    const Outcome r = sheets({sample(), "--work-db", work, "--dxf", dir.filePath("s.dxf"), "--quiet"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     db::Database d = db::Database::open(work);
     // The extraction tables stay filled: Master has one row per section or face and profile.

@@ -234,7 +234,17 @@ TEST(DxfWriter, SegmentDirections)
 
 TEST(PanelWindowFile, PathAndLine)
 {
-    EXPECT_EQ(panelWindowPath(QStringLiteral("/tmp/a.b/reach1.dxf")), QStringLiteral("/tmp/a.b/reach1.pnl"));
+    const struct {
+        const char *dxf, *pnl;
+    } names[] = {
+        {"/tmp/a.b/reach1.dxf", "/tmp/a.b/reach1.pnl"},
+        {"/tmp/a.b/sheets", "/tmp/a.b/sheets.pnl"}, // no extension: added, in the DXF's own folder
+        {"ab", "ab.pnl"},
+        {"out/sheets.DXF", "out/sheets.pnl"},
+        {"out/sheets.drawing", "out/sheets.pnl"},
+    };
+    for (const auto &n : names)
+        EXPECT_EQ(panelWindowPath(QString::fromLatin1(n.dxf)), QString::fromLatin1(n.pnl)) << n.dxf;
     EXPECT_EQ(panelWindowLine(3, {39500, 1200}, {47500, 6200}), QByteArray("3,39500,1200,47500,6200\r\n"));
     EXPECT_EQ(panelWindowLine(1, {-500, -400.25}, {1040000, 0.1f}), QByteArray("1,-500,-400.25,1040000,0.1\r\n"));
 }

@@ -33,6 +33,38 @@ TEST(ReachLines, TwoReachesOfTheJunctionExample)
     EXPECT_EQ(r[1].reach, "Lower Reach");
     EXPECT_DOUBLE_EQ(r[1].x1, 0.4545455); // the lower reach starts at the junction
     EXPECT_DOUBLE_EQ(r[1].y1, 0.455516);
+    // The junction block joins the two: the lower reach runs on into the upper one.
+    EXPECT_EQ(r[0].junctionDn, "Pottsville");
+    EXPECT_EQ(r[1].junctionUp, "Pottsville");
+    EXPECT_EQ(joinedChains(r), std::vector<QStringList>{QStringList({"Spring Creek/Lower Reach", "Spring Creek/Upper Reach"})});
+}
+
+TEST(JoinedChains, RealNetworksOfSeveralJunctions)
+{
+    for (const char *model : {"D109-00-00/D109-00-00.g01", "JUNCTION/JUNCTION.g01"}) {
+        SCOPED_TRACE(model);
+        const QString path = test::fixturesPath(QStringLiteral("hecras-examples/") + model);
+        if (path.isEmpty())
+            GTEST_SKIP() << "shared fixture hecras-examples is absent";
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const std::vector<ReachLine> reaches = parseReachLines(f.readAll());
+        const std::vector<QStringList> chains = joinedChains(reaches);
+        QStringList all;
+        for (const QStringList &chain : chains) {
+            all << chain;
+            for (qsizetype i = 1; i < chain.size(); ++i) {
+                const auto at = [&](const QString &name) {
+                    return *std::find_if(reaches.begin(), reaches.end(),
+                                         [&](const ReachLine &r) { return sameStream(r.river + "/" + r.reach, name); });
+                };
+                EXPECT_TRUE(areJoined(at(chain[i - 1]), at(chain[i]))) << chain.join(" | ").toStdString();
+            }
+        }
+        EXPECT_EQ(all.size(), qsizetype(reaches.size())) << "every reach in one chain";
+        EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), all.size());
+        EXPECT_LT(chains.size(), reaches.size()) << "junctions join some reaches";
+    }
 }
 
 TEST(ReachLines, BlockLinesJunctionsAndNames)
@@ -91,4 +123,41 @@ TEST(SelectStream, StreamNameSplitsAtTheFirstSlash)
     EXPECT_EQ(splitStreamName(" Spring Creek / Upper Reach "), std::make_pair(QString("Spring Creek"), QString("Upper Reach")));
     EXPECT_EQ(splitStreamName("A/B/C"), std::make_pair(QString("A"), QString("B/C")));
     EXPECT_EQ(splitStreamName("Alone"), std::make_pair(QString("Alone"), QString()));
+}
+
+TEST(JoinedChains, ChainsRunDownstreamFirstThroughTheirJunctions)
+{
+    // river/reach, junction at the upstream end, junction at the downstream end
+    const auto reach = [](const char *name, const char *up, const char *dn) {
+        ReachLine r;
+        const auto [river, rch] = splitStreamName(QString::fromLatin1(name));
+        r.river = river;
+        r.reach = rch;
+        r.junctionUp = QString::fromLatin1(up);
+        r.junctionDn = QString::fromLatin1(dn);
+        return r;
+    };
+    const struct {
+        const char *name;
+        std::vector<ReachLine> network;
+        std::vector<QStringList> chains;
+    } cases[] = {
+        {"one reach", {reach("R/A", "", "")}, {{"R/A"}}},
+        {"a confluence, upper reaches first in the file",
+         {reach("Spring/Upper", "", "J"), reach("Spruce/Spruce", "", "J"), reach("Spring/Lower", "J", "")},
+         {{"Spring/Lower", "Spring/Upper"}, {"Spruce/Spruce"}}},
+        {"three in a row, given upstream first",
+         {reach("R/C", "", "J2"), reach("R/B", "J2", "J1"), reach("R/A", "J1", "")},
+         {{"R/A", "R/B", "R/C"}}},
+        {"two streams that never meet", {reach("X/1", "", ""), reach("Y/1", "", "")}, {{"X/1"}, {"Y/1"}}},
+        {"junction names compare without case", {reach("R/Up", "", "pottsville"), reach("R/Down", "Pottsville", "")},
+         {{"R/Down", "R/Up"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(joinedChains(c.network), c.chains);
+    }
+    EXPECT_TRUE(areJoined(reach("R/Down", "J", ""), reach("R/Up", "", "J")));
+    EXPECT_FALSE(areJoined(reach("R/Up", "", "J"), reach("R/Down", "J", ""))) << "the order is downstream first";
+    EXPECT_FALSE(areJoined(reach("R/A", "", ""), reach("R/B", "", ""))) << "no junction joins nothing";
 }

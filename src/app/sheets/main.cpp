@@ -1,5 +1,6 @@
 // tambril-sheets: the flood-profile sheets of a HEC-RAS project or a saved project database,
 // made without a window through the same core procedures the desktop program calls.
+#include "app/sheets/interrupts.h"
 #include "app/sheets/sheetsJob.h"
 #include "app/sheets/sheetsOptions.h"
 
@@ -8,6 +9,8 @@
 
 int main(int argc, char **argv)
 {
+    // Before any thread starts, so that every thread leaves the interrupts to the one that cleans up.
+    tambril::sheets::installInterruptHandling();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tambril-sheets"));
     using namespace tambril::sheets;

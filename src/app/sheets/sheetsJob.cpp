@@ -1,5 +1,7 @@
 #include "app/sheets/sheetsJob.h"
 
+#include "app/sheets/interrupts.h"
+#include "app/sheets/outputs.h"
 #include "app/sheets/stderrUi.h"
 #include "database/database.h"
 #include "database/projectDatabase.h"
@@ -23,7 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 namespace tambril::sheets {
@@ -46,6 +48,23 @@ void say(const QString &line)
     throw Stop{code};
 }
 
+// The joined chains of a model as --reach options, one chain a line, ready to copy.
+void printChains(const std::vector<QStringList> &chains)
+{
+    for (const QStringList &chain : chains) {
+        QStringList options;
+        for (const QString &r : chain)
+            options << QStringLiteral("--reach \"%1\"").arg(r);
+        std::fprintf(stderr, "  %s\n", options.join(QLatin1Char(' ')).toLocal8Bit().constData());
+    }
+}
+
+void unknownReach(StderrUi &ui, const QString &wanted, const QStringList &known)
+{
+    ui.message(QStringLiteral("Unknown river/reach \"%1\"; the model has: %2").arg(wanted, known.join(QStringLiteral(", "))),
+               Icon::Error);
+}
+
 // A project: the project, plan and flow files, then the extraction chain into the Working table,
 // along the chain of reaches named on the command line when the model has several.
 void extractProject(AppState &state, WorkingSession &session, const Options &o, SettingsStore &store, StderrUi &ui)
@@ -64,28 +83,37 @@ void extractProject(AppState &state, WorkingSession &session, const Options &o, 
     int reachProblem = 0;
     ExtractionServices services{session.database(), store, noPrograms, {}, {}};
     services.chooseStream = [&](AppState &s, Ui &) {
-        const QStringList known = streamNames(session.database());
-        s.streams.streamNames = known;
+        const std::vector<ReachLine> network = connectionReaches(session.database());
+        const std::vector<QStringList> chains = joinedChains(network);
+        s.streams.streamNames = streamNames(session.database());
         if (o.reaches.isEmpty()) {
-            ui.message(QStringLiteral("The model has several rivers and reaches; name the chain with --reach:"),
+            ui.message(QStringLiteral("The model has several rivers and reaches; name the chain with --reach, "
+                                      "downstream first (the joined chains, one a line):"),
                        Icon::Error);
-            for (const QString &r : known)
-                std::fprintf(stderr, "  --reach \"%s\"\n", r.toLocal8Bit().constData());
+            printChains(chains);
             reachProblem = kExitUsage;
             return;
         }
+        const ReachLine *previous = nullptr;
         for (const QString &wanted : o.reaches) {
-            bool found = false;
-            for (const QString &r : known)
-                found = found || r.compare(wanted, Qt::CaseInsensitive) == 0 ||
-                        splitStreamName(r) == splitStreamName(wanted);
-            if (!found) {
-                ui.message(QStringLiteral("Unknown river/reach \"%1\"; the model has: %2")
-                               .arg(wanted, known.join(QStringLiteral(", "))),
-                           Icon::Error);
+            const auto found = std::find_if(network.begin(), network.end(), [&](const ReachLine &r) {
+                return sameStream(r.river + QLatin1Char('/') + r.reach, wanted);
+            });
+            if (found == network.end()) {
+                unknownReach(ui, wanted, s.streams.streamNames);
                 reachProblem = kExitUsage;
                 return;
             }
+            // The order given is the order of the sheets; a chain that is not joined is drawn as
+            // asked, but the person is told where the profile jumps.
+            if (previous && !areJoined(*previous, *found)) {
+                ui.message(QStringLiteral("\"%1/%2\" and \"%3/%4\" are not joined by a junction of the geometry: the "
+                                          "profile jumps between them. The joined chains, downstream first:")
+                               .arg(previous->river, previous->reach, found->river, found->reach),
+                           Icon::Warning);
+                printChains(chains);
+            }
+            previous = &*found;
         }
         s.streams.selectedStreams = o.reaches;
         s.streams.streamChosen = makeStreamWorkingTb(s, session.database(), true, ui);
@@ -95,12 +123,24 @@ void extractProject(AppState &state, WorkingSession &session, const Options &o, 
     if (reachProblem)
         throw Stop{reachProblem};
     if (!ok) {
-        if (!ui.saidAnything())
+        if (!ui.sawError())
             ui.message(QStringLiteral("Extraction stopped; no sheets were made."), Icon::Error);
         throw Stop{kExitFailed};
     }
-    if (!o.reaches.isEmpty() && !state.streams.streamChosen)
+    if (!o.reaches.isEmpty() && !state.streams.streamChosen) {
+        // One river and reach: a --reach must name it.
+        QStringList known;
+        db::Statement s = session.database().prepare(QStringLiteral("SELECT DISTINCT [river],[reach] FROM [Water Elevation]"));
+        while (s.step())
+            known << s.text(0).trimmed() + QLatin1Char('/') + s.text(1).trimmed();
+        for (const QString &wanted : o.reaches) {
+            if (!std::any_of(known.begin(), known.end(), [&](const QString &k) { return sameStream(k, wanted); })) {
+                unknownReach(ui, wanted, known);
+                throw Stop{kExitUsage};
+            }
+        }
         say(QStringLiteral("the model has one river and reach; --reach is not needed"));
+    }
 }
 
 // A saved project database: shown from a private copy, so the file given is never changed.
@@ -212,26 +252,109 @@ void setBackwater(AppState &state, const Options &o, StderrUi &ui)
         throw Stop{kExitFailed};
 }
 
-void writeOutputs(AppState &state, const Options &o, StderrUi &ui)
+// Where the run's files go: absolute paths, "" for what was not asked.
+struct Targets {
+    QString dxf, panelWindows, projectDb, workDb;
+    QStringList all() const
+    {
+        QStringList out;
+        for (const QString &t : {dxf, panelWindows, projectDb, workDb})
+            if (!t.isEmpty())
+                out << t;
+        return out;
+    }
+};
+
+Targets targetsOf(const Options &o)
+{
+    Targets t;
+    if (!o.dxfFile.isEmpty()) {
+        t.dxf = QFileInfo(o.dxfFile).absoluteFilePath();
+        t.panelWindows = panelWindowPath(t.dxf);
+    }
+    if (!o.saveDb.isEmpty())
+        t.projectDb = QFileInfo(projectDatabaseFileName(o.saveDb)).absoluteFilePath();
+    if (!o.workDb.isEmpty())
+        t.workDb = QFileInfo(o.workDb).absoluteFilePath();
+    return t;
+}
+
+// A path with its links and "..": the file's own when it exists, else its folder's and its name.
+QString canonical(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString folder = info.absoluteDir().canonicalPath();
+    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : QDir(folder).filePath(info.fileName());
+}
+
+// The files a run reads: the project and the plan, flow, geometry and report files it names, or
+// the project database.
+QStringList inputsOf(const Options &o)
+{
+    QStringList inputs = {o.input};
+    if (QFileInfo(o.input).suffix().compare(QLatin1String("prj"), Qt::CaseInsensitive) == 0) {
+        OpenModel m;
+        m.currentFile = m.hecrasProjectFile = QFileInfo(o.input).absoluteFilePath();
+        SilentUi quiet;
+        OpenHecRasFile(m, quiet);
+        for (const QString &f : {m.planFile, m.flowFile, m.geometryFile, m.reportFile})
+            if (!f.isEmpty())
+                inputs << f;
+    }
+    return inputs;
+}
+
+// An output that would overwrite an input or another output is a usage error, found before any work.
+void refuseCollisions(const Options &o, const Targets &t, StderrUi &ui)
+{
+    const QStringList outputs = t.all();
+    QStringList seen;
+    for (const QString &out : outputs) {
+        const QString c = canonical(out);
+        for (const QString &in : inputsOf(o))
+            if (canonical(in) == c)
+                fail(ui, QStringLiteral("%1 is an input of the run; an output cannot replace it.").arg(QDir::toNativeSeparators(out)),
+                     kExitUsage);
+        if (seen.contains(c))
+            fail(ui, QStringLiteral("%1 is named for two outputs of the run.").arg(QDir::toNativeSeparators(out)), kExitUsage);
+        seen << c;
+    }
+}
+
+void writeOutputs(AppState &state, const Options &o, const Targets &t, StderrUi &ui)
 {
     ui.answerYes(o.force);
-    if (!o.dxfFile.isEmpty()) {
-        const QString dxf = QFileInfo(o.dxfFile).absoluteFilePath();
-        if (!createDxfFile(state, ui, dxf))
+    OutputSet outputs;
+    if (!t.dxf.isEmpty()) {
+        const QString dxf = outputs.add(t.dxf), panelWindows = outputs.add(t.panelWindows);
+        ui.nameAs(dxf, t.dxf);
+        ui.nameAs(panelWindows, t.panelWindows);
+        ui.setCaption(QStringLiteral("Writing sheets"));
+        if (!writeDxfFiles(state, ui, dxf, panelWindows))
             throw Stop{kExitFailed};
+        // The backwater note goes into the sheets before they are moved into place.
         makeBackwater(state, ui, dxf);
-        std::printf("%s\n%s\n", QDir::toNativeSeparators(o.dxfFile).toLocal8Bit().constData(),
-                    QDir::toNativeSeparators(panelWindowPath(o.dxfFile)).toLocal8Bit().constData());
     }
-    if (!o.saveDb.isEmpty()) {
-        const QString target = projectDatabaseFileName(QFileInfo(o.saveDb).absoluteFilePath());
-        if (saveDatabase(state, target, ui) != SaveResult::Saved) {
+    if (!t.projectDb.isEmpty()) {
+        const QString db = outputs.add(t.projectDb);
+        ui.nameAs(db, t.projectDb);
+        ui.setCaption(QStringLiteral("Saving project database"));
+        if (saveDatabase(state, db, ui) != SaveResult::Saved) {
             if (!ui.sawError())
-                ui.message(QStringLiteral("The project database was not saved."), Icon::Error);
+                ui.message(QStringLiteral("The project database was not saved as %1.").arg(t.projectDb), Icon::Error);
             throw Stop{kExitFailed};
         }
-        std::printf("%s\n", QDir::toNativeSeparators(projectDatabaseFileName(o.saveDb)).toLocal8Bit().constData());
     }
+    const QString failure = outputs.commit(o.force);
+    ui.finishProgress();
+    if (!failure.isEmpty())
+        fail(ui, QStringLiteral("No output was written."), kExitFailed, failure);
+    for (const QString &written : {o.dxfFile, o.dxfFile.isEmpty() ? QString() : panelWindowPath(o.dxfFile),
+                                   o.saveDb.isEmpty() ? QString() : projectDatabaseFileName(o.saveDb)})
+        if (!written.isEmpty())
+            std::printf("%s\n", QDir::toNativeSeparators(written).toLocal8Bit().constData());
     std::fflush(stdout);
 }
 
@@ -242,6 +365,8 @@ int runSheetsJob(const Options &o, const QString &programFolder)
     StderrUi ui(o.quiet);
     try {
         const QFileInfo input(o.input);
+        if (input.isDir())
+            fail(ui, QStringLiteral("%1 is a folder, not a project or a project database.").arg(o.input), kExitUsage);
         if (!input.isFile())
             fail(ui, QStringLiteral("Cannot find %1.").arg(o.input));
         const QString kind = input.suffix().toLower();
@@ -250,18 +375,24 @@ int runSheetsJob(const Options &o, const QString &programFolder)
                  kExitUsage);
 
         // Outputs that would be refused are refused before any work is done.
-        for (const QString &out : {o.dxfFile, o.saveDb.isEmpty() ? QString() : projectDatabaseFileName(o.saveDb)})
+        const Targets targets = targetsOf(o);
+        refuseCollisions(o, targets, ui);
+        for (const QString &out : {targets.dxf, targets.panelWindows, targets.projectDb})
             if (!out.isEmpty() && QFileInfo::exists(out) && !o.force)
-                fail(ui, QStringLiteral("%1 exists; --force replaces it.").arg(out));
+                fail(ui, QStringLiteral("%1 exists; --force replaces it.").arg(QDir::toNativeSeparators(out)));
 
         // The run works on its own copy of the shipped system database (--work-db keeps it).
+        const bool newWorkDb = !targets.workDb.isEmpty() && !QFileInfo::exists(targets.workDb);
         std::unique_ptr<WorkingSession> session;
         try {
             session = std::make_unique<WorkingSession>(QDir(programFolder).filePath(QStringLiteral("tambril.mdb")),
-                                                       o.workDb);
+                                                       targets.workDb);
         } catch (const db::DbError &e) {
             fail(ui, QStringLiteral("The program system database is missing."), kExitFailed, e.text());
         }
+        addScratch(session->folder());
+        if (newWorkDb)
+            addScratch(targets.workDb);
         AppState state;
         state.paths.programFolder = programFolder;
         state.paths.systemDatabaseFile = session->path();
@@ -274,6 +405,7 @@ int runSheetsJob(const Options &o, const QString &programFolder)
         else
             openProjectDatabase(state, o, *session, ui);
 
+        ui.setCaption(QStringLiteral("Building profile table"));
         bool recompute = false;
         {
             db::Database d = db::Database::open(state.model.databaseName);
@@ -289,14 +421,16 @@ int runSheetsJob(const Options &o, const QString &programFolder)
             if (!OpenData(state, true, ui))
                 throw Stop{kExitFailed};
         }
-        writeOutputs(state, o, ui);
+        writeOutputs(state, o, targets, ui);
+        if (newWorkDb)
+            removeScratch(targets.workDb);
         return kExitOk;
     } catch (const Stop &stop) {
         ui.finishProgress();
         return stop.code;
     } catch (const db::DbError &e) {
         ui.finishProgress();
-        ui.message(e.text(), Icon::Error);
+        ui.message(QStringLiteral("The run stopped on a database error."), Icon::Error, e.text());
         return kExitFailed;
     }
 }

@@ -1,5 +1,10 @@
 #include "app/sheets/sheetsOptions.h"
 
+#include "network/connection.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
 namespace tambril::sheets {
 
 QString usageText()
@@ -26,19 +31,31 @@ QString usageText()
         "  --work-db FILE          use FILE as the run's system database and keep it\n"
         "  --force                 replace output files that exist\n"
         "  --quiet                 no progress\n"
-        "  --version, --help\n");
+        "  --version, --help\n"
+        "  --                      ends the options (for a project whose name starts with -)\n"
+        "\n"
+        "Scales and --start-panel go from 1 to 32767. A chain of reaches runs downstream first, as the\n"
+        "listing printed for a model of several reaches gives it.\n");
 }
 
 namespace {
 
-std::optional<int> positiveInt(const QString &text)
+// What the sheets can carry: scales and panel numbers are 16-bit fields of the sheet format.
+constexpr int kLargestSheetNumber = 32767;
+
+std::optional<int> sheetNumber(const QString &text)
 {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
-    if (!ok || v <= 0)
+    if (!ok || v <= 0 || v > kLargestSheetNumber)
         return std::nullopt;
     return v;
 }
+
+// The options with a value, and the flags, as the parser knows them.
+const QStringList kValued = {"reach", "dxf", "save-db", "hscale", "vscale", "unit", "start-panel", "datum",
+                             "legend", "title", "profiles", "backwater", "work-db"};
+const QStringList kFlags = {"force", "quiet", "version"};
 
 } // namespace
 
@@ -50,120 +67,135 @@ ParseResult parseArguments(const QStringList &arguments)
         r.error = error;
         return r;
     };
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const QString &name : kValued)
+        parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
+    for (const QString &name : kFlags)
+        parser.addOption(QCommandLineOption(name));
+    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+    if (!parser.parse(arguments)) {
+        // The parser's own texts, in the words of this program's other usage messages.
+        const QString text = parser.errorText();
+        static const QRegularExpression missing(QStringLiteral("^Missing value after '(.*)'\\.$"));
+        static const QRegularExpression unexpected(QStringLiteral("^Unexpected value after '(.*)'\\.$"));
+        if (const auto m = missing.match(text); m.hasMatch())
+            return usage(m.captured(1) + QStringLiteral(" needs a value"));
+        if (const auto m = unexpected.match(text); m.hasMatch())
+            return usage(m.captured(1) + QStringLiteral(" takes no value"));
+        if (!parser.unknownOptionNames().isEmpty()) {
+            const QString name = parser.unknownOptionNames().constFirst();
+            return usage(QStringLiteral("unknown option ") + (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
+        }
+        return usage(text);
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        r.kind = ParseResult::Help;
+        return r;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        r.kind = ParseResult::Version;
+        return r;
+    }
+
+    Options &o = r.options;
+    o.quiet = parser.isSet(QStringLiteral("quiet"));
+    o.force = parser.isSet(QStringLiteral("force"));
+    // An option given twice keeps its last value, as a person retyping it means.
+    const auto last = [&parser](const char *name) { return parser.values(QLatin1String(name)).value(parser.values(QLatin1String(name)).size() - 1); };
+    const auto given = [&parser](const char *name) { return parser.isSet(QLatin1String(name)); };
+
+    for (const QString &value : parser.values(QStringLiteral("reach"))) {
+        if (!value.contains(QLatin1Char('/')))
+            return usage(QStringLiteral("--reach takes RIVER/REACH, not \"%1\"").arg(value));
+        for (const QString &earlier : std::as_const(o.reaches))
+            if (sameStream(earlier, value))
+                return usage(QStringLiteral("--reach \"%1\" is given twice").arg(value));
+        o.reaches << value;
+    }
+    o.dxfFile = last("dxf");
+    o.saveDb = last("save-db");
+    o.workDb = last("work-db");
+    for (const char *name : {"hscale", "vscale", "start-panel"}) {
+        if (!given(name))
+            continue;
+        const QString value = last(name);
+        const auto v = sheetNumber(value);
+        if (!v)
+            return usage(QStringLiteral("--%1 takes a whole number from 1 to %2, not \"%3\"")
+                             .arg(QLatin1String(name))
+                             .arg(kLargestSheetNumber)
+                             .arg(value));
+        (qstrcmp(name, "hscale") == 0 ? o.hScale : qstrcmp(name, "vscale") == 0 ? o.vScale : o.startPanel) = v;
+    }
+    if (given("unit")) {
+        static const QStringList units = {"Feet", "Hundred Feet", "Thousand Feet", "Mile", "Meters", "Kilometers"};
+        for (const QString &u : units)
+            if (u.compare(last("unit").trimmed(), Qt::CaseInsensitive) == 0)
+                o.unit = u;
+        if (o.unit.isEmpty())
+            return usage(QStringLiteral("--unit takes one of: ") + units.join(QStringLiteral(", ")));
+    }
+    if (given("datum")) {
+        const QString v = last("datum").trimmed().toUpper().remove(QLatin1Char(' '));
+        if (v == QLatin1String("NGVD29"))
+            o.datum = 0;
+        else if (v == QLatin1String("NAVD88"))
+            o.datum = 1;
+        else
+            return usage(QStringLiteral("--datum takes NGVD29 or NAVD88"));
+    }
+    if (given("legend")) {
+        const QString v = last("legend").trimmed().toLower();
+        if (v == QLatin1String("new"))
+            o.legend = 0;
+        else if (v == QLatin1String("old"))
+            o.legend = 1;
+        else
+            return usage(QStringLiteral("--legend takes new or old"));
+    }
     static const QStringList titleKeys = {QStringLiteral("community"), QStringLiteral("county"), QStringLiteral("state"),
                                           QStringLiteral("stream"), QStringLiteral("distance")};
-    static const QStringList valued = {"--reach", "--dxf", "--save-db", "--hscale", "--vscale", "--unit",
-                                       "--start-panel", "--datum", "--legend", "--title", "--profiles",
-                                       "--backwater", "--work-db"};
-    Options &o = r.options;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        QString arg = arguments[i];
-        QString value;
-        bool hasValue = false;
-        if (arg.startsWith(QLatin1String("--")) && arg.contains(QLatin1Char('='))) {
-            value = arg.mid(arg.indexOf(QLatin1Char('=')) + 1);
-            arg = arg.left(arg.indexOf(QLatin1Char('=')));
-            hasValue = true;
-        }
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            r.kind = ParseResult::Help;
-            return r;
-        }
-        if (arg == QLatin1String("--version")) {
-            r.kind = ParseResult::Version;
-            return r;
-        }
-        if (arg == QLatin1String("--quiet")) {
-            o.quiet = true;
-            continue;
-        }
-        if (arg == QLatin1String("--force")) {
-            o.force = true;
-            continue;
-        }
-        if (valued.contains(arg)) {
-            if (!hasValue) {
-                if (i + 1 >= arguments.size())
-                    return usage(arg + QStringLiteral(" needs a value"));
-                value = arguments[++i];
-            }
-            if (arg == QLatin1String("--reach")) {
-                if (!value.contains(QLatin1Char('/')))
-                    return usage(QStringLiteral("--reach takes RIVER/REACH, not \"%1\"").arg(value));
-                o.reaches << value;
-            } else if (arg == QLatin1String("--dxf")) {
-                o.dxfFile = value;
-            } else if (arg == QLatin1String("--save-db")) {
-                o.saveDb = value;
-            } else if (arg == QLatin1String("--work-db")) {
-                o.workDb = value;
-            } else if (arg == QLatin1String("--hscale") || arg == QLatin1String("--vscale") || arg == QLatin1String("--start-panel")) {
-                const auto v = positiveInt(value);
-                if (!v)
-                    return usage(arg + QStringLiteral(" takes a positive whole number, not \"%1\"").arg(value));
-                (arg == QLatin1String("--hscale") ? o.hScale : arg == QLatin1String("--vscale") ? o.vScale : o.startPanel) = v;
-            } else if (arg == QLatin1String("--unit")) {
-                static const QStringList units = {"Feet", "Hundred Feet", "Thousand Feet", "Mile", "Meters", "Kilometers"};
-                QString match;
-                for (const QString &u : units)
-                    if (u.compare(value.trimmed(), Qt::CaseInsensitive) == 0)
-                        match = u;
-                if (match.isEmpty())
-                    return usage(QStringLiteral("--unit takes one of: ") + units.join(QStringLiteral(", ")));
-                o.unit = match;
-            } else if (arg == QLatin1String("--datum")) {
-                const QString v = value.trimmed().toUpper().remove(QLatin1Char(' '));
-                if (v == QLatin1String("NGVD29"))
-                    o.datum = 0;
-                else if (v == QLatin1String("NAVD88"))
-                    o.datum = 1;
-                else
-                    return usage(QStringLiteral("--datum takes NGVD29 or NAVD88"));
-            } else if (arg == QLatin1String("--legend")) {
-                const QString v = value.trimmed().toLower();
-                if (v == QLatin1String("new"))
-                    o.legend = 0;
-                else if (v == QLatin1String("old"))
-                    o.legend = 1;
-                else
-                    return usage(QStringLiteral("--legend takes new or old"));
-            } else if (arg == QLatin1String("--title")) {
-                const qsizetype eq = value.indexOf(QLatin1Char('='));
-                const QString key = value.left(eq).trimmed().toLower();
-                if (eq < 0 || !titleKeys.contains(key))
-                    return usage(QStringLiteral("--title takes KEY=TEXT with KEY one of ") + titleKeys.join(QStringLiteral(", ")));
-                o.titles.insert(key, value.mid(eq + 1));
-            } else if (arg == QLatin1String("--profiles")) {
-                for (const QString &item : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-                    const qsizetype eq = item.indexOf(QLatin1Char('='));
-                    const QString column = (eq < 0 ? item : item.left(eq)).trimmed();
-                    if (!column.startsWith(QLatin1String("Prof "), Qt::CaseInsensitive))
-                        return usage(QStringLiteral("--profiles takes \"Prof N=NAME,...\", not \"%1\"").arg(item));
-                    o.profiles.append({column, eq < 0 ? QString() : item.mid(eq + 1).trimmed()});
-                }
-            } else if (arg == QLatin1String("--backwater")) {
-                const qsizetype colon = value.indexOf(QLatin1Char(':'));
-                const QString elevations = colon < 0 ? value : value.left(colon);
-                o.backwaterText = colon < 0 ? QString() : value.mid(colon + 1);
-                for (const QString &e : elevations.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-                    bool ok = false;
-                    const double v = e.trimmed().toDouble(&ok);
-                    if (!ok)
-                        return usage(QStringLiteral("--backwater takes \"ELEV,ELEV,...:TEXT\", not \"%1\"").arg(value));
-                    o.backwaterElevations << v;
-                }
-                o.hasBackwater = true;
-            }
-            continue;
-        }
-        if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1)
-            return usage(QStringLiteral("unknown option ") + arg);
-        if (!o.input.isEmpty())
-            return usage(QStringLiteral("one project or database at a time (got \"%1\" and \"%2\")").arg(o.input, arg));
-        o.input = arg;
+    for (const QString &value : parser.values(QStringLiteral("title"))) {
+        const qsizetype eq = value.indexOf(QLatin1Char('='));
+        const QString key = value.left(eq).trimmed().toLower();
+        if (eq < 0 || !titleKeys.contains(key))
+            return usage(QStringLiteral("--title takes KEY=TEXT with KEY one of ") + titleKeys.join(QStringLiteral(", ")));
+        o.titles.insert(key, value.mid(eq + 1));
     }
-    if (o.input.isEmpty())
+    for (const QString &value : parser.values(QStringLiteral("profiles"))) {
+        for (const QString &item : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const qsizetype eq = item.indexOf(QLatin1Char('='));
+            const QString column = (eq < 0 ? item : item.left(eq)).trimmed();
+            if (!column.startsWith(QLatin1String("Prof "), Qt::CaseInsensitive))
+                return usage(QStringLiteral("--profiles takes \"Prof N=NAME,...\", not \"%1\"").arg(item));
+            o.profiles.append({column, eq < 0 ? QString() : item.mid(eq + 1).trimmed()});
+        }
+    }
+    if (given("backwater")) {
+        const QString value = last("backwater");
+        const qsizetype colon = value.indexOf(QLatin1Char(':'));
+        const QString elevations = colon < 0 ? value : value.left(colon);
+        o.backwaterText = colon < 0 ? QString() : value.mid(colon + 1);
+        for (const QString &e : elevations.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const double v = e.trimmed().toDouble(&ok);
+            if (!ok)
+                return usage(QStringLiteral("--backwater takes \"ELEV,ELEV,...:TEXT\", not \"%1\"").arg(value));
+            o.backwaterElevations << v;
+        }
+        o.hasBackwater = true;
+    }
+
+    const QStringList inputs = parser.positionalArguments();
+    if (inputs.size() > 1)
+        return usage(QStringLiteral("one project or database at a time (got \"%1\" and \"%2\")").arg(inputs[0], inputs[1]));
+    if (inputs.isEmpty() || inputs[0].isEmpty())
         return usage(QStringLiteral("no project or database given"));
+    o.input = inputs[0];
+    if (o.dxfFile.isEmpty() && o.saveDb.isEmpty())
+        return usage(QStringLiteral("nothing to write: give --dxf, --save-db or both"));
     return r;
 }
 

@@ -34,6 +34,8 @@ struct ParseResult {
     QString error; // for Usage
 };
 
+// The program's arguments (the program's name first). A usage error names what is wrong; nothing to
+// write (no --dxf and no --save-db) is one.
 ParseResult parseArguments(const QStringList &arguments);
 QString usageText();
 

@@ -31,7 +31,46 @@ const char *answerWord(Answer a)
     return "Cancel";
 }
 
+// A failure worded "ERROR: ..." by the stage that failed, whatever icon it came with.
+bool isFailureText(const QString &text)
+{
+    return text.startsWith(QLatin1String("ERROR"), Qt::CaseInsensitive) &&
+           (text.size() == 5 || !text.at(5).isLetterOrNumber());
+}
+
+QString withoutErrorWord(const QString &text)
+{
+    QString t = text.mid(5);
+    while (!t.isEmpty() && (t.front() == QLatin1Char(':') || t.front().isSpace()))
+        t.remove(0, 1);
+    return t;
+}
+
+// The stage names the core gives the main window's caption, in words a user reads on a terminal.
+QString stageWords(const QString &caption)
+{
+    static const std::pair<const char *, const char *> words[] = {
+        {"Get_Report", "Reading report"},
+        {"PostDataProcess", "Processing structures"},
+        {"POSTPROCESS", "Processing structures"},
+        {"CULVERTDATAPROCESS", "Processing culverts"},
+        {"TAMBRIL Program", ""},
+    };
+    for (const auto &[core, shown] : words)
+        if (caption.startsWith(QLatin1String(core), Qt::CaseInsensitive))
+            return QString::fromLatin1(shown);
+    return caption;
+}
+
 } // namespace
+
+QString StderrUi::shown(const QString &text) const
+{
+    QString t = oneLine(text);
+    for (const auto &[hidden, target] : aliases_)
+        t.replace(hidden, target);
+    return t;
+}
 
 StderrUi::StderrUi(bool quiet, std::FILE *out) : out_(out), showProgress_(!quiet && isatty(fileno(out))) {}
 
@@ -46,11 +85,13 @@ void StderrUi::finishProgress()
 void StderrUi::message(const QString &text, Icon icon, const QString &detail)
 {
     finishProgress();
-    sawError_ = sawError_ || icon == Icon::Error;
+    const bool failure = icon == Icon::Error || isFailureText(text);
+    sawError_ = sawError_ || failure;
     saidAnything_ = true;
-    std::fprintf(out_, "tambril-sheets: %s: %s\n", iconWord(icon), oneLine(text).toLocal8Bit().constData());
+    const QString said = isFailureText(text) ? withoutErrorWord(text) : text;
+    std::fprintf(out_, "tambril-sheets: %s: %s\n", failure ? "error" : iconWord(icon), shown(said).toLocal8Bit().constData());
     if (!detail.isEmpty())
-        std::fprintf(out_, "tambril-sheets:   %s\n", oneLine(detail).toLocal8Bit().constData());
+        std::fprintf(out_, "tambril-sheets:   %s\n", shown(detail).toLocal8Bit().constData());
     std::fflush(out_);
 }
 
@@ -60,7 +101,7 @@ Answer StderrUi::ask(const QString &text, Buttons buttons)
     saidAnything_ = true;
     const bool yes = answerYes_ && buttons != Buttons::Ok && buttons != Buttons::OkCancel;
     const Answer a = yes ? Answer::Yes : safeAnswer(buttons);
-    std::fprintf(out_, "tambril-sheets: question: %s -- answered %s (%s)\n", oneLine(text).toLocal8Bit().constData(),
+    std::fprintf(out_, "tambril-sheets: question: %s -- answered %s (%s)\n", shown(text).toLocal8Bit().constData(),
                  answerWord(a), yes ? "--force" : "no one to ask on the command line");
     std::fflush(out_);
     return a;
@@ -68,7 +109,11 @@ Answer StderrUi::ask(const QString &text, Buttons buttons)
 
 void StderrUi::setCaption(const QString &text)
 {
-    caption_ = text;
+    const QString words = stageWords(text);
+    if (words == caption_)
+        return;
+    caption_ = words;
+    progress_ = 0;
     drawProgress();
 }
 
@@ -80,7 +125,7 @@ void StderrUi::setProgress(int value)
 
 void StderrUi::drawProgress()
 {
-    if (!showProgress_)
+    if (!showProgress_ || caption_.isEmpty())
         return;
     const int filled = progress_ * 30 / 100;
     std::fprintf(out_, "\r%-24s [%s%s] %3d%%", caption_.left(24).toLocal8Bit().constData(),

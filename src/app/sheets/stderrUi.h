@@ -1,10 +1,13 @@
 // The batch front end's way of talking to a person: messages to standard error with their icon
-// word and, on the next line, its cause; progress as a bar when standard error is a terminal, and the safe answer to questions.
+// word ("error:" for failures, whatever icon the text came with) and, on the next line, their
+// cause; progress as a bar, under the stage's name in words a user reads, when standard error is a terminal, and the safe answer to questions.
 #pragma once
 
 #include "shell/ui.h"
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace tambril::sheets {
 
@@ -24,9 +27,12 @@ public:
     bool sawError() const { return sawError_; }
     // Whether anything was said (a message or a question).
     bool saidAnything() const { return saidAnything_; }
+    // From now on `hidden` (a temporary file of the run) is shown as `shown` (its target).
+    void nameAs(const QString &hidden, const QString &shown) { aliases_.push_back({hidden, shown}); }
 
 private:
     void drawProgress();
+    QString shown(const QString &text) const;
 
     std::FILE *out_;
     bool showProgress_;
@@ -35,6 +41,7 @@ private:
     bool answerYes_ = false;
     bool saidAnything_ = false;
     QString caption_;
+    std::vector<std::pair<QString, QString>> aliases_;
     int progress_ = 0;
 };
 
