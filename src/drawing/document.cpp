@@ -169,6 +169,25 @@ int Document::loadLayer(const Layer &layer)
     return int(layers.size()) - 1;
 }
 
+int Document::addTextStyle(const QString &name, const QString &fontFile)
+{
+    const int found = textStyleIndex(name);
+    if (found >= 0 && textStyles[size_t(found)].inTable)
+        return found;
+    TextStyle st;
+    st.name = name;
+    st.fontFile = fontFile;
+    st.changed = true;
+    modified_ = true;
+    if (found >= 0) {
+        textStyles[size_t(found)] = st;
+        return found;
+    }
+    textStyles.push_back(st);
+    styleNames_.insert(name.toUpper(), int(textStyles.size()) - 1);
+    return int(textStyles.size()) - 1;
+}
+
 int Document::addLineType(const QString &name, const QString &description, std::vector<double> pattern)
 {
     const int found = lineTypeIndex(name);

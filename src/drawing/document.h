@@ -177,6 +177,8 @@ public:
     // A layer only figures name: kept out of the LAYER table when saved.
     int implicitLayer(const QString &name);
     void setLayerColour(int layer, int colour);
+    // The text style of that name, added with the font file when the drawing has none of the name.
+    int addTextStyle(const QString &name, const QString &fontFile);
     // The line type of that name, added with the pattern when the drawing has none of the name
     // (an empty pattern is a continuous line).
     int addLineType(const QString &name, const QString &description = QString(), std::vector<double> pattern = {});
