@@ -114,11 +114,12 @@ const QPainterPath &StrokeFont::glyph(char32_t c) const
 
 // ---- outline fonts
 
-std::unique_ptr<OutlineFont> OutlineFont::load(const QString &path)
+std::unique_ptr<OutlineFont> OutlineFont::load(const QString &path, double widthScale)
 {
     if (!FontLibrary::outlinesAvailable())
         return nullptr;
     auto font = std::unique_ptr<OutlineFont>(new OutlineFont);
+    font->widthScale_ = widthScale > 0 ? widthScale : 1;
     // Glyphs are taken at a large size and cut into straight pieces there once, so that drawing
     // many texts fills polygons instead of flattening curves each time.
     font->raw_.loadFromFile(path, 400, QFont::PreferNoHinting);
@@ -151,7 +152,7 @@ double OutlineFont::advance(char32_t c) const
         for (const QPointF &p : adv)
             a += p.x();
     }
-    a /= unit_;
+    a = a / unit_ * widthScale_;
     advances_.insert(c, a);
     return a;
 }
@@ -166,7 +167,7 @@ const QPainterPath &OutlineFont::glyph(char32_t c) const
     if (!glyphs.isEmpty()) {
         // Qt's y runs down; the glyph's baseline is at 0.
         QTransform t;
-        t.scale(1 / unit_, -1 / unit_);
+        t.scale(widthScale_ / unit_, -1 / unit_);
         QPainterPath flat;
         flat.setFillRule(Qt::WindingFill);
         for (const QPolygonF &contour : raw_.pathForGlyph(glyphs.first()).toSubpathPolygons())
@@ -220,25 +221,28 @@ QString FontLibrary::strokeFontForShx(const QString &shxName)
     return nearest.value(base, QStringLiteral("rowmans"));
 }
 
-QString FontLibrary::substituteFor(const QString &trueTypeName)
+FontLibrary::Substitute FontLibrary::substituteFor(const QString &trueTypeName)
 {
     const QString base = QFileInfo(trueTypeName).completeBaseName().toLower();
-    // Faces of similar metrics from Debian's fonts-liberation and fonts-dejavu-core.
-    static const QHash<QString, QString> substitutes = {
-        {QStringLiteral("unvr57w"), QStringLiteral("LiberationSansNarrow-Regular.ttf")},
-        {QStringLiteral("univers condensed"), QStringLiteral("LiberationSansNarrow-Regular.ttf")},
-        {QStringLiteral("arialn"), QStringLiteral("LiberationSansNarrow-Regular.ttf")},
-        {QStringLiteral("arial"), QStringLiteral("LiberationSans-Regular.ttf")},
-        {QStringLiteral("arialbd"), QStringLiteral("LiberationSans-Bold.ttf")},
-        {QStringLiteral("helvetica"), QStringLiteral("LiberationSans-Regular.ttf")},
-        {QStringLiteral("times"), QStringLiteral("LiberationSerif-Regular.ttf")},
-        {QStringLiteral("timesbd"), QStringLiteral("LiberationSerif-Bold.ttf")},
-        {QStringLiteral("cour"), QStringLiteral("LiberationMono-Regular.ttf")},
-        {QStringLiteral("consola"), QStringLiteral("DejaVuSansMono.ttf")},
-        {QStringLiteral("isocp"), QStringLiteral("DejaVuSansCondensed.ttf")},
-        {QStringLiteral("verdana"), QStringLiteral("DejaVuSans.ttf")},
-        {QStringLiteral("tahoma"), QStringLiteral("DejaVuSans.ttf")},
-        {QStringLiteral("calibri"), QStringLiteral("LiberationSans-Regular.ttf")},
+    // Faces of similar metrics from Debian's fonts-liberation and fonts-dejavu-core. Univers 57
+    // Condensed, the sheets' face, sets narrower than Liberation Sans Narrow: its stand-in is
+    // narrowed to 85 %, the width at which the sheets' longest legend line keeps inside its box
+    // and the title inside its strip, as they were laid out for the original face.
+    static const QHash<QString, Substitute> substitutes = {
+        {QStringLiteral("unvr57w"), {QStringLiteral("LiberationSansNarrow-Regular.ttf"), 0.85}},
+        {QStringLiteral("univers condensed"), {QStringLiteral("LiberationSansNarrow-Regular.ttf"), 0.85}},
+        {QStringLiteral("arialn"), {QStringLiteral("LiberationSansNarrow-Regular.ttf"), 1}},
+        {QStringLiteral("arial"), {QStringLiteral("LiberationSans-Regular.ttf"), 1}},
+        {QStringLiteral("arialbd"), {QStringLiteral("LiberationSans-Bold.ttf"), 1}},
+        {QStringLiteral("helvetica"), {QStringLiteral("LiberationSans-Regular.ttf"), 1}},
+        {QStringLiteral("times"), {QStringLiteral("LiberationSerif-Regular.ttf"), 1}},
+        {QStringLiteral("timesbd"), {QStringLiteral("LiberationSerif-Bold.ttf"), 1}},
+        {QStringLiteral("cour"), {QStringLiteral("LiberationMono-Regular.ttf"), 1}},
+        {QStringLiteral("consola"), {QStringLiteral("DejaVuSansMono.ttf"), 1}},
+        {QStringLiteral("isocp"), {QStringLiteral("DejaVuSansCondensed.ttf"), 1}},
+        {QStringLiteral("verdana"), {QStringLiteral("DejaVuSans.ttf"), 1}},
+        {QStringLiteral("tahoma"), {QStringLiteral("DejaVuSans.ttf"), 1}},
+        {QStringLiteral("calibri"), {QStringLiteral("LiberationSans-Regular.ttf"), 1}},
     };
     return substitutes.value(base);
 }
@@ -258,15 +262,15 @@ const TextFont &FontLibrary::stroke(const QString &name) const
     return *font;
 }
 
-const TextFont *FontLibrary::outline(const QString &fileName) const
+const TextFont *FontLibrary::outline(const QString &fileName, double widthScale) const
 {
-    const QString key = QStringLiteral("outline:") + fileName.toLower();
+    const QString key = QStringLiteral("outline:%1:%2").arg(fileName.toLower()).arg(widthScale);
     if (auto found = fonts_.constFind(key); found != fonts_.cend())
         return found->get();
     const QString path = files_->trueTypeFile(fileName);
     std::shared_ptr<TextFont> font;
     if (!path.isEmpty())
-        font = OutlineFont::load(path);
+        font = OutlineFont::load(path, widthScale);
     fonts_.insert(key, font);
     return font.get();
 }
@@ -302,8 +306,8 @@ const TextFont &FontLibrary::fontFor(const TextStyle &style) const
         font = outline(file);
         if (!font && isStrokeName(style.name))
             font = &stroke(strokeFontForShx(style.name));
-        if (!font && !substituteFor(file).isEmpty())
-            font = outline(substituteFor(file));
+        if (const Substitute s = substituteFor(file); !font && !s.file.isEmpty())
+            font = outline(s.file, s.widthScale);
         if (!font)
             font = outline(QStringLiteral("DejaVuSans.ttf"));
         if (!font)

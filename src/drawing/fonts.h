@@ -59,7 +59,9 @@ private:
 // A TrueType or OpenType file through Qt. Needs a QGuiApplication (Qt's font engines live there).
 class OutlineFont : public TextFont {
 public:
-    static std::unique_ptr<OutlineFont> load(const QString &path);
+    // widthScale narrows (below 1) or widens the glyphs and their advances: a substitute made to
+    // set as wide as the face it stands in for.
+    static std::unique_ptr<OutlineFont> load(const QString &path, double widthScale = 1);
     bool strokes() const override { return false; }
     double advance(char32_t c) const override;
     double descent() const override { return descent_; }
@@ -69,6 +71,7 @@ public:
 private:
     QRawFont raw_;
     double unit_ = 1; // pixels of the raw font per cap height
+    double widthScale_ = 1;
     double descent_ = 0.3;
     QString name_;
     mutable QHash<char32_t, double> advances_;
@@ -87,14 +90,19 @@ public:
     // The Hershey font for an SHX font name ("romant.shx", "txt"): the nearest one this system has.
     static QString strokeFontForShx(const QString &shxName);
     // The file standing in for a TrueType file this system lacks ("unvr57w.ttf" -> Liberation
-    // Sans Narrow), or empty when there is no known substitute.
-    static QString substituteFor(const QString &trueTypeName);
+    // Sans Narrow), or an empty file when there is no known substitute; with the width its glyphs
+    // are set at to match the missing face.
+    struct Substitute {
+        QString file;
+        double widthScale = 1;
+    };
+    static Substitute substituteFor(const QString &trueTypeName);
     // Whether outline fonts can be loaded in this process (a QGuiApplication exists).
     static bool outlinesAvailable();
 
 private:
     const TextFont &stroke(const QString &name) const;
-    const TextFont *outline(const QString &fileName) const;
+    const TextFont *outline(const QString &fileName, double widthScale = 1) const;
     std::shared_ptr<const FontFiles> files_;
     mutable QHash<QString, std::shared_ptr<TextFont>> fonts_;
     mutable QHash<QString, const TextFont *> byStyleFont_;

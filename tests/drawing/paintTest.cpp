@@ -242,8 +242,9 @@ TEST(DrawingPainter, StrokeAndOutlineTextInkStaysInItsBox)
         const Figure f(doc, id);
         const QRectF box = deviceRect(p.view, f.textBox());
         EXPECT_GT(inkIn(p.image, box), box.width() * box.height() / 60) << f.textStyle().toStdString();
-        // The ring two pixels wide just outside the box holds no ink of this text's own.
-        const QRectF ring = box.adjusted(-3, -3, 3, 3);
+        // A ring two pixels wide, two pixels outside the box (a stroke on the cap line may round
+        // one pixel out), holds no ink of this text's own.
+        const QRectF ring = box.adjusted(-4, -4, 4, 4);
         int outside = 0;
         for (const QRectF &strip : {QRectF(ring.left(), ring.top(), ring.width(), 2),
                                     QRectF(ring.left(), ring.bottom() - 2, ring.width(), 2)})
