@@ -383,10 +383,11 @@ void FigureWalker::polylineFigure(const Entity &e, const PolylineGeom &g, const 
             while (count < 4 && f.face[count] != 0)
                 ++count;
             for (int k = 0; k < count; ++k) {
-                const int a = f.face[k], b = f.face[(k + 1) % count];
-                if (a <= 0 || std::abs(b) > int(corners.size()) || a > int(corners.size()) || b == 0)
+                const long long a = f.face[k], b = std::llabs(f.face[(k + 1) % count]);
+                const long long n = (long long)corners.size();
+                if (a <= 0 || a > n || b == 0 || b > n)
                     continue;
-                run({corners[size_t(a - 1)], corners[size_t(std::abs(b) - 1)]}, false, e, c, s, layer);
+                run({corners[size_t(a - 1)], corners[size_t(b - 1)]}, false, e, c, s, layer);
             }
         }
         return;

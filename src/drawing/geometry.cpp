@@ -24,7 +24,7 @@ int curveSegments(double radius, double sweep, double tolerance)
         n = sweep / (M_PI / 4);
     else
         n = sweep / (2 * std::acos(1 - tolerance / radius));
-    if (!std::isfinite(n))
+    if (!std::isfinite(n) || n > 1024)
         return 1024;
     return std::clamp(int(std::ceil(n)), 1, 1024);
 }

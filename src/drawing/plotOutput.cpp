@@ -26,11 +26,10 @@ PlotFrame extentsFrame(const Document &doc, int width, int maxHeight, double mar
     width = std::max(width, 1);
     const double w = std::max(ext.width(), 1e-9), h = std::max(ext.height(), 1e-9);
     const double inner = std::max(width - 2 * margin, 1.0);
-    int height = int(std::ceil(inner * h / w + 2 * margin));
-    if (height > maxHeight) {
-        height = maxHeight;
-        width = std::max(1, int(std::ceil((maxHeight - 2 * margin) * w / h + 2 * margin)));
-    }
+    const double tall = std::ceil(inner * h / w + 2 * margin);
+    int height = tall > maxHeight ? maxHeight : int(tall);
+    if (tall > maxHeight)
+        width = std::clamp(int(std::ceil((maxHeight - 2 * margin) * w / h + 2 * margin)), 1, width);
     height = std::max(height, 1);
     frame.size = QSize(width, height);
     frame.view = View::fit(ext, QRectF(0, 0, width, height), margin);
