@@ -259,7 +259,8 @@ int DrawingCanvas::snapMask() const
     return doc_ ? doc_->active.snapMask : 0;
 }
 
-std::optional<QPointF> DrawingCanvas::waitForPoint(InputKind kind, const QString &prompt, std::optional<QPointF> base)
+std::optional<DrawingCanvas::Input> DrawingCanvas::waitFor(InputKind kind, const QString &prompt,
+                                                          std::optional<QPointF> base)
 {
     if (input_.kind != InputKind::None) {
         Q_EMIT error(2, tr("The canvas is waiting for another input."));
@@ -272,6 +273,7 @@ std::optional<QPointF> DrawingCanvas::waitForPoint(InputKind kind, const QString
     Q_EMIT commandStarted();
     setFocus(Qt::OtherFocusReason);
     update();
+    // The program's other windows and this canvas keep working while the person answers.
     QEventLoop loop;
     const auto done = connect(this, &DrawingCanvas::commandFinished, &loop, &QEventLoop::quit);
     if (!input_.answered && !input_.cancelled)
@@ -284,7 +286,13 @@ std::optional<QPointF> DrawingCanvas::waitForPoint(InputKind kind, const QString
     update();
     if (finished.cancelled || !finished.answered)
         return std::nullopt;
-    return finished.point;
+    return finished;
+}
+
+std::optional<QPointF> DrawingCanvas::waitForPoint(InputKind kind, const QString &prompt, std::optional<QPointF> base)
+{
+    const std::optional<Input> answer = waitFor(kind, prompt, base);
+    return answer ? std::optional<QPointF>(answer->point) : std::nullopt;
 }
 
 void DrawingCanvas::finishInput(bool cancelled)
@@ -323,26 +331,8 @@ std::optional<double> DrawingCanvas::getDistance(const QString &prompt, QPointF 
 
 std::optional<QString> DrawingCanvas::getCommand(const QString &prompt)
 {
-    if (input_.kind != InputKind::None) {
-        Q_EMIT error(2, tr("The canvas is waiting for another input."));
-        return std::nullopt;
-    }
-    input_ = Input{};
-    input_.kind = InputKind::Command;
-    setPrompt(prompt);
-    Q_EMIT commandStarted();
-    setFocus(Qt::OtherFocusReason);
-    QEventLoop loop;
-    const auto done = connect(this, &DrawingCanvas::commandFinished, &loop, &QEventLoop::quit);
-    if (!input_.answered && !input_.cancelled)
-        loop.exec();
-    disconnect(done);
-    const Input finished = input_;
-    input_ = Input{};
-    setPrompt(QString());
-    if (finished.cancelled || !finished.answered)
-        return std::nullopt;
-    return finished.text;
+    const std::optional<Input> answer = waitFor(InputKind::Command, prompt, std::nullopt);
+    return answer ? std::optional<QString>(answer->text) : std::nullopt;
 }
 
 std::optional<int> DrawingCanvas::getColour(int current)

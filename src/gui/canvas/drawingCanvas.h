@@ -129,6 +129,7 @@ private:
         QPointF point;
         QString text;
     };
+    std::optional<Input> waitFor(InputKind kind, const QString &prompt, std::optional<QPointF> base);
     std::optional<QPointF> waitForPoint(InputKind kind, const QString &prompt, std::optional<QPointF> base);
     void finishInput(bool cancelled);
     void pushView();
