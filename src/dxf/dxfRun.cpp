@@ -1,5 +1,6 @@
 #include "dxf/dxfRun.h"
 
+#include "dxf/backwaterNote.h"
 #include "dxf/dxfStream.h"
 #include "dxf/dxfWriter.h"
 #include "dxf/panelWindowFile.h"
@@ -222,22 +223,30 @@ void readRunValues(db::Database &database, AppState &state)
     state.panels.vScale = vScale;
 }
 
+std::optional<BackwaterLine> firstBackwaterLine(db::Database &database)
+{
+    const QString table = database.tableName(QStringLiteral("BACKWATERLINE"));
+    if (table.isEmpty())
+        return std::nullopt;
+    db::RowSet rs = database.openRowSet(table);
+    rs.moveFirst();
+    if (rs.eof() || rs.isNull(QStringLiteral("X1")) || rs.isNull(QStringLiteral("X2")))
+        return std::nullopt;
+    return BackwaterLine{rs.number(QStringLiteral("X1")), rs.number(QStringLiteral("X2")), rs.text(QStringLiteral("Text"))};
+}
+
 void readBackwaterLine(db::Database &database, SheetRun &run)
 {
     run.hasBackwaterLine = false;
     run.backwaterPanelCorners.clear();
     run.hasBackwaterX2Point = false;
-    const QString table = database.tableName(QStringLiteral("BACKWATERLINE"));
-    if (table.isEmpty())
-        return;
-    db::RowSet rs = database.openRowSet(table);
-    rs.moveFirst();
-    if (rs.eof() || rs.isNull(QStringLiteral("X1")) || rs.isNull(QStringLiteral("X2")))
+    const std::optional<BackwaterLine> line = firstBackwaterLine(database);
+    if (!line)
         return;
     run.hasBackwaterLine = true;
-    run.backwaterX1 = rs.number(QStringLiteral("X1"));
-    run.backwaterX2 = rs.number(QStringLiteral("X2"));
-    run.backwaterText = rs.text(QStringLiteral("Text"));
+    run.backwaterX1 = line->x1;
+    run.backwaterX2 = line->x2;
+    run.backwaterText = line->text;
 }
 
 QString dxfFileName(const QString &chosen)
@@ -311,6 +320,8 @@ void saveDxfFile(AppState &state, Ui &ui, const QString &chosenName)
     }
     createDxfFile(state, ui, path);
     // The backwater note is laid over the finished file by the drawing document, when the file is there.
+    if (QFileInfo::exists(path))
+        makeBackwater(state, ui, path);
     state.sheets.lastDxfFile = path;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace tambril {
 
@@ -25,8 +26,15 @@ DistanceUnit distanceUnitOf(const QString &unitText);
 // db::DbError when the table has no row.
 void readRunValues(db::Database &database, AppState &state);
 
-// The backwater line of the database: the first row of the table BACKWATERLINE when its X1 and X2
-// are both set.
+// The first row of the table BACKWATERLINE (any letter case) when the table has one whose X1 and
+// X2 are both set.
+struct BackwaterLine {
+    double x1 = 0, x2 = 0;
+    QString text; // empty when Null
+};
+std::optional<BackwaterLine> firstBackwaterLine(db::Database &database);
+
+// The backwater line of the database (firstBackwaterLine) into the run's values.
 void readBackwaterLine(db::Database &database, SheetRun &run);
 
 // What the run says, once, when profiles leave the grid of some panels: the panels (their numbers

@@ -49,6 +49,15 @@ public:
     // Characters textLine wrote as "\U+XXXX", and the first text that held one.
     int escapedCharacters() const { return escaped_; }
     const QString &firstEscapedText() const { return firstEscaped_; }
+    // Bytes as they are: lines already ended (records a drawing keeps as it read them).
+    void raw(QByteArrayView bytes)
+    {
+        const qsizetype n = bytes.size();
+        if (used_ + n > buffer_.size())
+            makeRoom(n);
+        std::memcpy(buffer_.data() + used_, bytes.data(), size_t(n));
+        used_ += n;
+    }
 
     // Hands the buffered bytes to the device.
     DxfResult flush();

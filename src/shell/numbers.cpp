@@ -295,4 +295,16 @@ QByteArray formP(double v, Precision p)
     return formS(v, p).append(' ');
 }
 
+QByteArray formReal(double v)
+{
+    if (!std::isfinite(v))
+        return QByteArrayLiteral("0.0");
+    char buffer[40];
+    const auto res = std::to_chars(buffer, buffer + sizeof buffer, v);
+    QByteArray out(buffer, int(res.ptr - buffer));
+    if (!out.contains('.') && !out.contains('e'))
+        out += ".0";
+    return out;
+}
+
 } // namespace tambril

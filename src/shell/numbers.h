@@ -48,4 +48,8 @@ QByteArray formT(double v, Precision p);
 // P: S with one trailing blank; 1 -> " 1 ".
 QByteArray formP(double v, Precision p);
 
+// The drawing document's real values: the shortest text that reads back as the same double,
+// always with a point or an exponent; 12.5 -> "12.5", 3 -> "3.0", 1e20 -> "1e+20".
+QByteArray formReal(double v);
+
 } // namespace tambril

@@ -22,7 +22,7 @@ namespace {
 // What an interrupt removes. Made once and never destroyed: the interrupt thread may still use it
 // while the program exits and static objects are being destroyed.
 struct Scratch {
-    std::mutex mutex;
+    std::recursive_mutex mutex; // held by the job while it registers what it just made
     std::set<std::string> paths;
     std::set<std::pair<std::string, std::string>> prefixes;
     bool outputsInPlace = false;
@@ -140,7 +140,7 @@ void installInterruptHandling()
         int signal = 0;
         if (sigwait(&set, &signal) != 0)
             return;
-        std::lock_guard<std::mutex> lock(scratch().mutex);
+        std::lock_guard<std::recursive_mutex> lock(scratch().mutex);
         pthread_kill(jobThread, SIGUSR1);
         for (int waited = 0; !jobParked && waited < 2000; ++waited)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -158,19 +158,19 @@ void installInterruptHandling()
 
 void addScratch(const QString &path)
 {
-    std::lock_guard<std::mutex> lock(scratch().mutex);
+    std::lock_guard<std::recursive_mutex> lock(scratch().mutex);
     scratch().paths.insert(native(path));
 }
 
 void addScratchPrefix(const QString &folder, const QString &namePrefix)
 {
-    std::lock_guard<std::mutex> lock(scratch().mutex);
+    std::lock_guard<std::recursive_mutex> lock(scratch().mutex);
     scratch().prefixes.insert({native(folder), native(namePrefix)});
 }
 
 void removeScratch(const QString &path)
 {
-    std::lock_guard<std::mutex> lock(scratch().mutex);
+    std::lock_guard<std::recursive_mutex> lock(scratch().mutex);
     scratch().paths.erase(native(path));
 }
 
@@ -179,9 +179,9 @@ void markOutputsInPlace()
     scratch().outputsInPlace = true; // called with the lock of holdInterrupts() held
 }
 
-std::unique_lock<std::mutex> holdInterrupts()
+std::unique_lock<std::recursive_mutex> holdInterrupts()
 {
-    return std::unique_lock<std::mutex>(scratch().mutex);
+    return std::unique_lock<std::recursive_mutex>(scratch().mutex);
 }
 
 } // namespace tambril::sheets

@@ -20,8 +20,9 @@ void addScratch(const QString &path);
 void addScratchPrefix(const QString &folder, const QString &namePrefix);
 void removeScratch(const QString &path);
 
-// Held while the outputs are moved into place: an interrupt then waits until the move is over.
-std::unique_lock<std::mutex> holdInterrupts();
+// Held while the outputs are moved into place, and while a scratch folder is made and registered:
+// an interrupt then waits until that is over.
+std::unique_lock<std::recursive_mutex> holdInterrupts();
 // Said while holding that lock once every output is in place: an interrupt then changes nothing.
 void markOutputsInPlace();
 

@@ -5,6 +5,7 @@
 #include "app/sheets/stderrUi.h"
 #include "database/database.h"
 #include "database/projectDatabase.h"
+#include "dxf/backwaterNote.h"
 #include "dxf/dxfRun.h"
 #include "dxf/panelWindowFile.h"
 #include "extraction/extractionDriver.h"
@@ -374,6 +375,8 @@ void writeOutputs(AppState &state, const Options &o, const Targets &t, StderrUi 
         ui.setCaption(QStringLiteral("Writing sheets"));
         if (!writeDxfFiles(state, ui, dxf, panelWindows))
             throw Stop{kExitFailed};
+        // The backwater note goes into the sheets before they are moved into place.
+        makeBackwater(state, ui, dxf);
     }
     if (!t.projectDb.isEmpty()) {
         const QString db = outputs.add(t.projectDb);
@@ -425,14 +428,16 @@ int runSheetsJob(const Options &o, const QString &programFolder)
         const bool newWorkDb = !targets.workDb.isEmpty() && !QFileInfo::exists(targets.workDb);
         std::unique_ptr<WorkingSession> session;
         try {
+            // An interrupt waits until the run's folder is made and known as scratch.
+            const auto held = holdInterrupts();
             session = std::make_unique<WorkingSession>(QDir(programFolder).filePath(QStringLiteral("tambril.mdb")),
                                                        targets.workDb);
+            addScratch(session->folder());
+            if (newWorkDb)
+                addScratch(targets.workDb);
         } catch (const db::DbError &e) {
             fail(ui, QStringLiteral("The program system database is missing."), kExitFailed, e.text());
         }
-        addScratch(session->folder());
-        if (newWorkDb)
-            addScratch(targets.workDb);
         AppState state;
         state.paths.programFolder = programFolder;
         state.paths.systemDatabaseFile = session->path();

@@ -1,0 +1,131 @@
+// tambril-plot: any DXF drawing the document reads, painted at its extents into a PNG image or a
+// one-page vector PDF, or counted per figure kind and layer; no window.
+#include "drawing/dxfReader.h"
+#include "drawing/plotOutput.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <cstdio>
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+const char *const usage = "usage: tambril-plot DRAWING (--png OUT.png [--width PIXELS] | --pdf OUT.pdf | --info)\n"
+                          "  --png OUT.png     paint the drawing's extents into a PNG image on white paper\n"
+                          "  --width PIXELS    the image's width (default 4000)\n"
+                          "  --pdf OUT.pdf     paint the drawing's extents into a one-page vector PDF\n"
+                          "  --info            print TYPE LAYER COUNT for the figures of model space, sorted\n"
+                          "exit codes: 0 done, 1 failed (a message says why), 2 wrong usage\n";
+
+int usageError(const QString &why)
+{
+    std::fprintf(stderr, "tambril-plot: %s\n%s", why.toLocal8Bit().constData(), usage);
+    return kExitUsage;
+}
+
+int failed(const QString &why)
+{
+    std::fprintf(stderr, "tambril-plot: error: %s\n", why.toLocal8Bit().constData());
+    return kExitFailed;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Painting needs Qt's font engines, which live in a GUI application; this one never shows a
+    // window, so it runs on the offscreen platform unless told otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's note that it made up a runtime folder says nothing to a person plotting a drawing.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type == QtWarningMsg && text.contains(QLatin1String("XDG_RUNTIME_DIR")))
+            return;
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    });
+    QGuiApplication app(argc, argv);
+    using namespace tambril::drawing;
+
+    QString input, png, pdf;
+    int width = 4000;
+    bool info = false;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const auto value = [&](QString &out) {
+            if (i + 1 >= args.size())
+                return false;
+            out = args[++i];
+            return true;
+        };
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            std::fputs(usage, stdout);
+            return kExitOk;
+        }
+        if (a == QLatin1String("--png")) {
+            if (!value(png))
+                return usageError(QStringLiteral("--png needs a file name"));
+        } else if (a == QLatin1String("--pdf")) {
+            if (!value(pdf))
+                return usageError(QStringLiteral("--pdf needs a file name"));
+        } else if (a == QLatin1String("--width")) {
+            QString w;
+            bool ok = false;
+            if (!value(w) || (width = w.toInt(&ok), !ok) || width < 16 || width > 20000)
+                return usageError(QStringLiteral("--width takes a number of pixels from 16 to 20000"));
+        } else if (a == QLatin1String("--info")) {
+            info = true;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return usageError(QStringLiteral("unknown option %1").arg(a));
+        } else if (input.isEmpty()) {
+            input = a;
+        } else {
+            return usageError(QStringLiteral("one drawing at a time (%1 and %2)").arg(input, a));
+        }
+    }
+    if (input.isEmpty())
+        return usageError(QStringLiteral("no drawing named"));
+    if (int(!png.isEmpty()) + int(!pdf.isEmpty()) + int(info) != 1)
+        return usageError(QStringLiteral("choose one of --png, --pdf and --info"));
+    if (!QFileInfo(input).isFile())
+        return failed(QStringLiteral("cannot find %1").arg(QDir::toNativeSeparators(input)));
+
+    const DrawingReadResult read = readDrawingFile(input);
+    if (!read.document)
+        return failed(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(input), read.error));
+    const Document &doc = *read.document;
+
+    if (info) {
+        for (const auto &[key, count] : entityCounts(doc))
+            std::printf("%s %s %d\n", key.first.constData(), key.second.toUtf8().constData(), count);
+        return kExitOk;
+    }
+    if (doc.extents().isEmpty())
+        return failed(QStringLiteral("%1 has nothing drawn in model space").arg(QDir::toNativeSeparators(input)));
+
+    // The output appears complete or not at all.
+    const QString out = png.isEmpty() ? pdf : png;
+    QSaveFile file(out);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(out), file.errorString()));
+    bool ok = false;
+    QString error;
+    if (!png.isEmpty()) {
+        const QImage image = plotImage(doc, width);
+        ok = image.save(&file, "PNG");
+        error = file.errorString();
+    } else {
+        ok = plotPdf(doc, file, QFileInfo(input).fileName(), &error);
+    }
+    if (!ok || !file.commit()) {
+        file.cancelWriting();
+        return failed(QStringLiteral("cannot write %1: %2")
+                          .arg(QDir::toNativeSeparators(out), error.isEmpty() ? file.errorString() : error));
+    }
+    return kExitOk;
+}
