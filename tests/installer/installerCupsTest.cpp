@@ -126,11 +126,6 @@ const QByteArray smallPpd = "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*File
                             "*DefaultImageableArea: Letter\n*ImageableArea Letter/US Letter: \"18 36 594 756\"\n"
                             "*DefaultPaperDimension: Letter\n*PaperDimension Letter/US Letter: \"612 792\"\n";
 
-QString line(const char *icon, const QString &text)
-{
-    return QStringLiteral("Print Installer Win 9x/2k%1: %2").arg(QLatin1String(icon), text);
-}
-
 } // namespace
 
 TEST(InstallerCups, QueueInstalledAndRemoved)

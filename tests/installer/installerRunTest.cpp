@@ -58,11 +58,6 @@ QString addDriverCall(int kind)
 
 const QString addPrinterCall = "AddPrinter name=\"Tambril PDF\" port=\"LPT1:\" driver=\"Tambril PDF\" processor=\"WinPrint\" attributes=64";
 
-QString line(const char *icon, const QString &text)
-{
-    return QStringLiteral("Print Installer Win 9x/2k%1: %2").arg(QLatin1String(icon), text);
-}
-
 } // namespace
 
 // Every result of the list, through the exit status (the result modulo 256 here), the result the

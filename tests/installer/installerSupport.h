@@ -18,6 +18,12 @@ struct InstallerOutcome {
     QStringList calls;    // the recorded calls, folders shown as <program>/ and <drivers>/
 };
 
+// A message's line on standard error: icon is "", " (error)", " (warning)" or " (information)".
+inline QString line(const char *icon, const QString &text)
+{
+    return QStringLiteral("Print Installer Win 9x/2k%1: %2").arg(QLatin1String(icon), text);
+}
+
 class InstallerFolder {
 public:
     InstallerFolder()
