@@ -82,7 +82,7 @@ TEST(Sheets, WrongUsageExitsTwoWithOneLine)
         {{sample(), "--title", "river=X"}, "--title takes KEY=TEXT"},
         {{sample(), "--dxf"}, "--dxf needs a value"},
         {{sample(), sample()}, "one project or database at a time"},
-        {{sample("rep"), "--dxf", "x.dxf"}, "neither a HEC-RAS project (.prj) nor a project database (.mdb)"},
+        {{sample("rep"), "--dxf", "x.dxf"}, "neither a HEC-RAS project (.prj), a plan results file (.p01.hdf ...) nor a project database (.mdb)"},
     };
     for (const auto &c : cases) {
         const Outcome r = sheets(c.args, dir.path());
