@@ -22,6 +22,8 @@ void removeScratch(const QString &path);
 
 // Held while the outputs are moved into place: an interrupt then waits until the move is over.
 std::unique_lock<std::mutex> holdInterrupts();
+// addScratch while that lock is held: for scratch made inside it, known before an interrupt runs.
+void addScratch(const QString &path, const std::unique_lock<std::mutex> &held);
 // Said while holding that lock once every output is in place: an interrupt then changes nothing.
 void markOutputsInPlace();
 

@@ -98,8 +98,18 @@ QString OutputSet::targetOf(const QString &path) const
 
 QString OutputSet::commit(bool force)
 {
-    // Two runs writing the same targets move them one after the other, never interleaved.
-    std::vector<std::unique_ptr<QLockFile>> locks;
+    // Two runs writing the same targets move them one after the other, never interleaved. A lock
+    // held is scratch of the run until it is let go: an interrupt removes it with the rest.
+    struct HeldLocks {
+        std::vector<std::unique_ptr<QLockFile>> locks;
+        QStringList names;
+        ~HeldLocks()
+        {
+            locks.clear();
+            for (const QString &n : names)
+                removeScratch(n);
+        }
+    } held;
     std::vector<QString> targets;
     for (const Output &o : outputs_)
         targets.push_back(o.target);
@@ -109,10 +119,12 @@ QString OutputSet::commit(bool force)
         lock->setStaleLockTime(60000);
         if (!lock->tryLock(30000))
             return QStringLiteral("%1 is being written by another run.").arg(QDir::toNativeSeparators(t));
-        locks.push_back(std::move(lock));
+        addScratch(lockName(t));
+        held.names << lockName(t);
+        held.locks.push_back(std::move(lock));
     }
 
-    const auto held = holdInterrupts();
+    const auto interruptsHeld = holdInterrupts();
     QString failure;
     if (!force) {
         for (const Output &o : outputs_)

@@ -428,15 +428,23 @@ int runSheetsJob(const Options &o, const QString &programFolder)
         // The run works on its own copy of the shipped system database (--work-db keeps it).
         const bool newWorkDb = !targets.workDb.isEmpty() && !QFileInfo::exists(targets.workDb);
         std::unique_ptr<WorkingSession> session;
-        try {
-            session = std::make_unique<WorkingSession>(QDir(programFolder).filePath(QStringLiteral("tambril.mdb")),
-                                                       targets.workDb);
-        } catch (const db::DbError &e) {
-            fail(ui, QStringLiteral("The program system database is missing."), kExitFailed, e.text());
+        {
+            // An interrupt waits until the session's folder, made here, is known as scratch.
+            const auto held = holdInterrupts();
+            try {
+                session = std::make_unique<WorkingSession>(QDir(programFolder).filePath(QStringLiteral("tambril.mdb")),
+                                                           targets.workDb);
+            } catch (const db::DbError &e) {
+                ui.message(QStringLiteral("The program system database is missing."), Icon::Error, e.text());
+            }
+            if (session) {
+                addScratch(session->folder(), held);
+                if (newWorkDb)
+                    addScratch(targets.workDb, held);
+            }
         }
-        addScratch(session->folder());
-        if (newWorkDb)
-            addScratch(targets.workDb);
+        if (!session)
+            throw Stop{kExitFailed};
         AppState state;
         state.paths.programFolder = programFolder;
         state.paths.systemDatabaseFile = session->path();
