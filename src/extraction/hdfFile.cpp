@@ -234,7 +234,12 @@ File File::open(const QString &path)
         const QString why = reason();
         throw HdfError(QStringLiteral("%1 is not an HDF5 file").arg(path), why);
     }
-    const hid_t id = H5Fopen(name.constData(), H5F_ACC_RDONLY, H5P_DEFAULT);
+    // Closing the file closes whatever the library still holds open in it, also after a failure
+    // inside a damaged file.
+    Id access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
+    if (access.valid())
+        H5Pset_fclose_degree(access.get(), H5F_CLOSE_STRONG);
+    const hid_t id = H5Fopen(name.constData(), H5F_ACC_RDONLY, access.valid() ? access.get() : H5P_DEFAULT);
     if (id < 0)
         throw HdfError(QStringLiteral("%1 cannot be opened as an HDF5 file").arg(path), reason());
     return File(id);
@@ -279,28 +284,32 @@ bool File::exists(const QString &path) const
     return !at.isEmpty();
 }
 
-namespace {
-H5I_type_t objectType(hid_t file, const QString &path)
+File::Kind File::kindOf(const QString &path) const
 {
-    Id object(H5Oopen(file, local(path).constData(), H5P_DEFAULT), H5Oclose);
-    if (!object.valid()) {
-        H5Eclear2(H5E_DEFAULT);
-        return H5I_BADID;
+    if (!exists(path))
+        return Kind::Missing;
+    QuietErrors quiet;
+    Id object(H5Oopen(id_, local(path).constData(), H5P_DEFAULT), H5Oclose);
+    if (!object.valid())
+        throw HdfError(QStringLiteral("%1 cannot be opened").arg(path), reason());
+    switch (H5Iget_type(object.get())) {
+    case H5I_GROUP:
+        return Kind::Group;
+    case H5I_DATASET:
+        return Kind::Dataset;
+    default:
+        return Kind::Other;
     }
-    return H5Iget_type(object.get());
 }
-} // namespace
 
 bool File::isGroup(const QString &path) const
 {
-    QuietErrors quiet;
-    return exists(path) && objectType(id_, path) == H5I_GROUP;
+    return kindOf(path) == Kind::Group;
 }
 
 bool File::isDataset(const QString &path) const
 {
-    QuietErrors quiet;
-    return exists(path) && objectType(id_, path) == H5I_DATASET;
+    return kindOf(path) == Kind::Dataset;
 }
 
 QStringList File::members(const QString &groupPath) const

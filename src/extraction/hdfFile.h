@@ -76,6 +76,10 @@ public:
 
     // Whether the object (group or dataset) at the path exists: every link along it is there.
     bool exists(const QString &path) const;
+    // What the path leads to; HdfError when the link is there but the object behind it cannot be
+    // opened (a damaged file).
+    enum class Kind { Missing, Group, Dataset, Other };
+    Kind kindOf(const QString &path) const;
     bool isGroup(const QString &path) const;
     bool isDataset(const QString &path) const;
     // The names of a group's members, in the library's order (by name).

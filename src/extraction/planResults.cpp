@@ -62,6 +62,16 @@ public:
 
     PlanSummary summary();
     PlanResults all();
+    // Runs a reading; what the HDF5 layer could not read is the file's damage.
+    template <typename F>
+    auto guarded(F read) -> decltype(read())
+    {
+        try {
+            return read();
+        } catch (const hdf::HdfError &e) {
+            damaged(e.text(), e.reason());
+        }
+    }
 
 private:
     static hdf::File open(const QString &path);
@@ -198,6 +208,12 @@ PlanSummary Reader::summary()
     s.flowTitle = plan("Flow Title");
     s.flowFile = plan("Flow Filename");
 
+    // No cross sections: computing the plan again would not help.
+    if (!file_.exists(kSections))
+        throw PlanResultsError(QStringLiteral("ERROR: The results file %1 has no cross sections (%2): a model of 2D flow "
+                                              "areas only has no stream profile to draw.")
+                                   .arg(shown(path_), kSections),
+                               shown(path_));
     if (!file_.isGroup(kSteady)) {
         if (file_.isGroup(kUnsteady))
             throw PlanResultsError(QStringLiteral("ERROR: The results file %1 holds unsteady flow results only; TAMBRIL "
@@ -222,11 +238,6 @@ PlanSummary Reader::summary()
                                    shown(path_));
         lacks(kProfiles);
     }
-    if (!file_.exists(kSections))
-        throw PlanResultsError(QStringLiteral("ERROR: The results file %1 has no cross sections (%2): a model of 2D flow "
-                                              "areas only has no stream profile to draw.")
-                                   .arg(shown(path_), kSections),
-                               shown(path_));
     require(profilesPath(QStringLiteral("Profile Names")));
     try {
         s.profileNames = file_.texts(profilesPath(QStringLiteral("Profile Names")));
@@ -430,14 +441,10 @@ PlanResults Reader::all()
 {
     PlanResults r;
     r.summary = summary();
-    try {
-        readSections(r);
-        readResults(r);
-        readStructures(r);
-        readReaches(r);
-    } catch (const hdf::HdfError &e) {
-        damaged(e.text(), e.reason());
-    }
+    readSections(r);
+    readResults(r);
+    readStructures(r);
+    readReaches(r);
     return r;
 }
 
@@ -457,8 +464,8 @@ float along(const std::vector<StationValue> &profile, float x)
 
 // ---- Turning the read file into the extraction's rows -----------------------------------------
 
-// The lowest ground within the banks, as HEC-RAS's Min Ch El; the lowest of the whole section when
-// no point lies within them.
+} // namespace
+
 float channelBottom(const std::vector<StationValue> &ground, const BankPair &banks)
 {
     std::vector<float> stations, elevations;
@@ -475,6 +482,8 @@ float channelBottom(const std::vector<StationValue> &ground, const BankPair &ban
         bottom = i == 0 ? elevations[i] : std::min(bottom, elevations[i]);
     return bottom;
 }
+
+namespace {
 
 class RowWriter {
 public:
@@ -724,12 +733,14 @@ QString planResultsFileOf(const QString &planFile)
 
 PlanSummary readPlanSummary(const QString &path)
 {
-    return Reader(path).summary();
+    Reader reader(path);
+    return reader.guarded([&] { return reader.summary(); });
 }
 
 PlanResults readPlanResults(const QString &path)
 {
-    return Reader(path).all();
+    Reader reader(path);
+    return reader.guarded([&] { return reader.all(); });
 }
 
 std::vector<StationHighLow> deckPoints(const std::vector<StationValue> &weir, const std::vector<StationValue> &lid)

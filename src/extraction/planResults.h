@@ -97,6 +97,11 @@ PlanSummary readPlanSummary(const QString &path);
 // Everything the extraction needs; PlanResultsError naming what is missing or damaged.
 PlanResults readPlanResults(const QString &path);
 
+// The channel bottom of a section as HEC-RAS's tables give it (Min Ch El): the lowest ground point
+// between the bank stations, both included; the lowest of the whole section when no point lies
+// between them; 0 for a section without ground points.
+float channelBottom(const std::vector<StationValue> &ground, const BankPair &banks);
+
 // The deck points of a structure face as the "Road" rows hold them (station, high, low): the road
 // top and the underside merged by station, each interpolated where only the other has a point.
 std::vector<StationHighLow> deckPoints(const std::vector<StationValue> &weir, const std::vector<StationValue> &lid);

@@ -300,8 +300,11 @@ QStringList inputsOf(const Options &o)
         OpenModel m;
         m.currentFile = m.hecrasProjectFile = QFileInfo(o.input).absoluteFilePath();
         SilentUi quiet;
-        openHecRasModel(m, quiet);
-        for (const QString &f : {m.planFile, m.flowFile, m.geometryFile, m.reportFile, m.resultsFile})
+        OpenHecRasFile(m, quiet);
+        // The current plan's results file is read when the report cannot serve; beside the plan it
+        // is an input either way.
+        for (const QString &f : {m.planFile, m.flowFile, m.geometryFile, m.reportFile,
+                                 m.planFile.isEmpty() ? QString() : planResultsFileOf(m.planFile)})
             if (!f.isEmpty())
                 inputs << f;
     }
@@ -312,10 +315,11 @@ QStringList inputsOf(const Options &o)
 void refuseCollisions(const Options &o, const Targets &t, StderrUi &ui)
 {
     const QStringList outputs = t.all();
+    const QStringList inputs = inputsOf(o);
     QStringList seen;
     for (const QString &out : outputs) {
         const QString c = canonical(out);
-        for (const QString &in : inputsOf(o))
+        for (const QString &in : inputs)
             if (canonical(in) == c)
                 fail(ui, QStringLiteral("%1 is an input of the run; an output cannot replace it.").arg(QDir::toNativeSeparators(out)),
                      kExitUsage);
