@@ -14,21 +14,9 @@ using namespace tambril::test;
 
 namespace {
 
-struct Outcome {
-    int code = -1;
-    QString out, err;
-};
-
-Outcome run(const QString &program, const QStringList &arguments)
+ProgramOutcome sheets(const QStringList &arguments)
 {
-    QProcess p;
-    p.start(program, arguments);
-    EXPECT_TRUE(p.waitForFinished(180000)) << arguments.join(' ').toStdString();
-    Outcome r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
+    return runProgram(binaryPath("tambril-sheets"), arguments);
 }
 
 // Strict read and audit: "errors N", then "entities N" of model space and the layers used.
@@ -66,7 +54,7 @@ TEST(SheetsResults, EachResultsFileGivesSheetsAndAProjectDatabase)
         const QString dxf = dir.filePath("sheets.dxf"), mdb = dir.filePath("project.mdb");
         QStringList args{fixturesPath(QStringLiteral("hecras-hdf/") + QLatin1String(c.file)), "--dxf", dxf, "--save-db", mdb, "--quiet"};
         args << c.options;
-        const Outcome o = run(binaryPath("tambril-sheets"), args);
+        const ProgramOutcome o = sheets(args);
         ASSERT_EQ(o.code, 0) << o.err.toStdString();
         EXPECT_TRUE(o.out.contains(QDir::toNativeSeparators(dxf))) << o.out.toStdString();
         EXPECT_FALSE(o.err.contains(QLatin1String("error:"))) << o.err.toStdString();
@@ -94,7 +82,7 @@ TEST(SheetsResults, AChainMustBeNamedAndAFileThatCannotBeDrawnIsRefused)
     TAMBRIL_REQUIRE_FIXTURES("hecras-hdf");
     QTemporaryDir dir;
     const QString dxf = dir.filePath("x.dxf");
-    const Outcome chains = run(binaryPath("tambril-sheets"), {fixturesPath("hecras-hdf/Baxter.p01.hdf"), "--dxf", dxf});
+    const ProgramOutcome chains = sheets({fixturesPath("hecras-hdf/Baxter.p01.hdf"), "--dxf", dxf});
     EXPECT_EQ(chains.code, 2);
     EXPECT_TRUE(chains.err.contains(QLatin1String("--reach \"Baxter River/Lower Reach\" --reach \"Baxter River/Upper Reach\"\n")))
         << chains.err.toStdString();
@@ -106,7 +94,7 @@ TEST(SheetsResults, AChainMustBeNamedAndAFileThatCannotBeDrawnIsRefused)
         ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
         out.write(in.read(in.size() / 3));
     }
-    const Outcome refused = run(binaryPath("tambril-sheets"), {cut, "--dxf", dxf});
+    const ProgramOutcome refused = sheets({cut, "--dxf", dxf});
     EXPECT_EQ(refused.code, 1);
     EXPECT_TRUE(refused.err.contains(QLatin1String("error: The results file ") + cut +
                                      QLatin1String(" cannot be opened: it is cut short or damaged.")))

@@ -15,28 +15,11 @@ using namespace tambril::test;
 
 namespace {
 
-struct Outcome {
-    int code = -1;
-    QString out, err;
-};
-
-Outcome run(const QString &program, const QStringList &arguments, const QString &cwd = QString())
-{
-    QProcess p;
-    if (!cwd.isEmpty())
-        p.setWorkingDirectory(cwd);
-    p.start(program, arguments);
-    EXPECT_TRUE(p.waitForFinished(120000)) << arguments.join(' ').toStdString();
-    Outcome r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
-}
+using Outcome = ProgramOutcome;
 
 Outcome sheets(const QStringList &arguments, const QString &cwd = QString())
 {
-    return run(binaryPath(QStringLiteral("tambril-sheets")), arguments, cwd);
+    return runProgram(binaryPath(QStringLiteral("tambril-sheets")), arguments, cwd);
 }
 
 QString sample(const QString &ext = QStringLiteral("prj"))
@@ -223,7 +206,7 @@ TEST(Sheets, FailuresPrintTheirCause)
             QStringList quoted;
             for (const QString &a : c.args)
                 quoted << "'" + a + "'";
-            r = run(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f %1; exec '%2' %3")
+            r = runProgram(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f %1; exec '%2' %3")
                              .arg(c.fileSizeLimitKb)
                              .arg(binaryPath(QStringLiteral("tambril-sheets")), quoted.join(' '))});
         } else {

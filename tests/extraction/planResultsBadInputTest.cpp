@@ -6,6 +6,7 @@
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
 #include "shell/openFile.h"
+#include "support/openedProject.h"
 #include "support/testSupport.h"
 
 #include <QFile>
@@ -70,24 +71,14 @@ QString fixture()
 // extraction's.
 QString toldAbout(const QString &file)
 {
-    SystemDatabaseCopy copy;
-    QTemporaryDir settings;
-    QSettingsStore store(settings.path());
-    RecordingProcesses processes;
-    RecordingUi ui;
-    AppState state;
-    state.paths.programFolder = copy.folder();
-    state.model.modelKind = HecRasProject;
-    if (!openModelFile(state, file, store, ui)) {
-        EXPECT_FALSE(ui.messages.empty());
-        EXPECT_TRUE(state.settings.recentFiles[0].isEmpty() || state.settings.recentFiles[0] == QLatin1String("no"))
-            << "a refused file went to the recent list";
-        return ui.messageTexts().join(QLatin1Char('|'));
+    ExtractionDesk d;
+    if (!openModelFile(d.state, file, d.store, d.ui)) {
+        EXPECT_FALSE(d.ui.messages.empty());
+        EXPECT_TRUE(d.state.settings.recentFiles[0].isEmpty()) << "a refused file went to the recent list";
+        return d.ui.messageTexts().join(QLatin1Char('|'));
     }
-    db::Database db = db::Database::open(copy.path());
-    ExtractionServices services{db, store, processes, {}, {}};
-    EXPECT_FALSE(extractDatabase(state, services, ui));
-    return state.extraction.extractError + QLatin1Char('|') + ui.messageTexts().join(QLatin1Char('|'));
+    EXPECT_FALSE(extractDatabase(d.state, d.services, d.ui));
+    return d.state.extraction.extractError + QLatin1Char('|') + d.ui.messageTexts().join(QLatin1Char('|'));
 }
 
 void writeBytes(const QString &path, const QByteArray &bytes)

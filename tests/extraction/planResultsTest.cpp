@@ -10,6 +10,7 @@
 #include "readerTestSupport.h"
 #include "shell/numbers.h"
 #include "shell/openFile.h"
+#include "support/openedProject.h"
 #include "support/testSupport.h"
 
 #include <QFile>
@@ -123,27 +124,7 @@ H5Dump h5pyDump(const QString &file)
             GTEST_SKIP() << "h5py is not installed for /usr/bin/python3; the results cannot be compared";   \
     } while (0)
 
-// A results file opened as the Open dialog's HEC-RAS choice would, over a fresh system database.
-struct OpenedResults {
-    SystemDatabaseCopy copy;
-    QTemporaryDir settingsDir;
-    QSettingsStore store{settingsDir.path()};
-    RecordingProcesses processes;
-    RecordingUi ui;
-    AppState state;
-    db::Database systemDb = db::Database::open(copy.path());
-    ExtractionServices services{systemDb, store, processes, {}, {}};
-    bool opened = false;
-
-    explicit OpenedResults(const QString &file)
-    {
-        state.paths.programFolder = copy.folder();
-        state.model.currentFile = file;
-        state.model.modelKind = HecRasProject;
-        opened = openHecRasModel(state.model, ui);
-        state.model.databaseName = copy.path();
-    }
-};
+using OpenedResults = OpenedHecRasModel;
 
 struct WorkingRow {
     QString river, reach, structure, labelText;

@@ -5,6 +5,7 @@
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
 #include "shell/openFile.h"
+#include "support/openedProject.h"
 #include "support/testSupport.h"
 
 #include <QDir>
@@ -21,22 +22,8 @@ QString flodencr()
     return fixturesPath("hecras-hdf/FLODENCR.p01.hdf");
 }
 
-// The program's state over a fresh system database, with settings in a temporary folder.
-struct Desk {
-    SystemDatabaseCopy copy;
-    QTemporaryDir settingsDir;
-    QSettingsStore store{settingsDir.path()};
-    RecordingProcesses processes;
-    RecordingUi ui;
-    AppState state;
-    db::Database systemDb = db::Database::open(copy.path());
-    ExtractionServices services{systemDb, store, processes, {}, {}};
-
-    Desk()
-    {
-        state.paths.programFolder = copy.folder();
-        state.model.modelKind = HecRasProject;
-    }
+// The open path's own call, on the extraction desk.
+struct Desk : ExtractionDesk {
     bool open(const QString &path) { return openModelFile(state, path, store, ui); }
     int workingRows() { return systemDb.scalar(QStringLiteral("SELECT COUNT(*) FROM [Working]")).toInt(); }
 };
