@@ -115,9 +115,7 @@ bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
             return built;
         }
         try {
-            // The results file's reader wrote Connection from the file's own junctions.
-            if (!fromResults)
-                selectStream(model.geometryFile, db, ui);
+            selectStreamOf(model, db, ui);
         } catch (const db::DbError &e) {
             ui.message(QStringLiteral("ERROR: The extracted tables cannot be read."), Icon::Error, e.text());
             return false;

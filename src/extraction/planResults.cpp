@@ -62,6 +62,9 @@ public:
 
     PlanSummary summary();
     PlanResults all();
+    // The reaches with their junctions; without river centre lines, those of the cross sections,
+    // each on its own (reachesJoined false).
+    std::vector<ReachLine> network(bool &reachesJoined);
     // Runs a reading; what the HDF5 layer could not read is the file's damage.
     template <typename F>
     auto guarded(F read) -> decltype(read())
@@ -437,6 +440,25 @@ void Reader::readReaches(PlanResults &r)
     }
 }
 
+std::vector<ReachLine> Reader::network(bool &reachesJoined)
+{
+    PlanResults r;
+    readReaches(r);
+    reachesJoined = !r.reaches.empty();
+    if (reachesJoined)
+        return r.reaches;
+    const hdf::RecordTable t = records(kSections, {QStringLiteral("River"), QStringLiteral("Reach")});
+    std::set<std::pair<QString, QString>> seen;
+    for (size_t i = 0; i < t.size(); ++i) {
+        ReachLine line;
+        line.river = streamName(t.text(i, QStringLiteral("River")));
+        line.reach = streamName(t.text(i, QStringLiteral("Reach")));
+        if (seen.insert({line.river, line.reach}).second)
+            r.reaches.push_back(std::move(line));
+    }
+    return r.reaches;
+}
+
 PlanResults Reader::all()
 {
     PlanResults r;
@@ -702,22 +724,6 @@ void RowWriter::write()
     }
 }
 
-// The reaches of the results' cross sections, in their order, without junctions: for a file
-// without river centre lines.
-std::vector<ReachLine> reachesOfSections(const PlanResults &r)
-{
-    std::vector<ReachLine> out;
-    std::set<std::pair<QString, QString>> seen;
-    for (const ResultsSection &s : r.sections)
-        if (seen.insert({s.river, s.reach}).second) {
-            ReachLine line;
-            line.river = s.river;
-            line.reach = s.reach;
-            out.push_back(std::move(line));
-        }
-    return out;
-}
-
 } // namespace
 
 bool isPlanResultsFileName(const QString &path)
@@ -741,6 +747,27 @@ PlanResults readPlanResults(const QString &path)
 {
     Reader reader(path);
     return reader.guarded([&] { return reader.all(); });
+}
+
+bool selectStreamOf(const OpenModel &model, db::Database &db, Ui &ui)
+{
+    if (model.resultsFile.isEmpty())
+        return selectStream(model.geometryFile, db, ui);
+    try {
+        Reader reader(model.resultsFile);
+        bool joined = false;
+        const std::vector<ReachLine> reaches = reader.guarded([&] { return reader.network(joined); });
+        if (!joined && reaches.size() > 1)
+            ui.message(QStringLiteral("The results file %1 has no river centre lines: which reach joins which is not "
+                                      "known, and each reach is a chain of its own.")
+                           .arg(shown(model.resultsFile)),
+                       Icon::Warning);
+        writeConnection(db, reaches);
+        return true;
+    } catch (const PlanResultsError &e) {
+        ui.message(e.text(), Icon::Information, e.detail());
+        return false;
+    }
 }
 
 std::vector<StationHighLow> deckPoints(const std::vector<StationValue> &weir, const std::vector<StationValue> &lid)
@@ -785,13 +812,6 @@ void readPlanResultsFile(db::Database &db, const QString &path, int profileCount
         writer.write();
         // Node order, node names and the longest names go in as a geometry file's would.
         if (applyGeometryData(db, writer.geometry(), shown(path), extraction, ui)) {
-            const std::vector<ReachLine> reaches = r.reaches.empty() ? reachesOfSections(r) : r.reaches;
-            if (r.reaches.empty() && reaches.size() > 1)
-                ui.message(QStringLiteral("The results file %1 has no river centre lines: which reach joins which is "
-                                          "not known, and each reach is a chain of its own.")
-                               .arg(shown(path)),
-                           Icon::Warning);
-            writeConnection(db, reaches);
             fillWaterElevation(db, profileCount, extraction);
         }
     } catch (const PlanResultsError &e) {

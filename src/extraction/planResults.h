@@ -1,7 +1,8 @@
 // HEC-RAS 5 and 6 plan results files (NAME.pNN.hdf): the water surfaces a steady flow plan computed
 // and the geometry it computed them on, read into the same extraction tables the report and
-// geometry readers fill ("Master", "GR", "Bank", "Road", "Culvert", "Control", node names,
-// "Connection" and "Water Elevation"), so that everything after extraction works unchanged.
+// geometry readers fill ("Master", "GR", "Bank", "Road", "Culvert", "Control", node names and
+// "Water Elevation", and "Connection" from its junctions), so that everything after extraction works
+// unchanged.
 #pragma once
 
 #include "database/database.h"
@@ -105,6 +106,12 @@ float channelBottom(const std::vector<StationValue> &ground, const BankPair &ban
 // The deck points of a structure face as the "Road" rows hold them (station, high, low): the road
 // top and the underside merged by station, each interpolated where only the other has a point.
 std::vector<StationHighLow> deckPoints(const std::vector<StationValue> &weir, const std::vector<StationValue> &lid);
+
+// Rebuilds Connection for the opened model, as the extraction and every opening of the stream
+// windows do: from the results file's reaches and junctions when the model is read through one,
+// otherwise from the geometry file (selectStream). A file that cannot be read is said, and the old
+// rows stay. False when the table was not rebuilt.
+bool selectStreamOf(const OpenModel &model, db::Database &db, Ui &ui);
 
 // The extraction stage of a model opened through its results file, in place of the report and
 // geometry readers: clears extractError first and leaves it empty on success, otherwise it holds

@@ -302,6 +302,38 @@ TEST(PlanResults, BaxterChainsRunThroughTheJunctionWithNodeNamesOnTheBridges)
     }
 }
 
+// Without river centre lines the file does not say which reach joins which: each reach is a chain
+// of its own, and the person is told.
+TEST(PlanResults, WithoutCentreLinesEachReachIsItsOwnChain)
+{
+    TAMBRIL_REQUIRE_FIXTURES("hecras-hdf/Baxter.p01.hdf");
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("nolines.p01.hdf"));
+    const QStringList made = runPython(R"py(
+import sys, shutil
+try:
+    import h5py
+except ImportError:
+    print("no-h5py"); sys.exit(0)
+shutil.copyfile(sys.argv[1], sys.argv[2])
+with h5py.File(sys.argv[2], "r+") as f:
+    del f["Geometry/River Centerlines"]
+print("made")
+)py",
+                                       {fixturesPath("hecras-hdf/Baxter.p01.hdf"), copy});
+    if (made.value(0) == QLatin1String("no-h5py"))
+        GTEST_SKIP() << "h5py is not installed for /usr/bin/python3";
+    ASSERT_EQ(made.value(0), QStringLiteral("made"));
+    OpenedResults p(copy);
+    ASSERT_TRUE(p.opened);
+    EXPECT_FALSE(extractDatabase(p.state, p.services, p.ui));
+    EXPECT_EQ(p.state.extraction.extractError, QString());
+    EXPECT_EQ(joinedChains(connectionReaches(p.systemDb)),
+              (std::vector<QStringList>{{"Baxter River/Upper Reach"}, {"Tule Creek/Tributary"}, {"Baxter River/Lower Reach"}}));
+    EXPECT_TRUE(p.ui.messageTexts().join('|').contains(QLatin1String("has no river centre lines")))
+        << p.ui.messageTexts().join('|').toStdString();
+}
+
 // HEC-RAS's Min Ch El is the lowest ground between the bank stations: derived so from the ground
 // points and bank stations every HEC-RAS 3 report of the fixtures gives, it is the value the same
 // report's table prints for each cross section and bridge face.
