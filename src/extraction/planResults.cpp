@@ -81,8 +81,8 @@ private:
 
     [[noreturn]] void lacks(const QString &what) const
     {
-        throw PlanResultsError(QStringLiteral("ERROR: The results file %1 has no %2: it was written by %3, whose "
-                                              "plan results are laid out otherwise than those of HEC-RAS 5 and 6.")
+        throw PlanResultsError(QStringLiteral("ERROR: The results file %1 has no %2, which TAMBRIL reads from the plan "
+                                              "results of HEC-RAS 5 and 6; the file was written by %3.")
                                    .arg(shown(path_), what,
                                         version_.isEmpty() ? QStringLiteral("an unknown program") : version_),
                                shown(path_));

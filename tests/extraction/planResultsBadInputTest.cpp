@@ -127,7 +127,7 @@ TEST(PlanResultsBadInput, EachCaseSaysWhatIsMissing)
         {"cut.p01.hdf", "cannot be opened: it is cut short or damaged"},
         {"superblock.p01.hdf", "cannot be opened: it is cut short or damaged"},
         {"version.p01.hdf", "has no Results/Steady/Output/Output Blocks/Base Output/Steady Profiles/Cross Sections/Water "
-                            "Surface: it was written by HEC-RAS 7.0 Beta"},
+                            "Surface, which TAMBRIL reads from the plan results of HEC-RAS 5 and 6; the file was written by HEC-RAS 7.0 Beta."},
         {"field.p01.hdf", "has no field \"Len Channel\" in Geometry/Cross Sections/Attributes"},
         {"geometry.p01.hdf", "is not a HEC-RAS plan results file: HEC-RAS calls it \"HEC-RAS Geometry\""},
         {"text.p01.hdf", "is not a HEC-RAS plan results file: it is not an HDF5 file"},
