@@ -19,6 +19,10 @@ void installInterruptHandling();
 void addScratch(const QString &path);
 void addScratchPrefix(const QString &folder, const QString &namePrefix);
 void removeScratch(const QString &path);
+// A lock file the run is taking or holds: an interrupt removes it when this process holds it, and
+// leaves another run's lock alone.
+void addLockFile(const QString &path);
+void removeLockFile(const QString &path);
 
 // Held while the outputs are moved into place: an interrupt then waits until the move is over.
 std::unique_lock<std::mutex> holdInterrupts();

@@ -98,8 +98,8 @@ QString OutputSet::targetOf(const QString &path) const
 
 QString OutputSet::commit(bool force)
 {
-    // Two runs writing the same targets move them one after the other, never interleaved. A lock
-    // held is scratch of the run until it is let go: an interrupt removes it with the rest.
+    // Two runs writing the same targets move them one after the other, never interleaved. The
+    // locks this run takes are known to an interrupt from before they exist until they are let go.
     struct HeldLocks {
         std::vector<std::unique_ptr<QLockFile>> locks;
         QStringList names;
@@ -107,7 +107,7 @@ QString OutputSet::commit(bool force)
         {
             locks.clear();
             for (const QString &n : names)
-                removeScratch(n);
+                removeLockFile(n);
         }
     } held;
     std::vector<QString> targets;
@@ -115,12 +115,12 @@ QString OutputSet::commit(bool force)
         targets.push_back(o.target);
     std::sort(targets.begin(), targets.end());
     for (const QString &t : targets) {
+        held.names << lockName(t);
+        addLockFile(lockName(t));
         auto lock = std::make_unique<QLockFile>(lockName(t));
         lock->setStaleLockTime(60000);
         if (!lock->tryLock(30000))
             return QStringLiteral("%1 is being written by another run.").arg(QDir::toNativeSeparators(t));
-        addScratch(lockName(t));
-        held.names << lockName(t);
         held.locks.push_back(std::move(lock));
     }
 
