@@ -3,6 +3,7 @@
 #include "database/database.h"
 #include "extraction/geometryReader.h"
 #include "extraction/hecrasSetup.h"
+#include "extraction/planResults.h"
 #include "extraction/reportReader.h"
 #include "extraction/waterElevation.h"
 #include "network/connection.h"
@@ -52,7 +53,10 @@ bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
 {
     OpenModel &model = state.model;
     Extraction &extraction = state.extraction;
-    if (!QFileInfo(model.reportFile).isFile()) {
+    // A model opened through its plan results file has everything there; HEC-RAS need not make a
+    // report.
+    const bool fromResults = !model.resultsFile.isEmpty();
+    if (!fromResults && !QFileInfo(model.reportFile).isFile()) {
         const Answer a = ui.ask(QStringLiteral("The Report file (") + model.reportFile + QStringLiteral(") is missing...") +
                                     kCrLf + QStringLiteral("You need to create the report file."),
                                 Buttons::YesNo);
@@ -68,11 +72,16 @@ bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
     if (!extraction.failed()) {
         progress(ui, 20);
         extraction.clearError();
-        ui.setCaption(QStringLiteral("Get_Report"));
-        readReportFile(db, model.reportFile, model.profileCount, extraction, ui);
+        if (fromResults) {
+            ui.setCaption(QStringLiteral("Get_Results"));
+            readPlanResultsFile(db, model.resultsFile, model.profileCount, extraction, ui);
+        } else {
+            ui.setCaption(QStringLiteral("Get_Report"));
+            readReportFile(db, model.reportFile, model.profileCount, extraction, ui);
+            if (!extraction.failed())
+                readGeometryFile(db, model.geometryFile, extraction, ui);
+        }
     }
-    if (!extraction.failed())
-        readGeometryFile(db, model.geometryFile, extraction, ui);
     if (!extraction.failed()) {
         progress(ui, 100);
         ui.setCaption(QStringLiteral("POSTPROCESS"));
@@ -106,7 +115,7 @@ bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
             return built;
         }
         try {
-            selectStream(model.geometryFile, db, ui);
+            selectStreamOf(model, db, ui);
         } catch (const db::DbError &e) {
             ui.message(QStringLiteral("ERROR: The extracted tables cannot be read."), Icon::Error, e.text());
             return false;

@@ -145,9 +145,16 @@ void readGeometryFile(db::Database &db, const QString &path, Extraction &extract
         return;
     }
     const GeometryData g = parseGeometryFile(file.readAll());
+    if (!applyGeometryData(db, g, path, extraction, ui))
+        return;
+    if (g.nodes.empty())
+        extraction.fail(QStringLiteral("ERROR: The geometry file (%1) has no cross sections or structures.").arg(path));
+}
+
+bool applyGeometryData(db::Database &db, const GeometryData &g, const QString &source, Extraction &extraction, Ui &ui)
+{
     extraction.maxRiverNameLength = g.maxRiverNameLength;
     extraction.maxReachNameLength = g.maxReachNameLength;
-
     try {
         auto tx = db.transaction(db::OnFailure::KeepWritten);
         db.execute(QStringLiteral("UPDATE [master] SET [depthBlock]=0"));
@@ -180,13 +187,12 @@ void readGeometryFile(db::Database &db, const QString &path, Extraction &extract
             }
         }
         warnAboutUnmatchedNames(db, g, ui);
-        warnAboutMissingNodes(db, path, ui);
+        warnAboutMissingNodes(db, source, ui);
     } catch (const db::DbError &e) {
-        extraction.fail(QStringLiteral("ERROR: Geometry file: ") + e.text(), path);
-        return;
+        extraction.fail(QStringLiteral("ERROR: Geometry file: ") + e.text(), source);
+        return false;
     }
-    if (g.nodes.empty())
-        extraction.fail(QStringLiteral("ERROR: The geometry file (%1) has no cross sections or structures.").arg(path));
+    return true;
 }
 
 } // namespace tambril

@@ -43,4 +43,9 @@ GeometryData parseGeometryFile(const QByteArray &bytes);
 // a file without nodes sets extractError.
 void readGeometryFile(db::Database &db, const QString &path, Extraction &extraction, Ui &ui);
 
+// What readGeometryFile does with the parse of its file, for any source of the same facts (a plan
+// results file gives them too): "Control", blocked depths, node names, the longest names. False,
+// with extractError set and source as its detail, on an engine error.
+bool applyGeometryData(db::Database &db, const GeometryData &g, const QString &source, Extraction &extraction, Ui &ui);
+
 } // namespace tambril

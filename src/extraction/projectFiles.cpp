@@ -106,20 +106,6 @@ QString planExtension(std::string_view line)
     return text(trimmed(columnsFrom(line, 11))).left(3);
 }
 
-void clearProject(OpenModel &m)
-{
-    m.projectTitle.clear();
-    m.projectDescription.clear();
-    m.planFile.clear();
-    m.planTitle.clear();
-    m.geometryFile.clear();
-    m.geometryTitle.clear();
-    m.flowFile.clear();
-    m.flowTitle.clear();
-    m.reportFile.clear();
-    m.profileCount = 0;
-}
-
 } // namespace
 
 QString projectSiblingFile(const QString &projectPath, const QString &extension)
@@ -149,7 +135,7 @@ int readProfileCount(const QString &flowFile)
 
 HecRasOpenResult OpenHecRasFile(OpenModel &model, Ui &ui)
 {
-    clearProject(model);
+    model.clearProject();
     const QString project = model.currentFile;
     if (unusable("project file", project, ui))
         return HecRasOpenResult::FileUnusable;
@@ -211,7 +197,7 @@ HecRasOpenResult OpenHecRasFile(OpenModel &model, Ui &ui)
         ui.message(QStringLiteral("WARNING: TAMBRIL can only analyze projects with steady flow data files.\n"
                                   "Please select a project with steady flow data file."),
                    Icon::Warning);
-        clearProject(model);
+        model.clearProject();
         return HecRasOpenResult::UnsteadyFlow;
     }
     if (flowExt.isEmpty() || !QFileInfo::exists(model.flowFile)) {

@@ -162,20 +162,12 @@ private:
 
 void ReportReader::prepareStatements()
 {
-    insertGr_ = db_.prepare(QStringLiteral("INSERT INTO [GR] ([river],[reach],[structure],[River station],[staTion],"
-                                           "[elevation],[ID]) VALUES (?,?,?,?,?,?,?)"));
-    insertBank_ = db_.prepare(QStringLiteral("INSERT INTO [Bank] ([river],[reach],[River station],[structure],"
-                                             "[Left Station],[right Station],[center station]) VALUES (?,?,?,?,?,?,?)"));
-    insertRoad_ = db_.prepare(QStringLiteral("INSERT INTO [Road] ([river],[reach],[structure],[River station],"
-                                             "[staTion],[Hi],[Lo],[ID]) VALUES (?,?,?,?,?,?,?,?)"));
-    insertCulvert_ = db_.prepare(QStringLiteral(
-        "INSERT INTO [Culvert] ([river],[reach],[River station],[structure],[RISE],[Span],[dist up],[deck width],"
-        "[culv up dist],[culv up length],[center line station],[stream elevation],[culvert shape]) "
-        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    insertMaster_ = db_.prepare(QStringLiteral(
-        "INSERT INTO [Master] ([river],[reach],[River station],[structure],[ws elev],[culv ws out],[culv inv el dn],"
-        "[culv ws in],[culv inv el up],[length chnl],[Min Ch El],[Culv Q],[Q Weir],[EgEl],[culvert shape],"
-        "[Culvert Chart],[Number of Barrels],[profno],[seq]) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    ModelRowInserts inserts(db_);
+    insertGr_ = std::move(inserts.gr);
+    insertBank_ = std::move(inserts.bank);
+    insertRoad_ = std::move(inserts.road);
+    insertCulvert_ = std::move(inserts.culvert);
+    insertMaster_ = std::move(inserts.master);
 }
 
 // Line 2 names the version; line 18 (19 after a blank first line) is a row of 80 asterisks.
@@ -734,10 +726,41 @@ void ReportReader::profileTable()
 
 } // namespace
 
-void readReportFile(db::Database &db, const QString &reportFile, int profileCount, Extraction &extraction, Ui &ui)
+ModelRowInserts::ModelRowInserts(db::Database &db)
+    : gr(db.prepare(QStringLiteral("INSERT INTO [GR] ([river],[reach],[structure],[River station],[staTion],"
+                                   "[elevation],[ID]) VALUES (?,?,?,?,?,?,?)"))),
+      bank(db.prepare(QStringLiteral("INSERT INTO [Bank] ([river],[reach],[River station],[structure],"
+                                     "[Left Station],[right Station],[center station]) VALUES (?,?,?,?,?,?,?)"))),
+      road(db.prepare(QStringLiteral("INSERT INTO [Road] ([river],[reach],[structure],[River station],"
+                                     "[staTion],[Hi],[Lo],[ID]) VALUES (?,?,?,?,?,?,?,?)"))),
+      culvert(db.prepare(QStringLiteral(
+          "INSERT INTO [Culvert] ([river],[reach],[River station],[structure],[RISE],[Span],[dist up],[deck width],"
+          "[culv up dist],[culv up length],[center line station],[stream elevation],[culvert shape]) "
+          "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"))),
+      master(db.prepare(QStringLiteral(
+          "INSERT INTO [Master] ([river],[reach],[River station],[structure],[ws elev],[culv ws out],[culv inv el dn],"
+          "[culv ws in],[culv inv el up],[length chnl],[Min Ch El],[Culv Q],[Q Weir],[EgEl],[culvert shape],"
+          "[Culvert Chart],[Number of Barrels],[profno],[seq]) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")))
+{
+}
+
+bool reportHasProgramTable(const QString &reportFile)
+{
+    QFile file(reportFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    TextLines lines(file.readAll());
+    std::string_view line;
+    while (lines.next(line))
+        if (is(line, "Profile Output Table - TAMBRIL"))
+            return true;
+    return false;
+}
+
+bool startReadingModel(db::Database &db, Extraction &extraction)
 {
     extraction.clearError();
-    // What an earlier report said does not carry over to this one.
+    // What an earlier model said does not carry over to this one.
     extraction.unitSystem = 0;
     extraction.reportStructureCount = 0;
     extraction.reportInlineCount = 0;
@@ -745,15 +768,22 @@ void readReportFile(db::Database &db, const QString &reportFile, int profileCoun
     extraction.reportCulvertCount = 0;
     extraction.multipleOpeningStations.clear();
     extraction.lateralStructures.clear();
-    // The emptied tables and everything read are written in one transaction: one commit.
-    db::Transaction tx(db, db::OnFailure::KeepWritten);
     try {
         for (const char *table : {"Master", "Bank", "Road", "Culvert", "landmark", "GR"})
             db.execute(QStringLiteral("DELETE FROM [%1]").arg(QLatin1String(table)));
     } catch (const db::DbError &e) {
         extraction.fail(QStringLiteral("ERROR: Get Report File..."), e.text());
-        return;
+        return false;
     }
+    return true;
+}
+
+void readReportFile(db::Database &db, const QString &reportFile, int profileCount, Extraction &extraction, Ui &ui)
+{
+    // The emptied tables and everything read are written in one transaction: one commit.
+    db::Transaction tx(db, db::OnFailure::KeepWritten);
+    if (!startReadingModel(db, extraction))
+        return;
     if (!QFileInfo(reportFile).isFile()) {
         ui.message(QStringLiteral("The report file is missing."), Icon::Error);
         return;

@@ -21,6 +21,28 @@ namespace tambril {
 void readReportFile(db::Database &db, const QString &reportFile, int profileCount, Extraction &extraction,
                     Ui &ui);
 
+// Whether the report holds the program's profile output table ("Profile Output Table - TAMBRIL"),
+// so that the report readers can extract it. False for a missing or unreadable file.
+bool reportHasProgramTable(const QString &reportFile);
+
+// The statements that write what a model's reader reads, prepared once: ground points (river,
+// reach, structure, station, point station, elevation, ID), bank stations (river, reach, station,
+// structure, left, right, centre), deck points (river, reach, structure, station, point station,
+// Hi, Lo, ID), a structure face's distances and culvert (river, reach, station, structure, RISE,
+// Span, dist up, deck width, culv up dist, culv up length, center line station, stream elevation,
+// culvert shape) and the profile table's rows (river, reach, station, structure, the ten values,
+// culvert shape, chart, barrels, profno, seq).
+struct ModelRowInserts {
+    explicit ModelRowInserts(db::Database &db);
+    db::Statement gr, bank, road, culvert, master;
+};
+
+// What reading a model's results starts from, for the report and the results-file readers alike:
+// extractError cleared, the counts and lists of an earlier extraction emptied, and the tables the
+// readers fill ("Master", "Bank", "Road", "Culvert", "landmark", "GR") emptied. False, with
+// extractError set, on an engine error.
+bool startReadingModel(db::Database &db, Extraction &extraction);
+
 // Routines shared with the HEC-2 reader.
 
 struct ChannelPoint {

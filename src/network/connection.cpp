@@ -143,7 +143,12 @@ bool selectStream(const QString &geometryFile, db::Database &db, Ui &ui)
         ui.message(QStringLiteral("The geometry file is missing..."), Icon::Information);
         return false;
     }
-    const std::vector<ReachLine> reaches = parseReachLines(file.readAll());
+    writeConnection(db, parseReachLines(file.readAll()));
+    return true;
+}
+
+void writeConnection(db::Database &db, const std::vector<ReachLine> &reaches)
+{
     auto tx = db.transaction(db::OnFailure::KeepWritten);
     db.execute(QStringLiteral("DELETE * FROM [Connection]"));
     db::Statement insert = db.prepare(QStringLiteral(
@@ -152,7 +157,6 @@ bool selectStream(const QString &geometryFile, db::Database &db, Ui &ui)
     for (const ReachLine &r : reaches)
         insert.bindAll({r.river, r.reach, r.junctionUp, r.junctionDn, r.x1, r.y1, r.x2, r.y2, r.textX, r.textY}).run();
     tx.commit();
-    return true;
 }
 
 QStringList streamNames(db::Database &db)

@@ -28,6 +28,8 @@ std::vector<ReachLine> parseReachLines(const QByteArray &geometry);
 // Rebuilds Connection from the geometry file. A missing file says "The geometry file is
 // missing..." and leaves the old rows. False when the table was not rebuilt.
 bool selectStream(const QString &geometryFile, db::Database &db, Ui &ui);
+// Connection made of these reaches, in their order; the old rows go.
+void writeConnection(db::Database &db, const std::vector<ReachLine> &reaches);
 
 // "river/reach" of every Connection row, names trimmed, in table order.
 QStringList streamNames(db::Database &db);

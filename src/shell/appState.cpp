@@ -21,6 +21,21 @@ ProgramPaths ProgramPaths::ofExecutable()
     return p;
 }
 
+void OpenModel::clearProject()
+{
+    projectTitle.clear();
+    projectDescription.clear();
+    planFile.clear();
+    planTitle.clear();
+    geometryFile.clear();
+    geometryTitle.clear();
+    flowFile.clear();
+    flowTitle.clear();
+    reportFile.clear();
+    resultsFile.clear();
+    profileCount = 0;
+}
+
 void Extraction::fail(const QString &text, const QString &detail, ExtractFailure kind)
 {
     extractError = text;

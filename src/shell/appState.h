@@ -48,7 +48,14 @@ struct OpenModel {
     QString geometryFile, geometryTitle;
     QString flowFile, flowTitle;
     QString reportFile;
+    // The plan results file (NAME.pNN.hdf) extraction reads in place of the report and geometry
+    // files: the file opened, or the project's current plan's when its report lacks the program's
+    // table. "" when the report is read.
+    QString resultsFile;
     int profileCount = 0;
+
+    // Empties the titles, the description, the plan's files and the profile count.
+    void clearProject();
 };
 
 // A lateral weir or structure row of the report's profile table; its kind ("Lat. Weir", "Lat. RC"

@@ -232,6 +232,11 @@ TEST(SheetsFileSafety, AnInterruptLeavesTheTargetsAndNoScratch)
             // It finished first: every target is the new one.
             for (const QString &f : {dxf, pnl, db})
                 EXPECT_NE(contents(f), "old") << f.toStdString();
+        } else if (code == -2) {
+            // The signal came while the system still loaded the program, before it could take
+            // signals: it ended as a signal ends any program, having changed nothing.
+            for (const QString &f : {dxf, pnl, db})
+                EXPECT_EQ(contents(f), "old") << f.toStdString();
         } else {
             EXPECT_EQ(code, 128 + i.signal) << p.readAllStandardError().toStdString();
             const bool allOld = contents(dxf) == "old" && contents(pnl) == "old" && contents(db) == "old";

@@ -16,28 +16,11 @@ using namespace tambril::test;
 
 namespace {
 
-struct Outcome {
-    int code = -1;
-    QString out, err;
-};
-
-Outcome run(const QString &program, const QStringList &arguments, const QString &cwd = QString())
-{
-    QProcess p;
-    if (!cwd.isEmpty())
-        p.setWorkingDirectory(cwd);
-    p.start(program, arguments);
-    EXPECT_TRUE(p.waitForFinished(120000)) << arguments.join(' ').toStdString();
-    Outcome r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
-}
+using Outcome = ProgramOutcome;
 
 Outcome sheets(const QStringList &arguments, const QString &cwd = QString())
 {
-    return run(binaryPath(QStringLiteral("tambril-sheets")), arguments, cwd);
+    return runProgram(binaryPath(QStringLiteral("tambril-sheets")), arguments, cwd);
 }
 
 QString sample(const QString &ext = QStringLiteral("prj"))
@@ -83,7 +66,7 @@ TEST(Sheets, WrongUsageExitsTwoWithOneLine)
         {{sample(), "--title", "river=X"}, "--title takes KEY=TEXT"},
         {{sample(), "--dxf"}, "--dxf needs a value"},
         {{sample(), sample()}, "one project or database at a time"},
-        {{sample("rep"), "--dxf", "x.dxf"}, "neither a HEC-RAS project (.prj) nor a project database (.mdb)"},
+        {{sample("rep"), "--dxf", "x.dxf"}, "neither a HEC-RAS project (.prj), a plan results file (.p01.hdf ...) nor a project database (.mdb)"},
     };
     for (const auto &c : cases) {
         const Outcome r = sheets(c.args, dir.path());
@@ -224,7 +207,7 @@ TEST(Sheets, FailuresPrintTheirCause)
             QStringList quoted;
             for (const QString &a : c.args)
                 quoted << "'" + a + "'";
-            r = run(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f %1; exec '%2' %3")
+            r = runProgram(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f %1; exec '%2' %3")
                              .arg(c.fileSizeLimitKb)
                              .arg(binaryPath(QStringLiteral("tambril-sheets")), quoted.join(' '))});
         } else {
@@ -423,7 +406,7 @@ TEST(Sheets, ProgressOnATerminal)
         GTEST_SKIP() << "script(1), which gives the run a terminal, is not installed";
     QTemporaryDir dir;
     const QString dxf = dir.filePath("s.dxf");
-    const Outcome r = run(QStringLiteral("script"),
+    const Outcome r = runProgram(QStringLiteral("script"),
                           {"-qec", QStringLiteral("'%1' '%2' --dxf '%3'").arg(binaryPath("tambril-sheets"), sample(), dxf),
                            "/dev/null"});
     ASSERT_EQ(r.code, 0) << r.out.toStdString();

@@ -25,6 +25,20 @@ QString fixturesPath(const QString &relative)
     return QFileInfo::exists(p) ? p : QString();
 }
 
+ProgramOutcome runProgram(const QString &program, const QStringList &arguments, const QString &cwd)
+{
+    QProcess p;
+    if (!cwd.isEmpty())
+        p.setWorkingDirectory(cwd);
+    p.start(program, arguments);
+    EXPECT_TRUE(p.waitForFinished(120000)) << arguments.join(' ').toStdString();
+    ProgramOutcome r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
 QString RealProject::path() const
 {
     return fixturesPath(QStringLiteral("hecras/%1/%2").arg(QLatin1String(folder), QLatin1String(file)));

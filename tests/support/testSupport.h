@@ -81,6 +81,14 @@ private:
     bool made_ = false;
 };
 
+// What a program run to its end printed and returned; code -2 when it did not end normally.
+struct ProgramOutcome {
+    int code = -1;
+    QString out, err;
+};
+// Runs a program in cwd (when given) and waits for it, up to two minutes.
+ProgramOutcome runProgram(const QString &program, const QStringList &arguments, const QString &cwd = QString());
+
 // Rows of a query as tab-separated text lines, for comparison with expected files.
 QStringList dumpRows(db::Database &d, const QString &select);
 

@@ -9,6 +9,7 @@
 #include "dxf/dxfRun.h"
 #include "dxf/panelWindowFile.h"
 #include "extraction/extractionDriver.h"
+#include "extraction/planResults.h"
 #include "extraction/projectFiles.h"
 #include "network/connection.h"
 #include "network/streamWorkingTable.h"
@@ -21,6 +22,7 @@
 #include "profile/profileSelection.h"
 #include "profile/profileView.h"
 #include "profile/sectionLetters.h"
+#include "shell/openFile.h"
 #include "shell/session.h"
 #include "shell/startup.h"
 
@@ -73,10 +75,10 @@ void extractProject(AppState &state, WorkingSession &session, const Options &o, 
 {
     OpenModel &m = state.model;
     m.currentFile = QFileInfo(o.input).absoluteFilePath();
-    m.hecrasProjectFile = m.currentFile;
+    m.hecrasProjectFile = isPlanResultsFileName(m.currentFile) ? QString() : m.currentFile;
     m.modelKind = HecRasProject;
     m.modelKindName = QStringLiteral("HECRAS");
-    if (OpenHecRasFile(m, ui) != HecRasOpenResult::Ok)
+    if (!openHecRasModel(m, ui))
         throw Stop{kExitFailed};
     m.databaseName = state.paths.systemDatabase();
 
@@ -291,8 +293,8 @@ QString canonical(const QString &path)
     return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : QDir(folder).filePath(info.fileName());
 }
 
-// The files a run reads: the project and the plan, flow, geometry and report files it names, or
-// the project database.
+// The files a run reads: the project and the plan, flow, geometry, report and results files it
+// names, or the plan results file, or the project database.
 QStringList inputsOf(const Options &o)
 {
     QStringList inputs = {o.input};
@@ -301,7 +303,10 @@ QStringList inputsOf(const Options &o)
         m.currentFile = m.hecrasProjectFile = QFileInfo(o.input).absoluteFilePath();
         SilentUi quiet;
         OpenHecRasFile(m, quiet);
-        for (const QString &f : {m.planFile, m.flowFile, m.geometryFile, m.reportFile})
+        // The current plan's results file is read when the report cannot serve; beside the plan it
+        // is an input either way.
+        for (const QString &f : {m.planFile, m.flowFile, m.geometryFile, m.reportFile,
+                                 m.planFile.isEmpty() ? QString() : planResultsFileOf(m.planFile)})
             if (!f.isEmpty())
                 inputs << f;
     }
@@ -312,10 +317,11 @@ QStringList inputsOf(const Options &o)
 void refuseCollisions(const Options &o, const Targets &t, StderrUi &ui)
 {
     const QStringList outputs = t.all();
+    const QStringList inputs = inputsOf(o);
     QStringList seen;
     for (const QString &out : outputs) {
         const QString c = canonical(out);
-        for (const QString &in : inputsOf(o))
+        for (const QString &in : inputs)
             if (canonical(in) == c)
                 fail(ui, QStringLiteral("%1 is an input of the run; an output cannot replace it.").arg(QDir::toNativeSeparators(out)),
                      kExitUsage);
@@ -411,8 +417,11 @@ int runSheetsJob(const Options &o, const QString &programFolder)
         if (!input.isFile())
             fail(ui, QStringLiteral("Cannot find %1.").arg(o.input));
         const QString kind = input.suffix().toLower();
-        if (kind != QLatin1String("prj") && kind != QLatin1String("mdb"))
-            fail(ui, QStringLiteral("%1 is neither a HEC-RAS project (.prj) nor a project database (.mdb).").arg(o.input),
+        const bool results = isPlanResultsFileName(o.input);
+        if (kind != QLatin1String("prj") && kind != QLatin1String("mdb") && !results)
+            fail(ui, QStringLiteral("%1 is neither a HEC-RAS project (.prj), a plan results file (.p01.hdf ...) nor a "
+                                    "project database (.mdb).")
+                         .arg(o.input),
                  kExitUsage);
 
         // Outputs that would be refused are refused before any work is done.
@@ -445,7 +454,7 @@ int runSheetsJob(const Options &o, const QString &programFolder)
         if (!startUp(state, store, ui))
             throw Stop{kExitFailed};
 
-        if (kind == QLatin1String("prj"))
+        if (kind == QLatin1String("prj") || results)
             extractProject(state, *session, o, store, ui);
         else
             openProjectDatabase(state, o, *session, ui);

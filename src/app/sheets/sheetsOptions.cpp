@@ -10,10 +10,11 @@ namespace tambril::sheets {
 QString usageText()
 {
     return QStringLiteral(
-        "usage: tambril-sheets PROJECT.prj|DATABASE.mdb [options]\n"
+        "usage: tambril-sheets PROJECT.prj|PLAN.pNN.hdf|DATABASE.mdb [options]\n"
         "\n"
-        "Makes the flood-profile sheets of a HEC-RAS project (extracting its report and geometry)\n"
-        "or of a saved project database, without a window.\n"
+        "Makes the flood-profile sheets of a HEC-RAS project (extracting its report and geometry, or\n"
+        "its current plan's results file when the report lacks the program's table), of a HEC-RAS 5\n"
+        "or 6 plan results file, or of a saved project database, without a window.\n"
         "\n"
         "  --reach \"RIVER/REACH\"   a river/reach of the chain, repeatable, in the order of the stream;\n"
         "                          needed when the model has several\n"

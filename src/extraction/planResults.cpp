@@ -1,0 +1,825 @@
+#include "extraction/planResults.h"
+
+#include "extraction/geometryReader.h"
+#include "extraction/hdfFile.h"
+#include "extraction/profileTableReader.h"
+#include "extraction/reportReader.h"
+#include "extraction/waterElevation.h"
+#include "shell/numbers.h"
+#include "shell/text.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cmath>
+#include <set>
+
+namespace tambril {
+
+namespace {
+
+// Where HEC-RAS 5 and 6 keep what is read here, inside the results file.
+const QString kPlanInformation = QStringLiteral("Plan Data/Plan Information");
+const QString kSections = QStringLiteral("Geometry/Cross Sections/Attributes");
+const QString kGroundInfo = QStringLiteral("Geometry/Cross Sections/Station Elevation Info");
+const QString kGroundValues = QStringLiteral("Geometry/Cross Sections/Station Elevation Values");
+const QString kStructures = QStringLiteral("Geometry/Structures/Attributes");
+const QString kStructureTables = QStringLiteral("Geometry/Structures/Table Info");
+const QString kStructureProfiles = QStringLiteral("Geometry/Structures/Profile Data");
+const QString kCentrelines = QStringLiteral("Geometry/River Centerlines/Attributes");
+const QString kCentrelineInfo = QStringLiteral("Geometry/River Centerlines/Polyline Info");
+const QString kCentrelinePoints = QStringLiteral("Geometry/River Centerlines/Polyline Points");
+const QString kSteady = QStringLiteral("Results/Steady");
+const QString kUnsteady = QStringLiteral("Results/Unsteady");
+const QString kSteadyOutput = QStringLiteral("Results/Steady/Output");
+const QString kProfiles = QStringLiteral("Results/Steady/Output/Output Blocks/Base Output/Steady Profiles");
+const QString kResultSections = QStringLiteral("Results/Steady/Output/Geometry Info/Cross Section Attributes");
+
+QString profilesPath(const QString &name)
+{
+    return kProfiles + QLatin1Char('/') + name;
+}
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString streamName(const QString &text)
+{
+    return stripApostrophes(text).trimmed();
+}
+
+float single(double v)
+{
+    return std::isfinite(v) ? float(v) : 0.0f;
+}
+
+// Reads one results file, saying exactly what it lacks.
+class Reader {
+public:
+    explicit Reader(const QString &path) : path_(path), file_(open(path)) {}
+
+    PlanSummary summary();
+    PlanResults all();
+    // The reaches with their junctions; without river centre lines, those of the cross sections,
+    // each on its own (reachesJoined false).
+    std::vector<ReachLine> network(bool &reachesJoined);
+    // Runs a reading; what the HDF5 layer could not read is the file's damage.
+    template <typename F>
+    auto guarded(F read) -> decltype(read())
+    {
+        try {
+            return read();
+        } catch (const hdf::HdfError &e) {
+            damaged(e.text(), e.reason());
+        }
+    }
+
+private:
+    static hdf::File open(const QString &path);
+
+    [[noreturn]] void lacks(const QString &what) const
+    {
+        throw PlanResultsError(QStringLiteral("ERROR: The results file %1 has no %2, which TAMBRIL reads from the plan "
+                                              "results of HEC-RAS 5 and 6; the file was written by %3.")
+                                   .arg(shown(path_), what,
+                                        version_.isEmpty() ? QStringLiteral("an unknown program") : version_),
+                               shown(path_));
+    }
+    [[noreturn]] void damaged(const QString &what, const QString &reason = QString()) const
+    {
+        throw PlanResultsError(QStringLiteral("ERROR: The results file %1 is damaged: %2.").arg(shown(path_), what),
+                               reason.isEmpty() ? shown(path_) : shown(path_) + QStringLiteral(": ") + reason);
+    }
+    void require(const QString &dataset) const
+    {
+        if (!file_.isDataset(dataset))
+            lacks(dataset);
+    }
+    hdf::RecordTable records(const QString &dataset, const QStringList &fields) const;
+    hdf::NumberTable numbers(const QString &dataset, size_t rows, size_t columns) const;
+    std::vector<StationValue> profile(const hdf::NumberTable &points, double start, double count,
+                                      const QString &what) const;
+
+    void readSections(PlanResults &r);
+    void readResults(PlanResults &r);
+    void readStructures(PlanResults &r);
+    void readReaches(PlanResults &r);
+
+    QString path_;
+    hdf::File file_;
+    QString version_;
+};
+
+hdf::File Reader::open(const QString &path)
+{
+    if (!hdf::File::isHdf5(path))
+        throw PlanResultsError(QFileInfo(path).isFile()
+                                   ? QStringLiteral("ERROR: %1 is not a HEC-RAS plan results file: it is not an HDF5 file.")
+                                         .arg(shown(path))
+                                   : QStringLiteral("ERROR: The results file %1 is missing.").arg(shown(path)),
+                               shown(path));
+    try {
+        return hdf::File::open(path);
+    } catch (const hdf::HdfError &e) {
+        throw PlanResultsError(
+            QStringLiteral("ERROR: The results file %1 cannot be opened: it is cut short or damaged.").arg(shown(path)),
+            shown(path) + QStringLiteral(": ") + (e.reason().isEmpty() ? e.text() : e.reason()));
+    }
+}
+
+hdf::RecordTable Reader::records(const QString &dataset, const QStringList &fields) const
+{
+    require(dataset);
+    hdf::RecordTable t;
+    try {
+        t = file_.records(dataset);
+    } catch (const hdf::HdfError &e) {
+        damaged(e.text(), e.reason());
+    }
+    for (const QString &f : fields)
+        if (!t.hasField(f))
+            lacks(QStringLiteral("field \"%1\" in %2").arg(f, dataset));
+    return t;
+}
+
+// A table of numbers of the expected shape; 0 leaves that dimension free.
+hdf::NumberTable Reader::numbers(const QString &dataset, size_t rows, size_t columns) const
+{
+    require(dataset);
+    hdf::NumberTable t;
+    try {
+        t = file_.numbers(dataset);
+    } catch (const hdf::HdfError &e) {
+        damaged(e.text(), e.reason());
+    }
+    if ((rows && t.rows != rows) || (columns && t.columns < columns))
+        damaged(QStringLiteral("%1 has %2 x %3 values where %4 x %5 belong").arg(dataset).arg(t.rows).arg(t.columns)
+                    .arg(rows ? QString::number(rows) : QStringLiteral("n"))
+                    .arg(columns));
+    return t;
+}
+
+// Points start ... start + count - 1 of a table of (station, value) rows.
+std::vector<StationValue> Reader::profile(const hdf::NumberTable &points, double start, double count,
+                                          const QString &what) const
+{
+    if (!std::isfinite(start) || !std::isfinite(count) || start < 0 || count < 0 ||
+        start + count > double(points.rows))
+        damaged(QStringLiteral("%1 points beyond the %2 points stored").arg(what).arg(points.rows));
+    std::vector<StationValue> out;
+    out.reserve(size_t(count));
+    for (size_t i = size_t(start); i < size_t(start + count); ++i)
+        out.push_back(StationValue{single(points.at(i, 0)), single(points.at(i, 1))});
+    return out;
+}
+
+PlanSummary Reader::summary()
+{
+    PlanSummary s;
+    const auto root = [&](const char *name) {
+        try {
+            return file_.textAttribute(QStringLiteral("/"), QLatin1String(name));
+        } catch (const hdf::HdfError &e) {
+            damaged(e.text(), e.reason());
+        }
+    };
+    s.fileVersion = version_ = root("File Version").value_or(QString());
+    const std::optional<QString> type = root("File Type");
+    if (!type || type->compare(QLatin1String("HEC-RAS Results"), Qt::CaseInsensitive) != 0)
+        throw PlanResultsError(
+            type ? QStringLiteral("ERROR: %1 is not a HEC-RAS plan results file: HEC-RAS calls it \"%2\".").arg(shown(path_), *type)
+                 : QStringLiteral("ERROR: %1 is an HDF5 file but not a HEC-RAS plan results file.").arg(shown(path_)),
+            shown(path_));
+    const QString units = root("Units System").value_or(QString());
+    s.unitSystem = units.startsWith(QLatin1String("US"), Qt::CaseInsensitive)      ? 1
+                   : units.startsWith(QLatin1String("SI"), Qt::CaseInsensitive) ? 2
+                                                                                 : 0;
+    const auto plan = [&](const char *name) {
+        try {
+            return file_.textAttribute(kPlanInformation, QLatin1String(name)).value_or(QString());
+        } catch (const hdf::HdfError &e) {
+            damaged(e.text(), e.reason());
+        }
+    };
+    s.projectTitle = plan("Project Title");
+    s.planTitle = plan("Plan Title");
+    s.planFile = plan("Plan Filename");
+    s.geometryTitle = plan("Geometry Title");
+    s.geometryFile = plan("Geometry Filename");
+    s.flowTitle = plan("Flow Title");
+    s.flowFile = plan("Flow Filename");
+
+    // No cross sections: computing the plan again would not help.
+    if (!file_.exists(kSections))
+        throw PlanResultsError(QStringLiteral("ERROR: The results file %1 has no cross sections (%2): a model of 2D flow "
+                                              "areas only has no stream profile to draw.")
+                                   .arg(shown(path_), kSections),
+                               shown(path_));
+    if (!file_.isGroup(kSteady)) {
+        if (file_.isGroup(kUnsteady))
+            throw PlanResultsError(QStringLiteral("ERROR: The results file %1 holds unsteady flow results only; TAMBRIL "
+                                                  "draws the water surfaces of steady flow plans.")
+                                       .arg(shown(path_)),
+                                   shown(path_));
+        throw PlanResultsError(QStringLiteral("ERROR: The plan of %1 was never computed: the file holds no results. "
+                                              "Compute the plan in HEC-RAS, then open its results file.")
+                                   .arg(shown(path_)),
+                               shown(path_));
+    }
+    if (!file_.isGroup(kSteadyOutput) || !file_.isGroup(kProfiles)) {
+        std::optional<QString> solution;
+        try {
+            solution = file_.textAttribute(QStringLiteral("Results/Steady/Summary"), QStringLiteral("Solution"));
+        } catch (const hdf::HdfError &) {
+        }
+        if (solution && !solution->contains(QLatin1String("Finished Successfully"), Qt::CaseInsensitive))
+            throw PlanResultsError(QStringLiteral("ERROR: HEC-RAS did not finish computing the plan of %1 (\"%2\"): the "
+                                                  "file holds no water surfaces.")
+                                       .arg(shown(path_), *solution),
+                                   shown(path_));
+        lacks(kProfiles);
+    }
+    require(profilesPath(QStringLiteral("Profile Names")));
+    try {
+        s.profileNames = file_.texts(profilesPath(QStringLiteral("Profile Names")));
+    } catch (const hdf::HdfError &e) {
+        damaged(e.text(), e.reason());
+    }
+    if (s.profileNames.isEmpty())
+        throw PlanResultsError(QStringLiteral("ERROR: The results file %1 holds no steady flow profiles.").arg(shown(path_)),
+                               shown(path_));
+    return s;
+}
+
+void Reader::readSections(PlanResults &r)
+{
+    const hdf::RecordTable t = records(kSections, {QStringLiteral("River"), QStringLiteral("Reach"), QStringLiteral("RS"),
+                                                   QStringLiteral("Len Channel"), QStringLiteral("Left Bank"),
+                                                   QStringLiteral("Right Bank")});
+    if (t.size() == 0)
+        throw PlanResultsError(QStringLiteral("ERROR: The results file %1 has no cross sections: a model of 2D flow areas "
+                                              "only has no stream profile to draw.")
+                                   .arg(shown(path_)),
+                               shown(path_));
+    const hdf::NumberTable info = numbers(kGroundInfo, t.size(), 2);
+    const hdf::NumberTable points = numbers(kGroundValues, 0, 2);
+    const bool named = t.hasField(QStringLiteral("Name"));
+    r.sections.reserve(t.size());
+    for (size_t i = 0; i < t.size(); ++i) {
+        ResultsSection s;
+        s.river = streamName(t.text(i, QStringLiteral("River")));
+        s.reach = streamName(t.text(i, QStringLiteral("Reach")));
+        s.stationText = t.text(i, QStringLiteral("RS")).trimmed();
+        s.station = float(parseLenient(s.stationText));
+        if (named)
+            s.nodeName = t.text(i, QStringLiteral("Name")).trimmed();
+        s.lengthChannel = single(t.number(i, QStringLiteral("Len Channel")));
+        s.banks = {single(t.number(i, QStringLiteral("Left Bank"))), single(t.number(i, QStringLiteral("Right Bank")))};
+        s.ground = profile(points, info.at(i, 0), info.at(i, 1),
+                           QStringLiteral("the ground of cross section %1 (%2)").arg(s.stationText, kGroundInfo));
+        r.sections.push_back(std::move(s));
+    }
+}
+
+void Reader::readResults(PlanResults &r)
+{
+    const size_t profiles = size_t(r.summary.profileNames.size());
+    const size_t sections = r.sections.size();
+    // The results' columns are the geometry's cross sections in the geometry's order; a file
+    // whose results name other sections cannot be paired.
+    if (file_.isDataset(kResultSections)) {
+        const hdf::RecordTable listed = records(kResultSections, {QStringLiteral("River"), QStringLiteral("Reach"),
+                                                                  QStringLiteral("Station")});
+        if (listed.size() != sections)
+            damaged(QStringLiteral("its results list %1 cross sections, its geometry %2").arg(listed.size()).arg(sections));
+        for (size_t i = 0; i < sections; ++i) {
+            const ResultsSection &s = r.sections[i];
+            if (streamName(listed.text(i, QStringLiteral("River"))) != s.river ||
+                streamName(listed.text(i, QStringLiteral("Reach"))) != s.reach ||
+                listed.text(i, QStringLiteral("Station")).trimmed() != s.stationText)
+                damaged(QStringLiteral("its results' cross section %1 is %2 %3 %4, its geometry's %5 %6 %7")
+                            .arg(i + 1)
+                            .arg(listed.text(i, QStringLiteral("River")), listed.text(i, QStringLiteral("Reach")),
+                                 listed.text(i, QStringLiteral("Station")), s.river, s.reach, s.stationText));
+        }
+    }
+    const auto table = [&](const QString &name) {
+        const QString path = profilesPath(QStringLiteral("Cross Sections/") + name);
+        const hdf::NumberTable t = numbers(path, profiles, 0);
+        if (t.columns != sections)
+            damaged(QStringLiteral("%1 has %2 cross sections where the geometry has %3").arg(path).arg(t.columns).arg(sections));
+        std::vector<std::vector<float>> out(profiles, std::vector<float>(sections));
+        for (size_t p = 0; p < profiles; ++p)
+            for (size_t i = 0; i < sections; ++i)
+                out[p][i] = float(t.at(p, i));
+        return out;
+    };
+    r.waterSurface = table(QStringLiteral("Water Surface"));
+    r.energyGrade = table(QStringLiteral("Energy Grade"));
+}
+
+void Reader::readStructures(PlanResults &r)
+{
+    if (!file_.exists(kStructures))
+        return;
+    const hdf::RecordTable t = records(kStructures, {QStringLiteral("Type"), QStringLiteral("River"),
+                                                     QStringLiteral("Reach"), QStringLiteral("RS")});
+    bool anyBridge = false;
+    for (size_t i = 0; i < t.size(); ++i)
+        anyBridge = anyBridge || t.text(i, QStringLiteral("Type")).startsWith(QLatin1String("Bridge"), Qt::CaseInsensitive);
+    // A bridge needs where its sections are, how far it stands from the section above, its deck
+    // width and the deck's profiles.
+    const QStringList bridgeFields = {QStringLiteral("US RS"), QStringLiteral("DS RS"), QStringLiteral("Upstream Distance"),
+                                      QStringLiteral("Weir Width")};
+    const QStringList profileNames = {QStringLiteral("US BR Weir Profile"), QStringLiteral("US BR Lid Profile"),
+                                      QStringLiteral("DS BR Weir Profile"), QStringLiteral("DS BR Lid Profile")};
+    hdf::RecordTable tables;
+    hdf::NumberTable points;
+    if (anyBridge) {
+        for (const QString &f : bridgeFields)
+            if (!t.hasField(f))
+                lacks(QStringLiteral("field \"%1\" in %2").arg(f, kStructures));
+        QStringList tableFields;
+        for (const QString &p : profileNames)
+            tableFields << p + QStringLiteral(" (Index)") << p + QStringLiteral(" (Count)");
+        tables = records(kStructureTables, tableFields);
+        if (tables.size() != t.size())
+            damaged(QStringLiteral("%1 has %2 rows for %3 structures").arg(kStructureTables).arg(tables.size()).arg(t.size()));
+        points = numbers(kStructureProfiles, 0, 2);
+    }
+    const auto text = [&](size_t i, const char *field) {
+        return t.hasField(QLatin1String(field)) ? t.text(i, QLatin1String(field)).trimmed() : QString();
+    };
+    const auto value = [&](size_t i, const char *field) {
+        return t.hasField(QLatin1String(field)) ? t.number(i, QLatin1String(field)) : std::nan("");
+    };
+    const auto bankPair = [&](size_t i, const char *left, const char *right) -> std::optional<BankPair> {
+        const double l = value(i, left), rt = value(i, right);
+        if (!std::isfinite(l) || !std::isfinite(rt) || rt <= l)
+            return std::nullopt;
+        return BankPair{float(l), float(rt)};
+    };
+    for (size_t i = 0; i < t.size(); ++i) {
+        ResultsStructure s;
+        s.type = text(i, "Type");
+        s.kind = s.type.startsWith(QLatin1String("Bridge"), Qt::CaseInsensitive)    ? ResultsStructure::Kind::Bridge
+                 : s.type.startsWith(QLatin1String("Lateral"), Qt::CaseInsensitive) ? ResultsStructure::Kind::Lateral
+                                                                                     : ResultsStructure::Kind::Other;
+        s.river = streamName(text(i, "River"));
+        s.reach = streamName(text(i, "Reach"));
+        s.stationText = text(i, "RS");
+        s.station = float(parseLenient(s.stationText));
+        s.nodeName = text(i, "Node Name");
+        s.upstreamSection = text(i, "US RS");
+        s.downstreamSection = text(i, "DS RS");
+        s.upstreamDistance = single(value(i, "Upstream Distance"));
+        s.deckWidth = single(value(i, "Weir Width"));
+        if (s.kind == ResultsStructure::Kind::Bridge) {
+            s.banksUp = bankPair(i, "BR US Left Bank", "BR US Right Bank");
+            s.banksDn = bankPair(i, "BR DS Left Bank", "BR DS Right Bank");
+            const QString where = QStringLiteral("the %1 at %2 %3 %4").arg(s.type, s.river, s.reach, s.stationText);
+            const auto part = [&](const QString &name) {
+                const QString index = name + QStringLiteral(" (Index)"), count = name + QStringLiteral(" (Count)");
+                if (!tables.hasField(index) || !tables.hasField(count))
+                    return std::vector<StationValue>();
+                return profile(points, tables.number(i, index), tables.number(i, count),
+                               QStringLiteral("%1 of %2 (%3)").arg(name, where, kStructureTables));
+            };
+            // The bridge's own sections at its faces, when it was given any.
+            s.groundUp = part(QStringLiteral("US BR Profile"));
+            s.groundDn = part(QStringLiteral("DS BR Profile"));
+            s.weirUp = part(profileNames[0]);
+            s.lidUp = part(profileNames[1]);
+            s.weirDn = part(profileNames[2]);
+            s.lidDn = part(profileNames[3]);
+        }
+        r.structures.push_back(std::move(s));
+    }
+}
+
+void Reader::readReaches(PlanResults &r)
+{
+    if (!file_.exists(kCentrelines))
+        return;
+    const hdf::RecordTable t = records(kCentrelines, {QStringLiteral("River Name"), QStringLiteral("Reach Name"),
+                                                      QStringLiteral("US Type"), QStringLiteral("US Name"),
+                                                      QStringLiteral("DS Type"), QStringLiteral("DS Name")});
+    std::optional<hdf::NumberTable> info, points;
+    if (file_.isDataset(kCentrelineInfo) && file_.isDataset(kCentrelinePoints)) {
+        info = numbers(kCentrelineInfo, t.size(), 2);
+        points = numbers(kCentrelinePoints, 0, 2);
+    }
+    const auto junction = [&](size_t i, const char *type, const char *name) {
+        return t.text(i, QLatin1String(type)).trimmed().compare(QLatin1String("Junction"), Qt::CaseInsensitive) == 0
+                   ? streamName(t.text(i, QLatin1String(name)))
+                   : QString();
+    };
+    for (size_t i = 0; i < t.size(); ++i) {
+        ReachLine reach;
+        reach.river = streamName(t.text(i, QStringLiteral("River Name")));
+        reach.reach = streamName(t.text(i, QStringLiteral("Reach Name")));
+        reach.junctionUp = junction(i, "US Type", "US Name");
+        reach.junctionDn = junction(i, "DS Type", "DS Name");
+        if (info) {
+            const double start = info->at(i, 0), count = info->at(i, 1);
+            if (!std::isfinite(start) || !std::isfinite(count) || start < 0 || count < 1 ||
+                start + count > double(points->rows))
+                damaged(QStringLiteral("the centre line of %1 %2 (%3) points beyond the points stored")
+                            .arg(reach.river, reach.reach, kCentrelineInfo));
+            const size_t first = size_t(start), last = size_t(start + count) - 1, middle = (first + last) / 2;
+            reach.x1 = points->at(first, 0);
+            reach.y1 = points->at(first, 1);
+            reach.x2 = points->at(last, 0);
+            reach.y2 = points->at(last, 1);
+            reach.textX = points->at(middle, 0);
+            reach.textY = points->at(middle, 1);
+        }
+        r.reaches.push_back(std::move(reach));
+    }
+}
+
+std::vector<ReachLine> Reader::network(bool &reachesJoined)
+{
+    PlanResults r;
+    readReaches(r);
+    reachesJoined = !r.reaches.empty();
+    if (reachesJoined)
+        return r.reaches;
+    const hdf::RecordTable t = records(kSections, {QStringLiteral("River"), QStringLiteral("Reach")});
+    std::set<std::pair<QString, QString>> seen;
+    for (size_t i = 0; i < t.size(); ++i) {
+        ReachLine line;
+        line.river = streamName(t.text(i, QStringLiteral("River")));
+        line.reach = streamName(t.text(i, QStringLiteral("Reach")));
+        if (seen.insert({line.river, line.reach}).second)
+            r.reaches.push_back(std::move(line));
+    }
+    return r.reaches;
+}
+
+PlanResults Reader::all()
+{
+    PlanResults r;
+    r.summary = summary();
+    readSections(r);
+    readResults(r);
+    readStructures(r);
+    readReaches(r);
+    return r;
+}
+
+// Linear interpolation along a profile of (station, value) points; 0 off its ends, where it says
+// nothing (no underside of the deck beyond the opening).
+float along(const std::vector<StationValue> &profile, float x)
+{
+    for (size_t i = 1; i < profile.size(); ++i) {
+        const StationValue &a = profile[i - 1], &b = profile[i];
+        if (x >= a.station && x <= b.station)
+            return lineInterpolate(a.station, b.station, a.value, b.value, x);
+    }
+    if (profile.size() == 1 && profile.front().station == x)
+        return profile.front().value;
+    return 0.0f;
+}
+
+// ---- Turning the read file into the extraction's rows -----------------------------------------
+
+} // namespace
+
+float channelBottom(const std::vector<StationValue> &ground, const BankPair &banks)
+{
+    std::vector<float> stations, elevations;
+    stations.reserve(ground.size());
+    elevations.reserve(ground.size());
+    for (const StationValue &p : ground) {
+        stations.push_back(p.station);
+        elevations.push_back(p.value);
+    }
+    if (const auto lowest = lowestChannelPoint(banks.left, banks.right, stations, elevations))
+        return lowest->elevation;
+    float bottom = 0;
+    for (size_t i = 0; i < elevations.size(); ++i)
+        bottom = i == 0 ? elevations[i] : std::min(bottom, elevations[i]);
+    return bottom;
+}
+
+namespace {
+
+class RowWriter {
+public:
+    RowWriter(db::Database &db, const PlanResults &r, Extraction &ex, Ui &ui, const QString &path)
+        : r_(r), ex_(ex), ui_(ui), path_(path), rows_(db)
+    {
+    }
+
+    void write();
+    const GeometryData &geometry() const { return geometry_; }
+
+private:
+    struct Face {
+        const ResultsSection *section = nullptr; // the section on the face's side
+        std::vector<StationValue> ground;
+        BankPair banks;
+        std::vector<StationHighLow> deck;
+    };
+    struct Bridge {
+        const ResultsStructure *structure = nullptr;
+        size_t upstream = 0, downstream = 0; // indexes of the sections on either side
+        bool lengthsSplit = false;          // the upstream section's length runs to the bridge only
+        Face up, dn;
+    };
+
+    std::optional<size_t> sectionAt(const QString &river, const QString &reach, const QString &station) const;
+    void place(const ResultsStructure &s);
+    void writeSection(size_t i);
+    void writeBridge(const Bridge &b);
+    void writeFace(const Bridge &b, const Face &face, const QString &structure, size_t section, float length);
+    void writeGround(const QString &river, const QString &reach, float station, const QString &structure,
+                     const std::vector<StationValue> &ground);
+    void writeBank(const QString &river, const QString &reach, float station, const QString &structure,
+                   const BankPair &banks);
+    void writeMaster(const QString &river, const QString &reach, float station, const QString &structure,
+                     size_t section, float length, float bottom);
+
+    const PlanResults &r_;
+    Extraction &ex_;
+    Ui &ui_;
+    QString path_;
+    ModelRowInserts rows_;
+    int seq_ = 0;
+    std::vector<Bridge> bridges_;
+    std::vector<std::vector<size_t>> bridgesBelow_; // per section: the bridges just below it
+    GeometryData geometry_;
+};
+
+std::optional<size_t> RowWriter::sectionAt(const QString &river, const QString &reach, const QString &station) const
+{
+    for (size_t i = 0; i < r_.sections.size(); ++i) {
+        const ResultsSection &s = r_.sections[i];
+        if (s.stationText == station && s.river == river && s.reach == reach)
+            return i;
+    }
+    return std::nullopt;
+}
+
+// A bridge between its two sections, or the lateral structure's label; any other structure is
+// said and left out.
+void RowWriter::place(const ResultsStructure &s)
+{
+    const QString where = QStringLiteral("river %1, reach %2, station %3").arg(s.river, s.reach, s.stationText);
+    if (s.kind == ResultsStructure::Kind::Lateral) {
+        ex_.lateralStructures.push_back(LateralStructure{QStringLiteral("Lat Struct"), s.river, s.reach, double(s.station)});
+        return;
+    }
+    if (s.kind != ResultsStructure::Kind::Bridge) {
+        ui_.message(QStringLiteral("The results file's %1 at %2 is not drawn: from results files TAMBRIL takes bridges and "
+                                   "lateral structures; the cross sections around it are drawn.")
+                        .arg(s.type.isEmpty() ? QStringLiteral("structure") : s.type.toLower(), where),
+                    Icon::Warning, shown(path_));
+        return;
+    }
+    const std::optional<size_t> up = sectionAt(s.river, s.reach, s.upstreamSection);
+    const std::optional<size_t> dn = sectionAt(s.river, s.reach, s.downstreamSection);
+    if (!up || !dn) {
+        ui_.message(QStringLiteral("The results file's bridge at %1 is not drawn: its %2 cross section (%3) is not among "
+                                   "the file's cross sections.")
+                        .arg(where, up ? QStringLiteral("downstream") : QStringLiteral("upstream"),
+                             up ? s.downstreamSection : s.upstreamSection),
+                    Icon::Warning, shown(path_));
+        return;
+    }
+    Bridge b;
+    b.structure = &s;
+    b.upstream = *up;
+    b.downstream = *dn;
+    const ResultsSection &above = r_.sections[*up], &below = r_.sections[*dn];
+    // HEC-RAS's tables give the section above a bridge its distance to the upstream face, the
+    // upstream face the deck's width and the downstream face the rest of the reach length.
+    b.lengthsSplit = s.upstreamDistance >= 0 && s.deckWidth >= 0 &&
+                     s.upstreamDistance + s.deckWidth <= above.lengthChannel + 0.005f;
+    b.up = Face{&above, s.groundUp.empty() ? above.ground : s.groundUp, s.banksUp.value_or(above.banks),
+                deckPoints(s.weirUp, s.lidUp)};
+    b.dn = Face{&below, s.groundDn.empty() ? below.ground : s.groundDn, s.banksDn.value_or(below.banks),
+                deckPoints(s.weirDn, s.lidDn)};
+    bridgesBelow_[*up].push_back(bridges_.size());
+    bridges_.push_back(std::move(b));
+}
+
+void RowWriter::writeGround(const QString &river, const QString &reach, float station, const QString &structure,
+                            const std::vector<StationValue> &ground)
+{
+    db::Statement &gr = rows_.gr;
+    gr.bind(1, river).bind(2, reach).bind(3, structure).bind(4, double(station));
+    int id = 0;
+    for (const StationValue &p : ground) {
+        gr.bind(5, double(p.station)).bind(6, double(p.value)).bind(7, db::Value(++id));
+        gr.run();
+    }
+}
+
+void RowWriter::writeBank(const QString &river, const QString &reach, float station, const QString &structure,
+                          const BankPair &banks)
+{
+    rows_.bank.bindAll({river, reach, double(station), structure, double(banks.left), double(banks.right),
+                        double((banks.left + banks.right) / 2)});
+    rows_.bank.run();
+}
+
+// One row per profile, as the report's table lists a cross section or a structure face.
+void RowWriter::writeMaster(const QString &river, const QString &reach, float station, const QString &structure,
+                            size_t section, float length, float bottom)
+{
+    const int profiles = int(r_.summary.profileNames.size());
+    db::Statement &m = rows_.master;
+    for (int p = 0; p < profiles; ++p) {
+        const float ws = r_.waterSurface[size_t(p)][section];
+        const float eg = r_.energyGrade[size_t(p)][section];
+        m.bindAll({river, reach, double(station), structure});
+        m.bind(5, std::isfinite(ws) ? db::Value(double(ws)) : db::Value());
+        for (int k = CulvWsOut; k <= CulvInvElUp; ++k)
+            m.bind(5 + k, 0.0);
+        m.bind(5 + LengthChnl, double(length)).bind(5 + MinChEl, double(bottom));
+        m.bind(5 + CulvQ, 0.0).bind(5 + QWeir, 0.0);
+        m.bind(5 + EgEl, std::isfinite(eg) ? db::Value(double(eg)) : db::Value());
+        m.bind(15, QString()).bind(16, db::Value(0)).bind(17, db::Value(0));
+        m.bind(18, db::Value(p + 1)).bind(19, db::Value(++seq_));
+        m.run();
+    }
+}
+
+void RowWriter::writeSection(size_t i)
+{
+    const ResultsSection &s = r_.sections[i];
+    float length = s.lengthChannel;
+    for (const size_t b : bridgesBelow_[i])
+        if (bridges_[b].lengthsSplit)
+            length = bridges_[b].structure->upstreamDistance;
+    writeMaster(s.river, s.reach, s.station, QStringLiteral(" "), i, length, channelBottom(s.ground, s.banks));
+    writeGround(s.river, s.reach, s.station, QStringLiteral(" "), s.ground);
+    writeBank(s.river, s.reach, s.station, QStringLiteral(" "), s.banks);
+}
+
+void RowWriter::writeFace(const Bridge &b, const Face &face, const QString &structure, size_t section, float length)
+{
+    const ResultsStructure &s = *b.structure;
+    writeMaster(s.river, s.reach, s.station, structure, section, length, channelBottom(face.ground, face.banks));
+    writeGround(s.river, s.reach, s.station, structure, face.ground);
+    writeBank(s.river, s.reach, s.station, structure, face.banks);
+    db::Statement &road = rows_.road;
+    road.bind(1, s.river).bind(2, s.reach).bind(3, structure).bind(4, double(s.station));
+    int id = 0;
+    for (const StationHighLow &p : face.deck) {
+        road.bind(5, double(p.station)).bind(6, double(p.high)).bind(7, double(p.low)).bind(8, db::Value(++id));
+        road.run();
+    }
+    // As for a bridge of the report: only the distance from the section above and the deck width.
+    db::Statement &culvert = rows_.culvert;
+    culvert.bindAll({s.river, s.reach, double(s.station), structure, db::Value(), db::Value(),
+                     double(s.upstreamDistance), double(s.deckWidth)});
+    for (int i = 9; i <= 13; ++i)
+        culvert.bindNull(i);
+    culvert.run();
+}
+
+// The faces stand at the bridge's own station and carry the water surfaces of the sections on
+// either side: the results file has none at the bridge itself.
+void RowWriter::writeBridge(const Bridge &b)
+{
+    const ResultsStructure &s = *b.structure;
+    const float reach = r_.sections[b.upstream].lengthChannel;
+    writeFace(b, b.up, QStringLiteral("BRIDGE-Up"), b.upstream, b.lengthsSplit ? s.deckWidth : 0.0f);
+    writeFace(b, b.dn, QStringLiteral("BRIDGE-Dn"), b.downstream,
+              b.lengthsSplit ? reach - s.upstreamDistance - s.deckWidth : 0.0f);
+    ++ex_.reportStructureCount;
+}
+
+void RowWriter::write()
+{
+    bridgesBelow_.assign(r_.sections.size(), {});
+    for (const ResultsStructure &s : r_.structures)
+        place(s);
+    ex_.unitSystem = r_.summary.unitSystem;
+
+    // The nodes in the geometry's order: each reach's sections from upstream, every structure
+    // after the section above it.
+    for (size_t i = 0; i < r_.sections.size(); ++i) {
+        const ResultsSection &s = r_.sections[i];
+        geometry_.nodes.push_back(GeometryNode{s.river, s.reach, s.station});
+        if (!s.nodeName.isEmpty())
+            geometry_.nodeNames.push_back(GeometryNodeName{s.river, s.reach, s.station, s.nodeName});
+        geometry_.maxRiverNameLength = std::max(geometry_.maxRiverNameLength, int(s.river.size()));
+        geometry_.maxReachNameLength = std::max(geometry_.maxReachNameLength, int(s.reach.size()));
+        writeSection(i);
+        for (const ResultsStructure &st : r_.structures) {
+            if (st.river != s.river || st.reach != s.reach || st.upstreamSection != s.stationText)
+                continue;
+            geometry_.nodes.push_back(GeometryNode{st.river, st.reach, st.station});
+            if (!st.nodeName.isEmpty())
+                geometry_.nodeNames.push_back(GeometryNodeName{st.river, st.reach, st.station, st.nodeName});
+        }
+        for (const size_t b : bridgesBelow_[i])
+            writeBridge(bridges_[b]);
+    }
+}
+
+} // namespace
+
+bool isPlanResultsFileName(const QString &path)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\.p\\d\\d\\.hdf$"), QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(QFileInfo(path).fileName()).hasMatch();
+}
+
+QString planResultsFileOf(const QString &planFile)
+{
+    return planFile + QStringLiteral(".hdf");
+}
+
+PlanSummary readPlanSummary(const QString &path)
+{
+    Reader reader(path);
+    return reader.guarded([&] { return reader.summary(); });
+}
+
+PlanResults readPlanResults(const QString &path)
+{
+    Reader reader(path);
+    return reader.guarded([&] { return reader.all(); });
+}
+
+bool selectStreamOf(const OpenModel &model, db::Database &db, Ui &ui)
+{
+    if (model.resultsFile.isEmpty())
+        return selectStream(model.geometryFile, db, ui);
+    try {
+        Reader reader(model.resultsFile);
+        bool joined = false;
+        const std::vector<ReachLine> reaches = reader.guarded([&] { return reader.network(joined); });
+        if (!joined && reaches.size() > 1)
+            ui.message(QStringLiteral("The results file %1 has no river centre lines: which reach joins which is not "
+                                      "known, and each reach is a chain of its own.")
+                           .arg(shown(model.resultsFile)),
+                       Icon::Warning);
+        writeConnection(db, reaches);
+        return true;
+    } catch (const PlanResultsError &e) {
+        ui.message(e.text(), Icon::Information, e.detail());
+        return false;
+    }
+}
+
+std::vector<StationHighLow> deckPoints(const std::vector<StationValue> &weir, const std::vector<StationValue> &lid)
+{
+    std::vector<StationHighLow> out;
+    out.reserve(weir.size() + lid.size());
+    size_t i = 0, j = 0;
+    while (i < weir.size() || j < lid.size()) {
+        if (j == lid.size() || (i < weir.size() && weir[i].station < lid[j].station)) {
+            out.push_back({weir[i].station, weir[i].value, along(lid, weir[i].station)});
+            ++i;
+        } else if (i == weir.size() || lid[j].station < weir[i].station) {
+            out.push_back({lid[j].station, along(weir, lid[j].station), lid[j].value});
+            ++j;
+        } else {
+            out.push_back({weir[i].station, weir[i].value, lid[j].value});
+            ++i;
+            ++j;
+        }
+    }
+    return out;
+}
+
+void readPlanResultsFile(db::Database &db, const QString &path, int profileCount, Extraction &extraction, Ui &ui)
+{
+    db::Transaction tx(db, db::OnFailure::KeepWritten);
+    if (!startReadingModel(db, extraction))
+        return;
+    ui.busy(true);
+    try {
+        const PlanResults r = readPlanResults(path);
+        if (r.summary.profileNames.size() != profileCount) {
+            extraction.fail(QStringLiteral("ERROR: The results file %1 holds %2 profiles where %3 were expected: it was "
+                                           "computed again since it was opened. Open it again.")
+                                .arg(shown(path))
+                                .arg(r.summary.profileNames.size())
+                                .arg(profileCount));
+            ui.busy(false);
+            return;
+        }
+        RowWriter writer(db, r, extraction, ui, path);
+        writer.write();
+        // Node order, node names and the longest names go in as a geometry file's would.
+        if (applyGeometryData(db, writer.geometry(), shown(path), extraction, ui)) {
+            fillWaterElevation(db, profileCount, extraction);
+        }
+    } catch (const PlanResultsError &e) {
+        extraction.fail(e.text(), e.detail());
+    } catch (const db::DbError &e) {
+        extraction.fail(QStringLiteral("ERROR: The results file's rows cannot be written."), e.text());
+    }
+    ui.busy(false);
+}
+
+} // namespace tambril

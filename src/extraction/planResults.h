@@ -1,0 +1,121 @@
+// HEC-RAS 5 and 6 plan results files (NAME.pNN.hdf): the water surfaces a steady flow plan computed
+// and the geometry it computed them on, read into the same extraction tables the report and
+// geometry readers fill ("Master", "GR", "Bank", "Road", "Culvert", "Control", node names and
+// "Water Elevation", and "Connection" from its junctions), so that everything after extraction works
+// unchanged.
+#pragma once
+
+#include "database/database.h"
+#include "extraction/reportBlocks.h"
+#include "network/connection.h"
+#include "shell/appState.h"
+#include "shell/ui.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace tambril {
+
+// A results file that cannot be used: text says what is missing or wrong (the message a person
+// sees), detail its cause (the file, the HDF5 library's reason).
+class PlanResultsError : public std::runtime_error {
+public:
+    PlanResultsError(const QString &text, const QString &detail)
+        : std::runtime_error(text.toStdString()), text_(text), detail_(detail)
+    {
+    }
+    const QString &text() const { return text_; }
+    const QString &detail() const { return detail_; }
+
+private:
+    QString text_, detail_;
+};
+
+// The plan, its files and titles, and its profiles: what opening a results file shows.
+struct PlanSummary {
+    QString fileVersion; // "HEC-RAS 6.5 February 2024"
+    QString projectTitle;
+    QString planTitle, planFile;         // file names as the results file gives them, no folder
+    QString geometryTitle, geometryFile;
+    QString flowTitle, flowFile;
+    QStringList profileNames;
+    int unitSystem = 0; // 1 English (US customary), 2 SI; 0 when the file does not say
+};
+
+struct BankPair {
+    float left = 0, right = 0;
+};
+
+// A cross section of the geometry, with its place in the results' columns (its index).
+struct ResultsSection {
+    QString river, reach;
+    QString stationText; // as HEC-RAS writes it ("5.875*" for an interpolated section)
+    float station = 0;
+    QString nodeName;
+    float lengthChannel = 0; // channel distance to the next section downstream
+    BankPair banks;
+    std::vector<StationValue> ground;
+};
+
+// A structure node of the geometry.
+struct ResultsStructure {
+    enum class Kind { Bridge, Lateral, Other };
+    Kind kind = Kind::Other;
+    QString type; // as the file names it: "Bridge", "Lateral", "Culvert", "Inline" ...
+    QString river, reach, stationText;
+    float station = 0;
+    QString nodeName;
+    QString upstreamSection, downstreamSection; // station texts of the sections on either side
+    float upstreamDistance = 0;                 // from the upstream section to the upstream face
+    float deckWidth = 0;
+    // The faces' own sections and bank stations when the bridge has them; otherwise those of the
+    // sections on either side.
+    std::vector<StationValue> groundUp, groundDn;
+    std::optional<BankPair> banksUp, banksDn;
+    // The deck: top of the road (weir) and underside (lid) across each face.
+    std::vector<StationValue> weirUp, lidUp, weirDn, lidDn;
+};
+
+struct PlanResults {
+    PlanSummary summary;
+    std::vector<ResultsSection> sections;
+    // [profile][section], in the order of sections.
+    std::vector<std::vector<float>> waterSurface, energyGrade;
+    std::vector<ResultsStructure> structures;
+    std::vector<ReachLine> reaches; // with their junctions, in the file's order
+};
+
+// "NAME.p01.hdf": a plan's results file by its name.
+bool isPlanResultsFileName(const QString &path);
+// The results file HEC-RAS writes beside a plan file: the plan's path followed by ".hdf".
+QString planResultsFileOf(const QString &planFile);
+
+// What opening needs; PlanResultsError when the file is not a computed steady flow plan.
+PlanSummary readPlanSummary(const QString &path);
+// Everything the extraction needs; PlanResultsError naming what is missing or damaged.
+PlanResults readPlanResults(const QString &path);
+
+// The channel bottom of a section as HEC-RAS's tables give it (Min Ch El): the lowest ground point
+// between the bank stations, both included; the lowest of the whole section when no point lies
+// between them; 0 for a section without ground points.
+float channelBottom(const std::vector<StationValue> &ground, const BankPair &banks);
+
+// The deck points of a structure face as the "Road" rows hold them (station, high, low): the road
+// top and the underside merged by station, each interpolated where only the other has a point.
+std::vector<StationHighLow> deckPoints(const std::vector<StationValue> &weir, const std::vector<StationValue> &lid);
+
+// Rebuilds Connection for the opened model, as the extraction and every opening of the stream
+// windows do: from the results file's reaches and junctions when the model is read through one,
+// otherwise from the geometry file (selectStream). A file that cannot be read is said, and the old
+// rows stay. False when the table was not rebuilt.
+bool selectStreamOf(const OpenModel &model, db::Database &db, Ui &ui);
+
+// The extraction stage of a model opened through its results file, in place of the report and
+// geometry readers: clears extractError first and leaves it empty on success, otherwise it holds
+// the failure. Structures this reader does not draw are said through ui as warnings.
+void readPlanResultsFile(db::Database &db, const QString &path, int profileCount, Extraction &extraction, Ui &ui);
+
+} // namespace tambril
