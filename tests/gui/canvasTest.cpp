@@ -6,6 +6,7 @@
 #include "drawing/palette.h"
 #include "gui/canvas/colourIndexDialog.h"
 #include "gui/canvas/drawingCanvas.h"
+#include "guiSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,20 +22,6 @@ using namespace tambril::drawing;
 using tambril::gui::DrawingCanvas;
 
 namespace {
-
-struct Application {
-    Application()
-    {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "test_gui";
-        static char *argv[] = {name, nullptr};
-        app = new QApplication(argc, argv);
-    }
-    QApplication *app;
-};
-const Application application;
 
 // A line (0, 0)-(100, 50) in red on layer 0, a circle at (50, 25) radius 10 and a line (0, 50)-(100, 0).
 std::unique_ptr<Document> sample()
@@ -321,6 +308,16 @@ TEST(DrawingCanvas, ShowsTheDrawingAndItsPickedFigures)
     canvas.redraw();
     shown = canvas.grab().toImage();
     EXPECT_TRUE(colourAt(shown, c.at(75, 12.5), QColor(Qt::white)));
+}
+
+TEST(CanvasScreens, DrawingWithPickedFigure)
+{
+    Canvas c;
+    Figure f(*c.canvas.document(), c.canvas.document()->entities[2].id);
+    f.setHighlighted(true);
+    f.showGrips(true);
+    c.canvas.redraw();
+    test::saveScreen(c.canvas, QStringLiteral("canvas-picked-figure"));
 }
 
 TEST(DrawingCanvas, ColourDialogGivesAnIndexOrByLayer)

@@ -1,0 +1,68 @@
+#include "guiSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QSet>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace tambril::test {
+
+namespace {
+
+// The one QApplication of the window tests.
+struct Application {
+    Application()
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "test_gui";
+        static char *argv[] = {name, nullptr};
+        app = new QApplication(argc, argv);
+    }
+    QApplication *app;
+};
+const Application application;
+
+QString screensFolder()
+{
+    const QString chosen = qEnvironmentVariable("TAMBRIL_SCREENS_DIR");
+    return chosen.isEmpty() ? QStringLiteral(TAMBRIL_BINARY_DIR "/screens") : chosen;
+}
+
+// A grab of one flat colour is a window that painted nothing.
+int distinctColours(const QImage &image, int enough)
+{
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); y += 3) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); x += 3) {
+            seen.insert(line[x]);
+            if (seen.size() >= enough)
+                return int(seen.size());
+        }
+    }
+    return int(seen.size());
+}
+
+} // namespace
+
+QString saveScreen(QWidget &widget, const QString &name)
+{
+    if (!widget.isVisible())
+        widget.show();
+    QApplication::processEvents();
+    const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_FALSE(image.isNull()) << name.toStdString();
+    EXPECT_GE(distinctColours(image, 3), 3) << name.toStdString() << " painted nothing";
+    const QString folder = screensFolder();
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+    return path;
+}
+
+} // namespace tambril::test
