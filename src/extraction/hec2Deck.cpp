@@ -20,18 +20,14 @@ float hec2Field(std::string_view card, int k)
 }
 
 Hec2Cards::Hec2Cards(const QByteArray &deck)
-    : rest_(deck.constData(), size_t(deck.size()))
+    : lines_(deck)
 {
 }
 
 bool Hec2Cards::next(std::string_view &card)
 {
-    while (!rest_.empty()) {
-        const size_t end = rest_.find('\n');
-        std::string_view line = rest_.substr(0, end);
-        rest_ = end == std::string_view::npos ? std::string_view() : rest_.substr(end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    std::string_view line;
+    while (lines_.next(line)) {
         if (!line.empty() && line.front() == '*')
             continue;
         card = line.substr(0, kHec2CardWidth);
@@ -44,7 +40,7 @@ namespace {
 
 // A count written in a field, kept within what a deck can mean (a field holds at most 8
 // characters; an absurd value must not overflow the conversion).
-int countField(float v)
+int wholeCount(float v)
 {
     if (!(v == v))
         return 0;
@@ -158,14 +154,14 @@ Hec2Deck DeckReader::read()
                 s_.stations.push_back(hec2Field(card, k + 1));
             }
         } else if (type == QLatin1String("X4")) {
-            const std::vector<float> v = hec2ExtraPointValues(card, cards_, countField(hec2Field(card, 1)));
+            const std::vector<float> v = hec2ExtraPointValues(card, cards_, wholeCount(hec2Field(card, 1)));
             s_.extra.insert(s_.extra.end(), v.begin(), v.begin() + qsizetype(v.size() - v.size() % 2));
         } else if (type == QLatin1String("X2")) {
             s_.lowChord = hec2Field(card, 4);
             s_.highChord = hec2Field(card, 5);
-            s_.method = countField(hec2Field(card, 7));
+            s_.method = wholeCount(hec2Field(card, 7));
         } else if (type == QLatin1String("BT")) {
-            const int n = countField(hec2Field(card, 1));
+            const int n = wholeCount(hec2Field(card, 1));
             if (std::abs(n) > kHec2MostDeckPoints) {
                 out_.tooManyDeckPoints = true;
                 stopped_ = true;
@@ -190,7 +186,7 @@ void DeckReader::startSection(std::string_view card)
     n.open = true;
     n.number = hec2Field(card, 1);
     n.adjustment = hec2Field(card, 9);
-    const int points = countField(hec2Field(card, 2));
+    const int points = wholeCount(hec2Field(card, 2));
     const float left = hec2Field(card, 3), right = hec2Field(card, 4);
     if (points == 0) {
         // The previous section's ground again, raised or lowered by this section's adjustment; a

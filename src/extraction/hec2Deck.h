@@ -3,6 +3,7 @@
 // culverts and the number of profiles). Reading the deck touches no database.
 #pragma once
 
+#include "extraction/reportBlocks.h"
 #include "extraction/reportReader.h"
 
 #include <QByteArray>
@@ -29,7 +30,7 @@ public:
     bool next(std::string_view &card);
 
 private:
-    std::string_view rest_;
+    TextLines lines_;
 };
 
 // The values of a card whose values run on over continuation cards ("BT" and "X4"): `first` is the

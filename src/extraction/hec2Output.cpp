@@ -47,14 +47,10 @@ void sortRows(std::vector<Hec2WorkingRow> &rows)
 Hec2Summary readHec2Summary(const QByteArray &output)
 {
     Hec2Summary s;
-    std::string_view rest(output.constData(), size_t(output.size()));
+    TextLines lines(output);
+    std::string_view line;
     bool skipNext = false;
-    while (!rest.empty()) {
-        const size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    while (lines.next(line)) {
         if (!s.headerFound) {
             s.headerFound = isHeader(line);
             continue;

@@ -97,13 +97,9 @@ bool writeHec2WorkDeck(AppState &state, Ui &ui)
         out.write("\r\n", 2);
     };
     bool firstJ2 = true;
-    std::string_view rest(deck.constData(), size_t(deck.size()));
-    while (!rest.empty()) {
-        const size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    TextLines lines(deck);
+    std::string_view line;
+    while (lines.next(line)) {
         if (startsWithNoCase(line, "*FREE") && trimmed(columns(line, 6, 8)).empty()) {
             state.extraction.fail(kFreeFormat);
             ui.message(kFreeFormat, Icon::Information);
@@ -149,6 +145,12 @@ QString findHec2Program(const QString &programFolder)
 #endif
 }
 
+QString hec2MissingMessage(const QString &programFolder)
+{
+    return QStringLiteral("Can not find (") + QDir::toNativeSeparators(programFolder) + QDir::separator() +
+           QStringLiteral("HEC2.EXE) file.");
+}
+
 bool hec2Command(const QString &hec2Program, const QString &workFolder, Hec2Command &command, QString &problem)
 {
     // The work files by their names alone, from the work folder: no path with blanks or of a
@@ -190,9 +192,7 @@ void hec2Run(AppState &state, Processes &processes, Ui &ui)
     const QString program = findHec2Program(state.paths.programFolder);
     state.settings.hec2Program = program;
     if (program.isEmpty()) {
-        ui.message(QStringLiteral("Can not find (") + QDir::toNativeSeparators(state.paths.programFolder) +
-                       QDir::separator() + QStringLiteral("HEC2.EXE) file."),
-                   Icon::Information);
+        ui.message(hec2MissingMessage(state.paths.programFolder), Icon::Information);
         return;
     }
     Hec2Command command;

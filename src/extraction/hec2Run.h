@@ -37,6 +37,8 @@ bool writeHec2WorkDeck(AppState &state, Ui &ui);
 // The HEC-2 program of the program folder: hec2.exe on Windows; elsewhere hec2 or hec2.exe in any
 // letter case. "" when there is none.
 QString findHec2Program(const QString &programFolder);
+// What the person is told when the program folder has no HEC-2 program.
+QString hec2MissingMessage(const QString &programFolder);
 
 // How HEC-2 is started on the work files of `workFolder`: the program itself with the work files'
 // names, in the work folder; on a system other than Windows a Windows program runs through wine. False,

@@ -19,9 +19,8 @@ bool runHec2(AppState &state, StderrUi &ui)
 {
     const QString program = findHec2Program(state.paths.programFolder);
     if (program.isEmpty()) {
-        ui.message(QStringLiteral("Can not find (") + QDir::toNativeSeparators(state.paths.programFolder) +
-                       QDir::separator() + QStringLiteral("HEC2.EXE) file."),
-                   Icon::Error, QStringLiteral("--hec2-output reads the output of HEC-2 run elsewhere."));
+        ui.message(hec2MissingMessage(state.paths.programFolder), Icon::Error,
+                   QStringLiteral("--hec2-output reads the output of HEC-2 run elsewhere."));
         return false;
     }
     Hec2Command command;
