@@ -4,7 +4,7 @@
 // output; the first byte chooses shifted channel lengths (odd) or not. Nothing touches a database
 // or a file. Built and run by tools/fuzz/run-hec2, never by the default build.
 #include "extraction/hec2Deck.h"
-#include "extraction/hec2Output.h"
+#include "extraction/hec2Working.h"
 
 #include <cstdint>
 #include <cstdlib>
