@@ -24,12 +24,14 @@ bool sameFile(const QString &a, const QString &b)
     return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
 }
 
+#ifndef Q_OS_WIN
 // A program of Windows (or DOS): its file starts with the "MZ" signature.
 bool isWindowsProgram(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) && f.read(2) == "MZ";
 }
+#endif
 
 } // namespace
 
