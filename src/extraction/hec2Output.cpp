@@ -119,6 +119,13 @@ bool readHec2Output(AppState &state, db::Database &db, Ui &ui)
     }
 
     const Hec2Working working = buildHec2Working(summary, deck.profileCount, deck, extraction.hec2ShiftedLengths);
+    if (working.rows.empty()) {
+        // HEC-2 has not finished (or stopped) before its first section: nothing to build from yet.
+        const QString why = QStringLiteral("HEC-2's summary table has no section yet.");
+        extraction.fail(QStringLiteral("ERROR: Extracting HEC-2 output file."), why);
+        ui.message(extraction.extractError, Icon::Information, why);
+        return false;
+    }
     try {
         auto tx = db.transaction();
         writeTables(db, deck, working, deck.profileCount);

@@ -16,7 +16,8 @@ void makeHec2WorkingTb(db::Database &db, int profileCount);
 // Extract Data for a HEC-2 data file: reads the work deck and HEC-2's output of the program's work
 // folder into "hec2bank", "hec2gr", "Working" and the work header, empties "landmark" and "Panel",
 // and sets the model's profile count. True when the Working table was built (its warnings told).
-// An output without the summary table deletes the work files and changes no table.
+// An output without the summary table deletes the work files and changes no table; one whose
+// table has no section yet (HEC-2 still at work) changes nothing either.
 bool readHec2Output(AppState &state, db::Database &db, Ui &ui);
 
 } // namespace tambril

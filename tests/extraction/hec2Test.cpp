@@ -171,6 +171,14 @@ TEST(Hec2Failures, EachConditionSaysItsMessage)
     EXPECT_FALSE(desk.extract());
     EXPECT_EQ(desk.ui.messageTexts(), QStringList{"ERROR: reading HEC-2 input/output file."});
 
+    // HEC-2 still at work: the table has begun, no section is written yet.
+    desk.ui.messages.clear();
+    writeFile(work.output(), fileBytes(deckPath("bridge.out")).left(fileBytes(deckPath("bridge.out")).indexOf("QWEIR") + 7));
+    EXPECT_FALSE(desk.extract());
+    EXPECT_EQ(desk.ui.messageTexts(), QStringList{"ERROR: Extracting HEC-2 output file."});
+    EXPECT_EQ(dumpRows(desk.systemDb, workingSelect()), working);
+    EXPECT_TRUE(QFileInfo::exists(work.output()));
+
     desk.ui.messages.clear();
     desk.hec2Wrote(deckPath("noheader.out"));
     EXPECT_FALSE(desk.extract());
