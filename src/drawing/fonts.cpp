@@ -157,6 +157,11 @@ double OutlineFont::advance(char32_t c) const
     return a;
 }
 
+QTransform OutlineFont::rawToCap() const
+{
+    return QTransform::fromScale(widthScale_ / unit_, -1 / unit_);
+}
+
 const QPainterPath &OutlineFont::glyph(char32_t c) const
 {
     const auto found = glyphs_.constFind(c);

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QTransform>
 #include <QString>
 #include <memory>
 
@@ -30,6 +31,10 @@ public:
     // What the font is, for messages and tests ("rowmant", "LiberationSansNarrow-Regular.ttf").
     virtual QString name() const = 0;
     double width(const QString &text) const;
+    // The font file's own glyphs, for output that keeps texts as text (a PDF): the raw font and
+    // the map from its pixels (y down) to cap-height units. Null for stroke fonts.
+    virtual const QRawFont *rawFont() const { return nullptr; }
+    virtual QTransform rawToCap() const { return {}; }
 };
 
 // A Hershey font (.jhf): glyphs for the characters 32 to 127, strokes in whole units, the capital
@@ -67,6 +72,8 @@ public:
     double descent() const override { return descent_; }
     const QPainterPath &glyph(char32_t c) const override;
     QString name() const override { return name_; }
+    const QRawFont *rawFont() const override { return &raw_; }
+    QTransform rawToCap() const override;
 
 private:
     QRawFont raw_;
