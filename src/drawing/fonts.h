@@ -10,6 +10,7 @@
 #include <QTransform>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace tambril {
 class FontFiles;
@@ -72,11 +73,14 @@ public:
     double descent() const override { return descent_; }
     const QPainterPath &glyph(char32_t c) const override;
     QString name() const override { return name_; }
-    const QRawFont *rawFont() const override { return &raw_; }
+    // The face as the font database knows it, so that a PDF can embed it by its file.
+    const QRawFont *rawFont() const override;
     QTransform rawToCap() const override;
 
 private:
     QRawFont raw_;
+    QString path_;
+    mutable std::optional<QRawFont> registered_;
     double unit_ = 1; // pixels of the raw font per cap height
     double widthScale_ = 1;
     double descent_ = 0.3;

@@ -14,8 +14,13 @@ QString panelWindowFileOf(const QString &drawingPath)
 
 PanelWindowsRead printPanelAll(const QString &drawingPath)
 {
+    return readPanelWindowFile(panelWindowFileOf(drawingPath));
+}
+
+PanelWindowsRead readPanelWindowFile(const QString &path)
+{
     PanelWindowsRead read;
-    QFile file(panelWindowFileOf(drawingPath));
+    QFile file(path);
     if (!file.exists())
         return read;
     if (!file.open(QIODevice::ReadOnly)) {

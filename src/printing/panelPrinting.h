@@ -28,6 +28,8 @@ struct PanelWindowsRead {
     bool ok = true;
     QString error;
 };
+// The records of a panel window file.
+PanelWindowsRead readPanelWindowFile(const QString &path);
 // printPanelAll: the panel window file of the drawing at drawingPath.
 PanelWindowsRead printPanelAll(const QString &drawingPath);
 
