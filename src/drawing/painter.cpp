@@ -277,9 +277,12 @@ private:
         const QColor c = colourOf(s);
         double width = 0;
         if (options_.penWidths) {
-            // A plotter's pen is as wide as it is, however thin.
+            // A plotter's pen is as wide as it is; one thinner than a device pixel draws the
+            // thinnest line the device has.
             if (s.colour >= 0 && s.colour < int(options_.penWidths->size()))
                 width = (*options_.penWidths)[size_t(s.colour)] * options_.pixelsPerMillimetre;
+            if (width < 1)
+                width = 0;
         } else {
             if (options_.pixelsPerMillimetre > 0 && s.lineWeight > 0)
                 width = s.lineWeight / 100.0 * options_.pixelsPerMillimetre;

@@ -83,4 +83,13 @@ void paintPage(QPainter &painter, drawing::Document &doc, const PrintSettings &s
     painter.restore();
 }
 
+bool printIt(drawing::Document &doc, const PrintSettings &applied, QPagedPaintDevice &device, bool textAsText)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    paintPage(painter, doc, applied, paperOf(device), textAsText);
+    return painter.end();
+}
+
 } // namespace tambril::printing

@@ -53,4 +53,9 @@ private:
 void paintPage(QPainter &painter, drawing::Document &doc, const PrintSettings &settings, const Paper &paper,
                bool textAsText);
 
+// printIt: one page of the settings the dialog applied on a paged device (a printer, the PDF
+// printer): the pens, colours 1 to 6 in black, the palette restored. False when the device
+// would not start.
+bool printIt(drawing::Document &doc, const PrintSettings &applied, QPagedPaintDevice &device, bool textAsText);
+
 } // namespace tambril::printing

@@ -223,6 +223,29 @@ void sendPdfEscapes(PdfPrinter &device, const QString &path)
     setPdfRunApp(device, true, QString());
 }
 
+PdfPrintResult printToPdfFile(PdfPrinter &printer, const QString &chosenPath, const QPageLayout &layout,
+                              const std::function<bool(QPagedPaintDevice &)> &print, Ui &ui)
+{
+    if (chosenPath.isEmpty())
+        return PdfPrintResult::Cancelled;
+    sendPdfEscapes(printer, chosenPath);
+    QString error;
+    if (!printer.beginDocument(layout, 600, &error)) {
+        ui.message(kPdfNotWrittenMessage, Icon::Error, error);
+        return PdfPrintResult::Failed;
+    }
+    if (!print(*printer.device())) {
+        printer.abortDocument();
+        ui.message(kPdfNotWrittenMessage, Icon::Error, QStringLiteral("the document could not be printed"));
+        return PdfPrintResult::Failed;
+    }
+    if (!printer.endDocument(&error)) {
+        ui.message(kPdfNotWrittenMessage, Icon::Error, error);
+        return PdfPrintResult::Failed;
+    }
+    return PdfPrintResult::Printed;
+}
+
 namespace {
 
 // A PDF text string: UTF-16BE with its byte order mark, in hexadecimal.

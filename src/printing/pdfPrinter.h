@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/documentViewer.h"
+#include "shell/ui.h"
 
 #include <QByteArray>
 #include <QPageLayout>
@@ -14,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QBuffer;
@@ -102,6 +104,17 @@ void setPdfRunApp(PdfPrinter &device, bool run, const QString &application);
 // Every escape of a PDF output, in the order it sends them: the chosen file, the document
 // information, compression (true, true, false, 1, 2) and the run-application setting.
 void sendPdfEscapes(PdfPrinter &device, const QString &path);
+
+// The messages of Print to PDF File.
+inline const QString kNoPdfPrinterMessage = QStringLiteral("ERROR: Can not find the PDF-XChange printer driver.");
+inline const QString kPdfNotWrittenMessage = QStringLiteral("The PDF file was not written; nothing was saved under its name.");
+
+// Print to PDF File with TAMBRIL's PDF printer, after the save dialog (chosenPath "" when it was
+// cancelled: nothing is printed). Every escape is sent, then print paints the one document's
+// pages on the device. Printed, Cancelled, or Failed after saying why.
+enum class PdfPrintResult { Printed, Cancelled, Failed };
+PdfPrintResult printToPdfFile(PdfPrinter &printer, const QString &chosenPath, const QPageLayout &layout,
+                              const std::function<bool(QPagedPaintDevice &)> &print, Ui &ui);
 
 // The document information dictionary as a PDF incremental update appended to a complete PDF
 // (its trailer and cross-reference table as QPdfWriter writes them): Title, Author, Subject,

@@ -30,6 +30,12 @@ void printSelectedPanel(PrintSettings &settings, const drawing::Box &panelWindow
     settings.windowPrint = true;
 }
 
+void selectDrawArea(PrintSettings &settings, QPointF first, QPointF second)
+{
+    settings.printWindow = drawing::Box(first.x(), first.y(), second.x(), second.y());
+    settings.windowPrint = true;
+}
+
 double millimetresPer(LengthUnit unit)
 {
     return unit == LengthUnit::Inches ? kMillimetresPerFoot / 12 : 1;

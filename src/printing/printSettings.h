@@ -7,6 +7,7 @@
 
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPointF>
 #include <QString>
 #include <array>
 #include <optional>
@@ -39,12 +40,18 @@ struct PrintSettings {
     bool rememberScaleToFit = false, rememberBlack = false; // carried over a pick of the window
     std::array<double, kPenCount> penWidths = defaultPenWidths();
     double drawingScale = 0;    // the open sheet's horizontal scale times 12
+    QString printerName;        // the current printer
+    // Its paper and orientation: 11 x 17 inches landscape, no margins, until changed.
+    QPageLayout page{QPageSize(QPageSize::Tabloid), QPageLayout::Landscape, QMarginsF()};
 };
 
 // The editor's Print: the canvas's current view at one plotted foot to drawingScale units.
 void printDraw(PrintSettings &settings, const drawing::Box &currentView, double drawingScale);
 // One panel of Print All: its window widened by 10 drawing units on every side.
 void printSelectedPanel(PrintSettings &settings, const drawing::Box &panelWindow, double drawingScale);
+
+// After "Pick <": the window of the two corners picked, printed as a window.
+void selectDrawArea(PrintSettings &settings, QPointF first, QPointF second);
 
 // The unit of the dialog's Plotted and Origin boxes.
 enum class LengthUnit { Inches, Millimetres };
