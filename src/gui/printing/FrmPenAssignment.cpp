@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace tambril::gui {
@@ -63,6 +64,9 @@ FrmPenAssignment::FrmPenAssignment(std::array<double, printing::kPenCount> &penW
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help);
     connect(buttons, &QDialogButtonBox::accepted, this, &FrmPenAssignment::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &FrmPenAssignment::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { Q_EMIT helpRequested(52); });
+    // The heading over the list's columns: indented by the list's frame and its items' margin.
+    heading->setContentsMargins(list_->frameWidth() + list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin), 0, 0, 0);
 
     auto *left = new QVBoxLayout;
     left->addWidget(heading);
