@@ -3,8 +3,11 @@
 // in the order chosen; and their screenshots.
 #include "drawing/dxfReader.h"
 #include "drawing/palette.h"
+#include "database/database.h"
+#include "database/dialect.h"
 #include "gui/printing/FrmPenAssignment.h"
 #include "gui/printing/FrmPrintDialog.h"
+#include "gui/printing/dataPrinting.h"
 #include "guiSupport.h"
 #include "platform/settingsStore.h"
 #include "shell/settings.h"
@@ -206,4 +209,41 @@ TEST(PrintDialogScreens, PenAssignment)
     FrmPenAssignment pens(widths, palette);
     pens.list()->setCurrentRow(1);
     saveScreen(pens, QStringLiteral("pen-assignment"));
+}
+
+TEST(PrintGridData, ToThePdfPrinterOrSaysPrintingError)
+{
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("grid.mdb"));
+    {
+        db::Database d = db::Database::create(database);
+        d.createTable(QStringLiteral("Working"), {{QStringLiteral("River"), db::FieldType::Text, 20}, {QStringLiteral("Cum Dist"), db::FieldType::Single, 0}});
+        d.execute(QStringLiteral("INSERT INTO [Working] VALUES (?, ?)"), {QStringLiteral("Willow Creek"), 1250.5});
+    }
+    RecordingViewer viewer;
+    printing::PdfPrinter pdfPrinter(viewer);
+    const QString pdf = dir.filePath(QStringLiteral("grid.pdf"));
+    const struct {
+        QString printer, answer, table;
+        bool printed;
+        const char *says;
+    } cases[] = {
+        {printing::kPdfPrinterName, QString(), QStringLiteral("Working"), false, nullptr},
+        {printing::kPdfPrinterName, dir.filePath(QStringLiteral("none/x.pdf")), QStringLiteral("Working"), false, "Printing error..."},
+        {printing::kPdfPrinterName, pdf, QStringLiteral("Missing"), false, "Printing error..."},
+        {QStringLiteral("Printer That Went Away"), pdf, QStringLiteral("Working"), false, "Printing error..."},
+        {printing::kPdfPrinterName, pdf, QStringLiteral("Working"), true, nullptr},
+    };
+    for (const auto &c : cases) {
+        RecordingUi ui;
+        EXPECT_EQ(printGridData(database, c.table, c.printer, pdfPrinter, ui, [&](QWidget *) { return c.answer; }), c.printed)
+            << c.table.toStdString();
+        EXPECT_EQ(ui.messageTexts(), c.says ? QStringList{QLatin1String(c.says)} : QStringList()) << c.answer.toStdString();
+        EXPECT_EQ(QFile::exists(pdf), c.printed);
+    }
+    if (havePoppler()) {
+        const QString text = pdfText(pdf);
+        for (const char *t : {"Database Name: ", "River", "Cum Dist", "Willow Creek", "1250.5"})
+            EXPECT_TRUE(text.contains(QLatin1String(t))) << t;
+    }
 }
