@@ -6,6 +6,7 @@
 #include "printing/pdfPrinter.h"
 #include "printingFixture.h"
 #include "support/pdfTools.h"
+#include "support/testSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,6 +104,10 @@ TEST(PanelPdf, ChosenPanelsArePagesAtTrueScaleWithTextsFontsAndPens)
     const QString second = pdfText(p.pdf, 2);
     EXPECT_TRUE(second.contains("PANEL ONE OUTLINE")) << second.toStdString();
     EXPECT_TRUE(second.contains("ROMAN STROKES")) << second.toStdString();
+    // Vector output: no picture of the page, every line and text drawn as such.
+    const QStringList images = runProgram(QStringLiteral("pdfimages"), {QStringLiteral("-list"), p.pdf})
+                                   .out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(images.size(), 2) << "only pdfimages' two heading lines";
     const QStringList fonts = pdfFonts(p.pdf);
     EXPECT_FALSE(fonts.isEmpty());
     for (const QString &f : fonts)

@@ -12,7 +12,7 @@ namespace tambril::test {
 
 bool havePoppler()
 {
-    for (const char *program : {"pdfinfo", "pdftotext", "pdffonts", "pdftoppm"})
+    for (const char *program : {"pdfinfo", "pdftotext", "pdffonts", "pdftoppm", "pdfimages"})
         if (QStandardPaths::findExecutable(QLatin1String(program)).isEmpty())
             return false;
     return true;
