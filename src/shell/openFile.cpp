@@ -69,6 +69,16 @@ bool openHecRasModel(OpenModel &model, Ui &ui)
     return true;
 }
 
+int modelKindOfRecentFile(const QString &path)
+{
+    const QString upper = path.trimmed().toUpper();
+    if (upper.contains(QLatin1String(".MDB")))
+        return ProjectDatabase;
+    if (upper.contains(QLatin1String(".PRJ")) || isPlanResultsFileName(path.trimmed()))
+        return HecRasProject;
+    return Hec2DataFile;
+}
+
 bool openModelFile(AppState &state, const QString &path, SettingsStore &store, Ui &ui,
                    const std::function<void(AppState &, Ui &)> &hec2Run)
 {

@@ -164,3 +164,15 @@ TEST(OpenFile, AProjectOpensThroughItsResultsFileWhenTheReportCannotServe)
         EXPECT_EQ(d.ui.questions.size(), c.workingRows == 0 ? 1u : 0u);
     }
 }
+
+// A recent file reopens as the kind its name says; the letter case of the name does not matter.
+TEST(OpenFile, RecentFilesReopenAsTheKindTheirNameSays)
+{
+    const std::pair<const char *, int> cases[] = {
+        {"c:\\data\\river.prj", HecRasProject},  {"/data/RIVER.PRJ", HecRasProject},
+        {"/data/river.p01.hdf", HecRasProject},  {"/data/River.MDB", ProjectDatabase},
+        {"/data/river.dat", Hec2DataFile},       {"/data/river.hdf", Hec2DataFile},
+    };
+    for (const auto &[path, kind] : cases)
+        EXPECT_EQ(modelKindOfRecentFile(QString::fromUtf8(path)), kind) << path;
+}
