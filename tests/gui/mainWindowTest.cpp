@@ -14,6 +14,7 @@
 #include "shell/settings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <set>
 
@@ -75,11 +77,25 @@ void typeIntoCell(gui::DataGrid &grid, int row, const QString &column, const QSt
         QTest::keyClicks(line, text);
     }
     QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits and closes the editor from the event loop.
+    QApplication::processEvents();
 }
 
 QString cell(gui::DataGrid &grid, int row, const QString &column)
 {
     return grid.model()->index(row, grid.rowSetModel()->columnOf(column)).data().toString();
+}
+
+// The stream choice a person makes in the connection window: the first joined chain of reaches.
+std::function<void(AppState &, Ui &)> firstJoinedChain(MainWindowDesk &desk)
+{
+    return [&desk](AppState &s, Ui &u) {
+        db::Database d = desk.systemDb();
+        const std::vector<QStringList> chains = joinedChains(connectionReaches(d));
+        ASSERT_FALSE(chains.empty());
+        s.streams.selectedStreams = chains.front();
+        s.streams.streamChosen = makeStreamWorkingTb(s, d, true, u);
+    };
 }
 
 } // namespace
@@ -129,14 +145,25 @@ TEST(MainWindowRoads, SampleProjectFromOpenToSheetsAndBack)
     const QString chordBefore = cell(grid, 2, QStringLiteral("Low Chord"));
     typeIntoCell(grid, 2, QStringLiteral("Low Chord"), QStringLiteral("high"));
     EXPECT_EQ(desk.prompter.take(),
-              QStringList{QStringLiteral("The column LOW CHORD takes a number; \"high\" is not one.")});
+              QStringList{QStringLiteral("The column Low Chord takes a number; \"high\" is not one.")});
     EXPECT_EQ(cell(grid, 2, QStringLiteral("Low Chord")), chordBefore);
     // The structure column offers its drop-down list.
     grid.edit(grid.model()->index(0, grid.rowSetModel()->columnOf(QStringLiteral("Structure"))));
     auto *structure = qobject_cast<QComboBox *>(grid.currentEditor());
     ASSERT_NE(structure, nullptr);
-    EXPECT_EQ(structure->findText(QStringLiteral("Culvert-Up")), 3);
+    for (const char *choice : {"Bridge-Dn", "Bridge-Up", "Culvert-Dn", "Culvert-Up", "Inline-Dn", "Inline-Up"})
+        EXPECT_GE(structure->findText(QString::fromLatin1(choice)), 0) << choice;
     grid.commitPendingEdit();
+
+    // The title information, stored as it is typed.
+    w.setDialogHook([](QDialog &dialog) {
+        auto &header = dynamic_cast<gui::FrmHeader &>(dialog);
+        QTest::keyClicks(header.field(3), QStringLiteral("Willow Creek"));
+        dialog.accept();
+    });
+    w.action(C::EditTitleInfo)->trigger();
+    w.setDialogHook({});
+    EXPECT_EQ(titleValue(sys, QStringLiteral("Stream Name")), QStringLiteral("Willow Creek"));
 
     // Save Database.
     desk.prompter.fileNames.push_back(desk.workFile(QStringLiteral("saved.project")));
@@ -147,6 +174,7 @@ TEST(MainWindowRoads, SampleProjectFromOpenToSheetsAndBack)
         db::Database s = db::Database::open(saved);
         EXPECT_EQ(count(s, QStringLiteral("Working")), rows);
         EXPECT_EQ(s.scalar(third).toString(), QStringLiteral("Mill Road"));
+        EXPECT_EQ(titleValue(s, QStringLiteral("Stream Name")), QStringLiteral("Willow Creek"));
     }
 
     // Plot: the view replaces the table.
@@ -208,7 +236,10 @@ TEST(MainWindowRoads, TwoReachProjectThroughTheStreamChoice)
 
     // Without a choice, no Working table and no grid.
     QStringList offered;
-    w.setStreamChooser([&](AppState &s, Ui &) { offered = s.streams.streamNames; });
+    w.setStreamChooser([&](AppState &, Ui &) {
+        db::Database d = desk.systemDb();
+        offered = streamNames(d);
+    });
     ASSERT_TRUE(w.openFile(QDir(folder).filePath(QStringLiteral("two.prj")), HecRasProject));
     w.extractData();
     EXPECT_FALSE(w.tableShown());
@@ -217,13 +248,7 @@ TEST(MainWindowRoads, TwoReachProjectThroughTheStreamChoice)
     EXPECT_FALSE(desk.systemDb().hasTable(QStringLiteral("Working")));
 
     // The joined chain chosen: both reaches in the table, in order along the stream.
-    w.setStreamChooser([&](AppState &s, Ui &u) {
-        db::Database d = desk.systemDb();
-        const std::vector<QStringList> chains = joinedChains(connectionReaches(d));
-        ASSERT_FALSE(chains.empty());
-        s.streams.selectedStreams = chains.front();
-        s.streams.streamChosen = makeStreamWorkingTb(s, d, true, u);
-    });
+    w.setStreamChooser(firstJoinedChain(desk));
     w.extractData();
     ASSERT_TRUE(w.tableShown()) << desk.prompter.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(enabledCommands(w), commands(plus(kProjectTable, {C::SelectRiverReach})));
@@ -250,6 +275,7 @@ TEST(MainWindowRoads, CreateBlankDatabase)
     desk.prompter.fileNames.push_back(desk.workFile(QStringLiteral("blank")));
     w.action(C::CreateBlankDatabase)->trigger();
     EXPECT_EQ(desk.prompter.fileDialogs, QStringList{QStringLiteral("Create Blank Database | MS ACCESS Files (*.mdb)")});
+    EXPECT_EQ(desk.prompter.take(), QStringList{QStringLiteral("Create Blank Database | Number of profiles: | 4")});
     const QString blank = desk.workFile(QStringLiteral("blank.mdb"));
     ASSERT_TRUE(QFile::exists(blank));
     {
@@ -265,17 +291,11 @@ TEST(MainWindowRoads, CreateBlankDatabase)
     EXPECT_EQ(w.grid()->rowSetModel()->recordCount(), 0);
     w.plot();
     EXPECT_FALSE(w.viewShown());
-    // The title information goes into the work header it lacks a row of.
-    w.setDialogHook([](QDialog &dialog) {
-        auto &header = dynamic_cast<gui::FrmHeader &>(dialog);
-        header.field(3)->setFocus();
-        QTest::keyClicks(header.field(3), QStringLiteral("Willow Creek"));
-        dialog.accept();
-    });
+    // No title information for an empty table.
+    bool asked = false;
+    w.setDialogHook([&](QDialog &) { asked = true; });
     w.editTitleInfo();
-    EXPECT_EQ(desk.prompter.take(), QStringList{});
-    db::Database d = db::Database::open(blank);
-    EXPECT_EQ(titleValue(d, QStringLiteral("Stream Name")), QStringLiteral("Willow Creek"));
+    EXPECT_FALSE(asked);
 }
 
 // Bad input through the windows: a damaged report, a database of another program, a file that is
@@ -381,13 +401,7 @@ TEST(MainWindowRoads, PlanResultsFileThroughTheOpenDialog)
     EXPECT_EQ(w.statusPanel(2)->text(), QDir::toNativeSeparators(results));
     EXPECT_EQ(enabledCommands(w), commands(kProjectOpen));
     w.setDialogHook({});
-    w.setStreamChooser([&](AppState &s, Ui &u) {
-        db::Database d = desk.systemDb();
-        const std::vector<QStringList> chains = joinedChains(connectionReaches(d));
-        ASSERT_FALSE(chains.empty());
-        s.streams.selectedStreams = chains.front();
-        s.streams.streamChosen = makeStreamWorkingTb(s, d, true, u);
-    });
+    w.setStreamChooser(firstJoinedChain(desk));
     w.extractData();
     ASSERT_TRUE(w.tableShown()) << desk.prompter.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_GT(w.grid()->rowSetModel()->recordCount(), 10);

@@ -292,6 +292,8 @@ void FrmMain::applyStates()
 int FrmMain::runDialog(QDialog &dialog)
 {
     if (dialogHook_) {
+        // Shown without waiting: the hook answers it as a person would.
+        dialog.show();
         dialogHook_(dialog);
         return dialog.result();
     }
@@ -536,7 +538,7 @@ void FrmMain::recomputeCumulativeDistance()
     const QString source = grid_->rowSetModel()->source();
     try {
         db::Database d = db::Database::open(state_.model.databaseName);
-        recomputeCumulativeDistance(d, source, *start, state_.panels);
+        tambril::recomputeCumulativeDistance(d, source, *start, state_.panels);
         grid_->showRows(d.openRowSet(source), source, state_.model.databaseName);
     } catch (const db::DbError &e) {
         ui_.message(QStringLiteral("The cumulative distance was not recomputed."), Icon::Error, e.text());

@@ -1,15 +1,15 @@
 #include "gui/main/FrmSelectDir.h"
 
+#include "gui/main/folderLists.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStorageInfo>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -20,19 +20,9 @@ FrmSelectDir::FrmSelectDir(const QString &start, QWidget *parent) : QDialog(pare
     setObjectName(QStringLiteral("FrmSelectDir"));
     setWindowTitle(QStringLiteral("Setup Default Directory"));
     selected_ = new QLineEdit(this);
-    folders_ = new QFileSystemModel(this);
-    folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    folders_->setRootPath(QString());
-    tree_ = new QTreeView(this);
-    tree_->setModel(folders_);
-    for (int c = 1; c < folders_->columnCount(); ++c)
-        tree_->hideColumn(c);
-    tree_->header()->hide();
+    tree_ = folderTree(this, &folders_);
     tree_->setMinimumSize(340, 260);
-    drives_ = new QComboBox(this);
-    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes())
-        if (volume.isValid() && volume.isReady())
-            drives_->addItem(QDir::toNativeSeparators(volume.rootPath()), volume.rootPath());
+    drives_ = driveList(this);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
 

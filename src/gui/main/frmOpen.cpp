@@ -1,5 +1,7 @@
 #include "gui/main/frmOpen.h"
 
+#include "gui/main/folderLists.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -8,13 +10,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStorageInfo>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -67,20 +67,9 @@ frmOpen::frmOpen(int lastKind, const QString &defaultDir, Opener opener, QWidget
     files_->setModel(fileModel_);
     files_->setMinimumSize(220, 240);
 
-    folderModel_ = new QFileSystemModel(this);
-    folderModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    folderModel_->setRootPath(QString());
-    folders_ = new QTreeView(this);
-    folders_->setModel(folderModel_);
-    for (int c = 1; c < folderModel_->columnCount(); ++c)
-        folders_->hideColumn(c);
-    folders_->header()->hide();
+    folders_ = folderTree(this, &folderModel_);
     folders_->setMinimumSize(240, 240);
-
-    drives_ = new QComboBox(this);
-    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes())
-        if (volume.isValid() && volume.isReady())
-            drives_->addItem(QDir::toNativeSeparators(volume.rootPath()), volume.rootPath());
+    drives_ = driveList(this);
     fileType_ = new QComboBox(this);
     fileType_->setEditable(true);
     fileType_->setInsertPolicy(QComboBox::NoInsert);

@@ -33,6 +33,16 @@ QMessageBox::Icon boxIcon(Icon icon)
 
 WindowUi::WindowUi(QWidget *window) : window_(window) {}
 
+void WindowUi::setWindow(QWidget *window)
+{
+    window_ = window;
+}
+
+void WindowUi::setProgressBar(QProgressBar *bar)
+{
+    progressBar_ = bar;
+}
+
 void WindowUi::message(const QString &text, Icon icon, const QString &detail)
 {
     if (prompter_) {

@@ -44,8 +44,8 @@ public:
     // An input box: nullopt when cancelled.
     std::optional<QString> inputText(const QString &title, const QString &label, const QString &initial);
 
-    void setWindow(QWidget *window) { window_ = window; }
-    void setProgressBar(QProgressBar *bar) { progressBar_ = bar; }
+    void setWindow(QWidget *window);
+    void setProgressBar(QProgressBar *bar);
     void setPrompter(Prompter *prompter) { prompter_ = prompter; }
     Prompter *prompter() const { return prompter_; }
 
