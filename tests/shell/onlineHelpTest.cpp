@@ -33,7 +33,8 @@ TEST(OnlineHelp, OpensTheManualOrSaysWhatIsMissing)
             program.path(), [&](const QString &file) { opened << file; return c.viewerThere; }, ui);
         EXPECT_EQ(ui.messageTexts().join(QLatin1Char('|')), QString::fromUtf8(c.message));
         ASSERT_EQ(opened.size(), c.opened);
-        if (c.opened)
+        if (c.opened) {
             EXPECT_EQ(opened[0], QDir(program.path()).filePath(QStringLiteral("tambril.pdf")));
+        }
     }
 }

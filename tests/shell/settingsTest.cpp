@@ -157,8 +157,9 @@ TEST_F(SettingsFixture, ProgramSetupStoresThreeKeysOrRefuses)
         EXPECT_EQ(fresh.read(kAppName, kMainSection, QStringLiteral("HECRAS")).value_or(QStringLiteral("<absent>")), c.hecras);
         EXPECT_EQ(fresh.read(kAppName, kMainSection, QStringLiteral("DefaultDir")).value_or(QStringLiteral("<absent>")),
                   c.defaultDir);
-        if (c.outcome == SetupOutcome::Stored)
+        if (c.outcome == SetupOutcome::Stored) {
             EXPECT_EQ(fresh.read(kAppName, kMainSection, QStringLiteral("HEC2")), hec2);
+        }
         EXPECT_EQ(ui.messageTexts().join(QLatin1Char('|')), c.message);
     }
 }
