@@ -1,6 +1,7 @@
 #include "gui/main/dataGrid.h"
 
 #include "database/cellValue.h"
+#include "shell/numbers.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -14,6 +15,7 @@ void RowSetModel::setRowSet(db::RowSet rows, const QString &source, const QStrin
 {
     beginResetModel();
     rows_.emplace(std::move(rows));
+    looksIndexed_ = false;
     source_ = source;
     databasePath_ = databasePath;
     fetched_ = std::min(rows_->recordCount(), kFetchStep);
@@ -24,6 +26,7 @@ void RowSetModel::clear()
 {
     beginResetModel();
     rows_.reset();
+    looksIndexed_ = false;
     source_.clear();
     databasePath_.clear();
     fetched_ = 0;
@@ -37,15 +40,26 @@ int RowSetModel::recordCount() const
 
 ColumnLook &RowSetModel::look(const QString &column)
 {
+    looksIndexed_ = false;
     return looks_[column.toLower()];
+}
+
+void RowSetModel::indexLooks() const
+{
+    looksByColumn_.assign(rows_ ? size_t(rows_->fieldCount()) : 0, nullptr);
+    for (size_t c = 0; c < looksByColumn_.size(); ++c) {
+        const auto it = looks_.constFind(rows_->fieldName(int(c)).toLower());
+        if (it != looks_.constEnd())
+            looksByColumn_[c] = &it.value();
+    }
+    looksIndexed_ = true;
 }
 
 const ColumnLook *RowSetModel::lookOf(int column) const
 {
-    if (!rows_ || column < 0 || column >= rows_->fieldCount())
-        return nullptr;
-    const auto it = looks_.constFind(rows_->fieldName(column).toLower());
-    return it == looks_.constEnd() ? nullptr : &it.value();
+    if (!looksIndexed_)
+        indexLooks();
+    return column >= 0 && size_t(column) < looksByColumn_.size() ? looksByColumn_[size_t(column)] : nullptr;
 }
 
 int RowSetModel::columnOf(const QString &name) const
@@ -79,9 +93,14 @@ QString RowSetModel::shownText(int column, const db::Value &v) const
         for (const auto &[stored, word] : look->valueList)
             if (stored == v)
                 return word;
-    if (v.typeId() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'g', 10);
-    return v.toString();
+    switch (rows_->fieldType(column)) {
+    case db::FieldType::Single:
+        return singleText(float(v.toDouble()));
+    case db::FieldType::Double:
+        return doubleText(v.toDouble());
+    default:
+        return v.toString();
+    }
 }
 
 QVariant RowSetModel::data(const QModelIndex &index, int role) const

@@ -71,7 +71,12 @@ private:
     db::Value storedValue(int row, int column) const;
     QString shownText(int column, const db::Value &v) const;
 
+    // The looks by column position, made again when a look or the row set changed.
+    void indexLooks() const;
+
     mutable std::optional<db::RowSet> rows_;
+    mutable std::vector<const ColumnLook *> looksByColumn_;
+    mutable bool looksIndexed_ = false;
     QString source_, databasePath_;
     int fetched_ = 0;
     QHash<QString, ColumnLook> looks_; // by lower-cased column name

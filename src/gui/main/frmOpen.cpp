@@ -167,6 +167,11 @@ void frmOpen::chooseDirectory(const QString &path)
         return;
     directory_ = path;
     QDir::setCurrent(path);
+    // The tree shows the folder chosen, however it was chosen.
+    if (const QModelIndex at = folderModel_->index(path); at.isValid() && folders_->currentIndex() != at) {
+        folders_->setCurrentIndex(at);
+        folders_->scrollTo(at);
+    }
     files_->setRootIndex(fileModel_->setRootPath(path));
     applyPattern(patternOf(fileType_->currentIndex()));
 }
