@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <set>
 
@@ -111,6 +112,9 @@ TEST(MainWindowRoads, SampleProjectFromOpenToSheetsAndBack)
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("TAMBRIL Program"));
     EXPECT_EQ(enabledCommands(w), commands({}));
+    // Save with neither table nor view shown does nothing.
+    w.toolbarClick(C::ButtonSave);
+    EXPECT_TRUE(desk.prompter.fileDialogs.isEmpty());
 
     const QString project = desk.sampleProject();
     ASSERT_TRUE(w.openFile(project, HecRasProject));
@@ -124,6 +128,11 @@ TEST(MainWindowRoads, SampleProjectFromOpenToSheetsAndBack)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("TAMBRIL Program"));
     EXPECT_FALSE(w.progressBar()->isVisible());
     EXPECT_EQ(enabledCommands(w), commands(kProjectTable));
+    // Data while the table is shown does nothing.
+    QSignalSpy reset(w.grid()->model(), &QAbstractItemModel::modelReset);
+    w.toolbarClick(C::ButtonDatabase);
+    EXPECT_TRUE(w.tableShown());
+    EXPECT_EQ(reset.count(), 0);
     db::Database sys = desk.systemDb();
     const int rows = count(sys, QStringLiteral("Working"));
     ASSERT_GT(rows, 30);
