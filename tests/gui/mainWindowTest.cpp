@@ -122,7 +122,20 @@ TEST(MainWindowRoads, SampleProjectFromOpenToSheetsAndBack)
     EXPECT_EQ(enabledCommands(w), commands(kProjectOpen));
     EXPECT_TRUE(desk.prompter.take().isEmpty());
 
+    QStringList captions;
+    QObject::connect(&w, &QWidget::windowTitleChanged, [&](const QString &t) { captions << t; });
+    QSignalSpy progress(w.progressBar(), &QProgressBar::valueChanged);
     w.action(C::ButtonExtractData)->trigger();
+    // The stages named in the caption, the progress bar moved through them, the caption restored.
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Get_Report"), QStringLiteral("POSTPROCESS"),
+                                     QStringLiteral("PostDataProcess 2"), QStringLiteral("PostDataProcess 3"),
+                                     QStringLiteral("PostDataProcess 3 Downstream"),
+                                     QStringLiteral("PostDataProcess - finished..."), QStringLiteral("CULVERTDATAPROCESS"),
+                                     QStringLiteral("TAMBRIL Program")}));
+    QList<int> values;
+    for (const QList<QVariant> &v : progress)
+        values << v.at(0).toInt();
+    EXPECT_TRUE(values.contains(20) && values.contains(100) && values.contains(250)) << values.size();
     EXPECT_EQ(w.statusPanel(1)->text(), QStringLiteral("Extract Data"));
     ASSERT_TRUE(w.tableShown()) << desk.prompter.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("TAMBRIL Program"));

@@ -329,7 +329,9 @@ void FrmMain::openCommand()
         states_.setVisible(Command::HecrasProjectInfo, false);
         applyStates();
     });
-    if (runDialog(dialog) != QDialog::Accepted && state_.model.currentFile.isEmpty()) {
+    // Cancel: nothing is open.
+    if (runDialog(dialog) != QDialog::Accepted) {
+        state_.model.currentFile.clear();
         panels_[1]->clear();
         panels_[0]->clear();
     }
