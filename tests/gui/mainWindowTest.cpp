@@ -9,6 +9,7 @@
 #include "gui/main/FrmSetUp.h"
 #include "gui/main/dataGrid.h"
 #include "gui/main/frmOpen.h"
+#include "gui/main/frmSplash.h"
 #include "network/connection.h"
 #include "network/streamWorkingTable.h"
 #include "shell/settings.h"
@@ -539,4 +540,22 @@ TEST(MainWindowRoads, ClosingEmptiesTheWorkingTables)
     EXPECT_EQ(count(sys, QStringLiteral("Working")), 0);
     EXPECT_EQ(count(sys, QStringLiteral("Master")), 0);
     EXPECT_EQ(count(sys, QStringLiteral("work header")), 1);
+}
+
+// The splash hands over to the main window once: on a key, a click or its timer.
+TEST(MainWindowDialogs, SplashHandsOverOnce)
+{
+    for (const bool byKey : {true, false}) {
+        int handedOver = 0;
+        gui::FrmSplash splash([&] { ++handedOver; });
+        splash.show();
+        if (byKey)
+            QTest::keyClick(&splash, Qt::Key_Space);
+        else
+            QTest::mouseClick(&splash, Qt::LeftButton);
+        EXPECT_EQ(handedOver, 1);
+        EXPECT_FALSE(splash.isVisible());
+        splash.finish();
+        EXPECT_EQ(handedOver, 1);
+    }
 }
