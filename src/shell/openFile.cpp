@@ -90,10 +90,14 @@ bool openModelFile(AppState &state, const QString &path, SettingsStore &store, U
         m.currentFile.clear();
         return false;
     }
-    const bool kindKnown = m.modelKind == HecRasProject || m.modelKind == ProjectDatabase ||
-                           (m.modelKind == Hec2DataFile && hec2Run);
+    const bool kindKnown = m.modelKind == HecRasProject || m.modelKind == ProjectDatabase || m.modelKind == Hec2DataFile;
     if (file.isEmpty() || !QFileInfo(file).isFile() || !kindKnown) {
         ui.message(QStringLiteral("You must select a model and its related file."), Icon::Information);
+        m.currentFile.clear();
+        return false;
+    }
+    if (m.modelKind == Hec2DataFile && !hec2Run) {
+        ui.message(QStringLiteral("HEC-2 data files cannot be read by this version of the program."), Icon::Information);
         m.currentFile.clear();
         return false;
     }
