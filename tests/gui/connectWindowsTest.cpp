@@ -153,3 +153,25 @@ TEST(ConnectWindows, TwoReachProjectChosenThroughTheGraphAndThroughTheList)
     view.show();
     EXPECT_TRUE(view.showPlot());
 }
+
+TEST(ConnectWindowsScreens, GraphWithPickedReachAndList)
+{
+    TwoReachProject gen;
+    ASSERT_TRUE(gen.error.isEmpty()) << gen.error.toStdString();
+    OpenedHecRasProject p(gen.project);
+    bool shown = false;
+    p.services.chooseStream = [&](AppState &state, Ui &ui) {
+        FrmConnect w(state, ui);
+        w.show();
+        shown = true;
+        clickReach(*w.canvas(), chain(state).front());
+        saveScreen(w, QStringLiteral("river-reach-connection"));
+        w.action(QStringLiteral("Exit"))->trigger();
+    };
+    ASSERT_TRUE(extractDatabase(p.state, p.services, p.ui));
+    ASSERT_TRUE(shown);
+    frmConnectList list(p.state, p.ui);
+    list.allList()->setCurrentRow(0);
+    list.moveOneButton()->click();
+    saveScreen(list, QStringLiteral("river-reach-selection"));
+}

@@ -151,7 +151,6 @@ TEST(ProfileViewWindow, LandmarkInsertedWhereTheViewIsClicked)
         rowsShown = w->grid()->rowCount();
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Landmark Table"));
         w->grid()->item(0, 2)->setText(QStringLiteral("MAIN ST"));
-        saveScreen(*w, QStringLiteral("landmark-table"));
         w->okButton()->click();
     });
     QTest::mouseClick(&s.view, Qt::LeftButton, {}, p);
@@ -331,4 +330,44 @@ TEST(PanelSelectWindow, NothingChosenIsRefusedThenTheChoiceIsKept)
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(setup.selectedPanels, (std::vector<int>{1, 2}));
     EXPECT_EQ(setup.selectedPanelCount, 2);
+}
+
+TEST(ProfileDialogScreens, EachDialog)
+{
+    ShownView s;
+    s.f.open().execute(QStringLiteral("INSERT INTO [Landmark] ([Cumulative Distance],[Elevation],[Text],[Orientation],"
+                                      "[adjusted],[underline]) VALUES (1500,25,'MAIN ST','V','C',1)"));
+    {
+        FrmPanelInfo w(s.f.state, s.f.ui);
+        saveScreen(w, QStringLiteral("panel-setup-information"));
+        w.tabs()->setCurrentIndex(1);
+        saveScreen(w, QStringLiteral("panel-setup-information-panels"));
+    }
+    {
+        FrmBackwater w(s.f.state, s.f.ui);
+        w.elevationBoxes()[0]->setText(QStringLiteral("25"));
+        w.elevationBoxes()[1]->setText(QStringLiteral("26"));
+        w.noteBox()->setText(QStringLiteral("BACKWATER FROM LAKE MICHIGAN"));
+        saveScreen(w, QStringLiteral("backwater-setup"));
+    }
+    {
+        FrmSelectProfile w(s.f.state, s.f.ui);
+        w.lists()->leftList()->setCurrentRow(0);
+        w.lists()->rightButton()->click();
+        saveScreen(w, QStringLiteral("select-profiles"));
+    }
+    {
+        PanelSetup setup;
+        frmPanelSelect w({1, 2, 3, 4, 5}, setup, s.f.ui);
+        w.lists()->leftList()->setCurrentRow(1);
+        w.lists()->rightButton()->click();
+        saveScreen(w, QStringLiteral("select-panels-to-print"));
+    }
+    {
+        FrmLandmark w(s.f.state, s.f.ui, nullptr, false);
+        w.getData(800, 30);
+        saveScreen(w, QStringLiteral("landmark-table"));
+        EXPECT_EQ(w.grid()->rowCount(), 2);
+    }
+    EXPECT_TRUE(s.f.ui.messages.empty()) << s.f.ui.messageTexts().join(QLatin1Char('|')).toStdString();
 }

@@ -197,6 +197,16 @@ void FrmConnect::removeSelection()
     panel1_->clear();
 }
 
+void FrmConnect::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The canvas has its size now: the whole graph fills it.
+    if (!shown_) {
+        shown_ = true;
+        canvas_->zoomExtents();
+    }
+}
+
 void FrmConnect::keyPressEvent(QKeyEvent *event)
 {
     // Esc belongs to the canvas (it clears the picks); it does not close the window.

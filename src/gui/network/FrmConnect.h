@@ -43,6 +43,7 @@ Q_SIGNALS:
 protected:
     void done(int result) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void loadGraph();
@@ -55,6 +56,7 @@ private:
     Ui &ui_;
     QString mode_;
     bool dragging_ = false;
+    bool shown_ = false;
     QMenuBar *menus_;
     DrawingCanvas *canvas_;
     QLabel *panel1_, *panel2_;

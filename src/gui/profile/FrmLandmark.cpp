@@ -58,7 +58,9 @@ void FrmLandmark::load()
         distance.numeric = true;
         GridColumn elevation(QStringLiteral("Elevation"), QStringLiteral("Elevation"));
         elevation.numeric = true;
-        columns = {distance, elevation, GridColumn(QStringLiteral("Text"), QStringLiteral("Text")),
+        GridColumn text(QStringLiteral("Text"), QStringLiteral("Text"));
+        text.width = 220;
+        columns = {distance, elevation, text,
                    choice(QStringLiteral("Orientation"), QStringLiteral("Orientation"))};
         if (rows.hasField(QStringLiteral("adjusted")))
             columns.push_back(choice(QStringLiteral("adjusted"), QStringLiteral("Adjusted")));

@@ -68,7 +68,7 @@ FrmPanelInfo::FrmPanelInfo(AppState &state, Ui &ui, QWidget *parent)
     addRow(grid, 0, 2, QStringLiteral("&Horizontal Scale:"), hScale_);
     addRow(grid, 1, 2, QStringLiteral("&Vertical Scale:"), vScale_);
     addRow(grid, 2, 2, QStringLiteral("Selected U&nit:"), unit_);
-    addRow(grid, 3, 2, QStringLiteral("Start &Panel No."), startPanel_);
+    addRow(grid, 3, 2, QStringLiteral("Start Panel N&o."), startPanel_);
     addRow(grid, 4, 2, QStringLiteral("Vertical D&atum:"), datum_);
     addRow(grid, 5, 2, QStringLiteral("&Legend Option:"), legend_);
     grid->setColumnStretch(1, 2);
@@ -78,7 +78,7 @@ FrmPanelInfo::FrmPanelInfo(AppState &state, Ui &ui, QWidget *parent)
     tabs_->addTab(first, QStringLiteral("Sheet &Information"));
 
     grid_ = new RecordGrid(ui, tabs_);
-    tabs_->addTab(grid_, QStringLiteral("Pa&nels"));
+    tabs_->addTab(grid_, QStringLiteral("&Panels"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace tambril::gui {
 
@@ -60,7 +61,6 @@ RecordGrid::RecordGrid(Ui &ui, QWidget *parent) : QTableWidget(parent), ui_(ui)
 {
     setItemDelegate(new ChoiceDelegate(columns_, this));
     setSelectionMode(QAbstractItemView::SingleSelection);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     horizontalHeader()->setStretchLastSection(true);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     connect(this, &QTableWidget::cellChanged, this, &RecordGrid::cellEdited);
@@ -104,6 +104,9 @@ void RecordGrid::fill()
     filling_ = false;
     for (int r = 0; r < rowCount(); ++r)
         showRow(r);
+    resizeColumnsToContents();
+    for (int c = 0; c < int(columns_.size()); ++c)
+        setColumnWidth(c, std::max(columnWidth(c), columns_[size_t(c)].width));
 }
 
 void RecordGrid::showRow(int row)

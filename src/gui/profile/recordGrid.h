@@ -21,6 +21,7 @@ struct GridColumn {
     QString header; // the column's caption
     bool numeric = false;
     bool locked = false;
+    int width = 0; // the column's least width in pixels; 0 for its contents' width
     QColor background; // invalid: the grid's own
     QStringList choices; // offered in a drop-down when not empty
     std::function<QString(const db::Value &)> show;     // stored value to text; plain text when empty
