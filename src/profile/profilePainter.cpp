@@ -86,7 +86,10 @@ private:
 
 class Drawer {
 public:
-    Drawer(QPainter &p, const PictureMapping &map) : p_(p), map_(map) {}
+    Drawer(QPainter &p, const PictureMapping &map, const PictureWindow &window)
+        : p_(p), map_(map), left_(std::min(window.left, window.right)), right_(std::max(window.left, window.right))
+    {
+    }
     void pen(const QColor &c, int width = 1)
     {
         QPen pen(c);
@@ -95,7 +98,13 @@ public:
         p_.setPen(pen);
         p_.setBrush(Qt::NoBrush);
     }
-    void line(double x1, double y1, double x2, double y2) { p_.drawLine(map_.toDevice(x1, y1), map_.toDevice(x2, y2)); }
+    void line(double x1, double y1, double x2, double y2)
+    {
+        // A line wholly left or right of the window draws nothing: a zoomed-in view costs what it shows.
+        if ((x1 < left_ && x2 < left_) || (x1 > right_ && x2 > right_))
+            return;
+        p_.drawLine(map_.toDevice(x1, y1), map_.toDevice(x2, y2));
+    }
     void rect(double x1, double y1, double x2, double y2)
     {
         p_.drawRect(QRectF(map_.toDevice(x1, y1), map_.toDevice(x2, y2)).normalized());
@@ -110,6 +119,7 @@ public:
 private:
     QPainter &p_;
     const PictureMapping &map_;
+    double left_, right_;
 };
 
 void drawPanels(Drawer &d, const ProfilePicture &pic, const ProfilePaintOptions &o)
@@ -157,7 +167,7 @@ void drawProfiles(Drawer &d, const ProfilePicture &pic, const StationUnion &cove
     for (int l = 1; l <= pic.drawnProfileCount; ++l) {
         d.pen(profileColour(l));
         // Points past a profile's last filled one are (0, 0): no segment runs to them.
-        const int points = l <= m.profilePointCount.count() ? m.profilePointCount[l] : m.nPts;
+        const int points = l <= m.profilePointCount.count() ? std::min(m.nPts, m.profilePointCount[l]) : m.nPts;
         for (int pt = 1; pt < points; ++pt)
             if (covered.holds(m.profileX(pt, l)))
                 d.line(m.profileX(pt, l), m.profileWs(pt, l), m.profileX(pt + 1, l), m.profileWs(pt + 1, l));
@@ -232,7 +242,7 @@ ProfilePaint paintProfile(QPainter &painter, const QRectF &device, const Profile
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setClipRect(device);
-    Drawer d(painter, map);
+    Drawer d(painter, map, pic.window);
     ProfilePaint result = ProfilePaint::Drawn;
     try {
         const StationUnion covered(pic.panels);

@@ -26,7 +26,7 @@ FrmLandmark::FrmLandmark(AppState &state, Ui &ui, QWidget *parent, bool reloadOn
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &FrmLandmark::accept);
     connect(help_, &QPushButton::clicked, this, [this] { Q_EMIT helpRequested(44); });
-    resize(640, 320);
+    resize(760, 320);
 }
 
 void FrmLandmark::showEvent(QShowEvent *event)
