@@ -10,6 +10,13 @@
 #include "gui/main/dataGrid.h"
 #include "gui/main/frmAbout.h"
 #include "gui/main/frmOpen.h"
+#include "gui/network/FrmConnect.h"
+#include "gui/network/frmConnectList.h"
+#include "gui/profile/FrmBackwater.h"
+#include "gui/profile/FrmLandmark.h"
+#include "gui/profile/FrmPanelInfo.h"
+#include "gui/profile/FrmSelectProfile.h"
+#include "gui/profile/profileViewWidget.h"
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
 #include "profile/profileView.h"
@@ -82,6 +89,8 @@ FrmMain::FrmMain(AppState &state, SettingsStore &store, WorkingSession &session,
     viewArea_->setObjectName(QStringLiteral("profileView"));
     auto *viewLayout = new QVBoxLayout(viewArea_);
     viewLayout->setContentsMargins(0, 0, 0, 0);
+    view_ = new ProfileViewWidget(state_, ui_, viewArea_);
+    viewLayout->addWidget(view_);
     grid_ = new DataGrid(central);
     progress_ = new QProgressBar(central);
     progress_->setRange(0, kExtractionProgressMaximum);
@@ -102,6 +111,10 @@ FrmMain::FrmMain(AppState &state, SettingsStore &store, WorkingSession &session,
     buildToolBar();
     buildStatusBar();
 
+    connect(view_, &ProfileViewWidget::readout, this, [this](const QString &x, const QString &y) {
+        panels_[2]->setText(x);
+        panels_[3]->setText(y);
+    });
     connect(grid_->rowSetModel(), &RowSetModel::editRefused, this,
             [this](const QString &text, const QString &detail) { ui_.message(text, Icon::Information, detail); });
 
@@ -155,6 +168,19 @@ void FrmMain::buildActions()
     connect(action(Command::EditDatabase), &QAction::triggered, this, &FrmMain::editDatabase);
     connect(action(Command::EditTitleInfo), &QAction::triggered, this, &FrmMain::editTitleInfo);
     connect(action(Command::PanelingPlotting), &QAction::triggered, this, &FrmMain::plot);
+    connect(action(Command::EditPanelInfo), &QAction::triggered, this, &FrmMain::panelInfo);
+    connect(action(Command::SetupBackwater), &QAction::triggered, this, &FrmMain::setupBackwater);
+    connect(action(Command::SetupProfile), &QAction::triggered, this, &FrmMain::setupProfile);
+    connect(action(Command::EditLandmarkTable), &QAction::triggered, this, &FrmMain::editLandmarkTable);
+    const auto viewCommand = [this](Command c, void (ProfileViewWidget::*command)()) {
+        connect(action(c), &QAction::triggered, this, [this, command] {
+            if (viewShown())
+                (view_->*command)();
+        });
+    };
+    viewCommand(Command::ZoomIn, &ProfileViewWidget::zoomIn);
+    viewCommand(Command::ZoomOut, &ProfileViewWidget::zoomOut);
+    viewCommand(Command::FullExtent, &ProfileViewWidget::fullExtent);
     connect(action(Command::About), &QAction::triggered, this, &FrmMain::about);
     connect(action(Command::OnlineHelp), &QAction::triggered, this, &FrmMain::onlineHelp);
 }
@@ -196,8 +222,10 @@ void FrmMain::buildMenus()
     edit->addAction(action(Command::SetupBackwater));
     QMenu *select = edit->addMenu(commandText(Command::SelectRiverReach));
     actions_.insert(Command::SelectRiverReach, select->menuAction());
-    select->addAction(QStringLiteral("Select River/Reach From  Graphics"))->setObjectName(QStringLiteral("fromGraphics"));
-    select->addAction(QStringLiteral("Select River/Reach From List"))->setObjectName(QStringLiteral("fromList"));
+    connect(select->addAction(QStringLiteral("Select River/Reach From  Graphics")), &QAction::triggered, this,
+            [this] { selectRiverReach(true); });
+    connect(select->addAction(QStringLiteral("Select River/Reach From List")), &QAction::triggered, this,
+            [this] { selectRiverReach(false); });
     edit->addAction(action(Command::RecomputeCumulativeDistance));
     edit->addSeparator();
     edit->addAction(action(Command::EditDatabase));
@@ -214,6 +242,8 @@ void FrmMain::buildMenus()
         group->addAction(a);
     }
     horizontalText_->setChecked(true);
+    connect(horizontalText_, &QAction::triggered, this, [this] { state_.selection.verticalSectionText = 0; });
+    connect(verticalText_, &QAction::triggered, this, [this] { state_.selection.verticalSectionText = 1; });
     edit->addSeparator();
     edit->addAction(action(Command::PanelingPlotting));
 
@@ -412,8 +442,12 @@ void FrmMain::extractData()
                                 [this](AppState &s, Ui &u) {
                                     states_.streamChoiceOffered();
                                     applyStates();
-                                    if (streamChooser_)
+                                    if (streamChooser_) {
                                         streamChooser_(s, u);
+                                        return;
+                                    }
+                                    FrmConnect window(s, u, this);
+                                    runDialog(window);
                                 },
                                 {}};
     bool ready = false;
@@ -571,7 +605,78 @@ void FrmMain::plot()
     states_.viewShown();
     viewArea_->show();
     applyStates();
-    Q_EMIT plotReady();
+    view_->showPlot();
+}
+
+void FrmMain::redrawView()
+{
+    if (viewShown())
+        view_->fullProfile();
+}
+
+bool FrmMain::profileShown() const
+{
+    return viewShown() || (tableShown() && grid_->rowSetModel()->recordCount() > 0);
+}
+
+void FrmMain::panelInfo()
+{
+    if (!viewShown())
+        return;
+    FrmPanelInfo dialog(state_, ui_, this);
+    connect(&dialog, &FrmPanelInfo::profileChanged, this, &FrmMain::redrawView);
+    runDialog(dialog);
+}
+
+void FrmMain::setupBackwater()
+{
+    if (!profileShown())
+        return;
+    grid_->commitPendingEdit();
+    // The model is loaded again on OK only when the view shows it.
+    FrmBackwater dialog(state_, ui_, this, viewShown());
+    if (runDialog(dialog) == QDialog::Accepted)
+        redrawView();
+}
+
+void FrmMain::setupProfile()
+{
+    if (!profileShown())
+        return;
+    grid_->commitPendingEdit();
+    FrmSelectProfile dialog(state_, ui_, this, viewShown());
+    if (runDialog(dialog) == QDialog::Accepted)
+        redrawView();
+}
+
+void FrmMain::editLandmarkTable()
+{
+    if (viewShown()) {
+        view_->editLandmarkTable();
+        return;
+    }
+    if (!profileShown())
+        return;
+    grid_->commitPendingEdit();
+    FrmLandmark dialog(state_, ui_, this, false);
+    runDialog(dialog);
+}
+
+void FrmMain::selectRiverReach(bool fromGraphics)
+{
+    grid_->commitPendingEdit();
+    state_.streams.streamChosen = false;
+    if (fromGraphics) {
+        FrmConnect window(state_, ui_, this);
+        runDialog(window);
+    } else {
+        frmConnectList dialog(state_, ui_, this);
+        runDialog(dialog);
+    }
+    if (state_.streams.streamChosen) {
+        hideViewAndGrid();
+        showTable();
+    }
 }
 
 void FrmMain::saveDxfFileCommand()
@@ -627,8 +732,25 @@ void FrmMain::toolbarClick(Command button)
     case Command::ButtonMake:
         saveDxfFileCommand();
         break;
+    case Command::ButtonPanel:
+        panelInfo();
+        break;
+    case Command::ButtonZoomIn:
+    case Command::ButtonZoomOut:
+    case Command::ButtonFull:
+    case Command::ButtonPan:
+        if (viewShown()) {
+            if (button == Command::ButtonZoomIn)
+                view_->zoomIn();
+            else if (button == Command::ButtonZoomOut)
+                view_->zoomOut();
+            else if (button == Command::ButtonFull)
+                view_->fullExtent();
+            else
+                view_->pan();
+        }
+        break;
     default:
-        // The view's buttons (Panel, Zoom In, Zoom Out, Pan, Full) are handled by the view.
         break;
     }
 }

@@ -28,6 +28,7 @@ class WorkingSession;
 namespace tambril::gui {
 
 class DataGrid;
+class ProfileViewWidget;
 
 class FrmMain : public QMainWindow {
     Q_OBJECT
@@ -43,8 +44,9 @@ public:
     QMenu *fileMenu() const { return fileMenu_; }
     QToolBar *toolBar() const { return toolBar_; }
     DataGrid *grid() const { return grid_; }
-    // The place of the profile view, below the toolbar.
+    // The place of the profile view, below the toolbar, and the view.
     QWidget *viewArea() const { return viewArea_; }
+    ProfileViewWidget *profileView() const { return view_; }
     QProgressBar *progressBar() const { return progress_; }
     QLabel *statusPanel(int n) const; // 1 the last button, 2 the open file, 3 and 4 X and Y, 5 the clock
     bool tableShown() const;
@@ -72,6 +74,12 @@ public:
     void plot();
     void saveDxfFileCommand();
     void setupProgram();
+    void panelInfo();
+    void setupBackwater();
+    void setupProfile();
+    void editLandmarkTable();
+    // "Select River/Reach From  Graphics" (true) or "From List".
+    void selectRiverReach(bool fromGraphics);
     void projectInfo();
     void about();
     void onlineHelp();
@@ -86,8 +94,6 @@ Q_SIGNALS:
     // Commands whose windows live elsewhere.
     void printDataRequested();
     void dxfEditorRequested();
-    // The plot is ready to be drawn (the model loaded); the view draws it.
-    void plotReady();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -101,6 +107,9 @@ private:
     void bindGrid();
     void applyWorkingLooks();
     void hideViewAndGrid();
+    // The table shown with rows, or the view shown: what the profile and backwater setups need.
+    bool profileShown() const;
+    void redrawView();
     int runDialog(QDialog &dialog);
     QAction *addCommand(Command c, const QString &text);
 
@@ -119,6 +128,7 @@ private:
     QToolBar *toolBar_ = nullptr;
     DataGrid *grid_ = nullptr;
     QWidget *viewArea_ = nullptr;
+    ProfileViewWidget *view_ = nullptr;
     QProgressBar *progress_ = nullptr;
     QLabel *panels_[5] = {};
     QTimer clock_;
