@@ -10,6 +10,10 @@
 #include "gui/main/dataGrid.h"
 #include "gui/main/frmOpen.h"
 #include "gui/main/frmSplash.h"
+#include "gui/network/FrmConnect.h"
+#include "gui/network/frmConnectList.h"
+#include "gui/profile/FrmPanelInfo.h"
+#include "gui/profile/profileViewWidget.h"
 #include "network/connection.h"
 #include "network/streamWorkingTable.h"
 #include "shell/settings.h"
@@ -22,6 +26,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -206,6 +211,29 @@ TEST(MainWindowRoads, SampleProjectFromOpenToSheetsAndBack)
     EXPECT_FALSE(w.tableShown());
     EXPECT_EQ(enabledCommands(w), commands(plus(kProjectTable, kView)));
     EXPECT_GT(count(sys, QStringLiteral("Panel")), 0);
+    // Zoom Out widens the window shown, Full Extent restores it; the read-out follows the mouse.
+    const ProfileExtents full = desk.state.profile.extents;
+    w.toolbarClick(C::ButtonZoomOut);
+    EXPECT_LT(desk.state.profile.extents.viewMinX, full.viewMinX);
+    EXPECT_GT(desk.state.profile.extents.viewMaxX, full.viewMaxX);
+    w.action(C::FullExtent)->trigger();
+    EXPECT_EQ(desk.state.profile.extents.viewMinX, full.viewMinX);
+    EXPECT_EQ(desk.state.profile.extents.viewMaxX, full.viewMaxX);
+    QTest::mouseMove(w.profileView(), w.profileView()->rect().center());
+    EXPECT_TRUE(w.statusPanel(3)->text().startsWith(QStringLiteral("X:"))) << w.statusPanel(3)->text().toStdString();
+    // The Panel button: a new horizontal scale lays the panels out again.
+    const int panelsBefore = count(sys, QStringLiteral("Panel"));
+    w.setDialogHook([](QDialog &dialog) {
+        auto &panel = dynamic_cast<gui::FrmPanelInfo &>(dialog);
+        panel.horizontalScale()->setCurrentText(QStringLiteral("250"));
+        QTest::mouseClick(panel.okButton(), Qt::LeftButton);
+    });
+    w.toolbarClick(C::ButtonPanel);
+    w.setDialogHook({});
+    EXPECT_EQ(desk.state.panels.hScale, 250);
+    EXPECT_GT(count(sys, QStringLiteral("Panel")), panelsBefore);
+    EXPECT_EQ(sys.scalar(QStringLiteral("SELECT COUNT(*) FROM [Panel] WHERE [HScale]<>250")).toInt(), 0);
+    EXPECT_TRUE(w.viewShown());
 
     // Make: the sheets and the panel window file; then again, answering No to the overwrite question.
     desk.prompter.fileNames.push_back(desk.workFile(QStringLiteral("reach1.txt")));
@@ -257,27 +285,49 @@ TEST(MainWindowRoads, TwoReachProjectThroughTheStreamChoice)
                                           QStringLiteral("two"), QStringLiteral("--out"), folder});
     ASSERT_TRUE(gen.waitForFinished(60000) && gen.exitCode() == 0) << gen.readAllStandardError().toStdString();
 
-    // Without a choice, no Working table and no grid.
-    QStringList offered;
-    w.setStreamChooser([&](AppState &, Ui &) {
-        db::Database d = desk.systemDb();
-        offered = streamNames(d);
+    // Extract Data opens the connection graph; closed without a pick, it leaves no Working table.
+    bool graphShown = false;
+    w.setDialogHook([&](QDialog &dialog) {
+        auto &graph = dynamic_cast<gui::FrmConnect &>(dialog);
+        graphShown = true;
+        EXPECT_EQ(graph.windowTitle(), QStringLiteral("River/Reach Connection"));
+        graph.action(QStringLiteral("Exit"))->trigger();
     });
     ASSERT_TRUE(w.openFile(QDir(folder).filePath(QStringLiteral("two.prj")), HecRasProject));
     w.extractData();
+    EXPECT_TRUE(graphShown);
     EXPECT_FALSE(w.tableShown());
-    EXPECT_EQ(offered.size(), 2);
     EXPECT_TRUE(w.action(C::SelectRiverReach)->isEnabled());
     EXPECT_FALSE(desk.systemDb().hasTable(QStringLiteral("Working")));
 
-    // The joined chain chosen: both reaches in the table, in order along the stream.
-    w.setStreamChooser(firstJoinedChain(desk));
-    w.extractData();
+    // Select River/Reach From List: the joined chain moved across in its order, then OK.
+    QStringList chain;
+    {
+        db::Database d = desk.systemDb();
+        const std::vector<QStringList> chains = joinedChains(connectionReaches(d));
+        ASSERT_FALSE(chains.empty());
+        chain = chains.front();
+    }
+    ASSERT_EQ(chain.size(), 2);
+    w.setDialogHook([&](QDialog &dialog) {
+        auto &list = dynamic_cast<gui::frmConnectList &>(dialog);
+        for (const QString &reach : chain) {
+            const QList<QListWidgetItem *> found = list.allList()->findItems(reach, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << reach.toStdString();
+            list.allList()->setCurrentItem(found.front());
+            QTest::mouseClick(list.moveOneButton(), Qt::LeftButton);
+        }
+        QTest::mouseClick(list.okButton(), Qt::LeftButton);
+    });
+    w.selectRiverReach(false);
+    w.setDialogHook({});
     ASSERT_TRUE(w.tableShown()) << desk.prompter.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(enabledCommands(w), commands(plus(kProjectTable, {C::SelectRiverReach})));
     db::Database sys = desk.systemDb();
     EXPECT_EQ(sys.scalar(QStringLiteral("SELECT COUNT(DISTINCT [reach]) FROM [Working]")).toInt(), 2);
     EXPECT_EQ(w.grid()->rowSetModel()->recordCount(), count(sys, QStringLiteral("Working")));
+    const QString firstReach = chain.front().section(QLatin1Char('/'), 1).trimmed();
+    EXPECT_EQ(cell(*w.grid(), 0, QStringLiteral("Reach")).trimmed(), firstReach);
     w.plot();
     EXPECT_TRUE(w.viewShown());
 }
