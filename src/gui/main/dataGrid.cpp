@@ -95,7 +95,9 @@ QString RowSetModel::shownText(int column, const db::Value &v) const
                 return word;
     switch (rows_->fieldType(column)) {
     case db::FieldType::Single:
-        return singleText(float(v.toDouble()));
+        // Seven significant digits, as single values have always been shown: a distance summed in
+        // single precision (124.399994) reads as 124.4.
+        return QString::number(double(float(v.toDouble())), 'g', 7);
     case db::FieldType::Double:
         return doubleText(v.toDouble());
     default:
