@@ -371,6 +371,9 @@ TEST(ProfileDialogScreens, EachDialog)
     ShownView s;
     s.f.open().execute(QStringLiteral("INSERT INTO [Landmark] ([Cumulative Distance],[Elevation],[Text],[Orientation],"
                                       "[adjusted],[underline]) VALUES (1500,25,'MAIN ST','V','C',1)"));
+    ASSERT_TRUE(OpenData(s.f.state, false, s.f.ui));
+    ASSERT_TRUE(s.view.fullProfile());
+    saveScreen(s.view, QStringLiteral("profile-view-generated"));
     {
         FrmPanelInfo w(s.f.state, s.f.ui);
         saveScreen(w, QStringLiteral("panel-setup-information"));
