@@ -108,6 +108,16 @@ TEST(ConnectWindows, TwoReachProjectChosenThroughTheGraphAndThroughTheList)
         p.ui.messages.clear();
         w.action(QStringLiteral("List Selection"))->trigger();
         EXPECT_EQ(p.ui.messageTexts(), QStringList{selectedStreamsText(chosen)});
+        // Esc in the canvas lets every pick go; the window stays; the reaches are picked again.
+        QTest::keyClick(w.canvas(), Qt::Key_Escape);
+        EXPECT_TRUE(pickedLabels(*w.canvas()->document()).isEmpty());
+        EXPECT_TRUE(w.reachPanel()->text().isEmpty());
+        EXPECT_TRUE(w.isVisible());
+        p.ui.messages.clear();
+        w.action(QStringLiteral("List Selection"))->trigger();
+        EXPECT_EQ(p.ui.messageTexts(), QStringList{QStringLiteral("No River/Reach selected.")});
+        for (const QString &reach : chosen)
+            clickReach(*w.canvas(), reach);
         // After a zoom the next click only ends the zoom mode.
         w.action(QStringLiteral("Full Extent"))->trigger();
         EXPECT_EQ(w.mode(), QStringLiteral("ZOOM_EXTENDS"));

@@ -66,6 +66,15 @@ bool colourNear(const QImage &image, QPoint at, const QColor &colour)
     return false;
 }
 
+// The widget Tab moves the focus to from w.
+QWidget *nextTabStop(QWidget *w)
+{
+    for (QWidget *n = w->nextInFocusChain(); n && n != w; n = n->nextInFocusChain())
+        if ((n->focusPolicy() & Qt::TabFocus) && n->isVisibleTo(w->window()) && n->isEnabled())
+            return n;
+    return nullptr;
+}
+
 } // namespace
 
 TEST(ProfileViewWindow, ZoomWindowZoomOutFullExtentAndPan)
@@ -172,6 +181,26 @@ TEST(ProfileViewWindow, LandmarkInsertedWhereTheViewIsClicked)
     EXPECT_TRUE(colourNear(s.view.picture(), up, profileColours::landmark));
 }
 
+TEST(ProfileViewWindow, EditLandmarkTableAddsNoRowAndArmsTheInsert)
+{
+    ShownView s;
+    int rowsShown = -1;
+    whenModal<FrmLandmark>([&](FrmLandmark *w) {
+        rowsShown = w->grid()->rowCount();
+        w->okButton()->click();
+    });
+    s.view.popupMenu()->actions().at(1)->trigger(); // "Edit Landmark table"
+    EXPECT_EQ(rowsShown, 0);
+    EXPECT_EQ(s.f.count(QStringLiteral("SELECT count(*) FROM [Landmark]")), 0);
+    EXPECT_TRUE(s.view.view().landmarkInsertArmed);
+    // A zoom drag is no landmark: the release while dragging clears the insert.
+    s.view.zoomIn();
+    QTest::mousePress(&s.view, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseRelease(&s.view, Qt::LeftButton, {}, QPoint(300, 300));
+    EXPECT_FALSE(s.view.view().landmarkInsertArmed);
+    EXPECT_EQ(s.f.count(QStringLiteral("SELECT count(*) FROM [Landmark]")), 0);
+}
+
 TEST(PanelInfoWindow, NewScaleAppliedAndRefusedScales)
 {
     PlottedStream f;
@@ -241,6 +270,11 @@ TEST(BackwaterWindow, ElevationOfZeroRefusedThenBackwaterDrawn)
     w.show();
     ASSERT_EQ(w.elevationBoxes().size(), 2);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Backwater Setup"));
+    // Tab runs down the rows, then to the buttons.
+    EXPECT_EQ(nextTabStop(w.elevationBoxes()[0]), w.elevationBoxes()[1]);
+    EXPECT_EQ(nextTabStop(w.elevationBoxes()[1]), w.noteBox());
+    EXPECT_EQ(nextTabStop(w.noteBox()), w.okButton());
+    EXPECT_TRUE(w.okButton()->isDefault());
 
     w.elevationBoxes()[0]->setText(QStringLiteral("0"));
     w.elevationBoxes()[1]->setText(QStringLiteral("20"));
@@ -337,6 +371,9 @@ TEST(ProfileDialogScreens, EachDialog)
     ShownView s;
     s.f.open().execute(QStringLiteral("INSERT INTO [Landmark] ([Cumulative Distance],[Elevation],[Text],[Orientation],"
                                       "[adjusted],[underline]) VALUES (1500,25,'MAIN ST','V','C',1)"));
+    ASSERT_TRUE(OpenData(s.f.state, false, s.f.ui));
+    ASSERT_TRUE(s.view.fullProfile());
+    saveScreen(s.view, QStringLiteral("profile-view-generated"));
     {
         FrmPanelInfo w(s.f.state, s.f.ui);
         saveScreen(w, QStringLiteral("panel-setup-information"));

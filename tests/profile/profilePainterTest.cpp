@@ -62,8 +62,8 @@ Drawing draw(const AppState &state, const ProfileView &view)
     return d;
 }
 
-// Twenty sections 100 feet apart with two profiles, a bridge, a culvert, an inline weir and three
-// letters.
+// Twenty sections 100 feet apart with two profiles, a bridge, a culvert, an inline weir, three
+// letters, a station label and a structure label.
 struct SmallStream : ModelFixture {
     SmallStream() : ModelFixture(2)
     {
@@ -79,6 +79,8 @@ struct SmallStream : ModelFixture {
         rows[13].structure = QStringLiteral("INLINE-Dn");
         rows[14].structure = QStringLiteral("INLINE-Up");
         rows[13].highChord = 40;
+        rows[5].label = QStringLiteral("MAIN ST BRIDGE");
+        rows[11].label = QStringLiteral("Gage");
         rows[2].letter = QStringLiteral("A");
         rows[8].letter = QStringLiteral("B");
         rows[16].letter = QStringLiteral("C");
@@ -127,6 +129,15 @@ TEST(ProfilePainter, SmallStreamEverythingWhereTheModelPutsIt)
         EXPECT_TRUE(colourNear(d.image, centre + QPointF(r, 0), profileColours::letter)) << "letter " << i;
         EXPECT_FALSE(colourNear(d.image, centre, profileColours::letter, 0)) << "letter " << i;
     }
+    // Station labels red and structure labels green: ticks from one to two vertical inches below
+    // the panel's top.
+    ASSERT_EQ(m.labelCount, 1);
+    ASSERT_EQ(m.structLabelCount, 1);
+    const double tickY = panel.orginY + 9 * p.vScale - 1.1 * p.vScale; // above the bridge's chords
+    EXPECT_TRUE(colourNear(d.image, d.at(m.labelX[1], tickY), profileColours::stationLabel));
+    EXPECT_TRUE(colourNear(d.image, d.at(m.structLabelX[1], tickY), profileColours::structureLabel));
+    EXPECT_FALSE(colourNear(d.image, d.at(m.labelX[1], panel.orginY + 9 * p.vScale - 2.5 * p.vScale),
+                            profileColours::stationLabel));
     // The panel's frame in the panel colour at its corners.
     EXPECT_TRUE(colourNear(d.image, d.at(panel.orginX, panel.orginY), ProfilePaintOptions().panel));
     EXPECT_TRUE(colourNear(d.image, d.at(panel.orginX + 13 * p.hScale, panel.orginY + 9 * p.vScale),

@@ -58,6 +58,7 @@ FrmConnect::FrmConnect(AppState &state, Ui &ui, QWidget *parent)
 
     // Yellow reach lines on the canvas's dark paper.
     canvas_->paintOptions().background = Qt::black;
+    canvas_->setSnapMask(0);
     connect(canvas_, &DrawingCanvas::mouseDown, this, &FrmConnect::picked);
     connect(canvas_, &DrawingCanvas::keyPressed, this, [this](int key) {
         if (key == Qt::Key_Escape && !canvas_->isWaiting()) {

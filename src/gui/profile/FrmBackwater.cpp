@@ -53,6 +53,12 @@ FrmBackwater::FrmBackwater(AppState &state, Ui &ui, QWidget *parent, bool reload
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     ok_->setDefault(true);
+    QList<QWidget *> order(boxes_.begin(), boxes_.end());
+    order << note_ << ok_ << help_;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    if (!boxes_.isEmpty())
+        boxes_.front()->setFocus();
     connect(ok_, &QPushButton::clicked, this, &FrmBackwater::accept);
     connect(help_, &QPushButton::clicked, this, [this] { Q_EMIT helpRequested(31); });
 }

@@ -34,7 +34,7 @@ bool ProfileViewWidget::fullProfile()
     try {
         db::Database db = db::Database::open(state_.model.databaseName);
         panels_ = readPanelRows(db);
-    } catch (const db::DbError &e) {
+    } catch (const db::DbError &) {
         panels_.clear();
     }
     if (panels_.empty()) {
@@ -54,8 +54,10 @@ bool ProfileViewWidget::fullProfile()
 
 bool ProfileViewWidget::render()
 {
-    if (panels_.empty() || width() <= 0 || height() <= 0)
+    if (panels_.empty())
         return false;
+    if (width() <= 0 || height() <= 0)
+        return true; // drawn when the widget gets its size
     picture_ = QImage(size() * devicePixelRatioF(), QImage::Format_RGB32);
     picture_.setDevicePixelRatio(devicePixelRatioF());
     QPainter p(&picture_);

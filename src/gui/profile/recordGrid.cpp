@@ -155,7 +155,11 @@ void RecordGrid::cellEdited(int row, int column)
             beforeSave_(rows_);
         rows_.update();
     } catch (const db::DbError &e) {
-        rows_.cancelUpdate();
+        try {
+            rows_.cancelUpdate();
+        } catch (const db::DbError &) {
+            // Nothing was being edited.
+        }
         ui_.message(QStringLiteral("The row could not be saved."), Icon::Error, e.text());
     }
     showRow(row);
