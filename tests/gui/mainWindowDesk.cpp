@@ -84,6 +84,14 @@ QString MainWindowDesk::sampleProject()
     return QDir(to).filePath(QStringLiteral("sample.prj"));
 }
 
+bool MainWindowDesk::extractSample()
+{
+    if (!window->openFile(sampleProject(), HecRasProject))
+        return false;
+    window->extractData();
+    return window->tableShown();
+}
+
 QString MainWindowDesk::workFile(const QString &name) const
 {
     return QDir(work.path()).filePath(name);

@@ -55,6 +55,8 @@ struct MainWindowDesk {
     db::Database systemDb() const;
     // A copy of the bundled sample project in the work folder; its .prj file.
     QString sampleProject();
+    // The sample opened and extracted: true when its Working table is shown.
+    bool extractSample();
     QString workFile(const QString &name) const;
 };
 

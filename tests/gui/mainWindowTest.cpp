@@ -537,9 +537,7 @@ TEST(MainWindowDialogs, RecomputeCumulativeDistanceFromTheInputDialog)
     MainWindowDesk desk;
     ASSERT_TRUE(desk.window);
     gui::FrmMain &w = *desk.window;
-    ASSERT_TRUE(w.openFile(desk.sampleProject(), HecRasProject));
-    w.extractData();
-    ASSERT_TRUE(w.tableShown());
+    ASSERT_TRUE(desk.extractSample());
     const auto typeStart = [&](const QString &text) {
         w.setDialogHook([text](QDialog &dialog) {
             auto &input = dynamic_cast<gui::FrmInput &>(dialog);
@@ -581,9 +579,7 @@ TEST(MainWindowRoads, ClosingEmptiesTheWorkingTables)
     MainWindowDesk desk;
     ASSERT_TRUE(desk.window);
     gui::FrmMain &w = *desk.window;
-    ASSERT_TRUE(w.openFile(desk.sampleProject(), HecRasProject));
-    w.extractData();
-    ASSERT_TRUE(w.tableShown());
+    ASSERT_TRUE(desk.extractSample());
     w.show();
     w.close();
     db::Database sys = desk.systemDb();
