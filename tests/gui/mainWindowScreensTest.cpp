@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QListView>
+#include <QTest>
 
 using namespace tambril;
 using namespace tambril::test;
@@ -45,6 +47,10 @@ TEST(MainWindowScreens, Dialogs)
     {
         gui::frmOpen open(0, desk.work.path(), [](const QString &, int) { return false; });
         open.chooseDirectory(desk.workFile(QStringLiteral("sample")));
+        open.show();
+        // The file list is filled by the file system model's own thread.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return open.fileList()->model()->rowCount(open.fileList()->rootIndex()) > 0; }, 3000));
         saveScreen(open, QStringLiteral("dialog-frmOpen"));
     }
     {

@@ -19,6 +19,9 @@ QTreeView *folderTree(QWidget *parent, QFileSystemModel **model)
     for (int c = 1; c < folders->columnCount(); ++c)
         tree->hideColumn(c);
     tree->header()->hide();
+    // The folders are read by the model's own thread: the current one is scrolled to as they come.
+    QObject::connect(folders, &QFileSystemModel::directoryLoaded, tree,
+                     [tree] { tree->scrollTo(tree->currentIndex(), QAbstractItemView::PositionAtCenter); });
     *model = folders;
     return tree;
 }
