@@ -491,6 +491,9 @@ TEST(MainWindowDialogs, OpenDialogRefusesAChoiceWithoutAFile)
         auto &open = dynamic_cast<gui::frmOpen &>(dialog);
         open.chooseModel(2);
         EXPECT_EQ(open.pattern(), QStringLiteral("*.mdb"));
+        // Another folder keeps the pattern of the file type chosen.
+        open.chooseDirectory(desk.work.path());
+        EXPECT_EQ(open.pattern(), QStringLiteral("*.mdb"));
         EXPECT_FALSE(open.fileNameField()->isEnabled());
         open.chooseModel(1);
         EXPECT_TRUE(open.fileNameField()->isEnabled());
