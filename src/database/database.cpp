@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace tambril::db {
@@ -452,6 +453,40 @@ void RowSet::moveFirst()
 {
     pos_ = 0;
     skipDeleted(+1);
+}
+
+int RowSet::absolutePosition() const
+{
+    if (pos_ < 0 || live_ == 0)
+        return -1;
+    if (pos_ >= int(rows_.size()))
+        return live_;
+    if (live_ == int(rows_.size()))
+        return pos_;
+    return int(std::count(deleted_.begin(), deleted_.begin() + pos_, false));
+}
+
+void RowSet::setAbsolutePosition(int index)
+{
+    if (index < 0) {
+        pos_ = -1;
+        return;
+    }
+    if (index >= live_) {
+        pos_ = int(rows_.size());
+        return;
+    }
+    // Without deleted rows the place is the index itself; otherwise the live rows are counted.
+    if (live_ == int(rows_.size())) {
+        pos_ = index;
+        return;
+    }
+    pos_ = 0;
+    skipDeleted(+1);
+    for (int i = 0; i < index; ++i) {
+        ++pos_;
+        skipDeleted(+1);
+    }
 }
 
 void RowSet::moveLast()

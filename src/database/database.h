@@ -90,10 +90,16 @@ public:
     void movePrevious();
     // Number of rows (deleted rows excluded).
     int recordCount() const;
+    // The current row's place among the rows (deleted rows excluded), 0-based; -1 before the
+    // first row and recordCount() after the last. Moving to a place outside 0..recordCount()-1
+    // leaves the row set before the first or after the last row.
+    int absolutePosition() const;
+    void setAbsolutePosition(int index);
 
     int fieldCount() const { return int(names_.size()); }
     QString fieldName(int index) const { return names_.at(index); }
     const QStringList &fieldNames() const { return names_; }
+    FieldType fieldType(int index) const { return typeOf(index); }
     int fieldIndex(const QString &name) const; // -1 when absent
     bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
 

@@ -319,4 +319,31 @@ WorkingColumnRule workingColumnRule(const QString &column, int modelKind)
     return rule;
 }
 
+const std::vector<TitleField> &titleFields()
+{
+    static const std::vector<TitleField> fields = {
+        {QStringLiteral("Community Name:"), QStringLiteral("Community Name")},
+        {QStringLiteral("County Name:"), QStringLiteral("County Name")},
+        {QStringLiteral("State:"), QStringLiteral("State Name")},
+        {QStringLiteral("Stream Name:"), QStringLiteral("Stream Name")},
+        {QStringLiteral("Stream Distance:"), QStringLiteral("Stream Distance Label")},
+    };
+    return fields;
+}
+
+QString titleValue(db::Database &db, const QString &column)
+{
+    return db.scalar(QStringLiteral("SELECT %1 FROM [work header] ORDER BY rowid LIMIT 1").arg(db::bracket(column)))
+        .toString();
+}
+
+void storeTitleValue(db::Database &db, const QString &column, const QString &value)
+{
+    const db::Value first = db.scalar(QStringLiteral("SELECT MIN(rowid) FROM [work header]"));
+    if (first.isNull())
+        db.execute(QStringLiteral("INSERT INTO [work header] (%1) VALUES (?)").arg(db::bracket(column)), {value});
+    else
+        db.execute(QStringLiteral("UPDATE [work header] SET %1=? WHERE rowid=?").arg(db::bracket(column)), {value, first});
+}
+
 } // namespace tambril

@@ -2,8 +2,11 @@
 // an empty one made from scratch, and the checks and upgrades when one is shown.
 #pragma once
 
+#include "database/database.h"
+
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace tambril {
 
@@ -46,5 +49,16 @@ struct WorkingColumnRule {
 };
 constexpr unsigned highlightColour = 0xFFFFC0; // RGB 255, 255, 192
 WorkingColumnRule workingColumnRule(const QString &column, int modelKind);
+
+// The sheets' title information in the first row of [work header], as the title dialog shows it.
+struct TitleField {
+    QString label;  // "Community Name:"
+    QString column; // "Community Name"
+};
+const std::vector<TitleField> &titleFields();
+// The first row's text of a column; "" when Null or when the table has no row.
+QString titleValue(db::Database &db, const QString &column);
+// Stores the text in the first row, adding a row when the table has none.
+void storeTitleValue(db::Database &db, const QString &column, const QString &value);
 
 } // namespace tambril

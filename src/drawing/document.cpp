@@ -668,4 +668,14 @@ void Document::finishLoading()
     modified_ = false;
 }
 
+std::unique_ptr<Document> newDocument()
+{
+    auto doc = std::make_unique<Document>();
+    doc->addLineType(QStringLiteral("CONTINUOUS"), QStringLiteral("Solid line"));
+    doc->active.layer = doc->addLayer(QStringLiteral("0"), 7);
+    doc->active.textStyle = doc->addTextStyle(QStringLiteral("STANDARD"), QStringLiteral("txt"));
+    doc->setModified(false);
+    return doc;
+}
+
 } // namespace tambril::drawing

@@ -264,6 +264,9 @@ private:
     std::shared_ptr<const FontLibrary> fonts_;
 };
 
+// A new, empty drawing (R12): layer "0", the continuous line type and the STANDARD text style.
+std::unique_ptr<Document> newDocument();
+
 // From a block's coordinates to the coordinates of the figure that inserts it: the copy in the
 // given row and column of the insert's array.
 QTransform insertTransform(const InsertGeom &g, QPointF blockBase, int row, int column);

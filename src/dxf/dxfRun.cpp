@@ -38,20 +38,6 @@ QString upperOr(const db::RowSet &row, const QString &column, const QString &whe
     return row.isNull(column) ? whenNull : row.text(column).toUpper();
 }
 
-PanelRow panelRowOf(const db::RowSet &rs)
-{
-    PanelRow r;
-    r.startingStation = float(rs.number(QStringLiteral("Starting Station")));
-    r.endingStation = float(rs.number(QStringLiteral("Ending Station")));
-    r.startingElevation = float(rs.number(QStringLiteral("Starting Elevation")));
-    r.endingElevation = float(rs.number(QStringLiteral("Ending Elevation")));
-    r.orginX = float(rs.number(QStringLiteral("Orgin X")));
-    r.orginY = float(rs.number(QStringLiteral("Orgin Y")));
-    r.hScale = int(roundHalfEven(rs.number(QStringLiteral("HScale"))));
-    r.vScale = int(roundHalfEven(rs.number(QStringLiteral("VScale"))));
-    return r;
-}
-
 void check(const DxfStream &out)
 {
     if (out.result() != DxfResult::Success)

@@ -5,16 +5,10 @@
 
 #include "dxf/dxfStream.h"
 #include "dxf/dxfWriter.h"
+#include "profile/panels.h"
 
 namespace tambril {
 
-// A row of the Panel table.
-struct PanelRow {
-    float startingStation = 0, endingStation = 0;
-    float startingElevation = 0, endingElevation = 0;
-    float orginX = 0, orginY = 0;
-    int hScale = 0, vScale = 0; // the row's own scales
-};
 
 // A panel's values as its sheet uses them.
 struct SheetPanel {

@@ -172,13 +172,20 @@ std::vector<ReachLine> connectionReaches(db::Database &db)
 {
     std::vector<ReachLine> out;
     db::Statement s = db.prepare(
-        QStringLiteral("SELECT [river],[reach],[Junction Up],[Junction Dn] FROM [Connection] ORDER BY rowid"));
+        QStringLiteral("SELECT [river],[reach],[Junction Up],[Junction Dn],[Reach X1],[Reach Y1],[Reach X2],[Reach Y2],"
+                       "[text x],[text y] FROM [Connection] ORDER BY rowid"));
     while (s.step()) {
         ReachLine r;
         r.river = s.text(0).trimmed();
         r.reach = s.text(1).trimmed();
         r.junctionUp = s.text(2).trimmed();
         r.junctionDn = s.text(3).trimmed();
+        r.x1 = s.number(4);
+        r.y1 = s.number(5);
+        r.x2 = s.number(6);
+        r.y2 = s.number(7);
+        r.textX = s.number(8);
+        r.textY = s.number(9);
         out.push_back(std::move(r));
     }
     return out;

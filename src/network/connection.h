@@ -33,7 +33,7 @@ void writeConnection(db::Database &db, const std::vector<ReachLine> &reaches);
 
 // "river/reach" of every Connection row, names trimmed, in table order.
 QStringList streamNames(db::Database &db);
-// Every Connection row (names and junctions; the plan line is not read), in table order.
+// Every Connection row (names, junctions, plan line and label point), in table order.
 std::vector<ReachLine> connectionReaches(db::Database &db);
 
 // Whether the stream runs on from `downstream` into `upstream`: the junction at the upstream end

@@ -36,7 +36,7 @@ float bottomAt(const ProfileModel &m, float station, float previous)
     return previous;
 }
 
-struct PanelRow {
+struct LaidPanel {
     int panel;
     float start, end, bottom, top;
 };
@@ -196,7 +196,7 @@ bool computePanels(db::Database &db, const ProfileModel &m, const PanelSetup &se
         ui.message(QStringLiteral("ERROR: computePanels"), Icon::Error);
         return false;
     }
-    std::vector<PanelRow> rows;
+    std::vector<LaidPanel> rows;
     for (const PanelPlace &p : panelPlaces(m, hScale)) {
         const float bottom = float(panelBottom(p.channel, vScale));
         rows.push_back({int(rows.size()) + 1, p.start, p.end, bottom, float(bottom + panelInchesHigh * vScale)});
@@ -208,7 +208,7 @@ bool computePanels(db::Database &db, const ProfileModel &m, const PanelSetup &se
         db::Statement insert = db.prepare(QStringLiteral(
             "INSERT INTO [Panel] ([Panel],[Starting Station],[Ending Station],[Starting Elevation],"
             "[Ending Elevation],[Orgin X],[Orgin Y],[HScale],[VScale]) VALUES (?,?,?,?,?,?,?,?,?)"));
-        for (const PanelRow &r : rows) {
+        for (const LaidPanel &r : rows) {
             insert.bindAll({r.panel, double(r.start), double(r.end), double(r.bottom), double(r.top), double(r.start),
                             double(r.bottom), qlonglong(roundHalfEven(hScale)), qlonglong(roundHalfEven(vScale))});
             insert.run();
@@ -219,6 +219,29 @@ bool computePanels(db::Database &db, const ProfileModel &m, const PanelSetup &se
         return false;
     }
     return true;
+}
+
+PanelRow panelRowOf(const db::RowSet &rs)
+{
+    PanelRow r;
+    r.startingStation = float(rs.number(QStringLiteral("Starting Station")));
+    r.endingStation = float(rs.number(QStringLiteral("Ending Station")));
+    r.startingElevation = float(rs.number(QStringLiteral("Starting Elevation")));
+    r.endingElevation = float(rs.number(QStringLiteral("Ending Elevation")));
+    r.orginX = float(rs.number(QStringLiteral("Orgin X")));
+    r.orginY = float(rs.number(QStringLiteral("Orgin Y")));
+    r.hScale = int(roundHalfEven(rs.number(QStringLiteral("HScale"))));
+    r.vScale = int(roundHalfEven(rs.number(QStringLiteral("VScale"))));
+    return r;
+}
+
+std::vector<PanelRow> readPanelRows(db::Database &db)
+{
+    std::vector<PanelRow> rows;
+    db::RowSet rs = db.openRowSet(QStringLiteral("Select [Panel].* FROM [Panel]"));
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        rows.push_back(panelRowOf(rs));
+    return rows;
 }
 
 bool addPanelTb(db::Database &db)
@@ -336,10 +359,20 @@ void writePanelHeaderPage(db::Database &db, const PanelHeaderPage &page)
 
 bool panelHeaderPageComplete(const PanelHeaderPage &page, Ui &ui)
 {
-    if (isNumber(page.starting) && isNumber(page.ending) && isNumber(page.verticalScale))
-        return true;
-    ui.message(QStringLiteral("Please fill requred data fields."), Icon::Error);
-    return false;
+    if (!isNumber(page.starting) || !isNumber(page.ending) || !isNumber(page.verticalScale)) {
+        ui.message(QStringLiteral("Please fill requred data fields."), Icon::Error);
+        return false;
+    }
+    // A scale of 0 or one that is not a number would be written to the header and leave no panel
+    // to draw: it is refused before anything is written.
+    bool hOk = false, vOk = false;
+    const double h = page.horizontalScale.trimmed().toDouble(&hOk);
+    const double v = page.verticalScale.trimmed().toDouble(&vOk);
+    if (!hOk || !vOk || !(h > 0) || !(v > 0) || !std::isfinite(h) || !std::isfinite(v)) {
+        ui.message(QStringLiteral("The horizontal and vertical scales must be numbers greater than 0."), Icon::Error);
+        return false;
+    }
+    return true;
 }
 
 bool panelHeaderPageChanged(const PanelHeaderPage &remembered, const PanelHeaderPage &current)

@@ -21,6 +21,17 @@ class Ui;
 constexpr double panelInchesLong = 13;
 constexpr double panelInchesHigh = 9;
 
+// A row of the Panel table; a Null value reads as 0.
+struct PanelRow {
+    float startingStation = 0, endingStation = 0;
+    float startingElevation = 0, endingElevation = 0;
+    float orginX = 0, orginY = 0;
+    int hScale = 0, vScale = 0; // the row's own scales
+};
+PanelRow panelRowOf(const db::RowSet &rs);
+// Every row of [Panel], in table order.
+std::vector<PanelRow> readPanelRows(db::Database &db);
+
 // Rewrites [Panel] over the loaded rows of the model at setup.hScale and setup.vScale. On failure
 // (no rows, a scale that is not positive, an engine error) shows "ERROR: computePanels" and
 // returns false.
@@ -82,7 +93,8 @@ PanelHeaderPage readPanelHeaderPage(db::Database &db);
 void writePanelHeaderPage(db::Database &db, const PanelHeaderPage &page);
 
 // Start, end and vertical scale must be numbers; otherwise "Please fill requred data fields." is
-// shown and false returned.
+// shown and false returned. Both scales must then be numbers above 0, else "The horizontal and
+// vertical scales must be numbers greater than 0." is shown and false returned.
 bool panelHeaderPageComplete(const PanelHeaderPage &page, Ui &ui);
 // The four values whose change makes leaving the first page apply it.
 bool panelHeaderPageChanged(const PanelHeaderPage &remembered, const PanelHeaderPage &current);

@@ -2,6 +2,7 @@
 
 #include "database/database.h"
 #include "shell/appState.h"
+#include "shell/numbers.h"
 #include "shell/ui.h"
 
 #include <algorithm>
@@ -107,6 +108,26 @@ void ProfileView::fullExtent(ProfileExtents &e)
     e.viewMaxX = e.fullMaxX;
     e.viewMinElev = e.fullMinElev;
     e.viewMaxElev = e.fullMaxElev;
+}
+
+void panWindow(ProfileExtents &e, float dx, float dy)
+{
+    e.viewMinX += dx;
+    e.viewMaxX += dx;
+    e.viewMinElev += dy;
+    e.viewMaxElev += dy;
+}
+
+Readout moveReadout(double x, double y)
+{
+    return {QStringLiteral("X: ") + QString::fromLatin1(formHash(x, 2)),
+            QStringLiteral("Y: ") + QString::fromLatin1(formHash(y, 2))};
+}
+
+Readout releaseReadout(double x, double y)
+{
+    return {QStringLiteral("X: ") + QString::fromLatin1(formHash(x, 0)),
+            QStringLiteral("Y: ") + QString::fromLatin1(formHash(y, 1))};
 }
 
 void plotHeaderDefaults(db::Database &db, PanelSetup &setup)

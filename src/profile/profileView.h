@@ -63,6 +63,18 @@ struct ProfileView {
     void fullExtent(ProfileExtents &e);
 };
 
+// Pan: the window shown moves by (dx, dy) plot units; its size stays.
+void panWindow(ProfileExtents &e, float dx, float dy);
+
+// The coordinate read-out of the status bar: while the mouse moves "X: " and "Y: " with the
+// cursor's coordinates to two decimals ("#######.##"); after a button release the distance whole
+// and the elevation to one decimal ("######", "#######.#").
+struct Readout {
+    QString x, y;
+};
+Readout moveReadout(double x, double y);
+Readout releaseReadout(double x, double y);
+
 // The plot command up to the drawing: extractError stops it (shown), [work header] gets its
 // default row and scales when the table is shown, the model is loaded with the panels recomputed
 // when [Panel] is empty. False, with "ERROR: openData" when the load failed.

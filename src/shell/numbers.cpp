@@ -224,6 +224,14 @@ QByteArray formF4(double v)
     return fixedForm(v, 4, 0, false);
 }
 
+QByteArray formHash(double v, int decimals)
+{
+    QByteArray out = fixedForm(v, decimals, 0, false);
+    if (decimals <= 0 && out.endsWith('.'))
+        out.chop(1);
+    return out;
+}
+
 QByteArray formFixed2(double v)
 {
     return fixedForm(v, 2, 2, true);

@@ -38,6 +38,10 @@ enum class Precision { Single = 7, Double = 15 }; // significant digits of the S
 QByteArray formF5(double v);
 // F4 ("######.####"): no leading zero, the point always, up to four decimals; 12 -> "12.", 0 -> ".".
 QByteArray formF4(double v);
+// A form of "#" digits with the given number of decimals: no leading zero, up to that many
+// decimals; with decimals the point always, without none. 2: 12.5 -> "12.5", 12 -> "12.",
+// 0.25 -> ".25"; 0: 12.6 -> "13", 0 -> "".
+QByteArray formHash(double v, int decimals);
 // "#####0.00": at least one integer digit and two decimals; 0.0947 -> "0.09".
 QByteArray formFixed2(double v);
 // S: shortest text of at most 7 (single) or 15 (double) significant digits, no leading zero, no

@@ -69,6 +69,16 @@ bool openHecRasModel(OpenModel &model, Ui &ui)
     return true;
 }
 
+int modelKindOfRecentFile(const QString &path)
+{
+    const QString upper = path.trimmed().toUpper();
+    if (upper.contains(QLatin1String(".MDB")))
+        return ProjectDatabase;
+    if (upper.contains(QLatin1String(".PRJ")) || isPlanResultsFileName(path.trimmed()))
+        return HecRasProject;
+    return Hec2DataFile;
+}
+
 bool openModelFile(AppState &state, const QString &path, SettingsStore &store, Ui &ui,
                    const std::function<void(AppState &, Ui &)> &hec2Run)
 {
@@ -80,10 +90,14 @@ bool openModelFile(AppState &state, const QString &path, SettingsStore &store, U
         m.currentFile.clear();
         return false;
     }
-    const bool kindKnown = m.modelKind == HecRasProject || m.modelKind == ProjectDatabase ||
-                           (m.modelKind == Hec2DataFile && hec2Run);
+    const bool kindKnown = m.modelKind == HecRasProject || m.modelKind == ProjectDatabase || m.modelKind == Hec2DataFile;
     if (file.isEmpty() || !QFileInfo(file).isFile() || !kindKnown) {
         ui.message(QStringLiteral("You must select a model and its related file."), Icon::Information);
+        m.currentFile.clear();
+        return false;
+    }
+    if (m.modelKind == Hec2DataFile && !hec2Run) {
+        ui.message(QStringLiteral("HEC-2 data files cannot be read by this version of the program."), Icon::Information);
         m.currentFile.clear();
         return false;
     }

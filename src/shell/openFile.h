@@ -27,6 +27,10 @@ bool openHecRasModel(OpenModel &model, Ui &ui);
 // missing file are refused with the dialog's messages; a project database is checked and its
 // Working table shown; what opened goes to the top of the recent files. A HEC-2 data file goes to
 // hec2Run when one is given. True when the model is open.
+// The kind of model a recent file is opened as, from its name: a project database (.mdb), a
+// HEC-RAS project (.prj) or plan results file (.pNN.hdf), else a HEC-2 data file.
+int modelKindOfRecentFile(const QString &path);
+
 bool openModelFile(AppState &state, const QString &path, SettingsStore &store, Ui &ui,
                    const std::function<void(AppState &, Ui &)> &hec2Run = {});
 

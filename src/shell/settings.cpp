@@ -1,6 +1,9 @@
 #include "shell/settings.h"
 
 #include "shell/numbers.h"
+#include "shell/ui.h"
+
+#include <QDir>
 
 #include <QFileInfo>
 #include <functional>
@@ -123,6 +126,35 @@ bool recordRecentFile(const QString &path, Settings &settings, SettingsStore &st
 QString recentFileFromCaption(const QString &caption)
 {
     return caption.mid(3).trimmed();
+}
+
+SetupOutcome acceptProgramSetup(Settings &settings, SettingsStore &store, const QString &programFolder,
+                                const QString &hecrasField, const QString &directoryField, Ui &ui)
+{
+    const QString notSet = QStringLiteral("No");
+    QString hecras = notSet, directory = notSet;
+    if (!hecrasField.isEmpty()) {
+        if (!QFileInfo(hecrasField).isFile()) {
+            ui.message(QStringLiteral("Can not find HECRAS program you specified."), Icon::Error);
+            return SetupOutcome::ProgramNotFound;
+        }
+        hecras = hecrasField;
+    }
+    const QString hec2 = QDir::toNativeSeparators(QDir(programFolder).filePath(QStringLiteral("hec2.exe")));
+    if (!directoryField.isEmpty()) {
+        if (!QFileInfo(directoryField).isDir()) {
+            ui.message(QStringLiteral("Can not find DEFAULT Directory you specified."), Icon::Error);
+            return SetupOutcome::FolderNotFound;
+        }
+        directory = directoryField;
+    }
+    settings.hecrasProgram = hecras;
+    settings.hec2Program = hec2;
+    settings.defaultDir = directory;
+    store.write(kAppName, kMainSection, QStringLiteral("HECRAS"), hecras);
+    store.write(kAppName, kMainSection, QStringLiteral("HEC2"), hec2);
+    store.write(kAppName, kMainSection, QStringLiteral("DefaultDir"), directory);
+    return SetupOutcome::Stored;
 }
 
 } // namespace tambril

@@ -10,6 +10,8 @@
 
 namespace tambril {
 
+class Ui;
+
 inline const QString kAppName = QStringLiteral("TAMBRIL");
 inline const QString kMainSection = QStringLiteral("TAMBRIL");
 inline const QString kEditorSection = QStringLiteral("DXF EDITOR");
@@ -35,5 +37,17 @@ bool recordRecentFile(const QString &path, Settings &settings, SettingsStore &st
 
 // The path of a recent-file caption: the caption less "&N." and trimmed.
 QString recentFileFromCaption(const QString &caption);
+
+// What OK of the program setup dialog did.
+enum class SetupOutcome {
+    Stored,           // the three keys were stored; the dialog closes
+    ProgramNotFound,  // the HEC-RAS field names no file: told, the field is to be cleared, nothing stored
+    FolderNotFound,   // the directory field names no folder: told, nothing stored
+};
+// OK of the setup dialog with its two fields: HEC-RAS's program (or "" for none) and the default
+// data directory (or ""). HEC2 is always the program folder's hec2.exe; an empty field is stored
+// as "No".
+SetupOutcome acceptProgramSetup(Settings &settings, SettingsStore &store, const QString &programFolder,
+                                const QString &hecrasField, const QString &directoryField, Ui &ui);
 
 } // namespace tambril

@@ -1,4 +1,5 @@
 #include "database/database.h"
+#include "database/cellValue.h"
 #include "database/schema.h"
 
 #include <QDir>
@@ -168,6 +169,33 @@ TEST_F(DbFixture, RowSetsMoveEditAddAndDelete)
     EXPECT_EQ(empty.recordCount(), 0);
     EXPECT_THROW(empty.value("river"), DbError);
     EXPECT_THROW(rs.value("no such field"), DbError);
+}
+
+// A grid reads the row at a place directly: places count live rows only, and places outside the
+// rows leave the row set before the first or after the last row.
+TEST_F(DbFixture, RowSetsMoveToAPlaceAmongTheirLiveRows)
+{
+    RowSet rs = d.openRowSet("Select * From master Where [profno]=? ORDER BY [River Station]", {1});
+    ASSERT_EQ(rs.recordCount(), 3);
+    const auto stationAt = [&](int place) {
+        rs.setAbsolutePosition(place);
+        EXPECT_EQ(rs.absolutePosition(), place);
+        return rs.number("River Station");
+    };
+    const double first = stationAt(0), second = stationAt(1), third = stationAt(2);
+    rs.setAbsolutePosition(1);
+    rs.remove();
+    EXPECT_DOUBLE_EQ(stationAt(0), first);
+    EXPECT_DOUBLE_EQ(stationAt(1), third);
+    EXPECT_NE(second, third);
+    rs.setAbsolutePosition(-3);
+    EXPECT_TRUE(rs.bof());
+    EXPECT_EQ(rs.absolutePosition(), -1);
+    rs.setAbsolutePosition(2);
+    EXPECT_TRUE(rs.eof());
+    EXPECT_EQ(rs.absolutePosition(), 2);
+    rs.movePrevious();
+    EXPECT_DOUBLE_EQ(rs.number("River Station"), third);
 }
 
 TEST_F(DbFixture, TablesKeepTheirOrderAndNamesCompareWithoutCase)
@@ -376,4 +404,42 @@ TEST(DbSchema, SystemDatabaseHasEveryTableAndThePipeArchRows)
     EXPECT_EQ(schema::projectWorkingFields(5, 10).size(), 16u);
     EXPECT_EQ(schema::projectWorkingFields(3, 2).size(), 14u);
     EXPECT_EQ(schema::hec2WorkingFields(2).back().name, "Prof 2");
+}
+
+// What a person types into a grid cell, by the column's type: numbers checked before anything is
+// written, an emptied cell stored as Null.
+TEST(DbCells, TypedTextBecomesTheColumnsValueOrIsRefused)
+{
+    using tambril::db::cellValueFromText;
+    struct Case {
+        FieldType type;
+        const char *typed;
+        bool accepted;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {FieldType::Single, " 812.5 ", true, 812.5},
+        {FieldType::Single, "-3e2", true, -300.0},
+        {FieldType::Single, "", true, QVariant()},
+        {FieldType::Single, "abc", false, QVariant()},
+        {FieldType::Single, "12abc", false, QVariant()},
+        {FieldType::Single, "1,5", false, QVariant()},
+        {FieldType::Double, "inf", false, QVariant()},
+        {FieldType::Integer, "500", true, qlonglong(500)},
+        {FieldType::Integer, "2.5", false, QVariant()},
+        {FieldType::Integer, "40000", false, QVariant()},
+        {FieldType::Long, "40000", true, qlonglong(40000)},
+        {FieldType::Text, " Bridge-Up", true, QStringLiteral(" Bridge-Up")},
+        {FieldType::Boolean, "Yes", true, true},
+        {FieldType::Boolean, "maybe", false, QVariant()},
+    };
+    for (const Case &c : cases) {
+        const auto cell = cellValueFromText(QStringLiteral("Low Chord"), c.type, QString::fromUtf8(c.typed));
+        EXPECT_EQ(cell.accepted, c.accepted) << c.typed;
+        EXPECT_EQ(cell.value, c.value) << c.typed;
+        EXPECT_EQ(cell.refusal.isEmpty(), c.accepted) << c.typed;
+        if (!c.accepted) {
+            EXPECT_TRUE(cell.refusal.contains(QStringLiteral("Low Chord"))) << cell.refusal.toStdString();
+        }
+    }
 }

@@ -354,3 +354,21 @@ TEST(WorkingGrid, ColumnRules)
               (QStringList{"Bridge-Dn", "Bridge-Up", "Culvert-Dn", "Culvert-Up", "Inline-Dn", "Inline-Up"}));
     EXPECT_EQ(workingSource(Hec2DataFile), QStringLiteral("Select [Working].* FROM [Working] ORDER BY [Cum Dist],[Structure]"));
 }
+
+// The title dialog's edits: into the first row of the work header, a row made when there is none.
+TEST(TitleInfo, EditsGoToTheFirstRowOfTheWorkHeader)
+{
+    ModelFixture f(1);
+    const QString blank = QDir(f.dir.path()).filePath(QStringLiteral("titles.mdb"));
+    ASSERT_EQ(createBlankDb(f.state, 2, blank, f.ui), SaveResult::Saved);
+    db::Database d = db::Database::open(blank);
+    ASSERT_EQ(titleFields().size(), 5u);
+    EXPECT_EQ(titleValue(d, QStringLiteral("Stream Name")), QString());
+    storeTitleValue(d, QStringLiteral("Stream Name"), QStringLiteral("Sample Creek"));
+    storeTitleValue(d, QStringLiteral("County Name"), QStringLiteral("O'Brien"));
+    d.execute(QStringLiteral("INSERT INTO [work header] ([Stream Name]) VALUES ('second row')"));
+    storeTitleValue(d, QStringLiteral("Stream Name"), QStringLiteral("Sample Creek West"));
+    EXPECT_EQ(test::dumpRows(d, QStringLiteral("SELECT [Stream Name],[County Name] FROM [work header] ORDER BY rowid")),
+              (QStringList{QStringLiteral("Sample Creek West\tO'Brien"), QStringLiteral("second row\tNULL")}));
+    EXPECT_EQ(titleValue(d, QStringLiteral("county name")), QStringLiteral("O'Brien"));
+}

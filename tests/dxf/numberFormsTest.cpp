@@ -34,6 +34,21 @@ TEST(NumberForms, F4DropsTrailingZerosButKeepsThePoint)
         EXPECT_EQ(formF4(c.value).toStdString(), c.text) << c.value;
 }
 
+TEST(NumberForms, HashFormsKeepThePointOnlyWithDecimals)
+{
+    struct HashCase {
+        double value;
+        int decimals;
+        const char *text;
+    };
+    const HashCase cases[] = {
+        {12.5, 2, "12.5"}, {12, 2, "12."},   {0.25, 2, ".25"},   {-3.456, 2, "-3.46"}, {1234567.891, 2, "1234567.89"},
+        {12.6, 0, "13"},   {0, 0, ""},       {-40.2, 0, "-40"},  {101.34, 1, "101.3"}, {7, 1, "7."},
+    };
+    for (const HashCase &c : cases)
+        EXPECT_EQ(formHash(c.value, c.decimals).toStdString(), c.text) << c.value << " " << c.decimals;
+}
+
 TEST(NumberForms, Fixed2HasAnIntegerDigitAndTwoDecimals)
 {
     const Case cases[] = {

@@ -176,6 +176,42 @@ TEST(PanelSetupPage, LeavingRecomputesOnlyWhenScalesOrStationsChanged)
     EXPECT_EQ(readPanelHeaderPage(d).starting, QStringLiteral("100"));
 }
 
+TEST(PanelSetupPage, ScaleOfZeroOrTextIsRefusedBeforeAnythingIsWritten)
+{
+    struct Case {
+        const char *horizontal, *vertical, *message;
+    };
+    const QString scales = QStringLiteral("The horizontal and vertical scales must be numbers greater than 0.");
+    const Case cases[] = {
+        {"0", "5", "scales"}, {"500", "0", "scales"}, {"abc", "5", "scales"}, {"-100", "5", "scales"},
+        {"", "5", "scales"},  {"500", "x", "fields"}, {"500", "", "fields"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.horizontal) + "/" + c.vertical);
+        ModelFixture f(1);
+        f.addRows(test::risingStream(30, 1));
+        f.setStations(QStringLiteral("100"), QStringLiteral("3000"));
+        ASSERT_TRUE(OpenData(f.state, true, f.ui));
+        db::Database d = f.open();
+        PanelHeaderPage page = readPanelHeaderPage(d);
+        const PanelHeaderPage before = page;
+        const int panels = d.scalar(QStringLiteral("SELECT count(*) FROM [Panel]")).toInt();
+        page.horizontalScale = QString::fromLatin1(c.horizontal);
+        page.verticalScale = QString::fromLatin1(c.vertical);
+        PanelHeaderPage remembered = before;
+        EXPECT_FALSE(leavePanelHeaderPage(f.state, remembered, page, f.ui));
+        EXPECT_FALSE(applyPanelHeaderPage(f.state, page, f.ui));
+        const QString expected = QLatin1String(c.message) == QLatin1String("scales")
+            ? scales : QStringLiteral("Please fill requred data fields.");
+        EXPECT_EQ(f.ui.messageTexts(), QStringList(2, expected));
+        EXPECT_EQ(readPanelHeaderPage(d).horizontalScale, before.horizontalScale);
+        EXPECT_EQ(readPanelHeaderPage(d).verticalScale, before.verticalScale);
+        EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM [Panel]")).toInt(), panels);
+        EXPECT_EQ(f.state.panels.hScale, 500);
+        EXPECT_EQ(f.state.panels.vScale, 5);
+    }
+}
+
 TEST(PanelSetupPage, StartPanelNumberDatumAndLegend)
 {
     PanelSetup s;

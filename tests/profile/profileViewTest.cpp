@@ -129,6 +129,27 @@ TEST(ProfileView, ArmedLandmarkInsertTakesTheNextIdleReleaseOnly)
     EXPECT_FALSE(v.landmarkInsertArmed);
 }
 
+TEST(ProfileView, PanMovesTheWindowAndKeepsItsSize)
+{
+    ProfileExtents e = window(0, 100, 0, 10);
+    panWindow(e, -25, 2.5f);
+    EXPECT_FLOAT_EQ(e.viewMinX, -25);
+    EXPECT_FLOAT_EQ(e.viewMaxX, 75);
+    EXPECT_FLOAT_EQ(e.viewMinElev, 2.5f);
+    EXPECT_FLOAT_EQ(e.viewMaxElev, 12.5f);
+    EXPECT_FLOAT_EQ(e.fullMaxX, 100); // Full Extent still returns to the loaded window
+}
+
+TEST(ProfileView, ReadoutWhileMovingAndAfterARelease)
+{
+    const Readout moving = moveReadout(12345.678, 101.26);
+    EXPECT_EQ(moving.x, QStringLiteral("X: 12345.68"));
+    EXPECT_EQ(moving.y, QStringLiteral("Y: 101.26"));
+    const Readout released = releaseReadout(12345.678, 101.26);
+    EXPECT_EQ(released.x, QStringLiteral("X: 12346"));
+    EXPECT_EQ(released.y, QStringLiteral("Y: 101.3"));
+}
+
 TEST(PlotCommand, WorkHeaderGetsItsDefaultRowAndScales)
 {
     ModelFixture f(1);

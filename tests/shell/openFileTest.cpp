@@ -100,6 +100,7 @@ TEST(OpenFile, RefusalsKeepTheDialogsMessages)
         {notResults, NoModel, "You must select a model and its related file."},
         {notResults, HecRasProject, "is not a HEC-RAS plan results file: it is not an HDF5 file."},
         {notResults, ProjectDatabase, "This is not database for TAMBRIL program."},
+        {notResults, Hec2DataFile, "HEC-2 data files cannot be read by this version of the program."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.says);
@@ -163,4 +164,16 @@ TEST(OpenFile, AProjectOpensThroughItsResultsFileWhenTheReportCannotServe)
         // Only without a usable report or results file is the person asked to set HEC-RAS up.
         EXPECT_EQ(d.ui.questions.size(), c.workingRows == 0 ? 1u : 0u);
     }
+}
+
+// A recent file reopens as the kind its name says; the letter case of the name does not matter.
+TEST(OpenFile, RecentFilesReopenAsTheKindTheirNameSays)
+{
+    const std::pair<const char *, int> cases[] = {
+        {"c:\\data\\river.prj", HecRasProject},  {"/data/RIVER.PRJ", HecRasProject},
+        {"/data/river.p01.hdf", HecRasProject},  {"/data/River.MDB", ProjectDatabase},
+        {"/data/river.dat", Hec2DataFile},       {"/data/river.hdf", Hec2DataFile},
+    };
+    for (const auto &[path, kind] : cases)
+        EXPECT_EQ(modelKindOfRecentFile(QString::fromUtf8(path)), kind) << path;
 }

@@ -1,4 +1,5 @@
 #include "shell/settings.h"
+#include "shell/ui.h"
 #include "support/testSupport.h"
 
 #include <QDir>
@@ -127,4 +128,38 @@ TEST(SettingsStoreFailure, AnUnwritableStoreFailsTheRead)
     Settings s;
     EXPECT_FALSE(readSettings(s, store));
     EXPECT_FALSE(recentFileCaptions(s, store).has_value());
+}
+
+// OK of the setup dialog: what is stored for each pair of fields, and what is refused.
+TEST_F(SettingsFixture, ProgramSetupStoresThreeKeysOrRefuses)
+{
+    const QString ras = touch(QStringLiteral("ras.exe"));
+    const QString hec2 = QDir::toNativeSeparators(QDir(dir.path()).filePath(QStringLiteral("hec2.exe")));
+    struct Case {
+        QString program, folder;
+        SetupOutcome outcome;
+        QString hecras, defaultDir, message;
+    };
+    const Case cases[] = {
+        {ras, QString(), SetupOutcome::Stored, ras, QStringLiteral("No"), QString()},
+        {QString(), dir.path(), SetupOutcome::Stored, QStringLiteral("No"), dir.path(), QString()},
+        {dir.path() + QStringLiteral("/gone.exe"), dir.path(), SetupOutcome::ProgramNotFound, QStringLiteral("<absent>"),
+         QStringLiteral("<absent>"), QStringLiteral("Can not find HECRAS program you specified.")},
+        {ras, dir.path() + QStringLiteral("/gone"), SetupOutcome::FolderNotFound, QStringLiteral("<absent>"),
+         QStringLiteral("<absent>"), QStringLiteral("Can not find DEFAULT Directory you specified.")},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir own;
+        QSettingsStore fresh(own.path());
+        Settings s;
+        RecordingUi ui;
+        EXPECT_EQ(acceptProgramSetup(s, fresh, dir.path(), c.program, c.folder, ui), c.outcome) << c.program.toStdString();
+        EXPECT_EQ(fresh.read(kAppName, kMainSection, QStringLiteral("HECRAS")).value_or(QStringLiteral("<absent>")), c.hecras);
+        EXPECT_EQ(fresh.read(kAppName, kMainSection, QStringLiteral("DefaultDir")).value_or(QStringLiteral("<absent>")),
+                  c.defaultDir);
+        if (c.outcome == SetupOutcome::Stored) {
+            EXPECT_EQ(fresh.read(kAppName, kMainSection, QStringLiteral("HEC2")), hec2);
+        }
+        EXPECT_EQ(ui.messageTexts().join(QLatin1Char('|')), c.message);
+    }
 }

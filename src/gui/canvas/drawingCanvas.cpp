@@ -44,12 +44,7 @@ DrawingCanvas::~DrawingCanvas()
 
 void DrawingCanvas::newDrawing()
 {
-    auto doc = std::make_unique<Document>();
-    doc->addLineType(QStringLiteral("CONTINUOUS"), QStringLiteral("Solid line"));
-    doc->active.layer = doc->addLayer(QStringLiteral("0"), 7);
-    doc->active.textStyle = doc->addTextStyle(QStringLiteral("STANDARD"), QStringLiteral("txt"));
-    doc->setModified(false);
-    setDocument(std::move(doc));
+    setDocument(newDocument());
 }
 
 bool DrawingCanvas::openDrawing(const QString &path, QString *error)

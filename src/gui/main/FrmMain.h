@@ -1,0 +1,142 @@
+// The main window: the toolbar, the menus, the profile table (data grid) or the profile view, the
+// status bar with its clock and the progress bar. Every command goes to the core; the window keeps
+// the state of its commands (CommandStates) and shows it.
+#pragma once
+
+#include "gui/main/windowUi.h"
+#include "shell/appState.h"
+#include "shell/commandStates.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QTimer>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QToolBar;
+class QVBoxLayout;
+
+namespace tambril {
+class Processes;
+class SettingsStore;
+class WorkingSession;
+}
+
+namespace tambril::gui {
+
+class DataGrid;
+class ProfileViewWidget;
+
+class FrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    FrmMain(AppState &state, SettingsStore &store, WorkingSession &session, Processes &processes,
+            QWidget *parent = nullptr);
+    ~FrmMain() override;
+
+    WindowUi &ui() { return ui_; }
+    AppState &state() { return state_; }
+    const CommandStates &commandStates() const { return states_; }
+    QAction *action(Command c) const { return actions_.value(c); }
+    QMenu *fileMenu() const { return fileMenu_; }
+    QToolBar *toolBar() const { return toolBar_; }
+    DataGrid *grid() const { return grid_; }
+    // The place of the profile view, below the toolbar, and the view.
+    QWidget *viewArea() const { return viewArea_; }
+    ProfileViewWidget *profileView() const { return view_; }
+    QProgressBar *progressBar() const { return progress_; }
+    QLabel *statusPanel(int n) const; // 1 the last button, 2 the open file, 3 and 4 X and Y, 5 the clock
+    bool tableShown() const;
+    bool viewShown() const;
+    QList<QAction *> recentFileActions() const { return recent_; }
+
+    // The stream choice among several rivers and reaches (the connection window): sets
+    // streams.streamChosen when it built a Working table.
+    void setStreamChooser(std::function<void(AppState &, Ui &)> chooser) { streamChooser_ = std::move(chooser); }
+    // How the manual is handed to the desktop's PDF viewer (QDesktopServices by default).
+    void setDocumentOpener(std::function<bool(const QString &)> opener) { documentOpener_ = std::move(opener); }
+    // What a modal dialog of the window does before it waits (tests answer it here); null to leave it.
+    void setDialogHook(std::function<void(QDialog &)> hook) { dialogHook_ = std::move(hook); }
+
+    // The commands.
+    void openCommand();
+    bool openFile(const QString &path, int modelKind);
+    void openRecent(int entry); // 1 to 4
+    void extractData();
+    void editDatabase();
+    void saveDatabaseCommand();
+    void createBlankDatabase();
+    void editTitleInfo();
+    void recomputeCumulativeDistance();
+    void plot();
+    void saveDxfFileCommand();
+    void setupProgram();
+    void panelInfo();
+    void setupBackwater();
+    void setupProfile();
+    void editLandmarkTable();
+    // "Select River/Reach From  Graphics" (true) or "From List".
+    void selectRiverReach(bool fromGraphics);
+    void projectInfo();
+    void about();
+    void onlineHelp();
+    // The toolbar's click dispatch by button.
+    void toolbarClick(Command button);
+    // Rebuilds the recent-file entries of the File menu.
+    void listFileName();
+    // Shows the Working table of databaseName in the grid; false when it cannot be shown.
+    bool showTable();
+
+Q_SIGNALS:
+    // Commands whose windows live elsewhere.
+    void printDataRequested();
+    void dxfEditorRequested();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildActions();
+    void buildMenus();
+    void buildToolBar();
+    void buildStatusBar();
+    void applyStates();
+    void bindGrid();
+    void applyWorkingLooks();
+    void hideViewAndGrid();
+    // The table shown with rows, or the view shown: what the profile and backwater setups need.
+    bool profileShown() const;
+    void redrawView();
+    int runDialog(QDialog &dialog);
+    QAction *addCommand(Command c, const QString &text);
+
+    AppState &state_;
+    SettingsStore &store_;
+    WorkingSession &session_;
+    Processes &processes_;
+    WindowUi ui_;
+    CommandStates states_;
+    QHash<Command, QAction *> actions_;
+    QList<QAction *> recent_;
+    QAction *recentSeparator_ = nullptr;
+    QAction *horizontalText_ = nullptr;
+    QAction *verticalText_ = nullptr;
+    QMenu *fileMenu_ = nullptr;
+    QToolBar *toolBar_ = nullptr;
+    DataGrid *grid_ = nullptr;
+    QWidget *viewArea_ = nullptr;
+    ProfileViewWidget *view_ = nullptr;
+    QProgressBar *progress_ = nullptr;
+    QLabel *panels_[5] = {};
+    QTimer clock_;
+    bool extracting_ = false;
+    bool closed_ = false;
+    std::function<void(AppState &, Ui &)> streamChooser_;
+    std::function<bool(const QString &)> documentOpener_;
+    std::function<void(QDialog &)> dialogHook_;
+};
+
+} // namespace tambril::gui

@@ -1,0 +1,123 @@
+// The data grid: a table view over a database row set. The model reads and writes the row set
+// itself (no second copy of the rows) and hands rows to the view as it scrolls. Columns are hidden,
+// locked, coloured, given value lists (stored value and the word shown) or a drop-down list by
+// name. A typed value is checked against its column's type before anything is written.
+#pragma once
+
+#include "database/database.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QHash>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <optional>
+
+namespace tambril::gui {
+
+// How one column looks and behaves.
+struct ColumnLook {
+    bool hidden = false;
+    bool locked = false;
+    QColor background; // invalid: the view's own
+    // Stored values and the words shown for them; the editor offers the words.
+    QList<QPair<db::Value, QString>> valueList;
+    // Texts offered by the editor's drop-down list (the stored text is the one chosen).
+    QStringList dropDown;
+};
+
+class RowSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit RowSetModel(QObject *parent = nullptr);
+
+    // Shows the rows of a row set; source names it (table or statement) and databasePath the
+    // database it came from, for the window.
+    void setRowSet(db::RowSet rows, const QString &source, const QString &databasePath);
+    // Lets go of the row set and its connection.
+    void clear();
+    bool hasRowSet() const { return rows_.has_value(); }
+    // Rows of the row set, whether the view has fetched them yet or not.
+    int recordCount() const;
+    const QString &source() const { return source_; }
+    QString databasePath() const { return databasePath_; }
+
+    // The look of a column by name (compared without regard to case); new columns look plain.
+    ColumnLook &look(const QString &column);
+    const ColumnLook *lookOf(int column) const;
+    int columnOf(const QString &name) const;
+    // How many rows are handed to the view at a time.
+    static constexpr int kFetchStep = 256;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+Q_SIGNALS:
+    // A cell took a new value (written to the database with its row).
+    void cellChanged(int row, int column);
+    // A row was written to the database.
+    void rowSaved(int row);
+    // A typed value was not stored: the text says why.
+    void editRefused(const QString &text, const QString &detail);
+
+private:
+    db::Value storedValue(int row, int column) const;
+    QString shownText(int column, const db::Value &v) const;
+
+    // The looks by column position, made again when a look or the row set changed.
+    void indexLooks() const;
+
+    mutable std::optional<db::RowSet> rows_;
+    mutable std::vector<const ColumnLook *> looksByColumn_;
+    mutable bool looksIndexed_ = false;
+    QString source_, databasePath_;
+    int fetched_ = 0;
+    QHash<QString, ColumnLook> looks_; // by lower-cased column name
+};
+
+// Edits cells with a line editor, or a drop-down list where the column has a value list or one.
+class GridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    // The editor open now, if any.
+    QWidget *openEditor() const { return editor_; }
+
+private:
+    mutable QPointer<QWidget> editor_;
+};
+
+class DataGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+    RowSetModel *rowSetModel() const { return model_; }
+    // Shows the rows and applies the columns' looks (hidden columns).
+    void showRows(db::RowSet rows, const QString &source, const QString &databasePath);
+    // The cell editor open now, if any.
+    QWidget *currentEditor() const { return delegate_->openEditor(); }
+    // Writes a pending edit of the open editor.
+    void commitPendingEdit();
+    // Commits, then lets go of the rows.
+    void release();
+    // Re-applies the columns' looks after they changed.
+    void applyLooks();
+    // Moves to the first row.
+    void moveFirst();
+
+private:
+    RowSetModel *model_;
+    GridDelegate *delegate_;
+};
+
+} // namespace tambril::gui

@@ -1,0 +1,84 @@
+// The picture of the profile view: panels, profiles in their colours, the channel bottom,
+// structures, letters, labels and landmarks of the profile model, drawn into any QPainter (the
+// view's widget, an image) through the view's window.
+#pragma once
+
+#include "profile/panels.h"
+#include "profile/profileModel.h"
+#include "profile/profileView.h"
+
+#include <QColor>
+#include <QPainter>
+#include <QPointF>
+#include <QRectF>
+#include <vector>
+
+namespace tambril {
+
+struct AppState;
+
+// Profile k (1-based) is drawn in the k-th colour of magenta, yellow, red, green, cyan, yellow,
+// black; from the eighth profile on the colours come round again.
+QColor profileColour(int k);
+
+// The fixed colours of the picture.
+namespace profileColours {
+inline const QColor letter{192, 192, 192};
+inline const QColor stationLabel{255, 0, 0};
+inline const QColor channelBottom{255, 0, 0};
+inline const QColor structureLabel{0, 255, 0};
+inline const QColor landmark{0, 128, 128};
+inline const QColor bridge{255, 0, 0};
+inline const QColor culvert{0, 0, 0};
+inline const QColor weir{0, 0, 255};
+inline const QColor opening{0, 0, 255};
+} // namespace profileColours
+
+// What one drawing of the view shows.
+struct ProfilePicture {
+    const ProfileModel *model = nullptr;
+    std::vector<PanelRow> panels;
+    double hScale = 500;
+    double vScale = 5;
+    int drawnProfileCount = 0;
+    PictureWindow window;   // the device's edges in plot coordinates
+    ProfileExtents extents; // the window shown: bridges and weirs outside it are left out
+};
+
+// The picture of the state's model, panels and scales through the view's window.
+ProfilePicture profilePicture(const AppState &state, const ProfileView &view, std::vector<PanelRow> panels);
+
+// From plot coordinates (distance across, elevation up) to the device and back; the window fills
+// the device, each axis at its own scale.
+class PictureMapping {
+public:
+    PictureMapping(const PictureWindow &window, const QRectF &device);
+    bool isValid() const { return valid_; }
+    QPointF toDevice(double x, double y) const;
+    QPointF toPlot(QPointF devicePoint) const;
+    double pixelsPerX() const { return sx_; }
+
+private:
+    PictureWindow w_;
+    QRectF d_;
+    double sx_ = 0, sy_ = 0;
+    bool valid_ = false;
+};
+
+struct ProfilePaintOptions {
+    QColor background = Qt::white;
+    QColor panel = QColor(0, 120, 215); // the desktop's highlight colour
+};
+
+enum class ProfilePaint {
+    Drawn,
+    NoPanels, // [Panel] has no rows: nothing is drawn
+    Failed,   // a window without size or a value the model lacks: drawing stopped there
+};
+
+// Draws the picture onto the device rectangle of the painter. A bridge whose low or high chord
+// is 0 sets *profileWarning to "Either Lowchord or Highchord have problem.".
+ProfilePaint paintProfile(QPainter &painter, const QRectF &device, const ProfilePicture &picture,
+                          const ProfilePaintOptions &options = {}, QString *profileWarning = nullptr);
+
+} // namespace tambril

@@ -1,0 +1,187 @@
+// The river/reach connection graph and list on a generated two-reach project: Extract Data opens
+// the graph, the reaches are clicked on the canvas and the window closed; then the list chooses
+// the same chain again. Each road builds the Working table along the chain and the profile plots.
+#include "gui/canvas/drawingCanvas.h"
+#include "gui/network/FrmConnect.h"
+#include "gui/network/frmConnectList.h"
+#include "gui/profile/profileViewWidget.h"
+#include "guiSupport.h"
+#include "network/connection.h"
+#include "network/connectionGraph.h"
+#include "support/openedProject.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tambril;
+using namespace tambril::gui;
+using namespace tambril::test;
+
+namespace {
+
+// A generated HEC-RAS project of two joined reaches.
+struct TwoReachProject {
+    QTemporaryDir dir;
+    QString project;
+    QString error;
+    TwoReachProject()
+    {
+        QProcess p;
+        p.start(QStringLiteral(TAMBRIL_SOURCE_DIR "/tools/genproject"),
+                {"--out", dir.path(), "--name", "two", "--sections", "24", "--profiles", "3", "--bridges", "1",
+                 "--reaches", "2", "--node-names", "--seed", "5"});
+        if (!p.waitForFinished(120000) || p.exitCode() != 0)
+            error = QStringLiteral("genproject failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
+        project = QDir(dir.path()).filePath(QStringLiteral("two.prj"));
+    }
+};
+
+// The chain to choose: the reaches joined from the outlet up, downstream first.
+QStringList chain(const AppState &state)
+{
+    db::Database db = db::Database::open(state.model.databaseName);
+    const std::vector<QStringList> chains = joinedChains(connectionReaches(db));
+    return chains.empty() ? QStringList() : chains.front();
+}
+
+// Clicks the middle of the reach's line on the canvas.
+void clickReach(DrawingCanvas &canvas, const QString &label)
+{
+    for (const drawing::Entity &e : canvas.document()->entities)
+        if (e.label == label) {
+            const auto &line = e.as<drawing::LineGeom>();
+            QTest::mouseClick(&canvas, Qt::LeftButton, {}, canvas.toWidget((line.a + line.b) / 2).toPoint());
+            return;
+        }
+    ADD_FAILURE() << "no line for " << label.toStdString();
+}
+
+// The Working table along the chain: both reaches, the first one first, the distance running on.
+void expectWorkingAlong(const AppState &state, const QStringList &chosen)
+{
+    db::Database db = db::Database::open(state.model.databaseName);
+    db::RowSet rs = db.openRowSet(QStringLiteral("Working"));
+    ASSERT_GT(rs.recordCount(), 10);
+    QStringList reachesSeen;
+    double last = -1;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const QString reach = rs.text(QStringLiteral("RIVER")).trimmed() + QLatin1Char('/') + rs.text(QStringLiteral("REACH")).trimmed();
+        if (reachesSeen.isEmpty() || reachesSeen.back() != reach)
+            reachesSeen << reach;
+        last = rs.number(QStringLiteral("Cum Dist"));
+    }
+    EXPECT_EQ(reachesSeen, chosen);
+    EXPECT_GT(last, 0);
+}
+
+} // namespace
+
+TEST(ConnectWindows, TwoReachProjectChosenThroughTheGraphAndThroughTheList)
+{
+    TwoReachProject gen;
+    ASSERT_TRUE(gen.error.isEmpty()) << gen.error.toStdString();
+    OpenedHecRasProject p(gen.project);
+    QStringList chosen;
+    bool graphShown = false;
+    p.services.chooseStream = [&](AppState &state, Ui &ui) {
+        FrmConnect w(state, ui);
+        w.show();
+        graphShown = true;
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("River/Reach Connection"));
+        EXPECT_EQ(w.mode(), QStringLiteral("SELECT"));
+        EXPECT_EQ(w.modePanel()->text(), QStringLiteral("SELECT"));
+        EXPECT_TRUE(QFile::exists(connectionDrawingPath(state.paths.programFolder)));
+        chosen = chain(state);
+        ASSERT_EQ(chosen.size(), 2);
+        for (const QString &reach : chosen) {
+            clickReach(*w.canvas(), reach);
+            EXPECT_EQ(w.reachPanel()->text(), reach);
+        }
+        EXPECT_EQ(pickedLabels(*w.canvas()->document()), chosen);
+        p.ui.messages.clear();
+        w.action(QStringLiteral("List Selection"))->trigger();
+        EXPECT_EQ(p.ui.messageTexts(), QStringList{selectedStreamsText(chosen)});
+        // Esc in the canvas lets every pick go; the window stays; the reaches are picked again.
+        QTest::keyClick(w.canvas(), Qt::Key_Escape);
+        EXPECT_TRUE(pickedLabels(*w.canvas()->document()).isEmpty());
+        EXPECT_TRUE(w.reachPanel()->text().isEmpty());
+        EXPECT_TRUE(w.isVisible());
+        p.ui.messages.clear();
+        w.action(QStringLiteral("List Selection"))->trigger();
+        EXPECT_EQ(p.ui.messageTexts(), QStringList{QStringLiteral("No River/Reach selected.")});
+        for (const QString &reach : chosen)
+            clickReach(*w.canvas(), reach);
+        // After a zoom the next click only ends the zoom mode.
+        w.action(QStringLiteral("Full Extent"))->trigger();
+        EXPECT_EQ(w.mode(), QStringLiteral("ZOOM_EXTENDS"));
+        clickReach(*w.canvas(), chosen.front());
+        EXPECT_EQ(w.mode(), QString());
+        EXPECT_EQ(pickedLabels(*w.canvas()->document()), chosen);
+        w.action(QStringLiteral("Exit"))->trigger();
+        EXPECT_FALSE(w.isVisible());
+    };
+    ASSERT_TRUE(extractDatabase(p.state, p.services, p.ui)) << p.ui.messageTexts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(graphShown);
+    EXPECT_TRUE(p.state.streams.streamChosen);
+    expectWorkingAlong(p.state, chosen);
+
+    // The same chain through the list: moved one by one, then OK.
+    frmConnectList list(p.state, p.ui);
+    list.show();
+    EXPECT_EQ(list.windowTitle(), QStringLiteral("River/Reach Selection"));
+    EXPECT_EQ(list.allList()->count(), 2);
+    p.ui.messages.clear();
+    list.okButton()->click();
+    EXPECT_EQ(p.ui.messageTexts(),
+              QStringList{QStringLiteral("You must select at least on River/Reach in order to extract data.")});
+    EXPECT_EQ(list.choice(), ListChoice::Stay);
+    for (const QString &reach : chosen) {
+        const QList<QListWidgetItem *> found = list.allList()->findItems(reach, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << reach.toStdString();
+        list.allList()->setCurrentItem(found.front());
+        list.moveOneButton()->click();
+    }
+    ASSERT_EQ(list.selectedList()->count(), 2);
+    EXPECT_EQ(list.selectedList()->item(0)->text(), chosen[0]);
+    p.ui.messages.clear();
+    list.okButton()->click();
+    EXPECT_EQ(list.choice(), ListChoice::Built) << p.ui.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(list.isVisible());
+    expectWorkingAlong(p.state, chosen);
+
+    // And the chosen stream plots.
+    ASSERT_TRUE(preparePlot(p.state, true, p.ui)) << p.ui.messageTexts().join(QLatin1Char('|')).toStdString();
+    ProfileViewWidget view(p.state, p.ui);
+    view.resize(900, 500);
+    view.show();
+    EXPECT_TRUE(view.showPlot());
+}
+
+TEST(ConnectWindowsScreens, GraphWithPickedReachAndList)
+{
+    TwoReachProject gen;
+    ASSERT_TRUE(gen.error.isEmpty()) << gen.error.toStdString();
+    OpenedHecRasProject p(gen.project);
+    bool shown = false;
+    p.services.chooseStream = [&](AppState &state, Ui &ui) {
+        FrmConnect w(state, ui);
+        w.show();
+        shown = true;
+        clickReach(*w.canvas(), chain(state).front());
+        saveScreen(w, QStringLiteral("river-reach-connection"));
+        w.action(QStringLiteral("Exit"))->trigger();
+    };
+    ASSERT_TRUE(extractDatabase(p.state, p.services, p.ui));
+    ASSERT_TRUE(shown);
+    frmConnectList list(p.state, p.ui);
+    list.allList()->setCurrentRow(0);
+    list.moveOneButton()->click();
+    saveScreen(list, QStringLiteral("river-reach-selection"));
+}

@@ -1,0 +1,90 @@
+// Screenshots of the main window in each state, the grid, and the main window's dialogs.
+#include "guiSupport.h"
+#include "mainWindowDesk.h"
+
+#include "gui/main/FrmHeader.h"
+#include "gui/main/FrmInput.h"
+#include "gui/main/FrmSelectDir.h"
+#include "gui/main/FrmSetUp.h"
+#include "gui/main/FrmhecRasPrj.h"
+#include "gui/main/dataGrid.h"
+#include "gui/main/frmAbout.h"
+#include "gui/main/frmOpen.h"
+#include "gui/main/frmSplash.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+
+using namespace tambril;
+using namespace tambril::test;
+
+TEST(MainWindowScreens, EachState)
+{
+    MainWindowDesk desk;
+    ASSERT_TRUE(desk.window);
+    gui::FrmMain &w = *desk.window;
+    w.resize(1000, 700);
+    saveScreen(w, QStringLiteral("main-1-nothing-open"));
+    ASSERT_TRUE(w.openFile(desk.sampleProject(), HecRasProject));
+    saveScreen(w, QStringLiteral("main-2-project-open"));
+    w.extractData();
+    ASSERT_TRUE(w.tableShown());
+    saveScreen(w, QStringLiteral("main-3-table"));
+    saveScreen(*w.grid(), QStringLiteral("grid-working"));
+    w.plot();
+    ASSERT_TRUE(w.viewShown());
+    saveScreen(w, QStringLiteral("main-4-view"));
+}
+
+TEST(MainWindowScreens, Dialogs)
+{
+    MainWindowDesk desk;
+    ASSERT_TRUE(desk.window);
+    gui::FrmMain &w = *desk.window;
+    ASSERT_TRUE(w.openFile(desk.sampleProject(), HecRasProject));
+    {
+        gui::frmOpen open(0, desk.work.path(), [](const QString &, int) { return false; });
+        open.chooseDirectory(desk.workFile(QStringLiteral("sample")));
+        open.show();
+        // The file list is filled by the file system model's own thread.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return open.fileList()->model()->rowCount(open.fileList()->rootIndex()) > 0; }, 3000));
+        saveScreen(open, QStringLiteral("dialog-frmOpen"));
+    }
+    {
+        gui::FrmSetUp setup(desk.state.settings, desk.store, desk.programFolder.path(), w.ui());
+        setup.programField()->setText(QStringLiteral("C:\\Program Files\\HEC\\HEC-RAS\\6.5\\ras.exe"));
+        setup.directoryField()->setText(desk.work.path());
+        saveScreen(setup, QStringLiteral("dialog-FrmSetUp"));
+    }
+    {
+        gui::FrmSelectDir chooser(desk.work.path());
+        saveScreen(chooser, QStringLiteral("dialog-FrmSelectDir"));
+    }
+    {
+        gui::FrmhecRasPrj info(desk.state.model);
+        saveScreen(info, QStringLiteral("dialog-FrmhecRasPrj"));
+    }
+    w.extractData();
+    ASSERT_TRUE(w.tableShown());
+    {
+        gui::FrmHeader header(desk.state.model.databaseName, w.ui());
+        header.field(0)->setText(QStringLiteral("Riverside"));
+        saveScreen(header, QStringLiteral("dialog-FrmHeader"));
+    }
+    {
+        gui::FrmInput input;
+        saveScreen(input, QStringLiteral("dialog-FrmInput"));
+    }
+    {
+        gui::frmAbout about;
+        saveScreen(about, QStringLiteral("dialog-frmAbout"));
+    }
+    {
+        gui::FrmSplash splash([] {});
+        saveScreen(splash, QStringLiteral("window-frmSplash"));
+        splash.finish();
+    }
+}

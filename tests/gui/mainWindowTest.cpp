@@ -1,0 +1,610 @@
+// The main window along the user's roads: open, extract, the table in the grid, edits, saving,
+// plotting, the sheets, opening the saved project again; a two-reach project; a blank database; bad
+// input. Each step checks the database, the files and the commands a person can use.
+#include "mainWindowDesk.h"
+
+#include "database/projectDatabase.h"
+#include "gui/main/FrmHeader.h"
+#include "gui/main/FrmInput.h"
+#include "gui/main/FrmSetUp.h"
+#include "gui/main/dataGrid.h"
+#include "gui/main/frmOpen.h"
+#include "gui/main/frmSplash.h"
+#include "gui/network/FrmConnect.h"
+#include "gui/network/frmConnectList.h"
+#include "gui/profile/FrmPanelInfo.h"
+#include "gui/profile/profileViewWidget.h"
+#include "network/connection.h"
+#include "network/streamWorkingTable.h"
+#include "shell/settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <set>
+
+using namespace tambril;
+using namespace tambril::test;
+using C = Command;
+
+namespace {
+
+QStringList commands(std::set<Command> extra)
+{
+    for (Command c : {C::Open, C::DxfEditor, C::SetupProgram, C::CreateBlankDatabase, C::Exit, C::About, C::OnlineHelp,
+                      C::ButtonOpen})
+        extra.insert(c);
+    QStringList out;
+    for (Command c : extra)
+        out << (isToolbarButton(c) ? QStringLiteral("[%1]").arg(commandText(c)) : commandText(c));
+    return out;
+}
+
+const std::set<Command> kProjectOpen = {C::ExtractData, C::HecrasProjectInfo, C::ButtonExtractData};
+const std::set<Command> kTable = {C::PrintData, C::SetupProfile, C::SetupBackwater, C::RecomputeCumulativeDistance,
+                                  C::EditDatabase, C::EditTitleInfo, C::EditLandmarkTable, C::PanelingPlotting,
+                                  C::ButtonDatabase, C::ButtonPlot};
+std::set<Command> plus(std::set<Command> a, const std::set<Command> &b)
+{
+    a.insert(b.begin(), b.end());
+    return a;
+}
+const std::set<Command> kProjectTable = plus(kTable, {C::SaveDatabase, C::ButtonSave, C::HecrasProjectInfo});
+const std::set<Command> kView = {C::SaveDxfFile, C::ZoomIn, C::ZoomOut, C::FullExtent, C::EditPanelInfo,
+                                 C::ButtonPanel, C::ButtonZoomIn, C::ButtonZoomOut, C::ButtonFull, C::ButtonMake};
+
+int count(db::Database &d, const QString &table)
+{
+    return d.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(table)).toInt();
+}
+
+// Types text into a cell of the grid as a person does: the editor opened, the keys, Enter.
+void typeIntoCell(gui::DataGrid &grid, int row, const QString &column, const QString &text)
+{
+    const int c = grid.rowSetModel()->columnOf(column);
+    ASSERT_GE(c, 0) << column.toStdString();
+    const QModelIndex index = grid.model()->index(row, c);
+    grid.setCurrentIndex(index);
+    grid.edit(index);
+    QWidget *editor = grid.currentEditor();
+    ASSERT_NE(editor, nullptr) << column.toStdString() << " has no editor";
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        line->selectAll();
+        QTest::keyClicks(line, text);
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits and closes the editor from the event loop.
+    QApplication::processEvents();
+}
+
+QString cell(gui::DataGrid &grid, int row, const QString &column)
+{
+    return grid.model()->index(row, grid.rowSetModel()->columnOf(column)).data().toString();
+}
+
+// The stream choice a person makes in the connection window: the first joined chain of reaches.
+std::function<void(AppState &, Ui &)> firstJoinedChain(MainWindowDesk &desk)
+{
+    return [&desk](AppState &s, Ui &u) {
+        db::Database d = desk.systemDb();
+        const std::vector<QStringList> chains = joinedChains(connectionReaches(d));
+        ASSERT_FALSE(chains.empty());
+        s.streams.selectedStreams = chains.front();
+        s.streams.streamChosen = makeStreamWorkingTb(s, d, true, u);
+    };
+}
+
+} // namespace
+
+// The bundled sample: open, Extract Data, the Working table in the grid, an edit saved through the
+// grid, a refused word in a number column, the project database saved, the plot, the sheets, and
+// the saved database opened again.
+TEST(MainWindowRoads, SampleProjectFromOpenToSheetsAndBack)
+{
+    MainWindowDesk desk;
+    ASSERT_TRUE(desk.window);
+    gui::FrmMain &w = *desk.window;
+    w.show();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("TAMBRIL Program"));
+    EXPECT_EQ(enabledCommands(w), commands({}));
+    // Save with neither table nor view shown does nothing.
+    w.toolbarClick(C::ButtonSave);
+    EXPECT_TRUE(desk.prompter.fileDialogs.isEmpty());
+
+    const QString project = desk.sampleProject();
+    ASSERT_TRUE(w.openFile(project, HecRasProject));
+    EXPECT_EQ(w.statusPanel(2)->text(), QDir::toNativeSeparators(project));
+    EXPECT_EQ(enabledCommands(w), commands(kProjectOpen));
+    EXPECT_TRUE(desk.prompter.take().isEmpty());
+
+    QStringList captions;
+    QObject::connect(&w, &QWidget::windowTitleChanged, [&](const QString &t) { captions << t; });
+    QSignalSpy progress(w.progressBar(), &QProgressBar::valueChanged);
+    w.action(C::ButtonExtractData)->trigger();
+    // The stages named in the caption, the progress bar moved through them, the caption restored.
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Get_Report"), QStringLiteral("POSTPROCESS"),
+                                     QStringLiteral("PostDataProcess 2"), QStringLiteral("PostDataProcess 3"),
+                                     QStringLiteral("PostDataProcess 3 Downstream"),
+                                     QStringLiteral("PostDataProcess - finished..."), QStringLiteral("CULVERTDATAPROCESS"),
+                                     QStringLiteral("TAMBRIL Program")}));
+    QList<int> values;
+    for (const QList<QVariant> &v : progress)
+        values << v.at(0).toInt();
+    EXPECT_TRUE(values.contains(20) && values.contains(100) && values.contains(250)) << values.size();
+    EXPECT_EQ(w.statusPanel(1)->text(), QStringLiteral("Extract Data"));
+    ASSERT_TRUE(w.tableShown()) << desk.prompter.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("TAMBRIL Program"));
+    EXPECT_FALSE(w.progressBar()->isVisible());
+    EXPECT_EQ(enabledCommands(w), commands(kProjectTable));
+    // Data while the table is shown does nothing.
+    QSignalSpy reset(w.grid()->model(), &QAbstractItemModel::modelReset);
+    w.toolbarClick(C::ButtonDatabase);
+    EXPECT_TRUE(w.tableShown());
+    EXPECT_EQ(reset.count(), 0);
+    db::Database sys = desk.systemDb();
+    const int rows = count(sys, QStringLiteral("Working"));
+    ASSERT_GT(rows, 30);
+    gui::DataGrid &grid = *w.grid();
+    EXPECT_EQ(grid.rowSetModel()->recordCount(), rows);
+    // Column rules: the editable columns on light yellow, the others locked, qWeir hidden.
+    const int label = grid.rowSetModel()->columnOf(QStringLiteral("Label Text"));
+    EXPECT_EQ(grid.model()->index(0, label).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 192));
+    EXPECT_FALSE(grid.model()->index(0, grid.rowSetModel()->columnOf(QStringLiteral("Cum Dist"))).flags() &
+                 Qt::ItemIsEditable);
+
+    // An edit is written to the shown table as the cell is left.
+    typeIntoCell(grid, 2, QStringLiteral("Label Text"), QStringLiteral("Mill Road"));
+    EXPECT_EQ(cell(grid, 2, QStringLiteral("Label Text")), QStringLiteral("Mill Road"));
+    const QString third = QStringLiteral("SELECT [label text] FROM [Working] WHERE rowid=(SELECT rowid FROM [Working] "
+                                         "ORDER BY rowid LIMIT 1 OFFSET 2)");
+    EXPECT_EQ(sys.scalar(third).toString(), QStringLiteral("Mill Road"));
+    // A word in a number column is refused with a message; the stored value stays.
+    const QString chordBefore = cell(grid, 2, QStringLiteral("Low Chord"));
+    typeIntoCell(grid, 2, QStringLiteral("Low Chord"), QStringLiteral("high"));
+    EXPECT_EQ(desk.prompter.take(),
+              QStringList{QStringLiteral("The column Low Chord takes a number; \"high\" is not one.")});
+    EXPECT_EQ(cell(grid, 2, QStringLiteral("Low Chord")), chordBefore);
+    // The structure column offers its drop-down list.
+    grid.edit(grid.model()->index(0, grid.rowSetModel()->columnOf(QStringLiteral("Structure"))));
+    auto *structure = qobject_cast<QComboBox *>(grid.currentEditor());
+    ASSERT_NE(structure, nullptr);
+    for (const char *choice : {"Bridge-Dn", "Bridge-Up", "Culvert-Dn", "Culvert-Up", "Inline-Dn", "Inline-Up"})
+        EXPECT_GE(structure->findText(QString::fromLatin1(choice)), 0) << choice;
+    grid.commitPendingEdit();
+
+    // The title information, stored as it is typed.
+    w.setDialogHook([](QDialog &dialog) {
+        auto &header = dynamic_cast<gui::FrmHeader &>(dialog);
+        QTest::keyClicks(header.field(3), QStringLiteral("Willow Creek"));
+        dialog.accept();
+    });
+    w.action(C::EditTitleInfo)->trigger();
+    w.setDialogHook({});
+    EXPECT_EQ(titleValue(sys, QStringLiteral("Stream Name")), QStringLiteral("Willow Creek"));
+
+    // Save Database.
+    desk.prompter.fileNames.push_back(desk.workFile(QStringLiteral("saved.project")));
+    w.action(C::ButtonSave)->trigger();
+    const QString saved = desk.workFile(QStringLiteral("saved.mdb"));
+    ASSERT_TRUE(QFile::exists(saved)) << desk.prompter.texts().join(QLatin1Char('\n')).toStdString();
+    {
+        db::Database s = db::Database::open(saved);
+        EXPECT_EQ(count(s, QStringLiteral("Working")), rows);
+        EXPECT_EQ(s.scalar(third).toString(), QStringLiteral("Mill Road"));
+        EXPECT_EQ(titleValue(s, QStringLiteral("Stream Name")), QStringLiteral("Willow Creek"));
+    }
+
+    // Plot: the view replaces the table.
+    w.action(C::ButtonPlot)->trigger();
+    ASSERT_TRUE(w.viewShown()) << desk.prompter.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(w.tableShown());
+    EXPECT_EQ(enabledCommands(w), commands(plus(kProjectTable, kView)));
+    EXPECT_GT(count(sys, QStringLiteral("Panel")), 0);
+    // Zoom Out widens the window shown, Full Extent restores it; the read-out follows the mouse.
+    const ProfileExtents full = desk.state.profile.extents;
+    w.toolbarClick(C::ButtonZoomOut);
+    EXPECT_LT(desk.state.profile.extents.viewMinX, full.viewMinX);
+    EXPECT_GT(desk.state.profile.extents.viewMaxX, full.viewMaxX);
+    w.action(C::FullExtent)->trigger();
+    EXPECT_EQ(desk.state.profile.extents.viewMinX, full.viewMinX);
+    EXPECT_EQ(desk.state.profile.extents.viewMaxX, full.viewMaxX);
+    QTest::mouseMove(w.profileView(), w.profileView()->rect().center());
+    EXPECT_TRUE(w.statusPanel(3)->text().startsWith(QStringLiteral("X:"))) << w.statusPanel(3)->text().toStdString();
+    // The Panel button: a new horizontal scale lays the panels out again.
+    const int panelsBefore = count(sys, QStringLiteral("Panel"));
+    w.setDialogHook([](QDialog &dialog) {
+        auto &panel = dynamic_cast<gui::FrmPanelInfo &>(dialog);
+        panel.horizontalScale()->setCurrentText(QStringLiteral("250"));
+        QTest::mouseClick(panel.okButton(), Qt::LeftButton);
+    });
+    w.toolbarClick(C::ButtonPanel);
+    w.setDialogHook({});
+    EXPECT_EQ(desk.state.panels.hScale, 250);
+    EXPECT_GT(count(sys, QStringLiteral("Panel")), panelsBefore);
+    EXPECT_EQ(sys.scalar(QStringLiteral("SELECT COUNT(*) FROM [Panel] WHERE [HScale]<>250")).toInt(), 0);
+    EXPECT_TRUE(w.viewShown());
+
+    // Make: the sheets and the panel window file; then again, answering No to the overwrite question.
+    desk.prompter.fileNames.push_back(desk.workFile(QStringLiteral("reach1.txt")));
+    w.action(C::ButtonMake)->trigger();
+    const QString dxf = desk.workFile(QStringLiteral("reach1.dxf"));
+    ASSERT_TRUE(QFile::exists(dxf)) << desk.prompter.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QFile::exists(desk.workFile(QStringLiteral("reach1.pnl"))));
+    EXPECT_EQ(desk.state.sheets.lastDxfFile, dxf);
+    const qint64 size = QFileInfo(dxf).size();
+    EXPECT_GT(size, 10000);
+    desk.prompter.take();
+    desk.prompter.fileNames.push_back(dxf);
+    desk.prompter.answers.push_back(Answer::No);
+    w.action(C::SaveDxfFile)->trigger();
+    EXPECT_EQ(desk.prompter.take(),
+              QStringList{QStringLiteral("The file you selected is already existed.\nDo you want overwrite it?")});
+    EXPECT_EQ(QFileInfo(dxf).size(), size);
+
+    // Back to the table from the view, then the saved project database opened again and plotted.
+    w.action(C::ButtonDatabase)->trigger();
+    EXPECT_TRUE(w.tableShown());
+    EXPECT_EQ(enabledCommands(w), commands(kProjectTable));
+    ASSERT_TRUE(w.openFile(saved, ProjectDatabase));
+    EXPECT_TRUE(w.tableShown());
+    EXPECT_EQ(grid.rowSetModel()->recordCount(), rows);
+    EXPECT_EQ(cell(grid, 2, QStringLiteral("Label Text")), QStringLiteral("Mill Road"));
+    EXPECT_EQ(enabledCommands(w), commands(kTable));
+    w.plot();
+    EXPECT_TRUE(w.viewShown());
+    EXPECT_EQ(enabledCommands(w), commands(plus(kTable, kView)));
+    // Both files are the newest recent files.
+    ASSERT_GE(w.recentFileActions().size(), 2);
+    EXPECT_EQ(recentFileFromCaption(w.recentFileActions()[0]->text()), saved);
+    EXPECT_EQ(recentFileFromCaption(w.recentFileActions()[1]->text()), project);
+    EXPECT_TRUE(w.recentFileActions()[1]->isVisible());
+}
+
+// Two reaches: Extract Data offers the stream choice; the chain chosen becomes the Working table.
+TEST(MainWindowRoads, TwoReachProjectThroughTheStreamChoice)
+{
+    MainWindowDesk desk;
+    ASSERT_TRUE(desk.window);
+    gui::FrmMain &w = *desk.window;
+    const QString folder = desk.workFile(QStringLiteral("two"));
+    QProcess gen;
+    gen.start(QStringLiteral("python3"), {QStringLiteral(TAMBRIL_SOURCE_DIR "/tools/genproject"), QStringLiteral("--sections"),
+                                          QStringLiteral("30"), QStringLiteral("--reaches"), QStringLiteral("2"),
+                                          QStringLiteral("--seed"), QStringLiteral("3"), QStringLiteral("--name"),
+                                          QStringLiteral("two"), QStringLiteral("--out"), folder});
+    ASSERT_TRUE(gen.waitForFinished(60000) && gen.exitCode() == 0) << gen.readAllStandardError().toStdString();
+
+    // Extract Data opens the connection graph; closed without a pick, it leaves no Working table.
+    bool graphShown = false;
+    w.setDialogHook([&](QDialog &dialog) {
+        auto &graph = dynamic_cast<gui::FrmConnect &>(dialog);
+        graphShown = true;
+        EXPECT_EQ(graph.windowTitle(), QStringLiteral("River/Reach Connection"));
+        graph.action(QStringLiteral("Exit"))->trigger();
+    });
+    ASSERT_TRUE(w.openFile(QDir(folder).filePath(QStringLiteral("two.prj")), HecRasProject));
+    w.extractData();
+    EXPECT_TRUE(graphShown);
+    EXPECT_FALSE(w.tableShown());
+    EXPECT_TRUE(w.action(C::SelectRiverReach)->isEnabled());
+    EXPECT_FALSE(desk.systemDb().hasTable(QStringLiteral("Working")));
+
+    // Select River/Reach From List: the joined chain moved across in its order, then OK.
+    QStringList chain;
+    {
+        db::Database d = desk.systemDb();
+        const std::vector<QStringList> chains = joinedChains(connectionReaches(d));
+        ASSERT_FALSE(chains.empty());
+        chain = chains.front();
+    }
+    ASSERT_EQ(chain.size(), 2);
+    w.setDialogHook([&](QDialog &dialog) {
+        auto &list = dynamic_cast<gui::frmConnectList &>(dialog);
+        for (const QString &reach : chain) {
+            const QList<QListWidgetItem *> found = list.allList()->findItems(reach, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << reach.toStdString();
+            list.allList()->setCurrentItem(found.front());
+            QTest::mouseClick(list.moveOneButton(), Qt::LeftButton);
+        }
+        QTest::mouseClick(list.okButton(), Qt::LeftButton);
+    });
+    w.selectRiverReach(false);
+    w.setDialogHook({});
+    ASSERT_TRUE(w.tableShown()) << desk.prompter.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(enabledCommands(w), commands(plus(kProjectTable, {C::SelectRiverReach})));
+    db::Database sys = desk.systemDb();
+    EXPECT_EQ(sys.scalar(QStringLiteral("SELECT COUNT(DISTINCT [reach]) FROM [Working]")).toInt(), 2);
+    EXPECT_EQ(w.grid()->rowSetModel()->recordCount(), count(sys, QStringLiteral("Working")));
+    const QString firstReach = chain.front().section(QLatin1Char('/'), 1).trimmed();
+    EXPECT_EQ(cell(*w.grid(), 0, QStringLiteral("Reach")).trimmed(), firstReach);
+    w.plot();
+    EXPECT_TRUE(w.viewShown());
+}
+
+// Create Blank Database: the number of profiles asked, refused when not positive, the file made.
+TEST(MainWindowRoads, CreateBlankDatabase)
+{
+    MainWindowDesk desk;
+    ASSERT_TRUE(desk.window);
+    gui::FrmMain &w = *desk.window;
+    desk.prompter.typed.push_back(QStringLiteral("0"));
+    w.action(C::CreateBlankDatabase)->trigger();
+    EXPECT_EQ(desk.prompter.take(), (QStringList{QStringLiteral("Create Blank Database | Number of profiles: | 4"),
+                                                 QStringLiteral("You must specify the number of profiles.")}));
+    EXPECT_TRUE(desk.prompter.fileDialogs.isEmpty());
+
+    desk.prompter.typed.push_back(QStringLiteral("3"));
+    desk.prompter.fileNames.push_back(desk.workFile(QStringLiteral("blank")));
+    w.action(C::CreateBlankDatabase)->trigger();
+    EXPECT_EQ(desk.prompter.fileDialogs, QStringList{QStringLiteral("Create Blank Database | MS ACCESS Files (*.mdb)")});
+    EXPECT_EQ(desk.prompter.take(), QStringList{QStringLiteral("Create Blank Database | Number of profiles: | 4")});
+    const QString blank = desk.workFile(QStringLiteral("blank.mdb"));
+    ASSERT_TRUE(QFile::exists(blank));
+    {
+        db::Database d = db::Database::open(blank);
+        EXPECT_EQ(d.fieldNames(QStringLiteral("Working")).size(), 14);
+        EXPECT_EQ(count(d, QStringLiteral("Working")), 0);
+    }
+    EXPECT_EQ(enabledCommands(w), commands({}));
+
+    // The blank database opens as a project with an empty table: nothing to plot.
+    ASSERT_TRUE(w.openFile(blank, ProjectDatabase));
+    EXPECT_TRUE(w.tableShown());
+    EXPECT_EQ(w.grid()->rowSetModel()->recordCount(), 0);
+    w.plot();
+    EXPECT_FALSE(w.viewShown());
+    // No title information for an empty table.
+    bool asked = false;
+    w.setDialogHook([&](QDialog &) { asked = true; });
+    w.editTitleInfo();
+    EXPECT_FALSE(asked);
+}
+
+// Bad input through the windows: a damaged report, a database of another program, a file that is
+// not a database. The message, nothing saved lost, the window still usable.
+TEST(MainWindowRoads, BadInputIsToldAndTheWindowStaysUsable)
+{
+    MainWindowDesk desk;
+    ASSERT_TRUE(desk.window);
+    gui::FrmMain &w = *desk.window;
+    const QString project = desk.sampleProject();
+    const QString report = QFileInfo(project).dir().filePath(QStringLiteral("sample.rep"));
+    QFile rep(report);
+    ASSERT_TRUE(rep.open(QIODevice::ReadOnly));
+    QByteArray bytes = rep.readAll();
+    rep.close();
+    // The profile table's rows cut in the middle of a number column.
+    const qsizetype table = bytes.indexOf("Profile Output Table - TAMBRIL");
+    ASSERT_GT(table, 0);
+    bytes.truncate(table + 1500);
+    bytes.append("  12.x4  ***** garbage\r\n");
+    ASSERT_TRUE(rep.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    rep.write(bytes);
+    rep.close();
+    ASSERT_TRUE(w.openFile(project, HecRasProject));
+    w.extractData();
+    EXPECT_FALSE(w.tableShown());
+    ASSERT_FALSE(desk.prompter.said.empty());
+    EXPECT_FALSE(desk.prompter.said.front().text.isEmpty());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("TAMBRIL Program"));
+    EXPECT_EQ(enabledCommands(w), commands(kProjectOpen));
+    desk.prompter.take();
+
+    // A database of another program, and a file that is not a database at all.
+    const QString other = desk.workFile(QStringLiteral("other.mdb"));
+    {
+        db::Database d = db::Database::create(other);
+        d.execute(QStringLiteral("CREATE TABLE [customers] ([name] TEXT(50))"));
+        d.execute(QStringLiteral("INSERT INTO [customers] VALUES ('kept')"));
+    }
+    const QString text = desk.workFile(QStringLiteral("notes.mdb"));
+    QFile notes(text);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not a database\n");
+    notes.close();
+    for (const QString &file : {other, text}) {
+        EXPECT_FALSE(w.openFile(file, ProjectDatabase));
+        EXPECT_EQ(desk.prompter.take(), QStringList{QStringLiteral("This is not database for TAMBRIL program.")});
+        EXPECT_FALSE(w.tableShown());
+        EXPECT_EQ(enabledCommands(w), commands({}));
+    }
+    EXPECT_EQ(db::Database::open(other).scalar(QStringLiteral("SELECT [name] FROM [customers]")).toString(),
+              QStringLiteral("kept"));
+    // The system database itself is refused.
+    EXPECT_FALSE(w.openFile(desk.session->path(), ProjectDatabase));
+    EXPECT_EQ(desk.prompter.take(), QStringList{QStringLiteral("You can not open system database.")});
+    EXPECT_TRUE(w.statusPanel(2)->text().isEmpty());
+
+    // Still usable: the sample with its report intact opens and extracts.
+    ASSERT_TRUE(QFile::remove(report));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.rep"), report));
+    ASSERT_TRUE(w.openFile(project, HecRasProject));
+    w.extractData();
+    EXPECT_TRUE(w.tableShown()) << desk.prompter.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// A missing report: the question to set HEC-RAS up, and No changes nothing.
+TEST(MainWindowRoads, MissingReportOffersToSetUpHecRas)
+{
+    MainWindowDesk desk;
+    ASSERT_TRUE(desk.window);
+    gui::FrmMain &w = *desk.window;
+    const QString project = desk.sampleProject();
+    ASSERT_TRUE(QFile::remove(QFileInfo(project).dir().filePath(QStringLiteral("sample.rep"))));
+    ASSERT_TRUE(w.openFile(project, HecRasProject));
+    desk.prompter.answers.push_back(Answer::No);
+    w.extractData();
+    const QStringList said = desk.prompter.take();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].endsWith(QStringLiteral(") is missing...\r\nYou need to create the report file.")))
+        << said[0].toStdString();
+    EXPECT_TRUE(desk.processes.started.isEmpty());
+    EXPECT_EQ(enabledCommands(w), commands(kProjectOpen));
+}
+
+// A HEC-RAS 6 plan results file opened through the Open dialog, then extracted.
+TEST(MainWindowRoads, PlanResultsFileThroughTheOpenDialog)
+{
+    TAMBRIL_REQUIRE_FIXTURES("hecras-hdf/Baxter.p01.hdf");
+    MainWindowDesk desk;
+    ASSERT_TRUE(desk.window);
+    gui::FrmMain &w = *desk.window;
+    const QString results = fixturesPath(QStringLiteral("hecras-hdf/Baxter.p01.hdf"));
+    w.setDialogHook([&](QDialog &dialog) {
+        auto &open = dynamic_cast<gui::frmOpen &>(dialog);
+        QTest::mouseClick(open.modelOption(0), Qt::LeftButton);
+        EXPECT_EQ(open.pattern(), QStringLiteral("*.prj *.p[0-9][0-9].hdf"));
+        open.chooseDirectory(QFileInfo(results).absolutePath());
+        open.clickFile(QFileInfo(results).fileName());
+        QTest::mouseClick(open.okButton(), Qt::LeftButton);
+    });
+    w.action(C::ButtonOpen)->trigger();
+    EXPECT_EQ(desk.state.model.currentFile, results) << desk.prompter.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(w.statusPanel(2)->text(), QDir::toNativeSeparators(results));
+    EXPECT_EQ(enabledCommands(w), commands(kProjectOpen));
+    w.setDialogHook({});
+    w.setStreamChooser(firstJoinedChain(desk));
+    w.extractData();
+    ASSERT_TRUE(w.tableShown()) << desk.prompter.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(w.grid()->rowSetModel()->recordCount(), 10);
+}
+
+// The Open dialog keeps itself open for a choice without a file, and Cancel clears the status.
+TEST(MainWindowDialogs, OpenDialogRefusesAChoiceWithoutAFile)
+{
+    MainWindowDesk desk;
+    ASSERT_TRUE(desk.window);
+    gui::FrmMain &w = *desk.window;
+    bool stayedOpen = false;
+    w.setDialogHook([&](QDialog &dialog) {
+        auto &open = dynamic_cast<gui::frmOpen &>(dialog);
+        open.chooseModel(2);
+        EXPECT_EQ(open.pattern(), QStringLiteral("*.mdb"));
+        // Another folder keeps the pattern of the file type chosen.
+        open.chooseDirectory(desk.work.path());
+        EXPECT_EQ(open.pattern(), QStringLiteral("*.mdb"));
+        EXPECT_FALSE(open.fileNameField()->isEnabled());
+        open.chooseModel(1);
+        EXPECT_TRUE(open.fileNameField()->isEnabled());
+        QTest::mouseClick(open.okButton(), Qt::LeftButton);
+        stayedOpen = open.result() != QDialog::Accepted;
+        QTest::mouseClick(open.cancelButton(), Qt::LeftButton);
+    });
+    w.openCommand();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(desk.prompter.take(), QStringList{QStringLiteral("You must select a model and its related file.")});
+    EXPECT_TRUE(w.statusPanel(2)->text().isEmpty());
+    EXPECT_EQ(enabledCommands(w), commands({}));
+}
+
+// Program Setup: a HEC-RAS path that names no file is refused and cleared; a good one is stored.
+TEST(MainWindowDialogs, SetupProgramStoresWhatNamesAFile)
+{
+    MainWindowDesk desk;
+    ASSERT_TRUE(desk.window);
+    gui::FrmMain &w = *desk.window;
+    const QString ras = desk.workFile(QStringLiteral("ras.exe"));
+    QFile f(ras);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    desk.prompter.fileNames = {desk.workFile(QStringLiteral("gone.exe")), ras};
+    w.setDialogHook([&](QDialog &dialog) {
+        auto &setup = dynamic_cast<gui::FrmSetUp &>(dialog);
+        QTest::mouseClick(setup.programBrowse(), Qt::LeftButton);
+        QTest::mouseClick(setup.okButton(), Qt::LeftButton);
+        EXPECT_TRUE(setup.programField()->text().isEmpty());
+        EXPECT_NE(setup.result(), QDialog::Accepted);
+        QTest::mouseClick(setup.programBrowse(), Qt::LeftButton);
+        QTest::mouseClick(setup.okButton(), Qt::LeftButton);
+    });
+    w.setupProgram();
+    EXPECT_EQ(desk.prompter.take(), QStringList{QStringLiteral("Can not find HECRAS program you specified.")});
+    EXPECT_EQ(desk.store.read(kAppName, kMainSection, QStringLiteral("HECRAS")), ras);
+    EXPECT_EQ(desk.store.read(kAppName, kMainSection, QStringLiteral("DefaultDir")), QStringLiteral("No"));
+}
+
+// Recompute Cumulative Distance: the Input dialog's start renumbers the shown table.
+TEST(MainWindowDialogs, RecomputeCumulativeDistanceFromTheInputDialog)
+{
+    MainWindowDesk desk;
+    ASSERT_TRUE(desk.window);
+    gui::FrmMain &w = *desk.window;
+    ASSERT_TRUE(desk.extractSample());
+    const auto typeStart = [&](const QString &text) {
+        w.setDialogHook([text](QDialog &dialog) {
+            auto &input = dynamic_cast<gui::FrmInput &>(dialog);
+            QTest::keyClicks(input.textField(), text);
+            QTest::mouseClick(input.okButton(), Qt::LeftButton);
+        });
+        w.recomputeCumulativeDistance();
+    };
+    typeStart(QStringLiteral("abc")); // not a number: nothing changes
+    EXPECT_EQ(cell(*w.grid(), 0, QStringLiteral("Cum Dist")), QStringLiteral("0"));
+    typeStart(QStringLiteral("1000"));
+    EXPECT_EQ(cell(*w.grid(), 0, QStringLiteral("Cum Dist")), QStringLiteral("1000"));
+    db::Database sys = desk.systemDb();
+    EXPECT_DOUBLE_EQ(sys.scalar(QStringLiteral("SELECT MIN([cum dist]) FROM [Working]")).toDouble(), 1000.0);
+    EXPECT_TRUE(desk.state.panels.forcePanelRecompute);
+}
+
+// Online Help: the manual missing, then there but without a viewer.
+TEST(MainWindowDialogs, OnlineHelpSaysWhatIsMissing)
+{
+    MainWindowDesk desk;
+    ASSERT_TRUE(desk.window);
+    gui::FrmMain &w = *desk.window;
+    QStringList opened;
+    w.setDocumentOpener([&](const QString &file) { opened << file; return false; });
+    w.action(C::OnlineHelp)->trigger();
+    QFile manual(QDir(desk.programFolder.path()).filePath(QStringLiteral("tambril.pdf")));
+    ASSERT_TRUE(manual.open(QIODevice::WriteOnly));
+    manual.close();
+    w.action(C::OnlineHelp)->trigger();
+    EXPECT_EQ(desk.prompter.take(), (QStringList{QStringLiteral("The TAMBRIL.PDF file is missing."),
+                                                 QStringLiteral("Could not find a PDF Viewer.")}));
+    EXPECT_EQ(opened, QStringList{manual.fileName()});
+}
+
+// Closing the window empties the session's working tables; the work header keeps its row.
+TEST(MainWindowRoads, ClosingEmptiesTheWorkingTables)
+{
+    MainWindowDesk desk;
+    ASSERT_TRUE(desk.window);
+    gui::FrmMain &w = *desk.window;
+    ASSERT_TRUE(desk.extractSample());
+    w.show();
+    w.close();
+    db::Database sys = desk.systemDb();
+    EXPECT_EQ(count(sys, QStringLiteral("Working")), 0);
+    EXPECT_EQ(count(sys, QStringLiteral("Master")), 0);
+    EXPECT_EQ(count(sys, QStringLiteral("work header")), 1);
+}
+
+// The splash hands over to the main window once: on a key, a click or its timer.
+TEST(MainWindowDialogs, SplashHandsOverOnce)
+{
+    for (const bool byKey : {true, false}) {
+        int handedOver = 0;
+        gui::FrmSplash splash([&] { ++handedOver; });
+        splash.show();
+        if (byKey)
+            QTest::keyClick(&splash, Qt::Key_Space);
+        else
+            QTest::mouseClick(&splash, Qt::LeftButton);
+        EXPECT_EQ(handedOver, 1);
+        EXPECT_FALSE(splash.isVisible());
+        splash.finish();
+        EXPECT_EQ(handedOver, 1);
+    }
+}

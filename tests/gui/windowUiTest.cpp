@@ -1,0 +1,63 @@
+// The desktop program's message boxes: the system's text, its icon, the cause as the detail text,
+// and the answer of the button pressed.
+#include "gui/main/windowUi.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <functional>
+
+using namespace tambril;
+
+namespace {
+
+struct BoxSeen {
+    QString text, detail;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+};
+
+// Presses a button of the box the next call opens, once it is up, and notes what it showed.
+void pressWhenShown(BoxSeen &seen, QMessageBox::StandardButton press)
+{
+    QTimer::singleShot(0, [&seen, press] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen.text = box->text();
+        seen.detail = box->detailedText();
+        seen.icon = box->icon();
+        for (QAbstractButton *b : box->buttons())
+            seen.buttons << b->text().remove(QLatin1Char('&'));
+        box->button(press)->click();
+    });
+}
+
+} // namespace
+
+TEST(WindowUi, MessageBoxesShowTextIconCauseAndAnswer)
+{
+    gui::WindowUi ui;
+    BoxSeen seen;
+    pressWhenShown(seen, QMessageBox::Ok);
+    ui.message(QStringLiteral("ERROR: creating DXF file."), Icon::Error, QStringLiteral("disk full"));
+    EXPECT_EQ(seen.text, QStringLiteral("ERROR: creating DXF file."));
+    EXPECT_EQ(seen.detail, QStringLiteral("disk full"));
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+
+    struct Case {
+        Buttons buttons;
+        QMessageBox::StandardButton press;
+        Answer answer;
+    };
+    for (const Case &c : {Case{Buttons::YesNo, QMessageBox::No, Answer::No}, Case{Buttons::YesNo, QMessageBox::Yes, Answer::Yes},
+                          Case{Buttons::OkCancel, QMessageBox::Cancel, Answer::Cancel}}) {
+        BoxSeen asked;
+        pressWhenShown(asked, c.press);
+        EXPECT_EQ(ui.ask(QStringLiteral("Do you want overwrite it?"), c.buttons), c.answer);
+        EXPECT_EQ(asked.icon, QMessageBox::Question);
+        EXPECT_TRUE(asked.detail.isEmpty());
+        EXPECT_EQ(asked.buttons.size(), 2);
+    }
+}
