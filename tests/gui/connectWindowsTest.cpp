@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace tambril;
@@ -118,6 +119,20 @@ TEST(ConnectWindows, TwoReachProjectChosenThroughTheGraphAndThroughTheList)
         EXPECT_EQ(p.ui.messageTexts(), QStringList{QStringLiteral("No River/Reach selected.")});
         for (const QString &reach : chosen)
             clickReach(*w.canvas(), reach);
+        // A press on a grip of a picked reach drags that line end to the next point given.
+        {
+            drawing::Document &doc = *w.canvas()->document();
+            const quint32 id = doc.selectionSets.value(pickSet).front();
+            const QPointF end = doc.entity(id)->as<drawing::LineGeom>().b;
+            const QPointF target = end + QPointF(0, 500);
+            QTimer::singleShot(100, [&] { w.canvas()->answerPoint(target); });
+            QTest::mouseClick(w.canvas(), Qt::LeftButton, {}, w.canvas()->toWidget(end).toPoint());
+            QTest::qWait(300);
+            const QPointF moved = doc.entity(id)->as<drawing::LineGeom>().b;
+            EXPECT_NEAR(moved.x(), target.x(), 1e-6);
+            EXPECT_NEAR(moved.y(), target.y(), 1e-6);
+            EXPECT_EQ(pickedLabels(doc), chosen);
+        }
         // After a zoom the next click only ends the zoom mode.
         w.action(QStringLiteral("Full Extent"))->trigger();
         EXPECT_EQ(w.mode(), QStringLiteral("ZOOM_EXTENDS"));
