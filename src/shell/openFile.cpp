@@ -96,11 +96,6 @@ bool openModelFile(AppState &state, const QString &path, SettingsStore &store, U
         m.currentFile.clear();
         return false;
     }
-    if (m.modelKind == Hec2DataFile && !hec2Run) {
-        ui.message(QStringLiteral("HEC-2 data files cannot be read by this version of the program."), Icon::Information);
-        m.currentFile.clear();
-        return false;
-    }
     m.currentFile = file;
     m.databaseName.clear();
     state.panels.startPanelNo = 1;

@@ -100,7 +100,6 @@ TEST(OpenFile, RefusalsKeepTheDialogsMessages)
         {notResults, NoModel, "You must select a model and its related file."},
         {notResults, HecRasProject, "is not a HEC-RAS plan results file: it is not an HDF5 file."},
         {notResults, ProjectDatabase, "This is not database for TAMBRIL program."},
-        {notResults, Hec2DataFile, "HEC-2 data files cannot be read by this version of the program."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.says);

@@ -3,6 +3,7 @@
 #include "database/projectDatabase.h"
 #include "dxf/dxfRun.h"
 #include "extraction/extractionDriver.h"
+#include "extraction/hec2Run.h"
 #include "gui/main/FrmHeader.h"
 #include "gui/main/FrmInput.h"
 #include "gui/main/FrmSetUp.h"
@@ -16,6 +17,7 @@
 #include "gui/profile/FrmLandmark.h"
 #include "gui/profile/FrmPanelInfo.h"
 #include "gui/profile/FrmSelectProfile.h"
+#include "gui/printing/dataPrinting.h"
 #include "gui/profile/profileViewWidget.h"
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
@@ -33,6 +35,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -155,7 +158,7 @@ void FrmMain::buildActions()
     connect(action(Command::SaveDatabase), &QAction::triggered, this, &FrmMain::saveDatabaseCommand);
     connect(action(Command::PrintData), &QAction::triggered, this, [this] {
         if (tableShown())
-            Q_EMIT printDataRequested();
+            printDataCommand();
     });
     connect(action(Command::SaveDxfFile), &QAction::triggered, this, &FrmMain::saveDxfFileCommand);
     connect(action(Command::DxfEditor), &QAction::triggered, this, &FrmMain::dxfEditorRequested);
@@ -375,7 +378,9 @@ bool FrmMain::openFile(const QString &path, int modelKind)
     state_.sheets.lastDxfFile.clear();
     state_.model.modelKind = modelKind;
     ui_.busy(true);
-    const bool opened = openModelFile(state_, path, store_, ui_);
+    // A HEC-2 data file is copied for HEC-2 with the summary request and HEC-2 is started on it.
+    const bool opened = openModelFile(state_, path, store_, ui_,
+                                      [this](AppState &state, Ui &ui) { hec2Run(state, processes_, ui); });
     ui_.busy(false);
     panels_[1]->setText(QDir::toNativeSeparators(state_.model.currentFile));
     if (state_.model.currentFile.isEmpty())
@@ -476,6 +481,18 @@ bool FrmMain::showTable()
     }
     bindGrid();
     return true;
+}
+
+void FrmMain::printDataCommand()
+{
+    // The grid writes each edit through at once, so the printed rows are the ones shown.
+    QString printer = state_.settings.printerName;
+    if (printer.isEmpty())
+        printer = QPrinterInfo::defaultPrinterName();
+    if (printer.isEmpty())
+        printer = printing::kPdfPrinterName;
+    printGridData(state_.model.databaseName, workingSource(state_.model.modelKind), printer, pdfPrinter_, ui_, {}, this);
+    Q_EMIT printDataRequested();
 }
 
 void FrmMain::bindGrid()

@@ -3,6 +3,9 @@
 // the state of its commands (CommandStates) and shows it.
 #pragma once
 
+#include "platform/documentViewer.h"
+#include "printing/pdfPrinter.h"
+
 #include "gui/main/windowUi.h"
 #include "shell/appState.h"
 #include "shell/commandStates.h"
@@ -107,6 +110,7 @@ private:
     void bindGrid();
     void applyWorkingLooks();
     void hideViewAndGrid();
+    void printDataCommand();
     // The table shown with rows, or the view shown: what the profile and backwater setups need.
     bool profileShown() const;
     void redrawView();
@@ -118,6 +122,9 @@ private:
     WorkingSession &session_;
     Processes &processes_;
     WindowUi ui_;
+    // The PDF printer keeps its settings (file name, document information) from one print to the next.
+    DesktopViewer viewer_;
+    printing::PdfPrinter pdfPrinter_{viewer_};
     CommandStates states_;
     QHash<Command, QAction *> actions_;
     QList<QAction *> recent_;
