@@ -252,11 +252,20 @@ struct Connection {
 Statement::Statement(sqlite3_stmt *stmt, Translation translation, std::shared_ptr<Connection> owner)
     : owner_(std::move(owner)), stmt_(stmt), translation_(std::move(translation))
 {
+    const int count = stmt_ ? sqlite3_bind_parameter_count(stmt_) : 0;
+    kinds_.assign(size_t(count) + 1, 0);
+    texts_.resize(size_t(count) + 1);
+    for (int i : translation_.singleParams)
+        if (i > 0 && i <= count)
+            kinds_[size_t(i)] |= kSingle;
+    for (int i : translation_.likeParams)
+        if (i > 0 && i <= count)
+            kinds_[size_t(i)] |= kLike;
 }
 
 Statement::Statement(Statement &&other) noexcept
     : owner_(std::move(other.owner_)), stmt_(std::exchange(other.stmt_, nullptr)),
-      translation_(std::move(other.translation_))
+      translation_(std::move(other.translation_)), kinds_(std::move(other.kinds_)), texts_(std::move(other.texts_))
 {
 }
 
@@ -267,6 +276,8 @@ Statement &Statement::operator=(Statement &&other) noexcept
             sqlite3_finalize(stmt_);
         stmt_ = std::exchange(other.stmt_, nullptr);
         translation_ = std::move(other.translation_);
+        kinds_ = std::move(other.kinds_);
+        texts_ = std::move(other.texts_);
         owner_ = std::move(other.owner_);
     }
     return *this;
@@ -283,26 +294,11 @@ void Statement::fail() const
     throw DbError(engineMessage(sqlite3_db_handle(stmt_)).toStdString());
 }
 
-bool Statement::isSingleParam(int index) const
-{
-    for (int i : translation_.singleParams)
-        if (i == index)
-            return true;
-    return false;
-}
-
-bool Statement::isLikeParam(int index) const
-{
-    for (int i : translation_.likeParams)
-        if (i == index)
-            return true;
-    return false;
-}
-
 Statement &Statement::bind(int index, double value)
 {
     if (isSingleParam(index))
         value = normalizeSingle(value);
+    forgetText(index);
     if (sqlite3_bind_double(stmt_, index, value) != SQLITE_OK)
         fail();
     return *this;
@@ -310,20 +306,51 @@ Statement &Statement::bind(int index, double value)
 
 Statement &Statement::bind(int index, const QString &value)
 {
-    if (isSingleParam(index)) {
+    const unsigned char kind = kindOf(index);
+    if (kind & kSingle) {
         bool ok = false;
         const double d = value.trimmed().toDouble(&ok);
         if (ok)
             return bind(index, d);
     }
-    const QByteArray utf8 = (isLikeParam(index) ? likePattern(value) : value).toUtf8();
+    if (index > 0 && size_t(index) < texts_.size()) {
+        BoundText &bound = texts_[size_t(index)];
+        // The same shared text, still held here, is still what the engine has: bindings stay
+        // over a reset.
+        if (!bound.utf8.isNull() && bound.text.isSharedWith(value) && bound.text.constData() == value.constData() &&
+            bound.text.size() == value.size())
+            return *this;
+        bound.text = value;
+        bound.utf8 = ((kind & kLike) ? likePattern(value) : value).toUtf8();
+        if (bound.utf8.isNull())
+            bound.utf8 = QByteArray("", 0);
+        // The bytes live in texts_ until the parameter is bound again or the statement goes.
+        if (sqlite3_bind_text(stmt_, index, bound.utf8.constData(), int(bound.utf8.size()), SQLITE_STATIC) !=
+            SQLITE_OK) {
+            bound = {};
+            fail();
+        }
+        return *this;
+    }
+    const QByteArray utf8 = ((kind & kLike) ? likePattern(value) : value).toUtf8();
     if (sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        fail();
+    return *this;
+}
+
+Statement &Statement::bindInteger(int index, qint64 value)
+{
+    if (isSingleParam(index))
+        return bind(index, double(value));
+    forgetText(index);
+    if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK)
         fail();
     return *this;
 }
 
 Statement &Statement::bindNull(int index)
 {
+    forgetText(index);
     if (sqlite3_bind_null(stmt_, index) != SQLITE_OK)
         fail();
     return *this;
@@ -345,14 +372,14 @@ Statement &Statement::bind(int index, const Value &value)
     case QMetaType::Long:
         if (isSingleParam(index))
             return bind(index, value.toDouble());
-        if (sqlite3_bind_int64(stmt_, index, value.toLongLong()) != SQLITE_OK)
-            fail();
-        return *this;
+        return bindInteger(index, value.toLongLong());
     case QMetaType::Bool:
+        forgetText(index);
         if (sqlite3_bind_int(stmt_, index, value.toBool() ? 1 : 0) != SQLITE_OK)
             fail();
         return *this;
     case QMetaType::QByteArray: {
+        forgetText(index);
         const QByteArray b = value.toByteArray();
         if (sqlite3_bind_blob(stmt_, index, b.constData(), int(b.size()), SQLITE_TRANSIENT) != SQLITE_OK)
             fail();
@@ -763,6 +790,26 @@ Database Database::open(const QString &path)
         throw DbError(QStringLiteral("%1: %2").arg(path, e.text()).toStdString());
     }
     return Database(std::move(c));
+}
+
+Database Database::openScratch(const QString &path)
+{
+    Database d = open(path);
+    d.useAsScratch();
+    return d;
+}
+
+void Database::useAsScratch()
+{
+    Connection &c = conn();
+    try {
+        c.exec("PRAGMA journal_mode=MEMORY");
+        c.exec("PRAGMA synchronous=OFF");
+        c.exec("PRAGMA temp_store=MEMORY");
+        c.exec("PRAGMA cache_size=-131072"); // KiB: up to 128 MiB, taken only as pages are read
+    } catch (const DbError &e) {
+        throw DbError(QStringLiteral("%1: %2").arg(c.path, e.text()).toStdString());
+    }
 }
 
 Database Database::create(const QString &path)

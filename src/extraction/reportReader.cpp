@@ -342,7 +342,7 @@ void ReportReader::insertGround(const QString &structure, const std::vector<Stat
     insertGr_.bind(1, river_).bind(2, reach_).bind(3, structure).bind(4, double(rs_));
     int id = 0;
     for (const StationValue &p : points) {
-        insertGr_.bind(5, double(p.station)).bind(6, double(p.value)).bind(7, db::Value(++id));
+        insertGr_.bind(5, double(p.station)).bind(6, double(p.value)).bindInteger(7, ++id);
         insertGr_.run();
     }
 }
@@ -360,7 +360,7 @@ void ReportReader::insertDeck(const QString &structure, const std::vector<Statio
     int id = 0;
     for (const StationHighLow &p : points) {
         insertRoad_.bind(5, double(p.station)).bind(6, double(p.high)).bind(7, double(p.low));
-        insertRoad_.bind(8, db::Value(++id));
+        insertRoad_.bindInteger(8, ++id);
         insertRoad_.run();
     }
 }
@@ -689,8 +689,8 @@ void ReportReader::profileTable()
         s.bind(3, double(m.station));
         for (int k = 0; k < kMasterValues; ++k)
             s.bind(5 + k, double(m.values[size_t(k)]));
-        s.bind(16, db::Value(m.culvertChart)).bind(17, db::Value(m.barrels));
-        s.bind(18, db::Value(m.profno)).bind(19, db::Value(m.seq));
+        s.bindInteger(16, m.culvertChart).bindInteger(17, m.barrels);
+        s.bindInteger(18, m.profno).bindInteger(19, m.seq);
         s.run();
     });
     const std::string_view border = lines_->require();
