@@ -97,6 +97,50 @@ private:
     std::vector<BoundText> texts_;
 };
 
+// Rows added to one table many at a time. Values are bound as through a Statement (a single
+// column's value in its stored form) and stay bound for the next row; addRow() takes the row. Rows
+// are held until rowsPerStatement of them fill one statement's VALUES, which is run then; flush()
+// writes what is held. Rows still held when the object goes are written then, any error aside:
+// a stage that stops keeps the rows it read.
+class BulkInsert {
+public:
+    BulkInsert() = default;
+    // insertHead: "INSERT INTO [T] ([a],[b],...)", its columns given once.
+    BulkInsert(Database &db, const QString &insertHead, int columns, int rowsPerStatement = 64);
+    BulkInsert(BulkInsert &&other) noexcept;
+    BulkInsert &operator=(BulkInsert &&other);
+    ~BulkInsert();
+
+    BulkInsert &bind(int column, double value);
+    BulkInsert &bind(int column, const QString &value);
+    BulkInsert &bindInteger(int column, qint64 value);
+    BulkInsert &bindNull(int column);
+    // A value of any kind a Statement takes: null, a number, a whole number, a truth value, text.
+    BulkInsert &bind(int column, const Value &value);
+    BulkInsert &bindAll(const Params &values);
+    void addRow();
+    void flush();
+
+private:
+    struct Cell {
+        enum class Kind : unsigned char { Null, Real, Integer, Text } kind = Kind::Null;
+        double real = 0;
+        qint64 integer = 0;
+        QString text;
+    };
+    Statement statementFor(int rows);
+    void write(Statement &s, int rows);
+
+    Database *db_ = nullptr;
+    QString head_;
+    int columns_ = 0;
+    int rowsPerStatement_ = 0;
+    Statement full_;
+    std::vector<Cell> current_;
+    std::vector<Cell> held_;
+    int heldRows_ = 0;
+};
+
 // Rows of a table (in table order) or of a SELECT, held in memory, with a current position.
 // A row set over one table can edit, add and delete rows; each change is written at once. A row
 // set shares its connection: it stays usable after the Database object it came from is gone.

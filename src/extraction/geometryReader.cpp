@@ -211,19 +211,25 @@ bool applyGeometryData(db::Database &db, const GeometryData &g, const QString &s
                 if (!s.isNull(1) && !s.isNull(2) && !s.isNull(3)) // a null matches nothing
                     master.push_back({s.value(0).toLongLong(), keys.key(s.text(1), s.text(2), s.number(3))});
         }
-        db::Statement depth = db.prepare(QStringLiteral("UPDATE [master] SET [depthBlock]=? WHERE rowid=?"));
-        db::Statement name = db.prepare(QStringLiteral("UPDATE [master] SET [nodename]=? WHERE rowid=?"));
-        for (const MasterNode &m : master) {
-            const auto d = depthOf.constFind(m.key);
-            if (d != depthOf.constEnd()) {
-                depth.bind(1, normalizeSingle(*d)).bindInteger(2, m.rowid);
+        // A node's rows follow one another (one per profile): each run of rows with one node is
+        // written by one statement.
+        db::Statement depth = db.prepare(QStringLiteral("UPDATE [master] SET [depthBlock]=? WHERE rowid>=? AND rowid<=?"));
+        db::Statement name = db.prepare(QStringLiteral("UPDATE [master] SET [nodename]=? WHERE rowid>=? AND rowid<=?"));
+        for (size_t i = 0; i < master.size();) {
+            size_t end = i + 1;
+            while (end < master.size() && master[end].rowid == master[end - 1].rowid + 1 && master[end].key == master[i].key)
+                ++end;
+            const NodeKey &key = master[i].key;
+            const qint64 from = master[i].rowid, to = master[end - 1].rowid;
+            if (const auto d = depthOf.constFind(key); d != depthOf.constEnd()) {
+                depth.bind(1, normalizeSingle(*d)).bindInteger(2, from).bindInteger(3, to);
                 depth.run();
             }
-            const auto n = nameOf.constFind(m.key);
-            if (n != nameOf.constEnd()) {
-                name.bind(1, *n).bindInteger(2, m.rowid);
+            if (const auto n = nameOf.constFind(key); n != nameOf.constEnd()) {
+                name.bind(1, *n).bindInteger(2, from).bindInteger(3, to);
                 name.run();
             }
+            i = end;
         }
         warnAboutUnmatchedNames(db, g, ui);
         warnAboutMissingNodes(db, g, keys, master, source, ui);

@@ -610,12 +610,12 @@ void RowWriter::place(const ResultsStructure &s)
 void RowWriter::writeGround(const QString &river, const QString &reach, float station, const QString &structure,
                             const std::vector<StationValue> &ground)
 {
-    db::Statement &gr = rows_.gr;
+    db::BulkInsert &gr = rows_.gr;
     gr.bind(1, river).bind(2, reach).bind(3, structure).bind(4, double(station));
     int id = 0;
     for (const StationValue &p : ground) {
         gr.bind(5, double(p.station)).bind(6, double(p.value)).bindInteger(7, ++id);
-        gr.run();
+        gr.addRow();
     }
 }
 
@@ -632,7 +632,7 @@ void RowWriter::writeMaster(const QString &river, const QString &reach, float st
                             size_t section, float length, float bottom)
 {
     const int profiles = int(r_.summary.profileNames.size());
-    db::Statement &m = rows_.master;
+    db::BulkInsert &m = rows_.master;
     for (int p = 0; p < profiles; ++p) {
         const float ws = r_.waterSurface[size_t(p)][section];
         const float eg = r_.energyGrade[size_t(p)][section];
@@ -645,7 +645,7 @@ void RowWriter::writeMaster(const QString &river, const QString &reach, float st
         m.bind(5 + EgEl, std::isfinite(eg) ? db::Value(double(eg)) : db::Value());
         m.bind(15, QString()).bindInteger(16, 0).bindInteger(17, 0);
         m.bindInteger(18, p + 1).bindInteger(19, ++seq_);
-        m.run();
+        m.addRow();
     }
 }
 
@@ -722,6 +722,7 @@ void RowWriter::write()
         for (const size_t b : bridgesBelow_[i])
             writeBridge(bridges_[b]);
     }
+    rows_.flush();
 }
 
 } // namespace
