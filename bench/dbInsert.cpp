@@ -37,7 +37,7 @@ double throughLayer(const QString &path, int rows)
             s.bind(1, river).bind(2, reach).bind(3, double(r % 5000) + 0.25).bind(4, blank);
             for (int c = 5; c <= 14; ++c)
                 s.bind(c, value(r, c));
-            s.bind(15, db::Value(r / 5000 + 1)).bind(16, db::Value(r % 5000 + 1));
+            s.bindInteger(15, r / 5000 + 1).bindInteger(16, r % 5000 + 1);
             s.run();
         }
     }

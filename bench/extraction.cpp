@@ -1,7 +1,8 @@
 // The whole extraction of a HEC-RAS project (Water Elevation, report, geometry, post-processing,
 // culverts, Working table, its checks) against reading its report and geometry files line by line, in one
 // run, on a synthetic project of 5,000 cross sections, 10 profiles and 200 structures written by
-// tools/genproject. Prints "NAME VALUE UNIT" and "NAME-ratio VALUE", then the time of each stage.
+// tools/genproject, on a working database opened as the programs open theirs. Prints "NAME VALUE
+// UNIT" and "NAME-ratio VALUE", then the time of each stage.
 #include "database/schema.h"
 #include "extraction/extractionDriver.h"
 #include "extraction/geometryReader.h"
@@ -68,7 +69,7 @@ double wholeExtraction(AppState &state)
     QSettingsStore store(settings.path());
     RecordingProcesses processes;
     const auto start = Clock::now();
-    db::Database systemDb = db::Database::open(state.paths.systemDatabase());
+    db::Database systemDb = db::Database::openScratch(state.paths.systemDatabase());
     ExtractionServices services{systemDb, store, processes, {}, {}};
     const bool ready = extractDatabase(state, services, ui);
     const double t = seconds(start);
@@ -143,7 +144,7 @@ int main(int argc, char **argv)
     for (int run = 0; run < 3; ++run) {
         freshSystemDatabase(state.paths);
         state.extraction = Extraction();
-        db::Database systemDb = db::Database::open(state.paths.systemDatabase());
+        db::Database systemDb = db::Database::openScratch(state.paths.systemDatabase());
         for (size_t i = 0; i < std::size(stages); ++i) {
             const auto start = Clock::now();
             stages[i].run(state, systemDb, ui);

@@ -48,7 +48,7 @@ double readReport(const QString &dbPath, const QString &report, int profiles)
 {
     QFile::remove(dbPath);
     schema::createSystemDatabase(dbPath);
-    db::Database d = db::Database::open(dbPath);
+    db::Database d = db::Database::openScratch(dbPath); // as the programs open their working database
     Extraction ex;
     SilentUi ui;
     const auto start = Clock::now();

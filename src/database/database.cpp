@@ -64,6 +64,33 @@ QString unbracketName(QString name)
     return name;
 }
 
+// What a bound value is to the engine.
+enum class ValueKind { Null, Real, Integer, Bool, Blob, Text };
+
+ValueKind valueKind(const Value &v)
+{
+    if (v.isNull())
+        return ValueKind::Null;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return ValueKind::Real;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+        return ValueKind::Integer;
+    case QMetaType::Bool:
+        return ValueKind::Bool;
+    case QMetaType::QByteArray:
+        return ValueKind::Blob;
+    default:
+        return ValueKind::Text;
+    }
+}
+
 Value stored(FieldType type, const Value &v)
 {
     if (v.isNull())
@@ -253,11 +280,20 @@ struct Connection {
 Statement::Statement(sqlite3_stmt *stmt, Translation translation, std::shared_ptr<Connection> owner)
     : owner_(std::move(owner)), stmt_(stmt), translation_(std::move(translation))
 {
+    const int count = stmt_ ? sqlite3_bind_parameter_count(stmt_) : 0;
+    kinds_.assign(size_t(count) + 1, 0);
+    texts_.resize(size_t(count) + 1);
+    for (int i : translation_.singleParams)
+        if (i > 0 && i <= count)
+            kinds_[size_t(i)] |= kSingle;
+    for (int i : translation_.likeParams)
+        if (i > 0 && i <= count)
+            kinds_[size_t(i)] |= kLike;
 }
 
 Statement::Statement(Statement &&other) noexcept
     : owner_(std::move(other.owner_)), stmt_(std::exchange(other.stmt_, nullptr)),
-      translation_(std::move(other.translation_))
+      translation_(std::move(other.translation_)), kinds_(std::move(other.kinds_)), texts_(std::move(other.texts_))
 {
 }
 
@@ -268,6 +304,8 @@ Statement &Statement::operator=(Statement &&other) noexcept
             sqlite3_finalize(stmt_);
         stmt_ = std::exchange(other.stmt_, nullptr);
         translation_ = std::move(other.translation_);
+        kinds_ = std::move(other.kinds_);
+        texts_ = std::move(other.texts_);
         owner_ = std::move(other.owner_);
     }
     return *this;
@@ -284,26 +322,11 @@ void Statement::fail() const
     throw DbError(engineMessage(sqlite3_db_handle(stmt_)).toStdString());
 }
 
-bool Statement::isSingleParam(int index) const
-{
-    for (int i : translation_.singleParams)
-        if (i == index)
-            return true;
-    return false;
-}
-
-bool Statement::isLikeParam(int index) const
-{
-    for (int i : translation_.likeParams)
-        if (i == index)
-            return true;
-    return false;
-}
-
 Statement &Statement::bind(int index, double value)
 {
     if (isSingleParam(index))
         value = normalizeSingle(value);
+    forgetText(index);
     if (sqlite3_bind_double(stmt_, index, value) != SQLITE_OK)
         fail();
     return *this;
@@ -311,20 +334,51 @@ Statement &Statement::bind(int index, double value)
 
 Statement &Statement::bind(int index, const QString &value)
 {
-    if (isSingleParam(index)) {
+    const unsigned char kind = kindOf(index);
+    if (kind & kSingle) {
         bool ok = false;
         const double d = value.trimmed().toDouble(&ok);
         if (ok)
             return bind(index, d);
     }
-    const QByteArray utf8 = (isLikeParam(index) ? likePattern(value) : value).toUtf8();
+    if (index > 0 && size_t(index) < texts_.size()) {
+        BoundText &bound = texts_[size_t(index)];
+        // The same shared text, still held here, is still what the engine has: bindings stay
+        // over a reset.
+        if (!bound.utf8.isNull() && bound.text.isSharedWith(value) && bound.text.constData() == value.constData() &&
+            bound.text.size() == value.size())
+            return *this;
+        bound.text = value;
+        bound.utf8 = ((kind & kLike) ? likePattern(value) : value).toUtf8();
+        if (bound.utf8.isNull())
+            bound.utf8 = QByteArray("", 0);
+        // The bytes live in texts_ until the parameter is bound again or the statement goes.
+        if (sqlite3_bind_text(stmt_, index, bound.utf8.constData(), int(bound.utf8.size()), SQLITE_STATIC) !=
+            SQLITE_OK) {
+            bound = {};
+            fail();
+        }
+        return *this;
+    }
+    const QByteArray utf8 = ((kind & kLike) ? likePattern(value) : value).toUtf8();
     if (sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        fail();
+    return *this;
+}
+
+Statement &Statement::bindInteger(int index, qint64 value)
+{
+    if (isSingleParam(index))
+        return bind(index, double(value));
+    forgetText(index);
+    if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK)
         fail();
     return *this;
 }
 
 Statement &Statement::bindNull(int index)
 {
+    forgetText(index);
     if (sqlite3_bind_null(stmt_, index) != SQLITE_OK)
         fail();
     return *this;
@@ -332,28 +386,20 @@ Statement &Statement::bindNull(int index)
 
 Statement &Statement::bind(int index, const Value &value)
 {
-    if (value.isNull())
+    switch (valueKind(value)) {
+    case ValueKind::Null:
         return bindNull(index);
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case ValueKind::Real:
         return bind(index, value.toDouble());
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::Long:
-        if (isSingleParam(index))
-            return bind(index, value.toDouble());
-        if (sqlite3_bind_int64(stmt_, index, value.toLongLong()) != SQLITE_OK)
-            fail();
-        return *this;
-    case QMetaType::Bool:
+    case ValueKind::Integer:
+        return bindInteger(index, value.toLongLong());
+    case ValueKind::Bool:
+        forgetText(index);
         if (sqlite3_bind_int(stmt_, index, value.toBool() ? 1 : 0) != SQLITE_OK)
             fail();
         return *this;
-    case QMetaType::QByteArray: {
+    case ValueKind::Blob: {
+        forgetText(index);
         const QByteArray b = value.toByteArray();
         if (sqlite3_bind_blob(stmt_, index, b.constData(), int(b.size()), SQLITE_TRANSIENT) != SQLITE_OK)
             fail();
@@ -424,6 +470,162 @@ QString Statement::text(int column) const
 {
     const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
     return p ? QString::fromUtf8(p, sqlite3_column_bytes(stmt_, column)) : QString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// BulkInsert
+
+BulkInsert::BulkInsert(Database &db, const QString &insertHead, int columns, int rowsPerStatement)
+    : db_(&db), head_(insertHead), columns_(std::max(1, columns)), rowsPerStatement_(std::max(1, rowsPerStatement)),
+      current_(size_t(columns_))
+{
+    full_ = statementFor(rowsPerStatement_);
+    held_.reserve(size_t(columns_) * size_t(rowsPerStatement_));
+}
+
+BulkInsert::BulkInsert(BulkInsert &&other) noexcept
+    : db_(other.db_), head_(std::move(other.head_)), columns_(other.columns_), rowsPerStatement_(other.rowsPerStatement_),
+      full_(std::move(other.full_)), current_(std::move(other.current_)), held_(std::move(other.held_)),
+      heldRows_(std::exchange(other.heldRows_, 0))
+{
+}
+
+BulkInsert &BulkInsert::operator=(BulkInsert &&other)
+{
+    if (this != &other) {
+        flush();
+        db_ = other.db_;
+        head_ = std::move(other.head_);
+        columns_ = other.columns_;
+        rowsPerStatement_ = other.rowsPerStatement_;
+        full_ = std::move(other.full_);
+        current_ = std::move(other.current_);
+        held_ = std::move(other.held_);
+        heldRows_ = std::exchange(other.heldRows_, 0);
+    }
+    return *this;
+}
+
+BulkInsert::~BulkInsert()
+{
+    try {
+        flush();
+    } catch (const DbError &) {
+        // Leaving with the rows not written: whoever stopped the stage has said why.
+    }
+}
+
+Statement BulkInsert::statementFor(int rows)
+{
+    QString row = QStringLiteral("(");
+    for (int c = 0; c < columns_; ++c)
+        row += c ? QStringLiteral(",?") : QStringLiteral("?");
+    row += QLatin1Char(')');
+    QString sql = head_ + QStringLiteral(" VALUES ");
+    sql.reserve(sql.size() + rows * (row.size() + 1));
+    for (int r = 0; r < rows; ++r) {
+        if (r)
+            sql += QLatin1Char(',');
+        sql += row;
+    }
+    return db_->prepare(sql);
+}
+
+BulkInsert &BulkInsert::bind(int column, double value)
+{
+    Cell &c = current_.at(size_t(column - 1));
+    c.kind = Cell::Kind::Real;
+    c.real = value;
+    return *this;
+}
+
+BulkInsert &BulkInsert::bind(int column, const QString &value)
+{
+    Cell &c = current_.at(size_t(column - 1));
+    c.kind = Cell::Kind::Text;
+    c.text = value;
+    return *this;
+}
+
+BulkInsert &BulkInsert::bindInteger(int column, qint64 value)
+{
+    Cell &c = current_.at(size_t(column - 1));
+    c.kind = Cell::Kind::Integer;
+    c.integer = value;
+    return *this;
+}
+
+BulkInsert &BulkInsert::bindNull(int column)
+{
+    current_.at(size_t(column - 1)).kind = Cell::Kind::Null;
+    return *this;
+}
+
+BulkInsert &BulkInsert::bind(int column, const Value &value)
+{
+    switch (valueKind(value)) {
+    case ValueKind::Null:
+        return bindNull(column);
+    case ValueKind::Real:
+        return bind(column, value.toDouble());
+    case ValueKind::Integer:
+    case ValueKind::Bool:
+        return bindInteger(column, value.toLongLong());
+    default:
+        return bind(column, value.toString());
+    }
+}
+
+BulkInsert &BulkInsert::bindAll(const Params &values)
+{
+    for (size_t i = 0; i < values.size(); ++i)
+        bind(int(i + 1), values[i]);
+    return *this;
+}
+
+void BulkInsert::addRow()
+{
+    held_.insert(held_.end(), current_.begin(), current_.end());
+    if (++heldRows_ == rowsPerStatement_)
+        write(full_, heldRows_);
+}
+
+void BulkInsert::flush()
+{
+    if (heldRows_ == 0)
+        return;
+    if (heldRows_ == rowsPerStatement_) {
+        write(full_, heldRows_);
+        return;
+    }
+    Statement rest = statementFor(heldRows_);
+    write(rest, heldRows_);
+}
+
+void BulkInsert::write(Statement &s, int rows)
+{
+    const size_t n = size_t(rows) * size_t(columns_);
+    for (size_t i = 0; i < n; ++i) {
+        const Cell &c = held_[i];
+        const int index = int(i) + 1;
+        switch (c.kind) {
+        case Cell::Kind::Null:
+            s.bindNull(index);
+            break;
+        case Cell::Kind::Real:
+            s.bind(index, c.real);
+            break;
+        case Cell::Kind::Integer:
+            s.bindInteger(index, c.integer);
+            break;
+        case Cell::Kind::Text:
+            s.bind(index, c.text);
+            break;
+        }
+    }
+    held_.clear();
+    heldRows_ = 0;
+    s.run();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -798,6 +1000,26 @@ Database Database::open(const QString &path)
         throw DbError(QStringLiteral("%1: %2").arg(path, e.text()).toStdString());
     }
     return Database(std::move(c));
+}
+
+Database Database::openScratch(const QString &path)
+{
+    Database d = open(path);
+    d.useAsScratch();
+    return d;
+}
+
+void Database::useAsScratch()
+{
+    Connection &c = conn();
+    try {
+        c.exec("PRAGMA journal_mode=MEMORY");
+        c.exec("PRAGMA synchronous=OFF");
+        c.exec("PRAGMA temp_store=MEMORY");
+        c.exec("PRAGMA cache_size=-131072"); // KiB: up to 128 MiB, taken only as pages are read
+    } catch (const DbError &e) {
+        throw DbError(QStringLiteral("%1: %2").arg(c.path, e.text()).toStdString());
+    }
 }
 
 Database Database::create(const QString &path)

@@ -47,6 +47,7 @@ public:
     Statement &bind(int index, const Value &value);
     Statement &bind(int index, double value);
     Statement &bind(int index, const QString &value);
+    Statement &bindInteger(int index, qint64 value);
     Statement &bindNull(int index);
     Statement &bindAll(const Params &params);
 
@@ -65,8 +66,18 @@ private:
     friend struct Connection;
     friend class Database;
     Statement(sqlite3_stmt *stmt, Translation translation, std::shared_ptr<Connection> owner = {});
-    bool isSingleParam(int index) const;
-    bool isLikeParam(int index) const;
+    bool isSingleParam(int index) const { return kindOf(index) & kSingle; }
+    bool isLikeParam(int index) const { return kindOf(index) & kLike; }
+    unsigned char kindOf(int index) const
+    {
+        return index > 0 && size_t(index) < kinds_.size() ? kinds_[size_t(index)] : 0;
+    }
+    // A parameter now bound to something other than the text it held.
+    void forgetText(int index)
+    {
+        if (size_t(index) < texts_.size())
+            texts_[size_t(index)] = {};
+    }
     [[noreturn]] void fail() const;
 
     // Statements handed to callers keep their connection open; the connection's own cache does not
@@ -74,6 +85,60 @@ private:
     std::shared_ptr<Connection> owner_;
     sqlite3_stmt *stmt_ = nullptr;
     Translation translation_;
+    // What each parameter is, by its 1-based position: a single column's value, a LIKE pattern.
+    static constexpr unsigned char kSingle = 1, kLike = 2;
+    std::vector<unsigned char> kinds_;
+    // The text bound to each parameter and the bytes the engine reads it from: a row that binds
+    // the same text again (a river name repeated over thousands of rows) costs nothing.
+    struct BoundText {
+        QString text;
+        QByteArray utf8;
+    };
+    std::vector<BoundText> texts_;
+};
+
+// Rows added to one table many at a time. Values are bound as through a Statement (a single
+// column's value in its stored form) and stay bound for the next row; addRow() takes the row. Rows
+// are held until rowsPerStatement of them fill one statement's VALUES, which is run then; flush()
+// writes what is held. Rows still held when the object goes are written then, any error aside:
+// a stage that stops keeps the rows it read.
+class BulkInsert {
+public:
+    BulkInsert() = default;
+    // insertHead: "INSERT INTO [T] ([a],[b],...)", its columns given once.
+    BulkInsert(Database &db, const QString &insertHead, int columns, int rowsPerStatement = 64);
+    BulkInsert(BulkInsert &&other) noexcept;
+    BulkInsert &operator=(BulkInsert &&other);
+    ~BulkInsert();
+
+    BulkInsert &bind(int column, double value);
+    BulkInsert &bind(int column, const QString &value);
+    BulkInsert &bindInteger(int column, qint64 value);
+    BulkInsert &bindNull(int column);
+    // A value of any kind a Statement takes: null, a number, a whole number, a truth value, text.
+    BulkInsert &bind(int column, const Value &value);
+    BulkInsert &bindAll(const Params &values);
+    void addRow();
+    void flush();
+
+private:
+    struct Cell {
+        enum class Kind : unsigned char { Null, Real, Integer, Text } kind = Kind::Null;
+        double real = 0;
+        qint64 integer = 0;
+        QString text;
+    };
+    Statement statementFor(int rows);
+    void write(Statement &s, int rows);
+
+    Database *db_ = nullptr;
+    QString head_;
+    int columns_ = 0;
+    int rowsPerStatement_ = 0;
+    Statement full_;
+    std::vector<Cell> current_;
+    std::vector<Cell> held_;
+    int heldRows_ = 0;
 };
 
 // Rows of a table (in table order) or of a SELECT, held in memory, with a current position.
@@ -178,6 +243,13 @@ public:
     static Database open(const QString &path);
     // A new empty database file; throws when the file exists or cannot be written.
     static Database create(const QString &path);
+    // An existing database file that is a scratch, rebuilt from its inputs whenever it is lost: a
+    // program's private working copy. Its rollback journal is kept in memory (transactions and
+    // savepoints still roll back) and nothing waits for the disk; a crash loses the scratch only.
+    // Its page cache holds the whole file.
+    static Database openScratch(const QString &path);
+    // The same for a database open already (a new file that becomes another only once complete).
+    void useAsScratch();
 
     Database(Database &&other) noexcept;
     Database &operator=(Database &&other) noexcept;

@@ -348,10 +348,23 @@ void translateAssignments(std::vector<Token> &t, const SchemaLookup &schema, Tra
             return;
         std::vector<std::pair<size_t, size_t>> values;
         if (isWord(t[i], "VALUES")) {
-            const size_t open = nextSig(t, i + 1);
+            // One row's values, or several rows' one after another: each row assigns the same columns.
+            size_t open = nextSig(t, i + 1);
             if (open >= t.size() || !isPunct(t[open], "("))
                 return;
-            values = splitItems(t, open + 1, closeParen(t, open));
+            for (;;) {
+                const size_t close = closeParen(t, open);
+                const auto row = splitItems(t, open + 1, close);
+                for (size_t k = 0; k < row.size() && k < size_t(targets.size()); ++k)
+                    if (isSingleColumn(fields, targets[k]))
+                        assignSingle(t, row[k].first, row[k].second, out);
+                const size_t comma = nextSig(t, close + 1);
+                if (comma >= t.size() || !isPunct(t[comma], ","))
+                    return;
+                open = nextSig(t, comma + 1);
+                if (open >= t.size() || !isPunct(t[open], "("))
+                    return;
+            }
         } else if (isWord(t[i], "SELECT")) {
             size_t from = nextSig(t, i + 1);
             if (from < t.size() && (isWord(t[from], "DISTINCT") || isWord(t[from], "ALL")))

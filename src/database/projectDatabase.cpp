@@ -13,9 +13,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace tambril {
 
@@ -76,6 +82,21 @@ void removePartial(const QString &path)
         QFile::remove(path + QLatin1String(suffix));
 }
 
+// Makes sure the file's bytes are on the disk; throws when they cannot be.
+void syncToDisk(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        throw db::DbError(QStringLiteral("%1: %2").arg(path, f.errorString()).toStdString());
+#ifdef Q_OS_WIN
+    const bool synced = _commit(f.handle()) == 0;
+#else
+    const bool synced = ::fsync(f.handle()) == 0;
+#endif
+    if (!synced)
+        throw db::DbError(QStringLiteral("%1: %2").arg(path, qt_error_string(errno)).toStdString());
+}
+
 // Writes a new database beside the target with fill, then moves it over the target in one step.
 // Whatever fails on the way removes the partial file and leaves the target as it was.
 SaveResult writeInPlace(const QString &target, const std::function<void(db::Database &)> &fill, Ui &ui)
@@ -83,9 +104,13 @@ SaveResult writeInPlace(const QString &target, const std::function<void(db::Data
     const QString partial = partialName(target);
     try {
         {
+            // The partial file is nobody's until it is complete: it is written without a journal's
+            // syncs, and reaches the disk once, before it takes the target's place.
             db::Database out = db::Database::create(partial);
+            out.useAsScratch();
             fill(out);
         }
+        syncToDisk(partial);
         std::error_code ec;
         std::filesystem::rename(QFile::encodeName(partial).toStdString(), QFile::encodeName(target).toStdString(), ec);
         if (ec)

@@ -99,6 +99,7 @@ void writeSheets(AppState &state, Ui &ui, db::Database &database, QIODevice &dxf
     }
     const std::vector<ElevationSpan> drawn = drawnElevations(state.profile, windows);
 
+    const StationOrder order = stationOrderOf(state.profile);
     QStringList overfull; // panels whose profiles leave their grid
     for (int k = 0; k < int(rows.size()); ++k) {
         const PanelRow &row = rows[size_t(k)].row;
@@ -119,10 +120,10 @@ void writeSheets(AppState &state, Ui &ui, db::Database &database, QIODevice &dxf
         if (!panelHolds(sheet, drawn[size_t(k)]))
             overfull << rows[size_t(k)].number;
         drawSheetFrame(sheet, run, state.panels);
-        drawProfiles(sheet, state.profile, state.selection.profileNames, &state.extraction.extractError);
-        drawSectionLetters(sheet, state.profile);
-        drawStructures(sheet, state.profile);
-        drawLabelsAndLandmarks(sheet, state.profile);
+        drawProfiles(sheet, state.profile, state.selection.profileNames, &state.extraction.extractError, &order);
+        drawSectionLetters(sheet, state.profile, &order);
+        drawStructures(sheet, state.profile, &order);
+        drawLabelsAndLandmarks(sheet, state.profile, &order);
         drawLegend(sheet, state.panels);
         check(out);
     }

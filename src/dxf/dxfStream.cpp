@@ -30,7 +30,16 @@ void DxfStream::textLine(const QString &text)
             break;
         }
     if (ascii) {
-        line(text.toLatin1());
+        // Written straight into the buffer, a character a byte.
+        const qsizetype n = text.size();
+        if (used_ + n + 2 > buffer_.size())
+            makeRoom(n + 2);
+        char *at = buffer_.data() + used_;
+        for (qsizetype i = 0; i < n; ++i)
+            at[i] = char(text[i].unicode());
+        at[n] = '\r';
+        at[n + 1] = '\n';
+        used_ += n + 2;
         return;
     }
     const int before = escaped_;

@@ -37,8 +37,15 @@ public:
         at[n + 1] = '\n';
         used_ += n + 2;
     }
+    // A line written as a literal: its length is known without looking for its end.
+    template <size_t N>
+    void line(const char (&literal)[N])
+    {
+        line(QByteArrayView(literal, qsizetype(N - 1)));
+    }
     // A group code line followed by its value line.
-    void pair(QByteArrayView code, QByteArrayView value)
+    template <class Code, class Value>
+    void pair(const Code &code, const Value &value)
     {
         line(code);
         line(value);

@@ -12,8 +12,8 @@ void textHead(DxfStream &out, DxfPoint p, QByteArrayView height, const QString &
 {
     out.pair("  0", "TEXT");
     out.pair("  8", "TEXT");
-    out.pair(" 10", formF4(p.x));
-    out.pair(" 20", formF4(p.y));
+    out.pair(" 10", textF4(p.x));
+    out.pair(" 20", textF4(p.y));
     out.pair(" 30", "0.0");
     out.pair(" 40", height);
     out.line("  1");
@@ -34,8 +34,8 @@ DxfResult guardedText(DxfStream &out, DxfPoint p, QByteArrayView height, const Q
     out.pair(" 50", rotation);
     out.pair(" 72", hAlignLine);
     out.pair(" 73", vAlign);
-    out.pair(" 11", formF4(guarded(x2)));
-    out.pair(" 21", formF4(p.y));
+    out.pair(" 11", textF4(guarded(x2)));
+    out.pair(" 21", textF4(p.y));
     out.pair(" 31", "0.0");
     return out.result();
 }
@@ -44,8 +44,8 @@ void vertex(DxfStream &out, QByteArrayView layer, DxfPoint p)
 {
     out.pair("  0", "VERTEX");
     out.pair("  8", layer);
-    out.pair(" 10", formF5(p.x));
-    out.pair(" 20", formF5(p.y));
+    out.pair(" 10", textF5(p.x));
+    out.pair(" 20", textF5(p.y));
     out.pair(" 30", " 0");
 }
 
@@ -54,8 +54,8 @@ void outlineVertex(DxfStream &out, QByteArrayView layer, QByteArrayView colour, 
     out.pair("0", "VERTEX");
     out.pair("  8", layer);
     out.pair(" 62", colour);
-    out.pair(" 10", formF5(p.x));
-    out.pair(" 20", formF5(p.y));
+    out.pair(" 10", textF5(p.x));
+    out.pair(" 20", textF5(p.y));
     out.pair(" 30", "0.0");
 }
 
@@ -79,42 +79,42 @@ DxfResult writeEntity(DxfStream &out, const Entity &e, float hScale)
     case EntityKind::Text:
         out.pair("  0", "TEXT");
         out.pair("  8", e.layer);
-        out.pair(" 10", formF5(e.x));
-        out.pair(" 20", formF5(e.y));
+        out.pair(" 10", textF5(e.x));
+        out.pair(" 20", textF5(e.y));
         out.pair(" 40", e.height);
         out.line("  1");
         out.textLine(e.text);
         if (e.rotation != 0)
-            out.pair(" 50", formS(e.rotation, Precision::Double));
+            out.pair(" 50", textS(e.rotation, Precision::Double));
         out.pair(" 62", "0");
         if (e.oblique != 0)
-            out.pair(" 51", formS(e.oblique, Precision::Double));
+            out.pair(" 51", textS(e.oblique, Precision::Double));
         break;
     case EntityKind::Line:
         out.pair("  0", "LINE");
         out.pair("  8", e.layer);
-        out.pair(" 10", formF5(e.x));
-        out.pair(" 20", formF5(e.y));
-        out.pair(" 11", formF5(e.x2));
-        out.pair(" 21", formF5(e.y2));
+        out.pair(" 10", textF5(e.x));
+        out.pair(" 20", textF5(e.y));
+        out.pair(" 11", textF5(e.x2));
+        out.pair(" 21", textF5(e.y2));
         if (e.z2 != 0)
-            out.pair(" 31", formF5(e.z2));
-        out.pair(" 62", formP(e.colour, Precision::Single));
+            out.pair(" 31", textF5(e.z2));
+        out.pair(" 62", textP(e.colour, Precision::Single));
         break;
     case EntityKind::Insert: {
         out.pair("  0", "INSERT");
         out.pair("  8", e.layer);
         if (!e.blockName.isEmpty())
             out.pair("  2", e.blockName);
-        out.pair(" 10", formF5(e.x));
-        out.pair(" 20", formF5(e.y));
-        out.pair(" 62", formT(e.colour, Precision::Single));
-        const QByteArray s = e.scale > 0 ? formS(e.scale, Precision::Double) : formS(hScale, Precision::Single);
+        out.pair(" 10", textF5(e.x));
+        out.pair(" 20", textF5(e.y));
+        out.pair(" 62", textT(e.colour, Precision::Single));
+        const NumberText s = e.scale > 0 ? textS(e.scale, Precision::Double) : textS(hScale, Precision::Single);
         out.pair(" 41", s);
         out.pair(" 42", s);
         out.pair(" 43", s);
         if (e.rotation != 0)
-            out.pair(" 50", formS(e.rotation, Precision::Double));
+            out.pair(" 50", textS(e.rotation, Precision::Double));
         break;
     }
     }
@@ -127,8 +127,8 @@ DxfResult writeText(DxfStream &out, DxfPoint p, QByteArrayView height, const QSt
     textHead(out, p, height, text);
     out.pair(" 50", rotation);
     out.pair(" 72", hAlign);
-    out.pair(" 11", formF4(p2.x));
-    out.pair(" 21", formF4(p2.y));
+    out.pair(" 11", textF4(p2.x));
+    out.pair(" 21", textF4(p2.y));
     out.pair(" 31", "0.0");
     out.pair(" 73", "  0");
     return out.result();
@@ -154,8 +154,8 @@ DxfResult writeLegendText(DxfStream &out, DxfPoint p, QByteArrayView height, con
     out.pair(" 50", "    0");
     out.pair(" 72", hAlign);
     out.pair(" 73", "    0");
-    out.pair(" 11", formF4(guarded(x2)));
-    out.pair(" 21", formF4(p.y));
+    out.pair(" 11", textF4(guarded(x2)));
+    out.pair(" 21", textF4(p.y));
     out.pair(" 31", "0.0");
     return out.result();
 }
@@ -165,7 +165,7 @@ DxfResult writePolyline(DxfStream &out, const std::vector<DxfPoint> &points, dou
     out.pair("  0", "POLYLINE");
     out.pair("  8", layer);
     out.pair(" 66", "     1");
-    out.pair("  62", formT(colour, Precision::Single));
+    out.pair("  62", textT(colour, Precision::Single));
     out.pair("  70", "  128");
     if (points.empty()) {
         vertex(out, layer, DxfPoint{});
@@ -182,7 +182,7 @@ DxfResult writePolyline(DxfStream &out, const std::vector<DxfPoint> &points, dou
 
 DxfResult writeOutline(DxfStream &out, QByteArrayView layer, const std::vector<DxfPoint> &corners, double colour)
 {
-    const QByteArray c = formS(colour, Precision::Single);
+    const NumberText c = textS(colour, Precision::Single);
     out.pair("  0", "POLYLINE");
     out.pair("100", "AcDbEntity");
     out.pair("  8", layer);

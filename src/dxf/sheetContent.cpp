@@ -28,16 +28,97 @@ float valueAt(float ax, float ay, float bx, float by, double x)
     return lineInterpolate(ax, bx, ay, by, float(x));
 }
 
-// One profile's points on the panel: each segment cut at one panel edge at most.
-std::vector<DxfPoint> profilePoints(const Sheet &sheet, const ProfileModel &model, int prof)
+// Rows from..to, 1-based; empty when to < from.
+struct RowSpan {
+    int from = 1, to = 0;
+};
+
+// The first row i of from..to for which holds(i), where holds is false up to a row and true from
+// it on; to + 1 when it holds nowhere.
+template <class Holds>
+int firstHolding(int from, int to, Holds holds)
+{
+    int lo = from, hi = to + 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (holds(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+// Of the rows 1..run in station order, those on the panel (start <= x(i) <= end).
+template <class X>
+RowSpan rowsOnPanel(const X &x, int run, const SheetPanel &p)
+{
+    RowSpan r;
+    r.from = firstHolding(1, run, [&](int i) { return p.start <= x(i); });
+    r.to = firstHolding(r.from, run, [&](int i) { return !(x(i) <= p.end); }) - 1;
+    return r;
+}
+
+// Of the segments from row i - 1 to row i, 2 <= i <= run, of rows in station order, those that
+// reach into the panel: not (start > x(i)) and not (end < x(i - 1)).
+template <class X>
+RowSpan segmentsOnPanel(const X &x, int run, const SheetPanel &p)
+{
+    RowSpan r;
+    r.from = firstHolding(2, run, [&](int i) { return !(p.start > x(i)); });
+    r.to = firstHolding(r.from, run, [&](int i) { return p.end < x(i - 1); }) - 1;
+    return r;
+}
+
+// body(i) for the rows of the span and for every row after the ordered run, within first..last,
+// in row order. The body keeps its own test: the span only spares it the rows that fail it.
+template <class Body>
+void forEachRow(RowSpan span, int run, int first, int last, Body body)
+{
+    for (int i = std::max(span.from, first), to = std::min(span.to, last); i <= to; ++i)
+        body(i);
+    for (int i = std::max(run + 1, first); i <= last; ++i)
+        body(i);
+}
+
+// The length of the nondecreasing start of x(1..n); a NaN ends it.
+template <class X>
+int orderedRun(const X &x, int n)
+{
+    if (n < 1 || std::isnan(x(1)))
+        return 0;
+    int i = 2;
+    while (i <= n && x(i) >= x(i - 1))
+        ++i;
+    return i - 1;
+}
+
+// The rows of a list on the panel, in row order: those in the span of its ordered run, then the
+// rest one by one.
+template <class List, class Body>
+void forEachOnPanel(const SheetPanel &p, const List &list, int orderedRows, int count, Body body)
+{
+    const auto x = [&list](int i) { return list[i]; };
+    const int run = std::min(orderedRows, count);
+    forEachRow(rowsOnPanel(x, run, p), run, 1, count, [&](int i) {
+        if (onPanel(p, x(i)))
+            body(i);
+    });
+}
+
+// One profile's points on the panel: each segment cut at one panel edge at most. Points
+// 1..orderedRows of the profile are in station order.
+std::vector<DxfPoint> profilePoints(const Sheet &sheet, const ProfileModel &model, int prof, int orderedRows)
 {
     const SheetPanel &p = sheet.panel;
     std::vector<DxfPoint> points;
-    for (int i = 2; i <= model.nPts; ++i) {
+    const auto x = [&](int i) { return model.profileX(i, prof); };
+    const int run = std::min(orderedRows, model.nPts);
+    forEachRow(segmentsOnPanel(x, run, p), run, 2, model.nPts, [&](int i) {
         double ax = model.profileX(i - 1, prof), ay = model.profileWs(i - 1, prof);
         double bx = model.profileX(i, prof), by = model.profileWs(i, prof);
         if (p.start > bx || p.end < ax)
-            continue;
+            return;
         const float fax = float(ax), fay = float(ay), fbx = float(bx), fby = float(by);
         if (ax < p.start && p.start < bx) {
             // A segment that spans the whole panel is cut at both edges, so that the line stays on
@@ -57,7 +138,7 @@ std::vector<DxfPoint> profilePoints(const Sheet &sheet, const ProfileModel &mode
         }
         points.push_back(sheet.point(ax, ay));
         points.push_back(sheet.point(bx, by));
-    }
+    });
     return points;
 }
 
@@ -215,16 +296,18 @@ ProfileLayer profileLayer(const QString &name)
     return {"WSother", 4};
 }
 
-std::vector<DxfPoint> channelBottomPoints(const Sheet &sheet, const ProfileModel &model)
+std::vector<DxfPoint> channelBottomPoints(const Sheet &sheet, const ProfileModel &model, const StationOrder *order)
 {
     const SheetPanel &p = sheet.panel;
     const int rows = std::min(usable(model.nRows, model.sectionX), model.channelBottom.count());
     std::vector<DxfPoint> points;
-    for (int i = 2; i <= rows; ++i) {
+    const auto x = [&](int i) { return model.sectionX[i]; };
+    const int run = std::min(order ? order->sections : 0, rows);
+    forEachRow(segmentsOnPanel(x, run, p), run, 2, rows, [&](int i) {
         double ax = model.sectionX[i - 1], ay = model.channelBottom[i - 1];
         const double bx = model.sectionX[i], by = model.channelBottom[i];
         if (p.start > bx || p.end < ax)
-            continue;
+            return;
         const float fax = float(ax), fay = float(ay), fbx = float(bx), fby = float(by);
         if (ax < p.start && p.start < bx) {
             ay = valueAt(fax, fay, fbx, fby, p.start);
@@ -238,7 +321,7 @@ std::vector<DxfPoint> channelBottomPoints(const Sheet &sheet, const ProfileModel
             points.push_back(sheet.point(bx, by));
         else if (fax < p.start && p.end < bx) // across the whole panel: the bed runs to its end
             points.push_back(sheet.point(p.end, valueAt(fax, fay, fbx, fby, p.end)));
-    }
+    });
     // Rows at one station (structure faces) leave only the first of them.
     std::vector<DxfPoint> kept;
     kept.reserve(points.size());
@@ -290,24 +373,40 @@ std::vector<int> streamBedSymbolPlaces(const std::vector<DxfPoint> &pts, double 
     return {};
 }
 
+StationOrder stationOrderOf(const ProfileModel &model)
+{
+    StationOrder o;
+    for (int k = 1; k <= model.profileX.profiles(); ++k)
+        o.profiles.push_back(orderedRun([&](int i) { return model.profileX(i, k); }, model.profileX.points()));
+    const auto run = [](const OneBased<float> &list) { return orderedRun([&](int i) { return list[i]; }, list.count()); };
+    o.sections = run(model.sectionX);
+    o.letters = run(model.letterX);
+    o.bridges = run(model.bridgeX);
+    o.labels = run(model.labelX);
+    o.structLabels = run(model.structLabelX);
+    o.landmarks = run(model.landmarkX);
+    return o;
+}
+
 DxfResult drawProfiles(const Sheet &sheet, const ProfileModel &model, const QStringList &profileNames,
-                       QString *pendingError)
+                       QString *pendingError, const StationOrder *order)
 {
     // Lines are cut where they leave the grid: a profile above it would cross the sheet above.
     const int profiles = std::min(model.nProf, model.profileX.profiles());
     for (int k = profiles; k >= 1; --k) {
         const ProfileLayer l = profileLayer(profileNames.value(k - 1));
-        writeOnGrid(sheet, profilePoints(sheet, model, k), l.colour, l.layer);
+        const int ordered = order && size_t(k) <= order->profiles.size() ? order->profiles[size_t(k - 1)] : 0;
+        writeOnGrid(sheet, profilePoints(sheet, model, k, ordered), l.colour, l.layer);
     }
 
-    const std::vector<DxfPoint> bottom = channelBottomPoints(sheet, model);
+    const std::vector<DxfPoint> bottom = channelBottomPoints(sheet, model, order);
     writeOnGrid(sheet, bottom, 1, "STREAM");
     for (const int at : streamBedSymbolPlaces(bottom, sheet.hScale))
         rock(sheet, bottom[size_t(at - 1)], bottom[size_t(at)], pendingError);
     return sheet.out.result();
 }
 
-DxfResult drawSectionLetters(const Sheet &sheet, const ProfileModel &model)
+DxfResult drawSectionLetters(const Sheet &sheet, const ProfileModel &model, const StationOrder *order)
 {
     const SheetPanel &p = sheet.panel;
     const double h = sheet.hScale;
@@ -316,11 +415,11 @@ DxfResult drawSectionLetters(const Sheet &sheet, const ProfileModel &model)
     double previous = 0;
     double factor = 0;
     const int count = std::min(usable(model.letterCount, model.letterX), model.letterText.count());
-    for (int i = 1; i <= count; ++i) {
+    forEachOnPanel(p, model.letterX, order ? order->letters : 0, count, [&](int i) {
         const double s = model.letterX[i];
         const QString &text = model.letterText[i];
         if (!onPanel(p, s) || text.trimmed().isEmpty())
-            continue;
+            return;
 
         static const double factors[] = {0.8, 0.7, 0.6, 0.5, 0.45, 0.4}; // 5 to 10 characters
         if (text.size() <= 4)
@@ -357,13 +456,13 @@ DxfResult drawSectionLetters(const Sheet &sheet, const ProfileModel &model)
                         sheet.hScale);
             height = letterHeight * factor;
         }
-        writeCentredText(sheet.out, m, formS(height, Precision::Double), text.toUpper(), "0", "2", m.x);
+        writeCentredText(sheet.out, m, textS(height, Precision::Double), text.toUpper(), "0", "2", m.x);
         previous = s;
-    }
+    });
     return sheet.out.result();
 }
 
-DxfResult drawStructures(const Sheet &sheet, const ProfileModel &model)
+DxfResult drawStructures(const Sheet &sheet, const ProfileModel &model, const StationOrder *order)
 {
     const SheetPanel &p = sheet.panel;
     const int bridges = std::min({usable(model.bridgeCount, model.bridgeX), model.bridgeLowChord.count(),
@@ -372,14 +471,12 @@ DxfResult drawStructures(const Sheet &sheet, const ProfileModel &model)
     // to each side of its chord).
     const GridRect grid = panelGrid(sheet);
     const double tolerance = edgeTolerance(sheet), halfBar = 0.05 * sheet.hScale;
-    for (int i = 1; i <= bridges; ++i) {
-        if (!onPanel(p, model.bridgeX[i]))
-            continue;
+    forEachOnPanel(p, model.bridgeX, order ? order->bridges : 0, bridges, [&](int i) {
         const DxfPoint low = sheet.point(model.bridgeX[i], model.bridgeLowChord[i]);
         const DxfPoint high = sheet.point(model.bridgeX[i], model.bridgeHighChord[i]);
         const auto line = clipSegment(low, high, grid, tolerance);
         if (!line)
-            continue;
+            return;
         writeEntity(sheet.out, {.kind = EntityKind::Line, .layer = "BRIDGE", .colour = 1, .x = line->first.x,
                                 .y = line->first.y, .x2 = line->second.x, .y2 = line->second.y},
                     sheet.hScale);
@@ -388,7 +485,7 @@ DxfResult drawStructures(const Sheet &sheet, const ProfileModel &model)
                 writeEntity(sheet.out, {.kind = EntityKind::Insert, .layer = "BRIDGE", .colour = 1, .blockName = "BAR",
                                         .x = at.x, .y = at.y},
                             sheet.hScale);
-    }
+    });
 
     faceOutlines(sheet, model.culvertCount,
                  {model.culvertDnX, model.culvertDnX2, model.culvertUpX2, model.culvertUpX, model.culvertDnLowChord,
@@ -416,27 +513,28 @@ DxfResult drawStructures(const Sheet &sheet, const ProfileModel &model)
     return sheet.out.result();
 }
 
-DxfResult drawLabelsAndLandmarks(const Sheet &sheet, const ProfileModel &model)
+DxfResult drawLabelsAndLandmarks(const Sheet &sheet, const ProfileModel &model, const StationOrder *order)
 {
     const SheetPanel &p = sheet.panel;
     const QByteArray height = formS(0.12 * sheet.hScale, Precision::Double);
 
     const int labels = std::min(usable(model.labelCount, model.labelX), model.labelText.count());
-    for (int i = 1; i <= labels; ++i)
-        if (!model.labelText[i].isEmpty() && onPanel(p, model.labelX[i]))
+    forEachOnPanel(p, model.labelX, order ? order->labels : 0, labels, [&](int i) {
+        if (!model.labelText[i].isEmpty())
             stationLabel(sheet, model.labelX[i], model.labelText[i], height);
+    });
 
     const int structLabels = std::min(usable(model.structLabelCount, model.structLabelX), model.structLabelText.count());
-    for (int i = 1; i <= structLabels; ++i)
-        if (!model.structLabelText[i].isEmpty() && onPanel(p, model.structLabelX[i]))
+    forEachOnPanel(p, model.structLabelX, order ? order->structLabels : 0, structLabels, [&](int i) {
+        if (!model.structLabelText[i].isEmpty())
             stationLabel(sheet, model.structLabelX[i], model.structLabelText[i].toUpper(), height);
+    });
 
     const int landmarks = std::min({usable(model.landmarkCount, model.landmarkX), model.landmarkElev.count(),
                                     model.landmarkText.count(), model.landmarkOrientation.count(),
                                     model.landmarkAdjust.count(), model.landmarkUnderline.count()});
-    for (int i = 1; i <= landmarks; ++i)
-        if (onPanel(p, model.landmarkX[i]))
-            landmark(sheet, model, i, height);
+    forEachOnPanel(p, model.landmarkX, order ? order->landmarks : 0, landmarks,
+                   [&](int i) { landmark(sheet, model, i, height); });
     return sheet.out.result();
 }
 

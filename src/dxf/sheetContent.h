@@ -27,17 +27,29 @@ GridRect panelGrid(const Sheet &sheet);
 // its grid's height.
 bool panelHolds(const Sheet &sheet, const ElevationSpan &drawn);
 
+// How far each station list of a model runs in station order from its first row: the length of
+// its nondecreasing start (a NaN ends it). Within that run a panel finds its first row by binary
+// search and stops past its end; rows after the run are looked at one by one. Measured once per
+// model, used by every panel; without it each panel looks at every row. The result is the same.
+struct StationOrder {
+    std::vector<int> profiles; // points of profileX, per profile
+    int sections = 0;          // sectionX
+    int letters = 0, bridges = 0, labels = 0, structLabels = 0, landmarks = 0;
+};
+StationOrder stationOrderOf(const ProfileModel &model);
+
 // The profiles (last to first), the channel bottom and its stream-bed symbols. A failed direction
 // of a symbol leaves its text in pendingError.
 DxfResult drawProfiles(const Sheet &sheet, const ProfileModel &model, const QStringList &profileNames,
-                       QString *pendingError = nullptr);
+                       QString *pendingError = nullptr, const StationOrder *order = nullptr);
 // The channel-bottom points of the panel, mapped, with repeated stations dropped.
-std::vector<DxfPoint> channelBottomPoints(const Sheet &sheet, const ProfileModel &model);
+std::vector<DxfPoint> channelBottomPoints(const Sheet &sheet, const ProfileModel &model,
+                                          const StationOrder *order = nullptr);
 // Where the ROCK symbols go on the channel-bottom points (indexes into the list).
 std::vector<int> streamBedSymbolPlaces(const std::vector<DxfPoint> &points, double hScale);
 
-DxfResult drawSectionLetters(const Sheet &sheet, const ProfileModel &model);
-DxfResult drawStructures(const Sheet &sheet, const ProfileModel &model);
-DxfResult drawLabelsAndLandmarks(const Sheet &sheet, const ProfileModel &model);
+DxfResult drawSectionLetters(const Sheet &sheet, const ProfileModel &model, const StationOrder *order = nullptr);
+DxfResult drawStructures(const Sheet &sheet, const ProfileModel &model, const StationOrder *order = nullptr);
+DxfResult drawLabelsAndLandmarks(const Sheet &sheet, const ProfileModel &model, const StationOrder *order = nullptr);
 
 } // namespace tambril

@@ -1,6 +1,7 @@
 #include "extraction/geometryReader.h"
 
 #include "extraction/reportBlocks.h"
+#include "profile/nodeKey.h"
 #include "shell/numbers.h"
 #include "shell/text.h"
 
@@ -57,22 +58,40 @@ void warnAboutUnmatchedNames(db::Database &db, const GeometryData &g, Ui &ui)
                    Icon::Warning);
 }
 
+// A Master row's place on the stream (rows without one are left out).
+struct MasterNode {
+    qint64 rowid;
+    NodeKey key;
+};
+
 // Cross sections and structures of the report that the geometry file, for the same river and reach,
 // does not have: a geometry file cut short or of another plan, whose node names and blocked
 // depths are then partly lost. Said once, with the count and the first of them in report order.
-void warnAboutMissingNodes(db::Database &db, const QString &path, Ui &ui)
+void warnAboutMissingNodes(db::Database &db, const GeometryData &g, NodeKeys &keys, const std::vector<MasterNode> &master,
+                           const QString &path, Ui &ui)
 {
-    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS [control node] ON [control] ([river],[reach],[river station])"));
-    db::Statement s = db.prepare(QStringLiteral(
-        "SELECT [river],[reach],[river station] FROM [master] AS m "
-        "WHERE EXISTS (SELECT 1 FROM [control] AS c WHERE c.[river]=m.[river] AND c.[reach]=m.[reach]) "
-        "AND NOT EXISTS (SELECT 1 FROM [control] AS c WHERE c.[river]=m.[river] AND c.[reach]=m.[reach] "
-        "AND c.[river station]=m.[river station]) "
-        "GROUP BY [river],[reach],[river station] ORDER BY MIN(m.rowid)"));
+    QSet<int> reaches;
+    QSet<NodeKey> nodes;
+    for (const GeometryNode &n : g.nodes) {
+        const NodeKey k = keys.key(n.river, n.reach, n.station);
+        reaches.insert(k.reach);
+        nodes.insert(k);
+    }
     int count = 0;
-    QString first;
-    while (s.step()) {
+    qint64 firstRow = -1;
+    QSet<NodeKey> missing;
+    for (const MasterNode &m : master) {
+        if (!reaches.contains(m.key.reach) || nodes.contains(m.key) || missing.contains(m.key))
+            continue;
+        missing.insert(m.key);
         if (count++ == 0)
+            firstRow = m.rowid;
+    }
+    QString first;
+    if (count > 0) {
+        db::Statement s = db.prepare(QStringLiteral("SELECT [river],[reach],[river station] FROM [master] WHERE rowid=?"));
+        s.bindInteger(1, firstRow);
+        if (s.step())
             first = QStringLiteral("river \"%1\", reach \"%2\", station %3")
                         .arg(s.text(0), s.text(1), singleText(float(s.number(2))));
     }
@@ -165,29 +184,55 @@ bool applyGeometryData(db::Database &db, const GeometryData &g, const QString &s
             control.bind(1, n.river).bind(2, n.reach).bind(3, double(n.station));
             control.run();
         }
-        // The per-node updates below find their rows through these indexes, not by scanning Master.
-        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS [master node] ON [master] ([river],[reach],[river station])"));
+        // Culvert rows are few: each block finds its rows through the index.
         db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS [culvert node] ON [culvert] ([river],[reach],[river station])"));
         const QString where = QStringLiteral(" WHERE [river]=? AND [reach]=? AND [river station]=?");
-        db::Statement master = db.prepare(QStringLiteral("UPDATE [master] SET [depthBlock]=?") + where);
         db::Statement culvert = db.prepare(QStringLiteral("UPDATE [culvert] SET [depthblock]=?") + where);
         for (const GeometryDepthBlock &b : g.depthBlocks) {
-            for (db::Statement *s : {&master, &culvert}) {
-                s->bind(1, normalizeSingle(b.depth)).bind(2, b.river).bind(3, b.reach);
-                s->bind(4, normalizeSingle(b.station));
-                s->run();
-            }
+            culvert.bind(1, normalizeSingle(b.depth)).bind(2, b.river).bind(3, b.reach);
+            culvert.bind(4, normalizeSingle(b.station));
+            culvert.run();
         }
-        // A single node name is not applied.
-        if (g.nodeNames.size() >= 2) {
-            db::Statement names = db.prepare(QStringLiteral("UPDATE [master] SET [nodename]=?") + where);
-            for (const GeometryNodeName &n : g.nodeNames) {
-                names.bind(1, n.name).bind(2, n.river).bind(3, n.reach).bind(4, normalizeSingle(n.station));
-                names.run();
+
+        // Master's rows are many: its nodes are read once, and a node's rows take the last block
+        // and the last name given for the node, as one update after another would leave them.
+        NodeKeys keys;
+        QHash<NodeKey, float> depthOf;
+        for (const GeometryDepthBlock &b : g.depthBlocks)
+            depthOf.insert(keys.key(b.river, b.reach, b.station), b.depth);
+        QHash<NodeKey, QString> nameOf;
+        if (g.nodeNames.size() >= 2) // a single node name is not applied
+            for (const GeometryNodeName &n : g.nodeNames)
+                nameOf.insert(keys.key(n.river, n.reach, n.station), n.name);
+        std::vector<MasterNode> master;
+        {
+            db::Statement s = db.prepare(QStringLiteral("SELECT rowid,[river],[reach],[river station] FROM [master] ORDER BY rowid"));
+            while (s.step())
+                if (!s.isNull(1) && !s.isNull(2) && !s.isNull(3)) // a null matches nothing
+                    master.push_back({s.value(0).toLongLong(), keys.key(s.text(1), s.text(2), s.number(3))});
+        }
+        // A node's rows follow one another (one per profile): each run of rows with one node is
+        // written by one statement.
+        db::Statement depth = db.prepare(QStringLiteral("UPDATE [master] SET [depthBlock]=? WHERE rowid>=? AND rowid<=?"));
+        db::Statement name = db.prepare(QStringLiteral("UPDATE [master] SET [nodename]=? WHERE rowid>=? AND rowid<=?"));
+        for (size_t i = 0; i < master.size();) {
+            size_t end = i + 1;
+            while (end < master.size() && master[end].rowid == master[end - 1].rowid + 1 && master[end].key == master[i].key)
+                ++end;
+            const NodeKey &key = master[i].key;
+            const qint64 from = master[i].rowid, to = master[end - 1].rowid;
+            if (const auto d = depthOf.constFind(key); d != depthOf.constEnd()) {
+                depth.bind(1, normalizeSingle(*d)).bindInteger(2, from).bindInteger(3, to);
+                depth.run();
             }
+            if (const auto n = nameOf.constFind(key); n != nameOf.constEnd()) {
+                name.bind(1, *n).bindInteger(2, from).bindInteger(3, to);
+                name.run();
+            }
+            i = end;
         }
         warnAboutUnmatchedNames(db, g, ui);
-        warnAboutMissingNodes(db, source, ui);
+        warnAboutMissingNodes(db, g, keys, master, source, ui);
     } catch (const db::DbError &e) {
         extraction.fail(QStringLiteral("ERROR: Geometry file: ") + e.text(), source);
         return false;

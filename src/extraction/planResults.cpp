@@ -610,12 +610,12 @@ void RowWriter::place(const ResultsStructure &s)
 void RowWriter::writeGround(const QString &river, const QString &reach, float station, const QString &structure,
                             const std::vector<StationValue> &ground)
 {
-    db::Statement &gr = rows_.gr;
+    db::BulkInsert &gr = rows_.gr;
     gr.bind(1, river).bind(2, reach).bind(3, structure).bind(4, double(station));
     int id = 0;
     for (const StationValue &p : ground) {
-        gr.bind(5, double(p.station)).bind(6, double(p.value)).bind(7, db::Value(++id));
-        gr.run();
+        gr.bind(5, double(p.station)).bind(6, double(p.value)).bindInteger(7, ++id);
+        gr.addRow();
     }
 }
 
@@ -632,7 +632,7 @@ void RowWriter::writeMaster(const QString &river, const QString &reach, float st
                             size_t section, float length, float bottom)
 {
     const int profiles = int(r_.summary.profileNames.size());
-    db::Statement &m = rows_.master;
+    db::BulkInsert &m = rows_.master;
     for (int p = 0; p < profiles; ++p) {
         const float ws = r_.waterSurface[size_t(p)][section];
         const float eg = r_.energyGrade[size_t(p)][section];
@@ -643,9 +643,9 @@ void RowWriter::writeMaster(const QString &river, const QString &reach, float st
         m.bind(5 + LengthChnl, double(length)).bind(5 + MinChEl, double(bottom));
         m.bind(5 + CulvQ, 0.0).bind(5 + QWeir, 0.0);
         m.bind(5 + EgEl, std::isfinite(eg) ? db::Value(double(eg)) : db::Value());
-        m.bind(15, QString()).bind(16, db::Value(0)).bind(17, db::Value(0));
-        m.bind(18, db::Value(p + 1)).bind(19, db::Value(++seq_));
-        m.run();
+        m.bind(15, QString()).bindInteger(16, 0).bindInteger(17, 0);
+        m.bindInteger(18, p + 1).bindInteger(19, ++seq_);
+        m.addRow();
     }
 }
 
@@ -671,7 +671,7 @@ void RowWriter::writeFace(const Bridge &b, const Face &face, const QString &stru
     road.bind(1, s.river).bind(2, s.reach).bind(3, structure).bind(4, double(s.station));
     int id = 0;
     for (const StationHighLow &p : face.deck) {
-        road.bind(5, double(p.station)).bind(6, double(p.high)).bind(7, double(p.low)).bind(8, db::Value(++id));
+        road.bind(5, double(p.station)).bind(6, double(p.high)).bind(7, double(p.low)).bindInteger(8, ++id);
         road.run();
     }
     // As for a bridge of the report: only the distance from the section above and the deck width.
@@ -722,6 +722,7 @@ void RowWriter::write()
         for (const size_t b : bridgesBelow_[i])
             writeBridge(bridges_[b]);
     }
+    rows_.flush();
 }
 
 } // namespace

@@ -4,30 +4,43 @@
 #include "shell/text.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace tambril {
 
 TextLines::TextLines(QByteArray bytes) : bytes_(std::move(bytes)) {}
 
+namespace {
+
+// The line from pos (its CR LF or LF left off) and where the next one begins.
+std::string_view lineAt(const QByteArray &bytes, qsizetype pos, qsizetype *nextPos)
+{
+    const char *begin = bytes.constData() + pos;
+    const size_t rest = size_t(bytes.size() - pos);
+    const char *end = static_cast<const char *>(std::memchr(begin, '\n', rest));
+    size_t len = end ? size_t(end - begin) : rest;
+    *nextPos = end ? pos + qsizetype(len) + 1 : bytes.size();
+    if (len > 0 && begin[len - 1] == '\r')
+        --len;
+    return std::string_view(begin, len);
+}
+
+} // namespace
+
 bool TextLines::peek(std::string_view &line) const
 {
     if (pos_ >= bytes_.size())
         return false;
-    const qsizetype end = bytes_.indexOf('\n', pos_);
-    const qsizetype stop = end < 0 ? bytes_.size() : end;
-    qsizetype len = stop - pos_;
-    if (len > 0 && bytes_.at(pos_ + len - 1) == '\r')
-        --len;
-    line = std::string_view(bytes_.constData() + pos_, size_t(len));
+    qsizetype next = 0;
+    line = lineAt(bytes_, pos_, &next);
     return true;
 }
 
 bool TextLines::next(std::string_view &line)
 {
-    if (!peek(line))
+    if (pos_ >= bytes_.size())
         return false;
-    const qsizetype end = bytes_.indexOf('\n', pos_);
-    pos_ = end < 0 ? bytes_.size() : end + 1;
+    line = lineAt(bytes_, pos_, &pos_);
     ++number_;
     return true;
 }

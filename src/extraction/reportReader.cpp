@@ -137,7 +137,8 @@ private:
     Ui &ui_;
     TextLines *lines_ = nullptr;
 
-    db::Statement insertGr_, insertBank_, insertRoad_, insertCulvert_, insertMaster_;
+    db::BulkInsert insertGr_, insertMaster_;
+    db::Statement insertBank_, insertRoad_, insertCulvert_;
 
     QChar version_;
     QString river_, reach_;
@@ -213,6 +214,8 @@ void ReportReader::read(TextLines &lines)
         ex_.fail(QStringLiteral("ERROR: The report file ends inside the profile output table."));
         return;
     }
+    insertGr_.flush();
+    insertMaster_.flush();
     fillWaterElevation(db_, pc_, ex_);
     if (ex_.failed())
         return;
@@ -342,8 +345,8 @@ void ReportReader::insertGround(const QString &structure, const std::vector<Stat
     insertGr_.bind(1, river_).bind(2, reach_).bind(3, structure).bind(4, double(rs_));
     int id = 0;
     for (const StationValue &p : points) {
-        insertGr_.bind(5, double(p.station)).bind(6, double(p.value)).bind(7, db::Value(++id));
-        insertGr_.run();
+        insertGr_.bind(5, double(p.station)).bind(6, double(p.value)).bindInteger(7, ++id);
+        insertGr_.addRow();
     }
 }
 
@@ -360,7 +363,7 @@ void ReportReader::insertDeck(const QString &structure, const std::vector<Statio
     int id = 0;
     for (const StationHighLow &p : points) {
         insertRoad_.bind(5, double(p.station)).bind(6, double(p.high)).bind(7, double(p.low));
-        insertRoad_.bind(8, db::Value(++id));
+        insertRoad_.bindInteger(8, ++id);
         insertRoad_.run();
     }
 }
@@ -676,7 +679,7 @@ void ReportReader::profileTable()
     QString bound[4];
     bool first = true;
     ProfileTableReader table(context, ex_.lateralStructures, [this, &bound, &first](const MasterRow &m) {
-        db::Statement &s = insertMaster_;
+        db::BulkInsert &s = insertMaster_;
         const QString *texts[4] = {&m.river, &m.reach, &m.structure, &m.culvertShape};
         const int columns[4] = {1, 2, 4, 15};
         for (int i = 0; i < 4; ++i) {
@@ -689,9 +692,9 @@ void ReportReader::profileTable()
         s.bind(3, double(m.station));
         for (int k = 0; k < kMasterValues; ++k)
             s.bind(5 + k, double(m.values[size_t(k)]));
-        s.bind(16, db::Value(m.culvertChart)).bind(17, db::Value(m.barrels));
-        s.bind(18, db::Value(m.profno)).bind(19, db::Value(m.seq));
-        s.run();
+        s.bindInteger(16, m.culvertChart).bindInteger(17, m.barrels);
+        s.bindInteger(18, m.profno).bindInteger(19, m.seq);
+        s.addRow();
     });
     const std::string_view border = lines_->require();
     table.setHeader(border, lines_->require());
@@ -727,8 +730,13 @@ void ReportReader::profileTable()
 } // namespace
 
 ModelRowInserts::ModelRowInserts(db::Database &db)
-    : gr(db.prepare(QStringLiteral("INSERT INTO [GR] ([river],[reach],[structure],[River station],[staTion],"
-                                   "[elevation],[ID]) VALUES (?,?,?,?,?,?,?)"))),
+    : gr(db, QStringLiteral("INSERT INTO [GR] ([river],[reach],[structure],[River station],[staTion],[elevation],[ID])"), 7),
+      master(db,
+             QStringLiteral(
+                 "INSERT INTO [Master] ([river],[reach],[River station],[structure],[ws elev],[culv ws out],[culv inv el dn],"
+                 "[culv ws in],[culv inv el up],[length chnl],[Min Ch El],[Culv Q],[Q Weir],[EgEl],[culvert shape],"
+                 "[Culvert Chart],[Number of Barrels],[profno],[seq])"),
+             19),
       bank(db.prepare(QStringLiteral("INSERT INTO [Bank] ([river],[reach],[River station],[structure],"
                                      "[Left Station],[right Station],[center station]) VALUES (?,?,?,?,?,?,?)"))),
       road(db.prepare(QStringLiteral("INSERT INTO [Road] ([river],[reach],[structure],[River station],"
@@ -736,12 +744,14 @@ ModelRowInserts::ModelRowInserts(db::Database &db)
       culvert(db.prepare(QStringLiteral(
           "INSERT INTO [Culvert] ([river],[reach],[River station],[structure],[RISE],[Span],[dist up],[deck width],"
           "[culv up dist],[culv up length],[center line station],[stream elevation],[culvert shape]) "
-          "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"))),
-      master(db.prepare(QStringLiteral(
-          "INSERT INTO [Master] ([river],[reach],[River station],[structure],[ws elev],[culv ws out],[culv inv el dn],"
-          "[culv ws in],[culv inv el up],[length chnl],[Min Ch El],[Culv Q],[Q Weir],[EgEl],[culvert shape],"
-          "[Culvert Chart],[Number of Barrels],[profno],[seq]) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")))
+          "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)")))
 {
+}
+
+void ModelRowInserts::flush()
+{
+    gr.flush();
+    master.flush();
 }
 
 bool reportHasProgramTable(const QString &reportFile)

@@ -34,7 +34,11 @@ bool reportHasProgramTable(const QString &reportFile);
 // culvert shape, chart, barrels, profno, seq).
 struct ModelRowInserts {
     explicit ModelRowInserts(db::Database &db);
-    db::Statement gr, bank, road, culvert, master;
+    // Ground points and Master rows are many: they go in many rows to a statement, written by
+    // flush() before anything reads them.
+    db::BulkInsert gr, master;
+    db::Statement bank, road, culvert;
+    void flush();
 };
 
 // What reading a model's results starts from, for the report and the results-file readers alike:

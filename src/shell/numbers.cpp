@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -68,10 +69,24 @@ double normalizeSingle(double v)
     const float f = static_cast<float>(v);
     if (!std::isfinite(f))
         return f;
+    // The same few thousand values (stations, elevations) come again and again: the last one
+    // seen at each of 4096 places, by the float's bits, is taken as it is.
+    struct Remembered {
+        std::uint32_t bits = 0;
+        bool filled = false;
+        double value = 0;
+    };
+    thread_local Remembered remembered[4096];
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    Remembered &r = remembered[(bits ^ (bits >> 12) ^ (bits >> 24)) & 4095];
+    if (r.filled && r.bits == bits)
+        return r.value;
     char buffer[32];
     const auto res = std::to_chars(buffer, buffer + sizeof buffer, f);
     double out = 0.0;
     std::from_chars(buffer, res.ptr, out);
+    r = {bits, true, out};
     return out;
 }
 
@@ -193,12 +208,10 @@ void roundDecimal(double v, int decimals, RoundedDecimal &d)
     d.negative = v < 0 && !zero;
 }
 
-QByteArray fixedForm(double v, int decimals, int keptDecimals, bool intDigitAlways)
+// The fixed form's text from its rounded digits: decimals past keptDecimals only when not 0.
+NumberText fixedText(const RoundedDecimal &d, int keptDecimals, bool intDigitAlways)
 {
-    RoundedDecimal d;
-    roundDecimal(v, decimals, d);
-    QByteArray out;
-    out.reserve(d.length + 3);
+    NumberText out;
     if (d.negative)
         out.append('-');
     if (d.intLen == 0 && intDigitAlways)
@@ -212,35 +225,73 @@ QByteArray fixedForm(double v, int decimals, int keptDecimals, bool intDigitAlwa
     return out;
 }
 
+NumberText fixedForm(double v, int decimals, int keptDecimals, bool intDigitAlways)
+{
+    // Most values are settled without the 15-digit text: |v| scaled to the last decimal kept is a
+    // whole number and a fraction, and only a fraction next to one half can round either way once
+    // v is cut to 15 significant digits (a change of at most w * 5e-15) or scaled (w * 1.2e-16).
+    static constexpr double scales[] = {1, 10, 100, 1000, 1e4, 1e5};
+    RoundedDecimal d;
+    const double a = std::fabs(v);
+    if (decimals <= 5 && a < 1e9) {
+        const double w = a * scales[decimals];
+        const double whole = std::floor(w);
+        const double fraction = w - whole;
+        if (std::fabs(fraction - 0.5) > w * 1e-14 + 1e-9) {
+            const auto n = static_cast<unsigned long long>(whole) + (fraction > 0.5 ? 1 : 0);
+            char digits[24];
+            const int len = int(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+            if (len <= decimals) {
+                d.intLen = 0;
+                std::memset(d.digits, '0', size_t(decimals - len));
+                std::memcpy(d.digits + decimals - len, digits, size_t(len));
+                d.length = decimals;
+            } else {
+                d.intLen = len - decimals;
+                std::memcpy(d.digits, digits, size_t(len));
+                d.length = len;
+            }
+            d.negative = v < 0 && n != 0;
+            return fixedText(d, keptDecimals, intDigitAlways);
+        }
+    }
+    roundDecimal(v, decimals, d);
+    return fixedText(d, keptDecimals, intDigitAlways);
+}
+
+
 } // namespace
 
-QByteArray formF5(double v)
+NumberText textF5(double v)
 {
     return fixedForm(v, 5, 4, false);
 }
 
-QByteArray formF4(double v)
+NumberText textF4(double v)
 {
     return fixedForm(v, 4, 0, false);
 }
 
 QByteArray formHash(double v, int decimals)
 {
-    QByteArray out = fixedForm(v, decimals, 0, false);
+    QByteArray out = fixedForm(v, decimals, 0, false).toByteArray();
     if (decimals <= 0 && out.endsWith('.'))
         out.chop(1);
     return out;
 }
 
-QByteArray formFixed2(double v)
+NumberText textFixed2(double v)
 {
     return fixedForm(v, 2, 2, true);
 }
 
-QByteArray formS(double v, Precision p)
+NumberText textS(double v, Precision p)
 {
-    if (!std::isfinite(v) || v == 0.0)
-        return QByteArrayLiteral(" 0");
+    NumberText out;
+    if (!std::isfinite(v) || v == 0.0) {
+        out.append(" 0", 2);
+        return out;
+    }
     const int significant = int(p);
     char sci[40];
     const auto res = p == Precision::Single
@@ -257,8 +308,6 @@ QByteArray formS(double v, Precision p)
     while (len > 1 && m[len - 1] == '0')
         --len;
 
-    QByteArray out;
-    out.reserve(len + 8);
     out.append(v < 0 ? '-' : ' ');
     if (exponent >= significant || exponent < -4) {
         // Outside the plain range: one digit, the point, the rest, and a signed two-digit exponent.
@@ -267,11 +316,13 @@ QByteArray formS(double v, Precision p)
             out.append('.');
             out.append(m + 1, len - 1);
         }
-        out.append(exponent < 0 ? "E-" : "E+");
+        out.append(exponent < 0 ? "E-" : "E+", 2);
         const int a = exponent < 0 ? -exponent : exponent;
         if (a < 10)
             out.append('0');
-        out.append(QByteArray::number(a));
+        char digits[8];
+        const auto end = std::to_chars(digits, digits + sizeof digits, a).ptr;
+        out.append(digits, int(end - digits));
     } else if (exponent >= 0) {
         const int intDigits = exponent + 1;
         out.append(m, std::min(intDigits, len));
@@ -290,17 +341,50 @@ QByteArray formS(double v, Precision p)
     return out;
 }
 
+NumberText textT(double v, Precision p)
+{
+    const NumberText s = textS(v, p);
+    NumberText out;
+    const int skip = s.data()[0] == ' ' ? 1 : 0;
+    out.append(s.data() + skip, s.size() - skip);
+    return out;
+}
+
+NumberText textP(double v, Precision p)
+{
+    NumberText out = textS(v, p);
+    out.append(' ');
+    return out;
+}
+
+QByteArray formF5(double v)
+{
+    return textF5(v).toByteArray();
+}
+
+QByteArray formF4(double v)
+{
+    return textF4(v).toByteArray();
+}
+
+QByteArray formFixed2(double v)
+{
+    return textFixed2(v).toByteArray();
+}
+
+QByteArray formS(double v, Precision p)
+{
+    return textS(v, p).toByteArray();
+}
+
 QByteArray formT(double v, Precision p)
 {
-    QByteArray s = formS(v, p);
-    if (s.startsWith(' '))
-        s.remove(0, 1);
-    return s;
+    return textT(v, p).toByteArray();
 }
 
 QByteArray formP(double v, Precision p)
 {
-    return formS(v, p).append(' ');
+    return textP(v, p).toByteArray();
 }
 
 QByteArray formReal(double v)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <string_view>
 
@@ -32,6 +33,36 @@ float lineInterpolate(float x1, float x2, float y1, float y2, float x);
 
 // Number forms of the DXF sheet writer, as the bytes that go into the file.
 enum class Precision { Single = 7, Double = 15 }; // significant digits of the S form
+
+// A number form's text in a buffer of its own, so that a writer of millions of numbers makes no
+// heap allocation per number. Long enough for the fixed forms of the largest double.
+class NumberText {
+public:
+    static constexpr int capacity = 336;
+    const char *data() const { return bytes_; }
+    int size() const { return size_; }
+    operator QByteArrayView() const { return QByteArrayView(bytes_, size_); }
+    QByteArray toByteArray() const { return QByteArray(bytes_, size_); }
+    void append(char c) { bytes_[size_++] = c; }
+    void append(const char *text, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            bytes_[size_ + i] = text[i];
+        size_ += n;
+    }
+
+private:
+    char bytes_[capacity];
+    int size_ = 0;
+};
+
+// The forms below into a NumberText; each QByteArray form is the same text.
+NumberText textF5(double v);
+NumberText textF4(double v);
+NumberText textFixed2(double v);
+NumberText textS(double v, Precision p);
+NumberText textT(double v, Precision p);
+NumberText textP(double v, Precision p);
 
 // F5 ("###########.0000#"): no leading zero, four decimals always, a fifth when it is not 0;
 // 12.5 -> "12.5000", 0.25 -> ".2500", 1.234567 -> "1.23457".

@@ -77,7 +77,7 @@ QString makeCopy(const QTemporaryDir &dir, const QString &templatePath, const QS
 } // namespace
 
 WorkingSession::WorkingSession(const QString &templatePath, const QString &keepAt)
-    : path_(makeCopy(dir_, templatePath, keepAt)), db_(db::Database::open(path_))
+    : path_(makeCopy(dir_, templatePath, keepAt)), db_(db::Database::openScratch(path_))
 {
 }
 

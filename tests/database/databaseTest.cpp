@@ -73,6 +73,59 @@ TEST_F(DbFixture, DialectFeatures)
         EXPECT_EQ(count(QString::fromUtf8(c.where)), c.rows) << c.where;
 }
 
+// Rows added in bulk are the rows one statement per row gives: values in their stored form,
+// bindings kept from row to row, the last rows that do not fill a statement written by flush(), and
+// rows still held when the object goes written then.
+TEST(DbBulkInsert, RowsInBulkAreTheRowsOneByOne)
+{
+    QTemporaryDir dir;
+    const auto rowsOf = [](Database &d) {
+        QStringList out;
+        Statement s = d.prepare("SELECT typeof([River Station]),[River Station],[river],[structure],[profno],[seq] "
+                                "FROM master ORDER BY rowid");
+        while (s.step())
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                       .arg(s.text(0))
+                       .arg(s.number(1), 0, 'g', 17)
+                       .arg(s.text(2), s.isNull(3) ? QStringLiteral("<null>") : s.text(3))
+                       .arg(s.value(4).toString(), s.isNull(5) ? QStringLiteral("<null>") : s.value(5).toString());
+        return out;
+    };
+    const QString head = "INSERT INTO master ([river],[River Station],[structure],[profno],[seq])";
+    const double stations[] = {5.99, 1763.44, 2497.116, -0.27, 12, 0.1, 7.3};
+    for (const int perStatement : {1, 3, 7, 64}) {
+        SCOPED_TRACE(perStatement);
+        Database one = Database::create(QDir(dir.path()).filePath(QStringLiteral("one%1.mdb").arg(perStatement)));
+        Database bulk = Database::create(QDir(dir.path()).filePath(QStringLiteral("bulk%1.mdb").arg(perStatement)));
+        for (Database *d : {&one, &bulk})
+            d->createTable("master", schema::systemTableFields("master"));
+        Statement s = one.prepare(head + " VALUES (?,?,?,?,?)");
+        {
+            BulkInsert b(bulk, head, 5, perStatement);
+            const QString river = QStringLiteral("Main");
+            s.bind(1, river);
+            b.bind(1, river);
+            for (int i = 0; i < 7; ++i) {
+                s.bind(2, stations[i]).bindInteger(4, i + 1);
+                b.bind(2, stations[i]).bindInteger(4, i + 1);
+                if (i % 3 == 0) {
+                    s.bindNull(3).bindNull(5);
+                    b.bindNull(3).bindNull(5);
+                } else {
+                    s.bind(3, QStringLiteral("CULVERT-Up")).bind(5, Value(i));
+                    b.bind(3, QStringLiteral("CULVERT-Up")).bind(5, Value(i));
+                }
+                s.run();
+                b.addRow();
+                if (i == 4)
+                    b.flush();
+            }
+        } // the rows still held are written as the object goes
+        EXPECT_EQ(rowsOf(bulk), rowsOf(one));
+        EXPECT_EQ(bulk.scalar("SELECT count(*) FROM master WHERE [River Station]=5.99").toInt(), 1);
+    }
+}
+
 TEST_F(DbFixture, StatementsOfTheDialect)
 {
     d.execute("ALTER TABLE [Master] ADD [Extra] TEXT(20)");

@@ -1,7 +1,14 @@
 // The number forms of the DXF writer, case by case.
 #include "shell/numbers.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <iomanip>
+#include <random>
+#include <string>
 
 using namespace tambril;
 
@@ -90,4 +97,74 @@ TEST(NumberForms, TrimmedAndPaddedS)
     EXPECT_EQ(formT(0, Precision::Single).toStdString(), "0");
     EXPECT_EQ(formP(1, Precision::Single).toStdString(), " 1 ");
     EXPECT_EQ(formP(-2, Precision::Double).toStdString(), "-2 ");
+}
+
+namespace {
+
+// The fixed forms' rule, written out on printf's 15-significant-digit text: rounded half away
+// from zero at the kept decimal, no leading zero (unless asked), decimals past `kept` only when
+// not 0.
+std::string fixedRule(double v, int decimals, int kept, bool intDigit)
+{
+    char sci[64];
+    std::snprintf(sci, sizeof sci, "%.14e", std::fabs(v));
+    std::string mantissa = std::string(1, sci[0]) + std::string(sci + 2, 14);
+    const int exponent = std::atoi(std::strchr(sci, 'e') + 1);
+    std::string digits; // with the point after intLen of them
+    int intLen = exponent + 1;
+    if (intLen <= 0) {
+        digits = std::string(size_t(-intLen), '0') + mantissa;
+        intLen = 0;
+    } else {
+        digits = mantissa;
+    }
+    digits.resize(size_t(std::max<int>(int(digits.size()), intLen + decimals + 1)), '0');
+    const bool up = digits[size_t(intLen + decimals)] >= '5';
+    digits.resize(size_t(intLen + decimals));
+    if (up) {
+        int i = int(digits.size()) - 1;
+        while (i >= 0 && digits[size_t(i)] == '9')
+            digits[size_t(i--)] = '0';
+        if (i >= 0) {
+            ++digits[size_t(i)];
+        } else {
+            digits.insert(digits.begin(), '1');
+            ++intLen;
+        }
+    }
+    while (intLen > 0 && digits[0] == '0') {
+        digits.erase(0, 1);
+        --intLen;
+    }
+    std::string frac = digits.substr(size_t(intLen));
+    while (int(frac.size()) > kept && frac.back() == '0')
+        frac.pop_back();
+    const bool zero = digits.find_first_not_of('0') == std::string::npos;
+    return std::string(v < 0 && !zero ? "-" : "") + (intLen == 0 && intDigit ? "0" : "") + digits.substr(0, size_t(intLen)) +
+           "." + frac;
+}
+
+} // namespace
+
+TEST(NumberForms, FixedFormsFollowTheirRuleOverEveryMagnitude)
+{
+    // Values of every size the sheets meet and beyond, among them halves at the last decimal kept,
+    // where the 15-digit text decides.
+    std::mt19937_64 random(17);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::vector<double> values = {0.000005, 0.000015, 1.000005, 2.5, 0.125, 12345.678905, 1e-300, 123456789.123455};
+    for (int i = 0; i < 200000; ++i) {
+        const double magnitude = std::pow(10.0, int(random() % 24) - 8);
+        double v = unit(random) * magnitude;
+        if (i % 4 == 0) // a half at the fifth, fourth or second decimal
+            v = (std::round(v * 1e5) + 0.5) / 1e5;
+        if (i % 8 == 1)
+            v = double(float(v));
+        values.push_back(v);
+    }
+    for (const double v : values) {
+        ASSERT_EQ(formF5(v).toStdString(), fixedRule(v, 5, 4, false)) << std::setprecision(17) << v;
+        ASSERT_EQ(formF4(v).toStdString(), fixedRule(v, 4, 0, false)) << std::setprecision(17) << v;
+        ASSERT_EQ(formFixed2(v).toStdString(), fixedRule(v, 2, 2, true)) << std::setprecision(17) << v;
+    }
 }
