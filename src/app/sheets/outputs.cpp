@@ -175,4 +175,15 @@ void OutputSet::discard()
     outputs_.clear();
 }
 
+void removeLeftovers(const QString &target)
+{
+    QDir folder = QFileInfo(target).absoluteDir();
+    const QString runs = scratchPrefix(target, QStringLiteral("*")).chopped(1);
+    const QString lock = QFileInfo(lockName(target)).fileName();
+    for (const QString &name : folder.entryList({runs + QLatin1Char('*'), QLatin1Char('.') + runs + QLatin1Char('*')},
+                                                QDir::Files | QDir::Hidden))
+        if (name != lock)
+            folder.remove(name);
+}
+
 } // namespace tambril::sheets
