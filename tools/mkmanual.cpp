@@ -21,6 +21,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include <cstdio>
 #include <vector>
@@ -105,11 +107,42 @@ void fitImages(QTextDocument &doc, qreal width)
     }
 }
 
+// Tables with room in their cells, thin rules and a shaded first row.
+void styleTables(QTextDocument &doc)
+{
+    for (QTextFrame *frame : doc.rootFrame()->childFrames()) {
+        auto *table = qobject_cast<QTextTable *>(frame);
+        if (!table)
+            continue;
+        QTextTableFormat format = table->format();
+        format.setCellPadding(4);
+        format.setCellSpacing(0);
+        format.setBorder(0.5);
+        format.setBorderCollapse(true);
+        format.setBorderBrush(QColor(0x99, 0x99, 0x99));
+        format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        format.setHeaderRowCount(1);
+        table->setFormat(format);
+        for (int column = 0; column < table->columns(); ++column) {
+            QTextTableCell cell = table->cellAt(0, column);
+            QTextCharFormat shaded = cell.format();
+            shaded.setBackground(QColor(0xe8, 0xec, 0xf0));
+            cell.setFormat(shaded);
+        }
+    }
+}
+
 struct Heading {
     int level;
     QString text;
     int tocBlock = -1; // the block number of its line in the contents
 };
+
+void relayout(QTextDocument &doc)
+{
+    doc.markContentsDirty(0, doc.characterCount());
+    (void)doc.pageCount();
+}
 
 int pageOf(const QTextDocument &doc, const QTextBlock &block)
 {
@@ -176,6 +209,7 @@ int main(int argc, char **argv)
     const QSizeF page(pdf.width(), pdf.height() - footer);
     doc.setPageSize(page);
     fitImages(doc, page.width() - 2 * doc.documentMargin());
+    styleTables(doc);
 
     // Headings: every chapter (level 1, after the title) starts a page; chapters and sections
     // are listed in the contents, which go before the first chapter.
@@ -217,8 +251,10 @@ int main(int argc, char **argv)
         const qreal right = page.width() - 2 * doc.documentMargin() - 4;
         for (Heading &h : headings) {
             QTextBlockFormat line;
-            line.setTabPositions({QTextOption::Tab(right, QTextOption::RightTab)});
-            line.setLeftMargin(h.level == 1 ? 0 : 18);
+            const qreal indent = h.level == 1 ? 0 : 18;
+            // Tab positions count from the block's indented left edge.
+            line.setTabPositions({QTextOption::Tab(right - indent, QTextOption::RightTab)});
+            line.setLeftMargin(indent);
             line.setTopMargin(h.level == 1 ? 6 : 0);
             QTextCharFormat font;
             font.setFontPointSize(h.level == 1 ? 11 : 10);
@@ -229,7 +265,9 @@ int main(int argc, char **argv)
         }
     }
     // The page of each heading, now that the contents take their room; the numbers replace the
-    // placeholders of the same width.
+    // placeholders of the same width. The layout is made afresh first: after the edits above, Qt's
+    // incremental layout leaves blocks after a table unplaced.
+    relayout(doc);
     {
         std::vector<int> pages;
         int h = 0;
@@ -252,6 +290,7 @@ int main(int argc, char **argv)
         }
     }
 
+    relayout(doc);
     QPainter painter(&pdf);
     const int pages = doc.pageCount();
     QFont footerFont(QStringLiteral("DejaVu Sans"));

@@ -154,12 +154,15 @@ TEST(WorkingSession, TheSystemDatabaseIsFoundBesideTheProgramThenInItsShareFolde
             QFile f(path);
             return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
         };
-        if (c.beside)
+        if (c.beside) {
             ASSERT_TRUE(write(bin + "/tambril.mdb", "bin"));
-        if (c.share)
+        }
+        if (c.share) {
             ASSERT_TRUE(write(share + "/tambril.mdb", "share"));
-        if (c.userCopy)
+        }
+        if (c.userCopy) {
             ASSERT_TRUE(QDir().mkpath(user) && write(user + "/tambril.mdb", "own"));
+        }
         std::optional<test::UnwritableFolder> guard;
         if (c.readOnly) {
             guard.emplace(bin);
