@@ -53,16 +53,16 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "TAMBRIL developers")
 set(CPACK_PACKAGE_CONTACT "TAMBRIL developers <tambril@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "flood-profile sheets from HEC-RAS and HEC-2 results")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "flood-profile sheets from HEC-RAS and HEC-2 results
- TAMBRIL reads the report and geometry of a HEC-RAS project, a HEC-RAS 5 or 6
- plan results file or a HEC-2 run, builds the water-surface profiles of a
- stream with its bridges, culverts, weirs, landmarks and backwater notes, lays
- them out on numbered panels and writes the flood-profile sheets as DXF, PDF
- and printed drawings.
- .
- The package holds the desktop program tambril with its drawing editor, the
- batch program tambril-sheets (one project or many at once), tambril-plot,
- the printer installer prninst and the user manual.")
+# The synopsis is the summary above; CPack indents these lines and marks the blank one.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "TAMBRIL reads the report and geometry of a HEC-RAS project, a HEC-RAS 5 or 6
+plan results file or a HEC-2 run, builds the water-surface profiles of a
+stream with its bridges, culverts, weirs, landmarks and backwater notes, lays
+them out on numbered panels and writes the flood-profile sheets as DXF, PDF
+and printed drawings.
+
+The package holds the desktop program tambril with its drawing editor, the
+batch program tambril-sheets (one project or many at once), tambril-plot,
+the printer installer prninst and the user manual.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -31,13 +31,17 @@ QString poppler(const QString &tool, const QStringList &arguments)
     p.start(tool, arguments);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
+    // The typeset text joins f and i into one ligature: compatibility normalisation parts them.
+    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
 }
 
-QString pageText(int page)
+// One page's text; with its layout, a line of the contents keeps its page number.
+QString pageText(int page, bool layout = false)
 {
-    return poppler(QStringLiteral("pdftotext"),
-                   {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), kPdf, QStringLiteral("-")});
+    QStringList arguments = {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page)};
+    if (layout)
+        arguments << QStringLiteral("-layout");
+    return poppler(QStringLiteral("pdftotext"), arguments << kPdf << QStringLiteral("-"));
 }
 
 // The chapters of the manual: its level-1 headings after the title.
@@ -72,19 +76,20 @@ TEST(Manual, OpensAndItsContentsGiveEveryChaptersPage)
     // The contents follow the title page; every chapter is listed with a page that starts with it.
     QString contents;
     for (int page = 2; page <= 4; ++page)
-        contents += pageText(page);
-    ASSERT_TRUE(contents.startsWith(QLatin1String("Contents"))) << contents.left(200).toStdString();
+        contents += pageText(page, true);
+    ASSERT_TRUE(contents.trimmed().startsWith(QLatin1String("Contents"))) << contents.left(200).toStdString();
     const QStringList names = chapters();
     ASSERT_GE(names.size(), 10);
     for (const QString &chapter : names) {
         SCOPED_TRACE(chapter.toStdString());
-        const QRegularExpression line(QRegularExpression::escape(chapter) + QStringLiteral("\\s+(\\d+)\\n"));
+        const QRegularExpression line(QStringLiteral("\\n\\s*") + QRegularExpression::escape(chapter) + QStringLiteral(" +(\\d+)\\n"));
         const QRegularExpressionMatch m = line.match(contents);
         ASSERT_TRUE(m.hasMatch()) << contents.toStdString();
         const int page = m.captured(1).toInt();
         ASSERT_GT(page, 2);
         ASSERT_LE(page, pageCount);
-        EXPECT_TRUE(pageText(page).startsWith(chapter)) << "page " << page << ": " << pageText(page).left(80).toStdString();
+        // A long heading may wrap on its page.
+        EXPECT_TRUE(pageText(page).simplified().startsWith(chapter)) << "page " << page << ": " << pageText(page).left(80).toStdString();
     }
 }
 

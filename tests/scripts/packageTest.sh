@@ -49,6 +49,7 @@ done
 
 # Installed, the programs' folder holds no system database: the one in ../share/tambril is used.
 [ ! -e "$programs/tambril.mdb" ] || fail "a system database beside the installed programs"
+mkdir -p "$work/out"
 projects=("$source/examples/sample/sample.prj")
 [ -f "$source/../shared/fixtures/hecras/G109/G109_00_00.prj" ] && projects+=("$source/../shared/fixtures/hecras/G109/G109_00_00.prj")
 for project in "${projects[@]}"; do
@@ -62,7 +63,7 @@ for project in "${projects[@]}"; do
 done
 
 if command -v lintian >/dev/null 2>&1; then
-  lintian --fail-on error --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian found errors"; }
+  lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian found errors"; }
   cat "$work/lintian.log"
 else
   echo "lintian is not installed: the package was not checked by it"
