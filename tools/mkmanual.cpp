@@ -35,9 +35,12 @@ int fail(const QString &why)
     return 1;
 }
 
-// The Markdown with its images resolved: an image that exists is added to the document as a
-// resource; one that does not becomes its caption in italics.
-QString resolveImages(const QString &markdown, const QString &imageFolder, QTextDocument &doc)
+using Pictures = QList<QPair<QUrl, QImage>>;
+
+// The Markdown with its images resolved: an image that exists is named by a URL of its own and
+// returned in *pictures, to be given to the document once it holds the text (setting the text
+// drops the document's resources); one that does not becomes its caption in italics.
+QString resolveImages(const QString &markdown, const QString &imageFolder, Pictures *pictures)
 {
     static const QRegularExpression image(QStringLiteral(R"(!\[([^\]]*)\]\(([^)\s]+)\))"));
     QString out;
@@ -54,7 +57,7 @@ QString resolveImages(const QString &markdown, const QString &imageFolder, QText
             continue;
         }
         const QUrl url(QStringLiteral("manual-image:") + QFileInfo(file).fileName());
-        doc.addResource(QTextDocument::ImageResource, url, picture);
+        pictures->append({url, picture});
         out += QStringLiteral("![%1](%2)").arg(caption, url.toString());
     }
     out += markdown.mid(at);
@@ -204,7 +207,10 @@ int main(int argc, char **argv)
     body.setPointSizeF(10);
     doc.setDefaultFont(body);
     doc.setDefaultStyleSheet(QStringLiteral("code { font-family: 'DejaVu Sans Mono'; }"));
-    doc.setMarkdown(resolveImages(withGallery(markdown, images), images, doc), QTextDocument::MarkdownDialectGitHub);
+    Pictures pictures;
+    doc.setMarkdown(resolveImages(withGallery(markdown, images), images, &pictures), QTextDocument::MarkdownDialectGitHub);
+    for (const auto &[url, picture] : std::as_const(pictures))
+        doc.addResource(QTextDocument::ImageResource, url, picture);
     const qreal footer = 28;
     const QSizeF page(pdf.width(), pdf.height() - footer);
     doc.setPageSize(page);
