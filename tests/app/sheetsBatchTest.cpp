@@ -107,6 +107,8 @@ TEST(SheetsBatch, UsageListFilesAndNames)
         {{a, sample("prj"), "--dxf", out + "/x.dxf"}, 2, "several projects need --out-dir DIR"},
         {{a, "--out-dir", out, "--dxf", out + "/x.dxf"}, 2, "--dxf names one run's file"},
         {{a, "--out-dir", out, "--work-db", out + "/w.mdb"}, 2, "--work-db names one run's file"},
+        {{a, "--out-dir", out, "--pdf", out + "/x.pdf"}, 2, "--pdf names one run's file"},
+        {{a, "--pdfs"}, 2, "need --out-dir DIR"},
         {{a, "--jobs", "2"}, 2, "need --out-dir DIR"},
         {{a, "--out-dir", out, "--jobs", "0"}, 2, "--jobs takes a number from 1 to 256"},
         {{a, b, "--out-dir", out}, 2, "would write the same outputs"},
@@ -138,6 +140,15 @@ TEST(SheetsBatch, UsageListFilesAndNames)
     EXPECT_GT(wide.readAll().count('\n'), narrow.readAll().count('\n')) << "--hscale 200 reached the project's run";
 
     // Outputs that exist are a failure of that project alone; --force replaces them.
+    // --pdfs: each project's sheets printed too, the option every project's run gets kept.
+    const QString printed = dir.filePath("printed");
+    const ProgramOutcome pdfs = sheets({other, "--out-dir", printed, "--pdfs", "--pdf-panels", "1", "--quiet"});
+    ASSERT_EQ(pdfs.code, 0) << pdfs.out.toStdString() << pdfs.err.toStdString();
+    EXPECT_EQ(everythingIn(printed), QStringList({"other.dxf", "other.mdb", "other.pdf", "other.pnl"}));
+    QFile pdf(printed + "/other.pdf");
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+
     const QString third = copyProject(sample("prj"), dir.filePath("d"), "third");
     const ProgramOutcome again = sheets({other, third, "--out-dir", out});
     EXPECT_EQ(again.code, 1);

@@ -165,7 +165,8 @@ ProjectOutputs projectOutputs(const QString &outDir, const QString &project)
 {
     const QDir out(QFileInfo(outDir).absoluteFilePath());
     const QString name = QFileInfo(project).completeBaseName();
-    return {out.filePath(name + QStringLiteral(".dxf")), out.filePath(name + QStringLiteral(".mdb"))};
+    return {out.filePath(name + QStringLiteral(".dxf")), out.filePath(name + QStringLiteral(".mdb")),
+            out.filePath(name + QStringLiteral(".pdf"))};
 }
 
 QString failureOf(const QByteArray &runOutput)
@@ -256,7 +257,10 @@ int runBatch(const BatchOptions &batch, const QString &program)
             const ProjectOutputs out = projectOutputs(batch.outDir, run.project);
             QStringList arguments = batch.runOptions;
             arguments << QStringLiteral("--quiet") << QStringLiteral("--dxf") << out.dxf << QStringLiteral("--save-db")
-                      << out.projectDb << QStringLiteral("--") << run.project;
+                      << out.projectDb;
+            if (batch.pdfs)
+                arguments << QStringLiteral("--pdf") << out.pdf;
+            arguments << QStringLiteral("--") << run.project;
             QString error;
             if (!QDir().mkpath(folder)) {
                 report(run, QStringLiteral("Cannot make a temporary folder %1.").arg(folder), {});
@@ -301,6 +305,7 @@ int runBatch(const BatchOptions &batch, const QString &program)
             removeLeftovers(out.dxf);
             removeLeftovers(panelWindowPath(out.dxf));
             removeLeftovers(out.projectDb);
+            removeLeftovers(out.pdf);
         }
         report(*it, outcomeOf(status, output), output);
         running.erase(it);

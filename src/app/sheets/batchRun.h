@@ -17,7 +17,7 @@ bool readProjectList(const QString &listFile, QStringList *projects, QString *er
 
 // The outputs of one project in the output folder, named after the project's file.
 struct ProjectOutputs {
-    QString dxf, projectDb;
+    QString dxf, projectDb, pdf;
 };
 ProjectOutputs projectOutputs(const QString &outDir, const QString &project);
 

@@ -21,6 +21,10 @@ QString usageText()
         "                          needed when the model has several\n"
         "  --dxf FILE              write the sheets (the panel window file goes beside it)\n"
         "  --save-db FILE          save the project database (Working, work Header, Panel, Landmark, backwater)\n"
+        "  --pdf FILE              print every sheet as one page of a PDF: 11 x 17 inches landscape, at the\n"
+        "                          plotted scale, with the print dialog's default pens\n"
+        "  --pdf-panels LIST       only these panels, in this order: numbers of the panel window file\n"
+        "                          (1 for the first sheet), \"3,1,2\"\n"
         "  --hscale N              horizontal scale, feet per inch (default 500)\n"
         "  --vscale N              vertical scale, feet per inch (default 5)\n"
         "  --unit UNIT             Feet, Hundred Feet, Thousand Feet, Mile, Meters or Kilometers\n"
@@ -39,6 +43,7 @@ QString usageText()
         "  --list FILE             several projects: more inputs, one a line (# starts a comment;\n"
         "                          a relative path is taken from the list's folder)\n"
         "  --jobs N                several projects: how many run at once (default: the machine's cores)\n"
+        "  --pdfs                  several projects: each one's sheets printed to NAME.pdf as well\n"
         "  --force                 replace output files that exist\n"
         "  --quiet                 no progress\n"
         "  --version, --help\n"
@@ -67,13 +72,14 @@ std::optional<int> sheetNumber(const QString &text)
 }
 
 // The options with a value, and the flags, as the parser knows them.
-const QStringList kValued = {"reach", "dxf", "save-db", "hscale", "vscale", "unit", "start-panel", "datum",
+const QStringList kValued = {"reach", "dxf", "save-db", "pdf", "pdf-panels", "hscale", "vscale", "unit", "start-panel", "datum",
                              "legend", "title", "profiles", "backwater", "work-db", "letters"};
 const QStringList kFlags = {"force", "quiet", "version"};
 // The options of a run of several projects, which its projects' runs do not get.
 const QStringList kBatchValued = {"out-dir", "list", "jobs"};
+const QStringList kBatchFlags = {"pdfs"};
 // The options that name one run's files, which a run of several projects names itself.
-const QStringList kOneRunFiles = {"dxf", "save-db", "work-db"};
+const QStringList kOneRunFiles = {"dxf", "save-db", "work-db", "pdf"};
 
 // The arguments as given, without the program's name, the inputs and the batch's own options.
 QStringList runOptionsOf(const QStringList &arguments)
@@ -90,7 +96,7 @@ QStringList runOptionsOf(const QStringList &arguments)
         const bool inline_ = eq >= 0;
         name = name.left(eq < 0 ? name.size() : eq);
         const bool valued = kValued.contains(name) || kBatchValued.contains(name);
-        const bool batchOwn = kBatchValued.contains(name);
+        const bool batchOwn = kBatchValued.contains(name) || kBatchFlags.contains(name);
         if (!batchOwn) {
             kept << a;
             if (valued && !inline_ && i + 1 < arguments.size())
@@ -118,7 +124,7 @@ ParseResult parseArguments(const QStringList &arguments)
     for (const QStringList &names : {kValued, kBatchValued})
         for (const QString &name : names)
             parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
-    for (const QString &name : kFlags)
+    for (const QString &name : kFlags + kBatchFlags)
         parser.addOption(QCommandLineOption(name));
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
     if (!parser.parse(arguments)) {
@@ -162,6 +168,18 @@ ParseResult parseArguments(const QStringList &arguments)
     }
     o.dxfFile = last("dxf");
     o.saveDb = last("save-db");
+    o.pdfFile = last("pdf");
+    if (given("pdf-panels")) {
+        if (o.pdfFile.isEmpty())
+            return usage(QStringLiteral("--pdf-panels needs --pdf"));
+        for (const QString &item : last("pdf-panels").split(QLatin1Char(','))) {
+            bool ok = false;
+            const int n = item.trimmed().toInt(&ok);
+            if (!ok || n < -32768 || n > 32767)
+                return usage(QStringLiteral("--pdf-panels takes panel numbers separated by commas, not \"%1\"").arg(last("pdf-panels")));
+            o.pdfPanels << n;
+        }
+    }
     o.workDb = last("work-db");
     if (given("letters")) {
         const QString value = last("letters").trimmed();
@@ -242,15 +260,16 @@ ParseResult parseArguments(const QStringList &arguments)
     }
 
     const QStringList inputs = parser.positionalArguments();
-    if (inputs.size() > 1 || given("out-dir") || given("list") || given("jobs")) {
+    if (inputs.size() > 1 || given("out-dir") || given("list") || given("jobs") || given("pdfs")) {
         BatchOptions &b = r.batch;
+        b.pdfs = given("pdfs");
         b.inputs = inputs;
         b.listFile = last("list");
         b.outDir = last("out-dir");
         b.quiet = o.quiet;
         if (b.outDir.isEmpty())
             return usage(inputs.size() > 1 ? QStringLiteral("several projects need --out-dir DIR for their outputs")
-                                           : QStringLiteral("--list and --jobs need --out-dir DIR for the outputs"));
+                                           : QStringLiteral("--list, --jobs and --pdfs need --out-dir DIR for the outputs"));
         for (const QString &name : kOneRunFiles)
             if (parser.isSet(name))
                 return usage(QStringLiteral("--%1 names one run's file; with --out-dir each project's outputs are named after it")
@@ -270,8 +289,8 @@ ParseResult parseArguments(const QStringList &arguments)
     if (inputs.isEmpty() || inputs[0].isEmpty())
         return usage(QStringLiteral("no project or database given"));
     o.input = inputs[0];
-    if (o.dxfFile.isEmpty() && o.saveDb.isEmpty())
-        return usage(QStringLiteral("nothing to write: give --dxf, --save-db or both"));
+    if (o.dxfFile.isEmpty() && o.saveDb.isEmpty() && o.pdfFile.isEmpty())
+        return usage(QStringLiteral("nothing to write: give --dxf, --save-db, --pdf or several"));
     return r;
 }
 

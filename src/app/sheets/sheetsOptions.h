@@ -13,6 +13,8 @@ struct Options {
     QStringList reaches;           // "RIVER/REACH", in the order of the stream
     QString dxfFile;
     QString saveDb;
+    QString pdfFile;               // every panel (or those of pdfPanels) as a page of one PDF
+    QList<int> pdfPanels;          // panel numbers of the panel window file, in the order given
     std::optional<int> hScale, vScale;
     QString unit;
     std::optional<int> startPanel;
@@ -39,6 +41,7 @@ struct BatchOptions {
     int jobs = 0;            // 0: as many as the machine has cores
     QStringList runOptions;  // the options every project's run gets, as they were given
     bool quiet = false;
+    bool pdfs = false;       // each project's sheets printed to NAME.pdf too
 };
 
 struct ParseResult {
@@ -49,7 +52,7 @@ struct ParseResult {
 };
 
 // The program's arguments (the program's name first). A usage error names what is wrong; nothing to
-// write (no --dxf and no --save-db) is one.
+// write (no --dxf, --save-db or --pdf) is one.
 ParseResult parseArguments(const QStringList &arguments);
 QString usageText();
 
