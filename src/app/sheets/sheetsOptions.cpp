@@ -170,7 +170,7 @@ ParseResult parseArguments(const QStringList &arguments)
     o.saveDb = last("save-db");
     o.pdfFile = last("pdf");
     if (given("pdf-panels")) {
-        if (o.pdfFile.isEmpty())
+        if (o.pdfFile.isEmpty() && !given("pdfs"))
             return usage(QStringLiteral("--pdf-panels needs --pdf"));
         for (const QString &item : last("pdf-panels").split(QLatin1Char(','))) {
             bool ok = false;
