@@ -2,6 +2,7 @@
 
 #include "database/database.h"
 #include "extraction/geometryReader.h"
+#include "extraction/hec2Output.h"
 #include "extraction/hecrasSetup.h"
 #include "extraction/planResults.h"
 #include "extraction/reportReader.h"
@@ -151,8 +152,8 @@ bool extractDatabase(AppState &state, ExtractionServices &services, Ui &ui)
     bool ready = false;
     if (state.model.modelKind == HecRasProject)
         ready = extractHecras(state, services, ui);
-    else if (state.model.modelKind == Hec2DataFile && services.readHec2Output)
-        ready = services.readHec2Output(state, ui);
+    else if (state.model.modelKind == Hec2DataFile)
+        ready = services.readHec2Output ? services.readHec2Output(state, ui) : readHec2Output(state, services.systemDb, ui);
     if (ready) {
         state.panels.hScale = 500;
         state.panels.vScale = 5;

@@ -25,7 +25,8 @@ struct ExtractionServices {
     // Lets the person choose the chain of reaches once Connection has been rebuilt (the connection
     // window); sets streams.streamChosen when a Working table was built for the choice.
     std::function<void(AppState &, Ui &)> chooseStream;
-    // Reads a HEC-2 data file's output into the Working table; true when it is ready.
+    // Reads a HEC-2 data file's output into the Working table; true when it is ready. When not
+    // given, HEC-2's output in the program's work folder is read into systemDb (readHec2Output).
     std::function<bool(AppState &, Ui &)> readHec2Output;
 };
 

@@ -4,10 +4,10 @@
 
 namespace tambril {
 
-bool SystemProcesses::startDetached(const QString &program, const QStringList &arguments)
+bool SystemProcesses::startDetached(const QString &program, const QStringList &arguments, const QString &workingFolder)
 {
     qint64 pid = 0;
-    const bool ok = QProcess::startDetached(program, arguments, QString(), &pid);
+    const bool ok = QProcess::startDetached(program, arguments, workingFolder, &pid);
     if (ok)
         lastPid_ = pid;
     return ok;
@@ -21,8 +21,9 @@ bool SystemProcesses::sendKeys(const QString &keys)
     return false;
 }
 
-bool RecordingProcesses::startDetached(const QString &program, const QStringList &arguments)
+bool RecordingProcesses::startDetached(const QString &program, const QStringList &arguments, const QString &workingFolder)
 {
+    workingFolders << workingFolder;
     started << (arguments.isEmpty() ? program : program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
     return startResult;
 }

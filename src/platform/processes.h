@@ -9,8 +9,10 @@ namespace tambril {
 class Processes {
 public:
     virtual ~Processes() = default;
-    // Starts a program in a normal window without waiting for it; false when it could not start.
-    virtual bool startDetached(const QString &program, const QStringList &arguments = {}) = 0;
+    // Starts a program in a normal window without waiting for it, in workingFolder when one is
+    // given; false when it could not start.
+    virtual bool startDetached(const QString &program, const QStringList &arguments = {},
+                               const QString &workingFolder = QString()) = 0;
     // Brings the program started last to the front and sends it keystrokes in the notation of
     // the Windows desktop ("%{F}{x}" is Alt+F, then x). Only Windows has keystrokes; elsewhere
     // nothing is sent and the result is false.
@@ -20,7 +22,8 @@ public:
 // The real thing: QProcess::startDetached.
 class SystemProcesses : public Processes {
 public:
-    bool startDetached(const QString &program, const QStringList &arguments = {}) override;
+    bool startDetached(const QString &program, const QStringList &arguments = {},
+                       const QString &workingFolder = QString()) override;
     bool sendKeys(const QString &keys) override;
 
 private:
@@ -30,10 +33,12 @@ private:
 // Remembers what would have been started, starts nothing.
 class RecordingProcesses : public Processes {
 public:
-    bool startDetached(const QString &program, const QStringList &arguments = {}) override;
+    bool startDetached(const QString &program, const QStringList &arguments = {},
+                       const QString &workingFolder = QString()) override;
     bool sendKeys(const QString &keys) override;
 
     QStringList started;
+    QStringList workingFolders; // the folder of each start, "" when none was given
     QStringList keystrokes;
     bool startResult = true;
 };

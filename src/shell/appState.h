@@ -18,6 +18,9 @@ struct ProgramPaths {
     // copy); empty for the program folder's tambril.mdb.
     QString systemDatabaseFile;
     QString systemDatabase() const;
+    // The running program's own temporary folder, for the work files of the programs it starts
+    // (HEC-2's deck copy and output); "" for the folder of the system database in use.
+    QString scratchFolder;
     static ProgramPaths ofExecutable(); // the running program's folder
 };
 
@@ -96,6 +99,9 @@ struct Extraction {
     int maxReachNameLength = 0;
     // The last warning about the profile table built (negative reach lengths); "" when none.
     QString profileWarning;
+    // A HEC-2 deck whose J1 card asks for shifted channel lengths (set when the deck is copied for
+    // HEC-2, read when its output is).
+    bool hec2ShiftedLengths = false;
 };
 
 // The stream to draw when the model has several rivers or reaches.

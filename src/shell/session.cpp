@@ -120,6 +120,7 @@ std::unique_ptr<WorkingSession> startSession(AppState &state, SettingsStore &sto
     try {
         auto session = std::make_unique<WorkingSession>(home);
         state.paths.systemDatabaseFile = session->path();
+        state.paths.scratchFolder = session->folder();
         return session;
     } catch (const db::DbError &e) {
         ui.message(QStringLiteral("The program system database is missing."), Icon::Error, e.text());

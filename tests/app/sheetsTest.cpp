@@ -66,7 +66,8 @@ TEST(Sheets, WrongUsageExitsTwoWithOneLine)
         {{sample(), "--title", "river=X"}, "--title takes KEY=TEXT"},
         {{sample(), "--dxf"}, "--dxf needs a value"},
         {{sample(), sample()}, "several projects need --out-dir DIR"},
-        {{sample("rep"), "--dxf", "x.dxf"}, "neither a HEC-RAS project (.prj), a plan results file (.p01.hdf ...) nor a project database (.mdb)"},
+        {{sample("rep"), "--dxf", "x.dxf"}, "neither a HEC-RAS project (.prj), a plan results file (.p01.hdf ...), a HEC-2 data file (.dat) nor a project database (.mdb)"},
+        {{sample(), "--dxf", "x.dxf", "--hec2-output", sample("rep")}, "--hec2-output goes with a HEC-2 data file (.dat)"},
     };
     for (const auto &c : cases) {
         const Outcome r = sheets(c.args, dir.path());

@@ -1,5 +1,6 @@
 #include "app/sheets/sheetsJob.h"
 
+#include "app/sheets/hec2Job.h"
 #include "app/sheets/interrupts.h"
 #include "app/sheets/outputs.h"
 #include "app/sheets/stderrUi.h"
@@ -303,6 +304,8 @@ QString canonical(const QString &path)
 QStringList inputsOf(const Options &o)
 {
     QStringList inputs = {o.input};
+    if (!o.hec2Output.isEmpty())
+        inputs << o.hec2Output;
     if (QFileInfo(o.input).suffix().compare(QLatin1String("prj"), Qt::CaseInsensitive) == 0) {
         OpenModel m;
         m.currentFile = m.hecrasProjectFile = QFileInfo(o.input).absoluteFilePath();
@@ -465,11 +468,14 @@ int runSheetsJob(const Options &o, const QString &programFolder)
             fail(ui, QStringLiteral("Cannot find %1.").arg(o.input));
         const QString kind = input.suffix().toLower();
         const bool results = isPlanResultsFileName(o.input);
-        if (kind != QLatin1String("prj") && kind != QLatin1String("mdb") && !results)
-            fail(ui, QStringLiteral("%1 is neither a HEC-RAS project (.prj), a plan results file (.p01.hdf ...) nor a "
-                                    "project database (.mdb).")
+        const bool hec2 = kind == QLatin1String("dat");
+        if (kind != QLatin1String("prj") && kind != QLatin1String("mdb") && !results && !hec2)
+            fail(ui, QStringLiteral("%1 is neither a HEC-RAS project (.prj), a plan results file (.p01.hdf ...), a HEC-2 "
+                                    "data file (.dat) nor a project database (.mdb).")
                          .arg(o.input),
                  kExitUsage);
+        if (!o.hec2Output.isEmpty() && !hec2)
+            fail(ui, QStringLiteral("--hec2-output goes with a HEC-2 data file (.dat)."), kExitUsage);
 
         // Outputs that would be refused are refused before any work is done.
         const Targets targets = targetsOf(o);
@@ -503,7 +509,9 @@ int runSheetsJob(const Options &o, const QString &programFolder)
 
         if (kind == QLatin1String("prj") || results)
             extractProject(state, *session, o, store, ui);
-        else
+        else if (hec2 && !extractHec2(state, *session, o, ui))
+            throw Stop{kExitFailed};
+        else if (!hec2)
             openProjectDatabase(state, o, *session, ui);
 
         applyLetters(state, o, letters, ui);

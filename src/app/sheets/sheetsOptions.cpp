@@ -10,13 +10,15 @@ namespace tambril::sheets {
 QString usageText()
 {
     return QStringLiteral(
-        "usage: tambril-sheets PROJECT.prj|PLAN.pNN.hdf|DATABASE.mdb [options]\n"
+        "usage: tambril-sheets PROJECT.prj|PLAN.pNN.hdf|DECK.dat|DATABASE.mdb [options]\n"
         "       tambril-sheets PROJECT... [--list FILE] --out-dir DIR [--jobs N] [options]\n"
         "\n"
         "Makes the flood-profile sheets of a HEC-RAS project (extracting its report and geometry, or\n"
         "its current plan's results file when the report lacks the program's table), of a HEC-RAS 5\n"
-        "or 6 plan results file, or of a saved project database, without a window.\n"
+        "or 6 plan results file, of a HEC-2 data file (HEC-2 is run from the program's folder and its\n"
+        "output read), or of a saved project database, without a window.\n"
         "\n"
+        "  --hec2-output FILE      HEC-2's output of the data file, run elsewhere: read instead of running HEC-2\n"
         "  --reach \"RIVER/REACH\"   a river/reach of the chain, repeatable, in the order of the stream;\n"
         "                          needed when the model has several\n"
         "  --dxf FILE              write the sheets (the panel window file goes beside it)\n"
@@ -73,13 +75,13 @@ std::optional<int> sheetNumber(const QString &text)
 
 // The options with a value, and the flags, as the parser knows them.
 const QStringList kValued = {"reach", "dxf", "save-db", "pdf", "pdf-panels", "hscale", "vscale", "unit", "start-panel", "datum",
-                             "legend", "title", "profiles", "backwater", "work-db", "letters"};
+                             "legend", "title", "profiles", "backwater", "work-db", "letters", "hec2-output"};
 const QStringList kFlags = {"force", "quiet", "version"};
 // The options of a run of several projects, which its projects' runs do not get.
 const QStringList kBatchValued = {"out-dir", "list", "jobs"};
 const QStringList kBatchFlags = {"pdfs"};
 // The options that name one run's files, which a run of several projects names itself.
-const QStringList kOneRunFiles = {"dxf", "save-db", "work-db", "pdf"};
+const QStringList kOneRunFiles = {"dxf", "save-db", "work-db", "pdf", "hec2-output"};
 
 // The arguments as given, without the program's name, the inputs and the batch's own options.
 QStringList runOptionsOf(const QStringList &arguments)
@@ -181,6 +183,7 @@ ParseResult parseArguments(const QStringList &arguments)
         }
     }
     o.workDb = last("work-db");
+    o.hec2Output = last("hec2-output");
     if (given("letters")) {
         const QString value = last("letters").trimmed();
         if (value.isEmpty())

@@ -9,7 +9,8 @@
 namespace tambril::sheets {
 
 struct Options {
-    QString input;                 // a HEC-RAS project (.prj) or a project database (.mdb)
+    QString input;                 // a HEC-RAS project (.prj), a HEC-2 data file (.dat) or a project database (.mdb)
+    QString hec2Output;            // --hec2-output FILE: HEC-2's output of the data file, run elsewhere
     QStringList reaches;           // "RIVER/REACH", in the order of the stream
     QString dxfFile;
     QString saveDb;

@@ -1,0 +1,85 @@
+#include "app/sheets/hec2Job.h"
+
+#include "extraction/extractionDriver.h"
+#include "extraction/hec2Run.h"
+#include "platform/processes.h"
+#include "platform/settingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace tambril::sheets {
+
+namespace {
+
+// HEC-2 started on the work deck as the desktop program starts it, but waited for.
+bool runHec2(AppState &state, StderrUi &ui)
+{
+    const QString program = findHec2Program(state.paths.programFolder);
+    if (program.isEmpty()) {
+        ui.message(hec2MissingMessage(state.paths.programFolder), Icon::Error,
+                   QStringLiteral("--hec2-output reads the output of HEC-2 run elsewhere."));
+        return false;
+    }
+    Hec2Command command;
+    QString problem;
+    if (!hec2Command(program, hec2WorkFiles(state.paths).folder, command, problem)) {
+        ui.message(problem, Icon::Error);
+        return false;
+    }
+    if (!writeHec2WorkDeck(state, ui))
+        return false;
+    ui.setCaption(QStringLiteral("Running HEC-2"));
+    QProcess hec2;
+    hec2.setWorkingDirectory(command.folder);
+    hec2.setStandardInputFile(QProcess::nullDevice());
+    hec2.setStandardOutputFile(QProcess::nullDevice());
+    hec2.start(command.program, command.arguments);
+    if (!hec2.waitForStarted() || !hec2.waitForFinished(-1)) {
+        ui.message(QStringLiteral("HEC-2 (") + QDir::toNativeSeparators(program) + QStringLiteral(") could not be run."),
+                   Icon::Error, hec2.errorString());
+        return false;
+    }
+    if (hec2.exitStatus() != QProcess::NormalExit)
+        ui.message(QStringLiteral("HEC-2 ended abnormally; its output is read as far as it goes."), Icon::Warning);
+    return true;
+}
+
+} // namespace
+
+bool extractHec2(AppState &state, WorkingSession &session, const Options &o, StderrUi &ui)
+{
+    OpenModel &m = state.model;
+    m.currentFile = QFileInfo(o.input).absoluteFilePath();
+    m.modelKind = Hec2DataFile;
+    m.modelKindName = QStringLiteral("HEC2");
+    m.databaseName = state.paths.systemDatabase();
+    state.paths.scratchFolder = session.folder();
+
+    if (o.hec2Output.isEmpty()) {
+        if (!runHec2(state, ui))
+            return false;
+    } else {
+        if (!writeHec2WorkDeck(state, ui))
+            return false;
+        const QString output = hec2WorkFiles(state.paths).output();
+        if (!QFile::copy(o.hec2Output, output)) {
+            ui.message(QStringLiteral("Cannot read the HEC-2 output %1.").arg(QDir::toNativeSeparators(o.hec2Output)),
+                       Icon::Error);
+            return false;
+        }
+    }
+    // HEC-RAS is never set up or started from here.
+    RecordingProcesses noPrograms;
+    QSettingsStore store(QDir(session.folder()).filePath(QStringLiteral("settings")));
+    ExtractionServices services{session.database(), store, noPrograms, {}, {}};
+    const bool ok = extractDatabase(state, services, ui);
+    ui.finishProgress();
+    if (!ok && !ui.sawError())
+        ui.message(QStringLiteral("Extraction stopped; no sheets were made."), Icon::Error);
+    return ok;
+}
+
+} // namespace tambril::sheets
