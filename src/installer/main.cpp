@@ -17,11 +17,20 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int)
 #include "installer/cupsSpooler.h"
 #include "installer/recordingSpooler.h"
 
+#include "tambrilVersion.h"
+
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 int main(int argc, char **argv)
 {
+    // The one option beyond the installer's own, which it would otherwise read as no option at all.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("prninst %s\n", TAMBRIL_VERSION);
+        return 0;
+    }
     std::string commandLine;
     for (int i = 1; i < argc; ++i)
         commandLine += (i > 1 ? " " : "") + std::string(argv[i]);

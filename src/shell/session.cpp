@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace tambril {
 
@@ -35,17 +36,35 @@ void copyWritable(const QString &from, const QString &to)
 
 } // namespace
 
+QString defaultUserDataFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("TAMBRIL"));
+}
+
+QString shippedFile(const QString &programFolder, const QString &name)
+{
+    const QString beside = QDir(programFolder).filePath(name);
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString installed = QDir::cleanPath(QDir(programFolder).filePath(QStringLiteral("../share/tambril/") + name));
+    return QFileInfo::exists(installed) ? installed : beside;
+}
+
 QString systemDatabaseHome(const QString &programFolder, const QString &userDataFolder, QString *error)
 {
-    const QString shipped = QDir(programFolder).filePath(kSystemDatabaseName);
-    if (folderIsWritable(programFolder))
-        return shipped;
+    const QString beside = QDir(programFolder).filePath(kSystemDatabaseName);
+    if (QFileInfo::exists(beside) && folderIsWritable(programFolder))
+        return beside;
     const QString own = QDir(userDataFolder).filePath(kSystemDatabaseName);
     if (QFileInfo::exists(own))
         return own;
     try {
+        const QString shipped = shippedFile(programFolder, kSystemDatabaseName);
         if (!QFileInfo::exists(shipped))
-            throw db::DbError(QStringLiteral("%1 is missing.").arg(shipped).toStdString());
+            throw db::DbError(QStringLiteral("%1 is missing (looked for in %2 and %3).")
+                                  .arg(kSystemDatabaseName, QDir::toNativeSeparators(programFolder),
+                                       QDir::toNativeSeparators(QDir::cleanPath(programFolder + QStringLiteral("/../share/tambril"))))
+                                  .toStdString());
         if (!QDir().mkpath(userDataFolder))
             throw db::DbError(QStringLiteral("Cannot make the folder %1.").arg(userDataFolder).toStdString());
         copyWritable(shipped, own);

@@ -16,9 +16,21 @@
 
 namespace tambril {
 
+// A file the program ships (the system database, the manual): in the program folder itself (a
+// build tree, a portable copy), else where an installed program has it, ../share/tambril beside
+// its bin folder. The program folder's path when it is in neither, so that a message names the
+// first place looked at.
+QString shippedFile(const QString &programFolder, const QString &name);
+
+// The user's data folder of TAMBRIL, where a per-user system database lives: the system's data
+// folder for the user followed by TAMBRIL (~/.local/share/TAMBRIL on Linux, %LOCALAPPDATA%\TAMBRIL on
+// Windows), whatever the running program calls itself.
+QString defaultUserDataFolder();
+
 // Where the system database that start-up checks and upgrades lives: the program folder's
-// tambril.mdb when the folder can be written; otherwise userDataFolder/tambril.mdb, copied from the
-// shipped one when it is not there yet. "" with *error set (file and reason) when neither works.
+// tambril.mdb when it is there and the folder can be written; otherwise (a read-only program
+// folder, an installed program) userDataFolder/tambril.mdb, copied from the shipped one when it is
+// not there yet. "" with *error set (the places looked at and the reason) when neither works.
 QString systemDatabaseHome(const QString &programFolder, const QString &userDataFolder, QString *error);
 
 // One running program's private copy of the system database, open for the session's life. The

@@ -65,7 +65,7 @@ TEST(Sheets, WrongUsageExitsTwoWithOneLine)
         {{sample(), "--datum", "WGS84"}, "--datum takes NGVD29 or NAVD88"},
         {{sample(), "--title", "river=X"}, "--title takes KEY=TEXT"},
         {{sample(), "--dxf"}, "--dxf needs a value"},
-        {{sample(), sample()}, "one project or database at a time"},
+        {{sample(), sample()}, "several projects need --out-dir DIR"},
         {{sample("rep"), "--dxf", "x.dxf"}, "neither a HEC-RAS project (.prj), a plan results file (.p01.hdf ...), a HEC-2 data file (.dat) nor a project database (.mdb)"},
         {{sample(), "--dxf", "x.dxf", "--hec2-output", sample("rep")}, "--hec2-output goes with a HEC-2 data file (.dat)"},
     };

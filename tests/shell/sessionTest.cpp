@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <optional>
 #include <thread>
 
 namespace tambril {
@@ -122,6 +123,69 @@ TEST(WorkingSession, AReadOnlyProgramFolderGetsAPerUserSystemDatabase)
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "The program system database is missing.");
     EXPECT_FALSE(ui.messages[0].detail.isEmpty());
+}
+
+// An installed program's tree: bin/ the program folder, share/tambril/ its data, user/ the user's
+// data folder. Each shipped file holds the name of its place, so a copy tells where it came from.
+TEST(WorkingSession, TheSystemDatabaseIsFoundBesideTheProgramThenInItsShareFolder)
+{
+    struct Case {
+        const char *name;
+        bool beside, share, readOnly, userCopy;
+        const char *expected; // "bin", "user" or "" (not found)
+        const char *userHolds; // what the user's copy holds afterwards
+    };
+    const Case cases[] = {
+        {"build tree", true, false, false, false, "bin", ""},
+        {"read-only portable copy", true, false, true, false, "user", "bin"},
+        {"installed", false, true, false, false, "user", "share"},
+        {"installed read-only", false, true, true, false, "user", "share"},
+        {"both, writable", true, true, false, false, "bin", ""},
+        {"both, read-only: the program folder first", true, true, true, false, "user", "bin"},
+        {"installed, the user's copy kept", false, true, false, true, "user", "own"},
+        {"nowhere", false, false, false, false, "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const QString bin = root.filePath("bin"), share = root.filePath("share/tambril"), user = root.filePath("user");
+        ASSERT_TRUE(QDir().mkpath(bin) && QDir().mkpath(share));
+        const auto write = [](const QString &path, const QByteArray &bytes) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        };
+        if (c.beside) {
+            ASSERT_TRUE(write(bin + "/tambril.mdb", "bin"));
+        }
+        if (c.share) {
+            ASSERT_TRUE(write(share + "/tambril.mdb", "share"));
+        }
+        if (c.userCopy) {
+            ASSERT_TRUE(QDir().mkpath(user) && write(user + "/tambril.mdb", "own"));
+        }
+        std::optional<test::UnwritableFolder> guard;
+        if (c.readOnly) {
+            guard.emplace(bin);
+            if (!guard->isUnwritable())
+                GTEST_SKIP() << "this machine cannot make a folder read-only for the test";
+        }
+        QString error;
+        const QString home = systemDatabaseHome(bin, user, &error);
+        const QString expected = *c.expected == 0 ? QString()
+                                 : QLatin1String(c.expected) == "bin" ? bin + "/tambril.mdb"
+                                                                      : user + "/tambril.mdb";
+        EXPECT_EQ(home, expected) << error.toStdString();
+        if (*c.userHolds) {
+            QFile f(user + "/tambril.mdb");
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray(c.userHolds));
+        }
+        if (home.isEmpty()) {
+            // The person is told both places looked at.
+            EXPECT_TRUE(error.contains(QDir::toNativeSeparators(bin))) << error.toStdString();
+            EXPECT_TRUE(error.contains(QDir::toNativeSeparators(root.filePath("share/tambril")))) << error.toStdString();
+        }
+    }
 }
 
 } // namespace

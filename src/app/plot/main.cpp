@@ -2,6 +2,7 @@
 // one-page vector PDF, or counted per figure kind and layer; no window.
 #include "drawing/dxfReader.h"
 #include "drawing/plotOutput.h"
+#include "tambrilVersion.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +21,7 @@ const char *const usage = "usage: tambril-plot DRAWING (--png OUT.png [--width P
                           "  --width PIXELS    the image's width (default 4000)\n"
                           "  --pdf OUT.pdf     paint the drawing's extents into a one-page vector PDF\n"
                           "  --info            print TYPE LAYER COUNT for the figures of model space, sorted\n"
+                          "  --version         print the program's version\n"
                           "exit codes: 0 done, 1 failed (a message says why), 2 wrong usage\n";
 
 int usageError(const QString &why)
@@ -65,6 +67,10 @@ int main(int argc, char **argv)
         };
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             std::fputs(usage, stdout);
+            return kExitOk;
+        }
+        if (a == QLatin1String("--version")) {
+            std::printf("tambril-plot %s\n", TAMBRIL_VERSION);
             return kExitOk;
         }
         if (a == QLatin1String("--png")) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <set>
 #include <string>
 #include <thread>
@@ -25,7 +26,9 @@ struct Scratch {
     std::recursive_mutex mutex; // held by the job while it registers what it just made
     std::set<std::string> paths;
     std::set<std::pair<std::string, std::string>> prefixes;
+    std::set<pid_t> children;
     bool outputsInPlace = false;
+    const char *note = nullptr;
 };
 
 Scratch &scratch()
@@ -42,10 +45,15 @@ volatile sig_atomic_t jobParked = 0;
 extern "C" void parkJob(int)
 {
     jobParked = 1;
-    sigset_t none;
-    sigemptyset(&none);
+    // The interrupts stay blocked here: a second one while the first is being handled must not end
+    // the program half way through its cleanup.
+    sigset_t interrupts;
+    sigemptyset(&interrupts);
+    sigaddset(&interrupts, SIGINT);
+    sigaddset(&interrupts, SIGTERM);
+    sigaddset(&interrupts, SIGHUP);
     for (;;)
-        sigsuspend(&none);
+        sigsuspend(&interrupts);
 }
 
 std::string native(const QString &path)
@@ -97,6 +105,25 @@ void removeTree(int at, const char *name)
     ::close(folder);
 }
 
+// The runs started for other projects get the same signal and are waited for, each for a while:
+// they remove their own scratch. One that does not end in time is killed.
+void stopChildren(int signal)
+{
+    for (const pid_t child : scratch().children)
+        ::kill(child, signal);
+    for (const pid_t child : scratch().children) {
+        int waited = 0;
+        while (::waitpid(child, nullptr, WNOHANG) == 0) {
+            if (++waited == 20000) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+}
+
 void removeEverything()
 {
     for (const std::string &p : scratch().paths)
@@ -144,11 +171,14 @@ void installInterruptHandling()
         pthread_kill(jobThread, SIGUSR1);
         for (int waited = 0; !jobParked && waited < 2000; ++waited)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        stopChildren(signal);
         removeEverything();
         // Straight to the descriptor: the parked job may hold the lock of the standard error stream.
-        char text[160];
-        const int n = std::snprintf(text, sizeof text, "\ntambril-sheets: error: interrupted (signal %d)%s\n", signal,
-                                    scratch().outputsInPlace ? " after every output was written" : "; no output was changed");
+        char text[200];
+        const char *note = scratch().note ? scratch().note
+                           : scratch().outputsInPlace ? " after every output was written"
+                                                      : "; no output was changed";
+        const int n = std::snprintf(text, sizeof text, "\ntambril-sheets: error: interrupted (signal %d)%s\n", signal, note);
         if (n > 0 && ::write(STDERR_FILENO, text, size_t(n)) < 0) {
             // nothing more can be said
         }
@@ -177,6 +207,24 @@ void removeScratch(const QString &path)
 void markOutputsInPlace()
 {
     scratch().outputsInPlace = true; // called with the lock of holdInterrupts() held
+}
+
+void addChildRun(pid_t run)
+{
+    std::lock_guard<std::recursive_mutex> lock(scratch().mutex);
+    scratch().children.insert(run);
+}
+
+void removeChildRun(pid_t run)
+{
+    std::lock_guard<std::recursive_mutex> lock(scratch().mutex);
+    scratch().children.erase(run);
+}
+
+void setInterruptNote(const char *note)
+{
+    std::lock_guard<std::recursive_mutex> lock(scratch().mutex);
+    scratch().note = note;
 }
 
 std::unique_lock<std::recursive_mutex> holdInterrupts()

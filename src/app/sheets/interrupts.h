@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <mutex>
+#include <sys/types.h>
 
 namespace tambril::sheets {
 
@@ -25,5 +26,13 @@ void removeScratch(const QString &path);
 std::unique_lock<std::recursive_mutex> holdInterrupts();
 // Said while holding that lock once every output is in place: an interrupt then changes nothing.
 void markOutputsInPlace();
+
+// A run of this program started for one project of several (registered while holding the lock of
+// holdInterrupts(), from its start until it has been waited for). An interrupt passes its signal on
+// to each such run and waits for them to clean up after themselves before cleaning up here.
+void addChildRun(pid_t run);
+void removeChildRun(pid_t run);
+// What the line printed after an interrupt says of the outputs, instead of whether they changed.
+void setInterruptNote(const char *note);
 
 } // namespace tambril::sheets

@@ -1,9 +1,11 @@
 // tambril-sheets: the flood-profile sheets of a HEC-RAS project or a saved project database,
 // made without a window through the same core procedures the desktop program calls.
+#include "app/sheets/batchRun.h"
 #include "app/sheets/interrupts.h"
 #include "app/sheets/sheetsJob.h"
 #include "app/sheets/sheetsOptions.h"
 #include "platform/nativePaths.h"
+#include "tambrilVersion.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -47,6 +49,8 @@ int main(int argc, char **argv)
     case ParseResult::Usage:
         std::fprintf(stderr, "tambril-sheets: %s (see tambril-sheets --help)\n", parsed.error.toLocal8Bit().constData());
         return kExitUsage;
+    case ParseResult::Batch:
+        return runBatch(parsed.batch, QCoreApplication::applicationFilePath());
     case ParseResult::Run:
         break;
     }

@@ -8,6 +8,7 @@
 #include <QLockFile>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -115,9 +116,22 @@ QString OutputSet::commit(bool force)
     for (const QString &t : targets) {
         auto lock = std::make_unique<QLockFile>(lockName(t));
         lock->setStaleLockTime(60000);
-        if (!lock->tryLock(30000))
+        // Taking the lock and making it known to an interrupt happen together: an interrupt in
+        // between would leave the lock file behind. Each try is short, so that an interrupt never
+        // waits long for the other run.
+        bool taken = false;
+        for (int tries = 0; !taken && tries < 600; ++tries) {
+            {
+                const auto held = holdInterrupts();
+                taken = lock->tryLock(0);
+                if (taken)
+                    addScratch(lockName(t));
+            }
+            if (!taken)
+                QThread::msleep(50);
+        }
+        if (!taken)
             return QStringLiteral("%1 is being written by another run.").arg(QDir::toNativeSeparators(t));
-        addScratch(lockName(t));
         locks.emplace_back(lockName(t), std::move(lock));
     }
 
@@ -173,6 +187,17 @@ void OutputSet::discard()
             folder.remove(name);
     }
     outputs_.clear();
+}
+
+void removeLeftovers(const QString &target)
+{
+    QDir folder = QFileInfo(target).absoluteDir();
+    const QString runs = scratchPrefix(target, QStringLiteral("*")).chopped(1);
+    const QString lock = QFileInfo(lockName(target)).fileName();
+    for (const QString &name : folder.entryList({runs + QLatin1Char('*'), QLatin1Char('.') + runs + QLatin1Char('*')},
+                                                QDir::Files | QDir::Hidden))
+        if (name != lock)
+            folder.remove(name);
 }
 
 } // namespace tambril::sheets

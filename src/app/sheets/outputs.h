@@ -40,4 +40,8 @@ private:
     std::vector<Output> outputs_;
 };
 
+// Removes the temporary files that runs left beside target when they could not clean up (a run
+// that crashed); the target itself and the lock that runs take in turn stay.
+void removeLeftovers(const QString &target);
+
 } // namespace tambril::sheets

@@ -492,7 +492,7 @@ int runSheetsJob(const Options &o, const QString &programFolder)
         try {
             // An interrupt waits until the run's folder is made and known as scratch.
             const auto held = holdInterrupts();
-            session = std::make_unique<WorkingSession>(QDir(programFolder).filePath(QStringLiteral("tambril.mdb")),
+            session = std::make_unique<WorkingSession>(shippedFile(programFolder, QStringLiteral("tambril.mdb")),
                                                        targets.workDb);
             addScratch(session->folder());
             if (newWorkDb)

@@ -11,6 +11,7 @@ QString usageText()
 {
     return QStringLiteral(
         "usage: tambril-sheets PROJECT.prj|PLAN.pNN.hdf|DECK.dat|DATABASE.mdb [options]\n"
+        "       tambril-sheets PROJECT... [--list FILE] --out-dir DIR [--jobs N] [options]\n"
         "\n"
         "Makes the flood-profile sheets of a HEC-RAS project (extracting its report and geometry, or\n"
         "its current plan's results file when the report lacks the program's table), of a HEC-RAS 5\n"
@@ -39,13 +40,23 @@ QString usageText()
         "                          or auto: every cross section from the downstream end, A ... Z, AA,\n"
         "                          AB ... (no I or O); they replace the letters of node names\n"
         "  --work-db FILE          use FILE as the run's system database and keep it\n"
+        "  --out-dir DIR           several projects: each one's sheets (NAME.dxf, NAME.pnl) and project\n"
+        "                          database (NAME.mdb) go into DIR, named after the project\n"
+        "  --list FILE             several projects: more inputs, one a line (# starts a comment;\n"
+        "                          a relative path is taken from the list's folder)\n"
+        "  --jobs N                several projects: how many run at once (default: the machine's cores)\n"
+        "  --pdfs                  several projects: each one's sheets printed to NAME.pdf as well\n"
         "  --force                 replace output files that exist\n"
         "  --quiet                 no progress\n"
         "  --version, --help\n"
         "  --                      ends the options (for a project whose name starts with -)\n"
         "\n"
         "Scales and --start-panel go from 1 to 32767. A chain of reaches runs downstream first, as the\n"
-        "listing printed for a model of several reaches gives it.\n");
+        "listing printed for a model of several reaches gives it.\n"
+        "\n"
+        "With several projects, each runs on its own and one line per project says \"done\" or why it\n"
+        "failed; a failing project leaves the others' outputs alone. The exit code is 0 only when every\n"
+        "project succeeded.\n");
 }
 
 namespace {
@@ -66,6 +77,38 @@ std::optional<int> sheetNumber(const QString &text)
 const QStringList kValued = {"reach", "dxf", "save-db", "pdf", "pdf-panels", "hscale", "vscale", "unit", "start-panel", "datum",
                              "legend", "title", "profiles", "backwater", "work-db", "letters", "hec2-output"};
 const QStringList kFlags = {"force", "quiet", "version"};
+// The options of a run of several projects, which its projects' runs do not get.
+const QStringList kBatchValued = {"out-dir", "list", "jobs"};
+const QStringList kBatchFlags = {"pdfs"};
+// The options that name one run's files, which a run of several projects names itself.
+const QStringList kOneRunFiles = {"dxf", "save-db", "work-db", "pdf", "hec2-output"};
+
+// The arguments as given, without the program's name, the inputs and the batch's own options.
+QStringList runOptionsOf(const QStringList &arguments)
+{
+    QStringList kept;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (a == QLatin1String("--"))
+            break;
+        if (!a.startsWith(QLatin1Char('-')) || a.size() == 1)
+            continue; // an input
+        QString name = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1);
+        const qsizetype eq = name.indexOf(QLatin1Char('='));
+        const bool inline_ = eq >= 0;
+        name = name.left(eq < 0 ? name.size() : eq);
+        const bool valued = kValued.contains(name) || kBatchValued.contains(name);
+        const bool batchOwn = kBatchValued.contains(name) || kBatchFlags.contains(name);
+        if (!batchOwn) {
+            kept << a;
+            if (valued && !inline_ && i + 1 < arguments.size())
+                kept << arguments[i + 1];
+        }
+        if (valued && !inline_)
+            ++i;
+    }
+    return kept;
+}
 
 } // namespace
 
@@ -80,9 +123,10 @@ ParseResult parseArguments(const QStringList &arguments)
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const QString &name : kValued)
-        parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
-    for (const QString &name : kFlags)
+    for (const QStringList &names : {kValued, kBatchValued})
+        for (const QString &name : names)
+            parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
+    for (const QString &name : kFlags + kBatchFlags)
         parser.addOption(QCommandLineOption(name));
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
     if (!parser.parse(arguments)) {
@@ -128,7 +172,7 @@ ParseResult parseArguments(const QStringList &arguments)
     o.saveDb = last("save-db");
     o.pdfFile = last("pdf");
     if (given("pdf-panels")) {
-        if (o.pdfFile.isEmpty())
+        if (o.pdfFile.isEmpty() && !given("pdfs"))
             return usage(QStringLiteral("--pdf-panels needs --pdf"));
         for (const QString &item : last("pdf-panels").split(QLatin1Char(','))) {
             bool ok = false;
@@ -219,8 +263,32 @@ ParseResult parseArguments(const QStringList &arguments)
     }
 
     const QStringList inputs = parser.positionalArguments();
-    if (inputs.size() > 1)
-        return usage(QStringLiteral("one project or database at a time (got \"%1\" and \"%2\")").arg(inputs[0], inputs[1]));
+    if (inputs.size() > 1 || given("out-dir") || given("list") || given("jobs") || given("pdfs")) {
+        BatchOptions &b = r.batch;
+        b.pdfs = given("pdfs");
+        b.inputs = inputs;
+        b.listFile = last("list");
+        b.outDir = last("out-dir");
+        b.quiet = o.quiet;
+        if (b.outDir.isEmpty())
+            return usage(inputs.size() > 1 ? QStringLiteral("several projects need --out-dir DIR for their outputs")
+                                           : QStringLiteral("--list, --jobs and --pdfs need --out-dir DIR for the outputs"));
+        for (const QString &name : kOneRunFiles)
+            if (parser.isSet(name))
+                return usage(QStringLiteral("--%1 names one run's file; with --out-dir each project's outputs are named after it")
+                                 .arg(name));
+        if (given("jobs")) {
+            bool ok = false;
+            b.jobs = last("jobs").trimmed().toInt(&ok);
+            if (!ok || b.jobs < 1 || b.jobs > 256)
+                return usage(QStringLiteral("--jobs takes a number from 1 to 256, not \"%1\"").arg(last("jobs")));
+        }
+        if (b.inputs.isEmpty() && b.listFile.isEmpty())
+            return usage(QStringLiteral("no project or database given"));
+        b.runOptions = runOptionsOf(arguments);
+        r.kind = ParseResult::Batch;
+        return r;
+    }
     if (inputs.isEmpty() || inputs[0].isEmpty())
         return usage(QStringLiteral("no project or database given"));
     o.input = inputs[0];

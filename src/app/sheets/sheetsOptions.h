@@ -33,9 +33,22 @@ struct Options {
     bool force = false;            // replace output files that exist
 };
 
+// Several projects in one command: each is run by a program of its own, with the options that
+// are not the batch's and its outputs named after it in outDir.
+struct BatchOptions {
+    QStringList inputs;      // in the order given
+    QString listFile;        // --list FILE: more inputs, one a line
+    QString outDir;
+    int jobs = 0;            // 0: as many as the machine has cores
+    QStringList runOptions;  // the options every project's run gets, as they were given
+    bool quiet = false;
+    bool pdfs = false;       // each project's sheets printed to NAME.pdf too
+};
+
 struct ParseResult {
-    enum Kind { Run, Help, Version, Usage } kind = Run;
+    enum Kind { Run, Batch, Help, Version, Usage } kind = Run;
     Options options;
+    BatchOptions batch;
     QString error; // for Usage
 };
 

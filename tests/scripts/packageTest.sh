@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The Debian package: made by CPack from the build, unpacked into a temporary root with dpkg -x,
+# and run from there as an installed program (the system database found in ../share/tambril) on
+# the bundled sample and, when the shared fixtures are there, on a real HEC-RAS project; then
+# checked by lintian, which must find no error. Exits 77 (skipped) without dpkg-deb or cpack.
+#   packageTest.sh BUILD-DIR SOURCE-DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+for tool in dpkg-deb cpack; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "skipped: $tool is not installed, so the package cannot be made here"
+    exit 77
+  fi
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "package test: $*" >&2; exit 1; }
+
+version=$("$build/bin/tambril-sheets" --version | awk '{print $2}')
+if ! (cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1); then
+  cat "$work/cpack.log" >&2
+  fail "cpack failed"
+fi
+deb="$work/package/tambril_${version}_amd64.deb"
+[ -f "$deb" ] || fail "no $deb; made: $(ls "$work/package")"
+
+[ "$(dpkg-deb -f "$deb" Package)" = tambril ] || fail "package name"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version $(dpkg-deb -f "$deb" Version), not $version"
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libqt6core6 libqt6gui6 libsqlite3-0 libhdf5 hershey-fonts-data; do
+  [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
+done
+contents=$(dpkg-deb -c "$deb")
+for file in ./usr/bin/tambril-sheets ./usr/bin/tambril-plot ./usr/bin/prninst ./usr/share/tambril/tambril.mdb \
+            ./usr/share/tambril/tambril.pdf ./usr/share/applications/tambril.desktop \
+            ./usr/share/mime/packages/tambril-hecras.xml ./usr/share/icons/hicolor/scalable/apps/tambril.svg \
+            ./usr/share/man/man1/tambril-sheets.1.gz ./usr/share/man/man1/prninst.1.gz \
+            ./usr/share/doc/tambril/copyright ./usr/share/doc/tambril/changelog.gz; do
+  grep -q " $file\$" <<<"$contents" || fail "the package lacks $file"
+done
+
+dpkg -x "$deb" "$work/root"
+programs="$work/root/usr/bin"
+for program in tambril-sheets tambril-plot prninst; do
+  said=$("$programs/$program" --version)
+  [ "$said" = "$program $version" ] || fail "$program --version says \"$said\""
+done
+
+# Installed, the programs' folder holds no system database: the one in ../share/tambril is used.
+[ ! -e "$programs/tambril.mdb" ] || fail "a system database beside the installed programs"
+mkdir -p "$work/out"
+projects=("$source/examples/sample/sample.prj")
+[ -f "$source/../shared/fixtures/hecras/G109/G109_00_00.prj" ] && projects+=("$source/../shared/fixtures/hecras/G109/G109_00_00.prj")
+for project in "${projects[@]}"; do
+  name=$(basename "$project" .prj)
+  HOME="$work/home" "$programs/tambril-sheets" "$project" --dxf "$work/out/$name.dxf" --save-db "$work/out/$name.mdb" \
+    --quiet >"$work/run.log" 2>&1 || { cat "$work/run.log" >&2; fail "the installed tambril-sheets failed on $project"; }
+  for ext in dxf pnl mdb; do
+    [ -s "$work/out/$name.$ext" ] || fail "no $name.$ext from $project"
+  done
+  "$programs/tambril-plot" "$work/out/$name.dxf" --info | grep -q LINE || fail "the installed tambril-plot reads no line in $name.dxf"
+done
+
+if command -v lintian >/dev/null 2>&1; then
+  lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian found errors"; }
+  cat "$work/lintian.log"
+else
+  echo "lintian is not installed: the package was not checked by it"
+fi
+echo "package test: $deb built, installed into a temporary root and run on ${#projects[@]} projects"
