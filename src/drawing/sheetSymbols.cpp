@@ -32,6 +32,10 @@ QString dimensionText(double length)
 std::vector<Entity> linearDimension(QPointF a, QPointF b, QPointF at, double angle, const DimensionLook &look)
 {
     std::vector<Entity> out;
+    // The vertical dimension's 1.57 stands for a quarter turn: measured at 1.57 itself a height
+    // of 40 would read 40.02.
+    if (std::abs(angle - M_PI / 2) < 1e-3)
+        angle = M_PI / 2;
     const QPointF dir(std::cos(angle), std::sin(angle)), normal(-dir.y(), dir.x());
     const auto along = [&dir](QPointF p) { return QPointF::dotProduct(p, dir); };
     const auto across = [&normal](QPointF p) { return QPointF::dotProduct(p, normal); };
