@@ -33,6 +33,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSaveFile>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -185,7 +186,10 @@ FrmVectorDraw::FrmVectorDraw(AppState *state, SettingsStore *store, QWidget *par
     });
     connect(commandBox_, &QLineEdit::returnPressed, this, &FrmVectorDraw::onCommandEntered);
 
-    fontFind();
+    aFonts_ = QFontDatabase::families();
+    defaultFontIndex_ = std::max<qsizetype>(0, aFonts_.indexOf(QStringLiteral("Univers Condensed")));
+    // The font check speaks once the window is up (and its messages go where they are told).
+    QTimer::singleShot(0, this, &FrmVectorDraw::fontFind);
     canvas_->setSnapMask(0);
     listFileName();
     if (state_ && !state_->sheets.lastDxfFile.isEmpty() && QFileInfo::exists(state_->sheets.lastDxfFile))
@@ -490,7 +494,10 @@ void FrmVectorDraw::runCommand(const QString &key)
         layersDialog();
     else if (key == QLatin1String("REDRAW") || key == QLatin1String("REGEN")) {
         ui_->busy(true);
+        // Measuring the figures again changes nothing of the drawing.
+        const bool modified = canvas_->isModified();
         key == QLatin1String("REDRAW") ? canvas_->redraw() : canvas_->regenerate();
+        canvas_->document()->setModified(modified);
         ui_->busy(false);
     } else if (key == QLatin1String("ZOOM_EXTENDS"))
         canvas_->zoomExtents();
@@ -521,8 +528,6 @@ void FrmVectorDraw::runCommand(const QString &key)
 
 void FrmVectorDraw::fontFind()
 {
-    aFonts_ = QFontDatabase::families();
-    defaultFontIndex_ = std::max<qsizetype>(0, aFonts_.indexOf(QStringLiteral("Univers Condensed")));
     if (aFonts_.contains(QStringLiteral("Univers Condensed")))
         return;
     // Said once a run, not at every window.
@@ -627,7 +632,7 @@ bool FrmVectorDraw::openExistFile(const QString &path)
         listFileName();
     }
     canvas_->zoomExtents();
-    canvas_->regenerate();
+    canvas_->redraw();
     updateCaption();
     return true;
 }
@@ -654,7 +659,7 @@ bool FrmVectorDraw::saveDrawing()
         return false;
     }
     Document &doc = *canvas_->document();
-    if (!saveDrawingAsking(doc, currentDrawing_, *ui_))
+    if (!saveDrawingAsking(doc, currentDrawing_, *ui_, saveDevice_))
         return false;
     history_.markSaved();
     updateCaption();
@@ -669,7 +674,7 @@ bool FrmVectorDraw::saveDrawingAs(const QString &path)
         // Saved under another name, the drawing still belongs to its own file.
         const QString own = doc.path();
         const bool wasModified = doc.modified();
-        if (!saveDrawingAsking(doc, path, *ui_)) {
+        if (!saveDrawingAsking(doc, path, *ui_, saveDevice_)) {
             doc.setPath(own);
             doc.setModified(wasModified);
             return false;

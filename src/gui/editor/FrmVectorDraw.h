@@ -17,6 +17,7 @@
 #include <optional>
 
 class QAction;
+class QIODevice;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -67,6 +68,10 @@ public:
     // A line of text asked of the person; nothing when cancelled.
     using TextAsker = std::function<std::optional<QString>(const QString &title, const QString &label, const QString &initial)>;
     void setTextAsker(TextAsker asker) { askText_ = std::move(asker); }
+
+    // The next saves write into this device instead of the file (null: the file again); a device
+    // that fails stands for a full disk.
+    void setSaveDevice(QIODevice *device) { saveDevice_ = device; }
 
     // The dispatcher of every command key.
     void CallMenu(const QString &cCommand);
@@ -168,6 +173,7 @@ private:
     Ui *ui_ = nullptr;
     FileChooser chooseFile_;
     TextAsker askText_;
+    QIODevice *saveDevice_ = nullptr;
     DrawingCanvas *canvas_ = nullptr;
     drawing::DrawingHistory history_;
     QToolBar *toolbar1_ = nullptr, *toolbar2_ = nullptr, *toolbar3_ = nullptr;
