@@ -30,7 +30,7 @@ FrmAttributes::FrmAttributes(const drawing::Entity &insert, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->addWidget(table_);
     column->addWidget(buttons);
-    resize(420, 300);
+    setMinimumSize(420, 300);
 }
 
 QStringList FrmAttributes::values() const

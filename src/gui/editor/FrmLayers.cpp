@@ -82,7 +82,7 @@ FrmLayers::FrmLayers(FrmVectorDraw &editor, Document &doc, QWidget *parent)
     column->addWidget(buttons);
     table_->resizeColumnsToContents();
     table_->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
-    resize(560, 420);
+    setMinimumSize(560, 420);
 }
 
 void FrmLayers::addRow(const Layer &layer, bool current)

@@ -107,7 +107,7 @@ FrmSelectList::FrmSelectList(FrmVectorDraw &editor, std::vector<quint32> figures
     auto *column = new QVBoxLayout(this);
     column->addWidget(table_);
     column->addWidget(buttons);
-    resize(720, 120 + 30 * std::min<int>(int(figures_.size()), 12));
+    setMinimumSize(std::min(1100, table_->horizontalHeader()->length() + 60), 140 + 30 * std::min<int>(int(figures_.size()), 12));
 }
 
 void FrmSelectList::apply()

@@ -41,7 +41,7 @@ SelectStyle::SelectStyle(FrmVectorDraw &editor)
     connect(buttons, &QDialogButtonBox::accepted, this, &SelectStyle::apply);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     grid->addWidget(buttons, 2, 0, 1, 2);
-    resize(520, 360);
+    setMinimumSize(520, 360);
 }
 
 void SelectStyle::selectFontOf(int style)
