@@ -45,8 +45,10 @@ FrmLayers::FrmLayers(FrmVectorDraw &editor, Document &doc, QWidget *parent)
     table_->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Current"), QStringLiteral("Color"),
                                        QStringLiteral("On"), QStringLiteral("Frozen"), QStringLiteral("Locked")});
     table_->verticalHeader()->hide();
+    // Every layer the drawing has or its figures name, each name once: the entry the drawing uses
+    // (a later one of a name wins).
     for (size_t i = 0; i < doc.layers.size(); ++i)
-        if (doc.layers[i].inTable || int(i) == doc.active.layer)
+        if (doc.layerIndex(doc.layers[i].name) == int(i))
             addRow(doc.layers[i], int(i) == doc.active.layer);
     connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
         if (column != ColColour)
@@ -54,7 +56,7 @@ FrmLayers::FrmLayers(FrmVectorDraw &editor, Document &doc, QWidget *parent)
         QTableWidgetItem *item = table_->item(row, column);
         if (const std::optional<int> c = editor_.canvas().getColour(item->text().toInt()); c && *c >= 1 && *c <= 255) {
             item->setText(QString::number(*c));
-            item->setBackground(QColor::fromRgb(doc_.palette[size_t(*c)]));
+            paintColour(item, *c);
         }
     });
     // One current layer at a time.
@@ -85,6 +87,14 @@ FrmLayers::FrmLayers(FrmVectorDraw &editor, Document &doc, QWidget *parent)
     setMinimumSize(560, 420);
 }
 
+void FrmLayers::paintColour(QTableWidgetItem *item, int index)
+{
+    const QColor c = QColor::fromRgb(doc_.palette[size_t(std::clamp(index, 1, 255))]);
+    item->setBackground(c);
+    const double luminance = 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue();
+    item->setForeground(luminance < 140 ? Qt::white : Qt::black);
+}
+
 void FrmLayers::addRow(const Layer &layer, bool current)
 {
     const QSignalBlocker block(table_);
@@ -96,7 +106,7 @@ void FrmLayers::addRow(const Layer &layer, bool current)
     table_->setItem(row, ColCurrent, check(current));
     auto *colour = new QTableWidgetItem(QString::number(layer.colour));
     colour->setFlags(colour->flags() & ~Qt::ItemIsEditable);
-    colour->setBackground(QColor::fromRgb(doc_.palette[size_t(std::clamp(layer.colour, 1, 255))]));
+    paintColour(colour, layer.colour);
     table_->setItem(row, ColColour, colour);
     table_->setItem(row, ColOn, check(!layer.off));
     table_->setItem(row, ColFrozen, check(layer.frozen));

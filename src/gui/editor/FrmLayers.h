@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class QTableWidget;
+class QTableWidgetItem;
 class QLineEdit;
 
 namespace tambril::gui {
@@ -25,6 +26,7 @@ public:
 
 private:
     void addRow(const drawing::Layer &layer, bool current);
+    void paintColour(QTableWidgetItem *item, int index);
     FrmVectorDraw &editor_;
     drawing::Document &doc_;
     QTableWidget *table_;
