@@ -17,6 +17,7 @@
 #include "support/testSupport.h"
 
 #include <QBuffer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -533,14 +534,18 @@ TEST(DwgFiles, SampleOpensWithTheCountsOfItsDxfTwin)
     TAMBRIL_REQUIRE_FIXTURES(QStringLiteral("dwg/sample_AC1015.dwg"));
     if (DwgConverter::located().modules.isEmpty() || DwgConverter::located().node.isEmpty())
         GTEST_SKIP() << "the DWG converter is not installed (scripts/setup)";
-    const DrawingReadResult dwg = readAnyDrawingFile(test::fixturesPath(QStringLiteral("dwg/sample_AC1015.dwg")));
-    ASSERT_TRUE(dwg.document) << dwg.error.toStdString();
-    std::unique_ptr<Document> twin = test::readOrFail(test::fixturesPath(QStringLiteral("dwg/sample_AC1015_ascii.dxf")));
-    ASSERT_TRUE(twin);
-    std::map<QByteArray, int> ours, theirs;
-    for (const auto &[key, n] : entityCounts(*dwg.document))
-        ours[key.first] += n;
-    for (const auto &[key, n] : entityCounts(*twin))
-        theirs[key.first] += n;
-    EXPECT_EQ(ours, theirs);
+    // tambril-plot opens the DWG through the converter as the editor does: its figures by kind and
+    // layer are those of the DXF twin AutoCAD wrote of the same drawing.
+    // LibreDWG takes some twenty seconds of processor time for this file: the run may take long on
+    // a busy machine.
+    const auto info = [](const QString &file) {
+        QProcess p;
+        p.start(test::binaryPath(QStringLiteral("tambril-plot")), {test::fixturesPath(file), QStringLiteral("--info")});
+        EXPECT_TRUE(p.waitForFinished(900000)) << file.toStdString();
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QString twin = info(QStringLiteral("dwg/sample_AC1015_ascii.dxf"));
+    EXPECT_GT(twin.count(QLatin1Char('\n')), 20);
+    EXPECT_EQ(info(QStringLiteral("dwg/sample_AC1015.dwg")), twin);
 }
