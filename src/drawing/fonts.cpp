@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
 #include <QGuiApplication>
 
 namespace tambril::drawing {
@@ -136,6 +138,7 @@ std::unique_ptr<OutlineFont> OutlineFont::load(const QString &path, double width
     font->unit_ = cap;
     font->descent_ = font->raw_.descent() / cap;
     font->name_ = QFileInfo(path).fileName();
+    font->path_ = path;
     return font;
 }
 
@@ -155,6 +158,32 @@ double OutlineFont::advance(char32_t c) const
     a = a / unit_ * widthScale_;
     advances_.insert(c, a);
     return a;
+}
+
+const QRawFont *OutlineFont::rawFont() const
+{
+    if (!registered_) {
+        // A raw font read from a file's bytes has no file behind it, and a PDF would draw its
+        // glyphs as shapes; the same face through the font database keeps its file.
+        registered_ = QRawFont();
+        const int id = QFontDatabase::addApplicationFont(path_);
+        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+        if (!families.isEmpty()) {
+            QFont f(families.first());
+            f.setStyleName(raw_.styleName());
+            f.setPixelSize(int(raw_.pixelSize()));
+            f.setHintingPreference(QFont::PreferNoHinting);
+            registered_ = QRawFont::fromFont(f);
+        }
+        if (!registered_->isValid())
+            registered_ = raw_;
+    }
+    return &*registered_;
+}
+
+QTransform OutlineFont::rawToCap() const
+{
+    return QTransform::fromScale(widthScale_ / unit_, -1 / unit_);
 }
 
 const QPainterPath &OutlineFont::glyph(char32_t c) const

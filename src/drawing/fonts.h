@@ -7,8 +7,10 @@
 #include <QHash>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QTransform>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace tambril {
 class FontFiles;
@@ -30,6 +32,10 @@ public:
     // What the font is, for messages and tests ("rowmant", "LiberationSansNarrow-Regular.ttf").
     virtual QString name() const = 0;
     double width(const QString &text) const;
+    // The font file's own glyphs, for output that keeps texts as text (a PDF): the raw font and
+    // the map from its pixels (y down) to cap-height units. Null for stroke fonts.
+    virtual const QRawFont *rawFont() const { return nullptr; }
+    virtual QTransform rawToCap() const { return {}; }
 };
 
 // A Hershey font (.jhf): glyphs for the characters 32 to 127, strokes in whole units, the capital
@@ -67,9 +73,14 @@ public:
     double descent() const override { return descent_; }
     const QPainterPath &glyph(char32_t c) const override;
     QString name() const override { return name_; }
+    // The face as the font database knows it, so that a PDF can embed it by its file.
+    const QRawFont *rawFont() const override;
+    QTransform rawToCap() const override;
 
 private:
     QRawFont raw_;
+    QString path_;
+    mutable std::optional<QRawFont> registered_;
     double unit_ = 1; // pixels of the raw font per cap height
     double widthScale_ = 1;
     double descent_ = 0.3;

@@ -5,7 +5,9 @@
 #include "drawing/fonts.h"
 #include "drawing/palette.h"
 
+#include <QGlyphRun>
 #include <QPainterPath>
+#include <QRawFont>
 
 namespace tambril::drawing {
 
@@ -172,6 +174,14 @@ public:
             x += run.font->advance(ch);
         }
         path = t.map(path);
+        if (options_.textAsText) {
+            if (run.font->strokes()) {
+                usePen(s);
+                painter_.drawPath(path);
+            }
+            writeText(run, t, c);
+            return;
+        }
         if (run.font->strokes()) {
             usePen(s);
             painter_.drawPath(path);
@@ -212,6 +222,45 @@ public:
     }
 
 private:
+    // The run as glyphs of an outline font: the run's own font, or over a stroke font's strokes
+    // an unseen font stretched to the run's width and cap height.
+    void writeText(const TextRun &run, const QTransform &toDevice, const QColor &colour)
+    {
+        const TextFont *font = run.font;
+        QColor pen = colour;
+        if (!font->rawFont()) {
+            TextStyle plain;
+            plain.name = QStringLiteral("STANDARD");
+            plain.fontFile = QStringLiteral("DejaVuSans.ttf");
+            font = &doc_.fonts().fontFor(plain);
+            pen = QColor(0, 0, 0, 0);
+        }
+        const QRawFont *raw = font->rawFont();
+        if (!raw || run.text.isEmpty())
+            return;
+        const QList<quint32> glyphs = raw->glyphIndexesForString(run.text);
+        const QList<QPointF> advances = raw->advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
+        QList<QPointF> positions;
+        positions.reserve(glyphs.size());
+        double x = 0;
+        for (const QPointF &a : advances) {
+            positions << QPointF(x, 0);
+            x += a.x();
+        }
+        QTransform toCap = font->rawToCap();
+        if (font != run.font && x > 0)
+            toCap = QTransform::fromScale(run.width / x, toCap.m22());
+        QGlyphRun glyphRun;
+        glyphRun.setRawFont(*raw);
+        glyphRun.setGlyphIndexes(glyphs);
+        glyphRun.setPositions(positions);
+        painter_.save();
+        painter_.setTransform(toCap * toDevice);
+        painter_.setPen(pen);
+        painter_.drawGlyphRun(QPointF(0, 0), glyphRun);
+        painter_.restore();
+    }
+
     QColor colourOf(const Stroke &s) const
     {
         if (s.highlighted)
@@ -227,10 +276,19 @@ private:
     {
         const QColor c = colourOf(s);
         double width = 0;
-        if (options_.pixelsPerMillimetre > 0 && s.lineWeight > 0)
-            width = s.lineWeight / 100.0 * options_.pixelsPerMillimetre;
-        if (width < 1.5)
-            width = 0;
+        if (options_.penWidths) {
+            // A plotter's pen is as wide as it is; one thinner than a device pixel draws the
+            // thinnest line the device has.
+            if (s.colour >= 0 && s.colour < int(options_.penWidths->size()))
+                width = (*options_.penWidths)[size_t(s.colour)] * options_.pixelsPerMillimetre;
+            if (width < 1)
+                width = 0;
+        } else {
+            if (options_.pixelsPerMillimetre > 0 && s.lineWeight > 0)
+                width = s.lineWeight / 100.0 * options_.pixelsPerMillimetre;
+            if (width < 1.5)
+                width = 0;
+        }
         const Qt::PenStyle style = s.highlighted ? Qt::DashLine : Qt::SolidLine;
         if (havePen_ && c == penColour_ && width == penWidth_ && style == penStyle_)
             return;

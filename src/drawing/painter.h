@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QRectF>
 #include <QTransform>
+#include <array>
+#include <optional>
 
 namespace tambril::drawing {
 
@@ -47,6 +49,14 @@ struct PaintOptions {
     double pixelsPerMillimetre = 0;
     // Everything in the foreground colour (black on white paper).
     bool monochrome = false;
+    // Pens by colour index, as a plotter has them: the widths in millimetres of colour indexes 0
+    // to 10, in place of the figures' line weights (every other index draws at the thinnest
+    // width). Needs pixelsPerMillimetre.
+    std::optional<std::array<double, 11>> penWidths;
+    // Texts written as text, so that a PDF keeps them selectable and searchable: an outline
+    // font's glyphs go out as that font's own (embedded in a PDF); a stroke font's strokes are
+    // drawn as they are and the text is laid over them, unseen, in an outline font.
+    bool textAsText = false;
     QColor highlight = QColor(255, 140, 0);
     QColor grip = QColor(0, 90, 255);
     int gripPixels = 7;

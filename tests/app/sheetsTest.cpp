@@ -60,7 +60,7 @@ TEST(Sheets, WrongUsageExitsTwoWithOneLine)
         {{sample(), "--dxf", "x.dxf", "--start-panel", "2147483647"}, "--start-panel takes a whole number from 1 to 32767"},
         {{sample(), "--dxf", "x.dxf", "--force=no"}, "--force takes no value"},
         {{sample(), "--dxf", "x.dxf", "--reach", "A/B", "--reach", " a / b "}, "--reach \" a / b \" is given twice"},
-        {{sample()}, "nothing to write: give --dxf, --save-db or both"},
+        {{sample()}, "nothing to write: give --dxf, --save-db, --pdf or several"},
         {{sample(), "--dxf", ""}, "nothing to write"},
         {{sample(), "--datum", "WGS84"}, "--datum takes NGVD29 or NAVD88"},
         {{sample(), "--title", "river=X"}, "--title takes KEY=TEXT"},

@@ -6,13 +6,32 @@
 #include "platform/nativePaths.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 int main(int argc, char **argv)
 {
     // Before any thread starts, so that every thread leaves the interrupts to the one that cleans up.
     tambril::sheets::installInterruptHandling();
-    QCoreApplication app(argc, argv);
+    // Printing to PDF paints texts through Qt's font engines, which live in a GUI application; the
+    // program never shows a window, so that one runs on the offscreen platform.
+    bool printsPdf = false;
+    for (int i = 1; i < argc; ++i)
+        printsPdf = printsPdf || std::strncmp(argv[i], "--pdf", 5) == 0 || std::strncmp(argv[i], "-pdf", 4) == 0;
+    if (printsPdf && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (printsPdf) {
+        // Qt's note that it made up a runtime folder says nothing to a person making sheets.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtWarningMsg && text.contains(QLatin1String("XDG_RUNTIME_DIR")))
+                return;
+            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        });
+    }
+    std::unique_ptr<QCoreApplication> app =
+        printsPdf ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tambril-sheets"));
     using namespace tambril::sheets;
 

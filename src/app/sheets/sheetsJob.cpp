@@ -15,7 +15,10 @@
 #include "network/streamWorkingTable.h"
 #include "platform/nativePaths.h"
 #include "platform/processes.h"
+#include "platform/documentViewer.h"
 #include "platform/settingsStore.h"
+#include "drawing/dxfReader.h"
+#include "printing/panelPrinting.h"
 #include "profile/backwater.h"
 #include "profile/panels.h"
 #include "profile/profileModel.h"
@@ -258,11 +261,11 @@ void setBackwater(AppState &state, const Options &o, StderrUi &ui)
 
 // Where the run's files go: absolute paths, "" for what was not asked.
 struct Targets {
-    QString dxf, panelWindows, projectDb, workDb;
+    QString dxf, panelWindows, projectDb, workDb, pdf;
     QStringList all() const
     {
         QStringList out;
-        for (const QString &t : {dxf, panelWindows, projectDb, workDb})
+        for (const QString &t : {dxf, panelWindows, projectDb, workDb, pdf})
             if (!t.isEmpty())
                 out << t;
         return out;
@@ -280,6 +283,8 @@ Targets targetsOf(const Options &o)
         t.projectDb = QFileInfo(projectDatabaseFileName(o.saveDb)).absoluteFilePath();
     if (!o.workDb.isEmpty())
         t.workDb = QFileInfo(o.workDb).absoluteFilePath();
+    if (!o.pdfFile.isEmpty())
+        t.pdf = QFileInfo(o.pdfFile).absoluteFilePath();
     return t;
 }
 
@@ -370,19 +375,61 @@ void applyLetters(AppState &state, const Options &o, const std::vector<SectionLe
         ui.message(QStringLiteral("%1 more letters of the file found no section.").arg(unmatched.size() - 10), Icon::Warning);
 }
 
-void writeOutputs(AppState &state, const Options &o, const Targets &t, StderrUi &ui)
+// The sheets printed to a PDF as the print dialog prints each panel of Print All: the sheets read
+// back from the DXF just written, one page per panel window, with the dialog's default pens.
+void printSheetsToPdf(const Options &o, const QString &dxf, const QString &panelWindows, const QString &pdf, StderrUi &ui)
+{
+    using namespace printing;
+    ui.setCaption(QStringLiteral("Printing sheets to PDF"));
+    const PanelWindowsRead windows = readPanelWindowFile(panelWindows);
+    if (!windows.ok)
+        fail(ui, QStringLiteral("The panel window file could not be read back."), kExitFailed, windows.error);
+    std::vector<PanelWindow> panels = windows.windows;
+    if (!o.pdfPanels.isEmpty()) {
+        std::vector<int> chosen;
+        for (const int n : o.pdfPanels) {
+            if (chosenPanels(windows.windows, {n}).empty())
+                fail(ui, QStringLiteral("--pdf-panels: the run has no panel %1; its panels are %2.")
+                             .arg(n)
+                             .arg(panelNumbers(windows.windows).join(QStringLiteral(", "))),
+                     kExitUsage);
+            chosen.push_back(n);
+        }
+        panels = chosenPanels(windows.windows, chosen);
+    }
+    drawing::DrawingReadResult sheets = drawing::readDrawingFile(dxf);
+    if (!sheets.document)
+        fail(ui, QStringLiteral("The sheets could not be read back for the PDF."), kExitFailed, sheets.error);
+    NoViewer noViewer;
+    PdfPrinter printer(noViewer);
+    QString error;
+    if (!printPanelsToPdf(*sheets.document, panels, drawingScaleOf(*sheets.document), PrintSettings(), printer, pdf, &error))
+        fail(ui, QStringLiteral("The PDF was not written."), kExitFailed, error);
+}
+
+void writeOutputs(AppState &state, const Options &o, const Targets &t, const QString &scratchFolder, StderrUi &ui)
 {
     ui.answerYes(o.force);
     OutputSet outputs;
-    if (!t.dxf.isEmpty()) {
-        const QString dxf = outputs.add(t.dxf), panelWindows = outputs.add(t.panelWindows);
-        ui.nameAs(dxf, t.dxf);
-        ui.nameAs(panelWindows, t.panelWindows);
+    if (!t.dxf.isEmpty() || !t.pdf.isEmpty()) {
+        // A PDF without --dxf prints sheets written to the run's own folder.
+        const QString dxf = t.dxf.isEmpty() ? QDir(scratchFolder).filePath(QStringLiteral("sheets.dxf")) : outputs.add(t.dxf);
+        const QString panelWindows =
+            t.dxf.isEmpty() ? QDir(scratchFolder).filePath(QStringLiteral("sheets.pnl")) : outputs.add(t.panelWindows);
+        if (!t.dxf.isEmpty()) {
+            ui.nameAs(dxf, t.dxf);
+            ui.nameAs(panelWindows, t.panelWindows);
+        }
         ui.setCaption(QStringLiteral("Writing sheets"));
         if (!writeDxfFiles(state, ui, dxf, panelWindows))
             throw Stop{kExitFailed};
         // The backwater note goes into the sheets before they are moved into place.
         makeBackwater(state, ui, dxf);
+        if (!t.pdf.isEmpty()) {
+            const QString pdf = outputs.add(t.pdf);
+            ui.nameAs(pdf, t.pdf);
+            printSheetsToPdf(o, dxf, panelWindows, pdf, ui);
+        }
     }
     if (!t.projectDb.isEmpty()) {
         const QString db = outputs.add(t.projectDb);
@@ -399,7 +446,7 @@ void writeOutputs(AppState &state, const Options &o, const Targets &t, StderrUi 
     if (!failure.isEmpty())
         fail(ui, QStringLiteral("No output was written."), kExitFailed, failure);
     for (const QString &written : {o.dxfFile, o.dxfFile.isEmpty() ? QString() : panelWindowPath(o.dxfFile),
-                                   o.saveDb.isEmpty() ? QString() : projectDatabaseFileName(o.saveDb)})
+                                   o.saveDb.isEmpty() ? QString() : projectDatabaseFileName(o.saveDb), o.pdfFile})
         if (!written.isEmpty())
             std::printf("%s\n", nativePathBytes(QDir::toNativeSeparators(written)).constData());
     std::fflush(stdout);
@@ -427,7 +474,7 @@ int runSheetsJob(const Options &o, const QString &programFolder)
         // Outputs that would be refused are refused before any work is done.
         const Targets targets = targetsOf(o);
         refuseCollisions(o, targets, ui);
-        for (const QString &out : {targets.dxf, targets.panelWindows, targets.projectDb})
+        for (const QString &out : {targets.dxf, targets.panelWindows, targets.projectDb, targets.pdf})
             if (!out.isEmpty() && QFileInfo::exists(out) && !o.force)
                 fail(ui, QStringLiteral("%1 exists; --force replaces it.").arg(QDir::toNativeSeparators(out)));
 
@@ -477,7 +524,7 @@ int runSheetsJob(const Options &o, const QString &programFolder)
             if (!OpenData(state, true, ui))
                 throw Stop{kExitFailed};
         }
-        writeOutputs(state, o, targets, ui);
+        writeOutputs(state, o, targets, session->folder(), ui);
         if (newWorkDb)
             removeScratch(targets.workDb);
         return kExitOk;

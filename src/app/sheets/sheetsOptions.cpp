@@ -20,6 +20,10 @@ QString usageText()
         "                          needed when the model has several\n"
         "  --dxf FILE              write the sheets (the panel window file goes beside it)\n"
         "  --save-db FILE          save the project database (Working, work Header, Panel, Landmark, backwater)\n"
+        "  --pdf FILE              print every sheet as one page of a PDF: 11 x 17 inches landscape, at the\n"
+        "                          plotted scale, with the print dialog's default pens\n"
+        "  --pdf-panels LIST       only these panels, in this order: numbers of the panel window file\n"
+        "                          (1 for the first sheet), \"3,1,2\"\n"
         "  --hscale N              horizontal scale, feet per inch (default 500)\n"
         "  --vscale N              vertical scale, feet per inch (default 5)\n"
         "  --unit UNIT             Feet, Hundred Feet, Thousand Feet, Mile, Meters or Kilometers\n"
@@ -57,7 +61,7 @@ std::optional<int> sheetNumber(const QString &text)
 }
 
 // The options with a value, and the flags, as the parser knows them.
-const QStringList kValued = {"reach", "dxf", "save-db", "hscale", "vscale", "unit", "start-panel", "datum",
+const QStringList kValued = {"reach", "dxf", "save-db", "pdf", "pdf-panels", "hscale", "vscale", "unit", "start-panel", "datum",
                              "legend", "title", "profiles", "backwater", "work-db", "letters"};
 const QStringList kFlags = {"force", "quiet", "version"};
 
@@ -120,6 +124,18 @@ ParseResult parseArguments(const QStringList &arguments)
     }
     o.dxfFile = last("dxf");
     o.saveDb = last("save-db");
+    o.pdfFile = last("pdf");
+    if (given("pdf-panels")) {
+        if (o.pdfFile.isEmpty())
+            return usage(QStringLiteral("--pdf-panels needs --pdf"));
+        for (const QString &item : last("pdf-panels").split(QLatin1Char(','))) {
+            bool ok = false;
+            const int n = item.trimmed().toInt(&ok);
+            if (!ok || n < -32768 || n > 32767)
+                return usage(QStringLiteral("--pdf-panels takes panel numbers separated by commas, not \"%1\"").arg(last("pdf-panels")));
+            o.pdfPanels << n;
+        }
+    }
     o.workDb = last("work-db");
     if (given("letters")) {
         const QString value = last("letters").trimmed();
@@ -205,8 +221,8 @@ ParseResult parseArguments(const QStringList &arguments)
     if (inputs.isEmpty() || inputs[0].isEmpty())
         return usage(QStringLiteral("no project or database given"));
     o.input = inputs[0];
-    if (o.dxfFile.isEmpty() && o.saveDb.isEmpty())
-        return usage(QStringLiteral("nothing to write: give --dxf, --save-db or both"));
+    if (o.dxfFile.isEmpty() && o.saveDb.isEmpty() && o.pdfFile.isEmpty())
+        return usage(QStringLiteral("nothing to write: give --dxf, --save-db, --pdf or several"));
     return r;
 }
 

@@ -13,6 +13,8 @@ struct Options {
     QStringList reaches;           // "RIVER/REACH", in the order of the stream
     QString dxfFile;
     QString saveDb;
+    QString pdfFile;               // every panel (or those of pdfPanels) as a page of one PDF
+    QList<int> pdfPanels;          // panel numbers of the panel window file, in the order given
     std::optional<int> hScale, vScale;
     QString unit;
     std::optional<int> startPanel;
@@ -37,7 +39,7 @@ struct ParseResult {
 };
 
 // The program's arguments (the program's name first). A usage error names what is wrong; nothing to
-// write (no --dxf and no --save-db) is one.
+// write (no --dxf, --save-db or --pdf) is one.
 ParseResult parseArguments(const QStringList &arguments);
 QString usageText();
 

@@ -1,0 +1,28 @@
+// The printer setup: the printer by name, the paper and the orientation.
+#pragma once
+
+#include <QDialog>
+#include <QPageLayout>
+#include <QStringList>
+
+class QComboBox;
+class QRadioButton;
+
+namespace tambril::gui {
+
+class FrmPrinterSetup : public QDialog {
+    Q_OBJECT
+public:
+    FrmPrinterSetup(const QStringList &printers, const QString &current, const QPageLayout &page, QWidget *parent = nullptr);
+    QString printer() const;
+    QPageLayout page() const;
+    QComboBox *printers() const { return printers_; }
+
+private:
+    QComboBox *printers_ = nullptr;
+    QComboBox *paper_ = nullptr;
+    QRadioButton *portrait_ = nullptr;
+    QRadioButton *landscape_ = nullptr;
+};
+
+} // namespace tambril::gui
