@@ -463,12 +463,17 @@ TEST(DrawingEditor, SheetSymbolsAndDispatch)
     const QString sheet = makeSheet(dir.path());
     ASSERT_FALSE(sheet.isEmpty());
     Editor e;
+    int prints = 0;
+    e.window.setPrintHandler([&prints](FrmVectorDraw &) { ++prints; });
     // Without a drawing: Save, Save As and Print do nothing.
     e.window.CallMenu(QStringLiteral("SAVE"));
     e.window.CallMenu(QStringLiteral("SAVE_AS"));
     e.window.CallMenu(QStringLiteral("PRINT"));
     EXPECT_TRUE(e.ui.messages.empty());
+    EXPECT_EQ(prints, 0);
     ASSERT_TRUE(e.window.openExistFile(sheet));
+    e.window.CallMenu(QStringLiteral("PRINT"));
+    EXPECT_EQ(prints, 1);
     // Snap buttons never combine modes.
     e.window.CallMenu(QStringLiteral("SNAP_ENDPOINT"));
     e.window.CallMenu(QStringLiteral("SNAP_MIDPOINT"));

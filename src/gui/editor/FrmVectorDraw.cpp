@@ -520,8 +520,11 @@ void FrmVectorDraw::runCommand(const QString &key)
     } else if (key == QLatin1String("SAVE_AS")) {
         if (!currentDrawing_.isEmpty())
             saveAsCommand();
+    } else if (key == QLatin1String("PRINT")) {
+        if (!currentDrawing_.isEmpty() && print_)
+            print_(*this);
     }
-    // "PRINT" belongs to the printing windows; other keys ("ABOUT", "INSERT_DRI" ...) do nothing.
+    // Other keys ("ABOUT", "INSERT_DRI" ...) do nothing.
 }
 
 // ---- opening and saving

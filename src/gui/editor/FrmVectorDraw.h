@@ -69,6 +69,10 @@ public:
     using TextAsker = std::function<std::optional<QString>(const QString &title, const QString &label, const QString &initial)>;
     void setTextAsker(TextAsker asker) { askText_ = std::move(asker); }
 
+    // What "PRINT" runs with a drawing open: the program's print dialog over its printing context
+    // (printDraw with the canvas's view and drawingScale), which the program owns.
+    void setPrintHandler(std::function<void(FrmVectorDraw &)> handler) { print_ = std::move(handler); }
+
     // The next saves write into this device instead of the file (null: the file again); a device
     // that fails stands for a full disk.
     void setSaveDevice(QIODevice *device) { saveDevice_ = device; }
@@ -174,6 +178,7 @@ private:
     FileChooser chooseFile_;
     TextAsker askText_;
     QIODevice *saveDevice_ = nullptr;
+    std::function<void(FrmVectorDraw &)> print_;
     DrawingCanvas *canvas_ = nullptr;
     drawing::DrawingHistory history_;
     QToolBar *toolbar1_ = nullptr, *toolbar2_ = nullptr, *toolbar3_ = nullptr;
