@@ -120,6 +120,8 @@ DrawingHistory::DrawingHistory(QObject *parent)
 
 void DrawingHistory::setDocument(Document *doc)
 {
+    // The steps of the document before may outlive it here: clearing them touches no document.
+    doc_ = nullptr;
     stack_.clear();
     doc_ = doc;
     stack_.setClean();

@@ -42,12 +42,15 @@ public:
         else if (auto *m = e.get<MTextGeom>())
             m->style = style(m->style);
         else if (auto *g = e.get<InsertGeom>()) {
+            // The block's place in the other drawing, never its place in this one.
             block(g->blockName);
+            g->block = to_.blockIndex(g->blockName);
             for (Entity &a : g->attributes)
                 carry(a);
         } else if (auto *d = e.get<DimensionGeom>()) {
             if (!d->blockName.isEmpty())
                 block(d->blockName);
+            d->block = d->blockName.isEmpty() ? -1 : to_.blockIndex(d->blockName);
         }
     }
 
