@@ -318,6 +318,35 @@ void Document::eraseEntity(quint32 id)
     modified_ = true;
 }
 
+void Document::restoreEntity(const Entity &copy)
+{
+    if (copy.id == 0 || copy.id >= idIndex_.size() || idIndex_[copy.id] < 0)
+        return;
+    const size_t i = size_t(idIndex_[copy.id]);
+    entities[i] = copy;
+    if (copy.erased) {
+        index_.remove(qsizetype(i));
+        boxes_[i] = Box();
+    } else {
+        boxes_[i] = copy.paperSpace ? Box() : entityBox(copy);
+        index_.set(qsizetype(i), boxes_[i]);
+    }
+    modified_ = true;
+}
+
+void Document::tablesRestored(bool blocksChanged)
+{
+    rebuildNameIndex();
+    linkBlocks();
+    if (!blocksChanged)
+        return;
+    blockBoxKnown_.clear();
+    blockBoxes_.clear();
+    for (size_t i = 0; i < entities.size(); ++i)
+        boxes_[i] = entities[i].paperSpace || entities[i].erased ? Box() : entityBox(entities[i]);
+    index_.build(boxes_);
+}
+
 quint64 Document::nextHandle()
 {
     if (handleSeed_ == 0) {

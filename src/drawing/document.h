@@ -197,6 +197,12 @@ public:
     // After a figure's geometry changed: its box and index entry follow.
     void updateEntity(quint32 id);
     void eraseEntity(quint32 id);
+    // Puts a figure back as a copy taken before or after a change says it was (undo and redo):
+    // the figure of the copy's id takes its place, erased or not as the copy is.
+    void restoreEntity(const Entity &copy);
+    // After layers, line types, text styles or blocks were put back wholesale: names and block
+    // links follow; with blocksChanged the boxes of every figure are measured again.
+    void tablesRestored(bool blocksChanged);
 
     // ---- extents and look-up
     // The box of a figure as drawn (inserts through their blocks), empty when it draws nothing.

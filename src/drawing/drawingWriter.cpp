@@ -1058,7 +1058,7 @@ bool saveDrawing(Document &doc, const QString &path, QString *error)
     return true;
 }
 
-bool saveDrawingAsking(Document &doc, const QString &path, Ui &ui)
+bool saveDrawingAsking(Document &doc, const QString &path, Ui &ui, QIODevice *device)
 {
     const QStringList parts = unwritableParts(doc);
     if (!parts.isEmpty()) {
@@ -1073,7 +1073,17 @@ bool saveDrawingAsking(Document &doc, const QString &path, Ui &ui)
             return false;
     }
     QString error;
-    if (!saveDrawing(doc, path, &error)) {
+    bool saved = false;
+    if (device) {
+        saved = writeDrawing(doc, *device, &error);
+        if (saved) {
+            doc.setPath(QFileInfo(path).absoluteFilePath());
+            doc.setModified(false);
+        }
+    } else {
+        saved = saveDrawing(doc, path, &error);
+    }
+    if (!saved) {
         ui.message(QStringLiteral("The drawing could not be saved as %1: %2").arg(QDir::toNativeSeparators(path), error),
                    Icon::Error);
         return false;

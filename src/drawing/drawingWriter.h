@@ -30,6 +30,8 @@ bool saveDrawing(Document &doc, const QString &path, QString *error = nullptr);
 
 // The save a person starts: when parts cannot be written, asks whether to save without them
 // (No keeps the file as it is); a failure is said through ui. True when the file was written.
-bool saveDrawingAsking(Document &doc, const QString &path, Ui &ui);
+// With a device, the bytes go there instead of to path (a pipe, a device that fails as a full
+// disk does); the document takes the path when they were all written.
+bool saveDrawingAsking(Document &doc, const QString &path, Ui &ui, QIODevice *device = nullptr);
 
 } // namespace tambril::drawing

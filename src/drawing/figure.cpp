@@ -761,6 +761,11 @@ quint32 addCircle(Document &doc, QPointF centre, double radius)
     return doc.addEntity(newEntity(doc, EntityType::Circle, CircleGeom{centre, radius}));
 }
 
+quint32 addArc(Document &doc, QPointF centre, double radius, double start, double end)
+{
+    return doc.addEntity(newEntity(doc, EntityType::Arc, ArcGeom{centre, radius, start, end}));
+}
+
 quint32 addPolyline(Document &doc, const std::vector<QPointF> &points, Fill fill)
 {
     std::vector<QPointF> corners = points;

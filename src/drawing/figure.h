@@ -97,6 +97,8 @@ private:
 quint32 addLine(Document &doc, QPointF a, QPointF b);
 quint32 addPoint(Document &doc, QPointF p);
 quint32 addCircle(Document &doc, QPointF centre, double radius);
+// An arc counter-clockwise from start to end (degrees).
+quint32 addArc(Document &doc, QPointF centre, double radius, double start, double end);
 // A polyline through the points. Filled solid, an outline of three or four corners becomes a
 // SOLID, the one filled figure every DXF release and CAD program shares; any other fill stays
 // with the polyline in memory only (a save names it as left out).

@@ -35,12 +35,11 @@ std::vector<BackwaterSegment> backwaterSegments(const SheetRun &run, const std::
     return segments;
 }
 
-bool drawBackwaterNote(drawing::Document &doc, const std::vector<BackwaterSegment> &segments, const QString &text,
-                       double hScale, Ui &ui)
+void drawBackwaterPiece(drawing::Document &doc, QPointF start, QPointF end, const QString &note, double scale, double f,
+                        double textY, bool startMark, bool endMark)
 {
     using namespace drawing;
     doc.active.layer = doc.addLayer(QStringLiteral("BACKWATER"));
-    const QString note = text.toUpper();
     // The note's lines are drawn continuous whatever the layer's line type (the canvas setting 2
     // its lines get).
     doc.addLineType(QStringLiteral("CONTINUOUS"), QStringLiteral("Solid line"));
@@ -50,6 +49,30 @@ bool drawBackwaterNote(drawing::Document &doc, const std::vector<BackwaterSegmen
         f.setLineType(QStringLiteral("CONTINUOUS"));
         f.update();
     };
+    const double len = std::abs(start.x() - end.x());
+    Figure t(doc, addText(doc, note, start, 0.1 * scale * f));
+    t.setJustification(JustifyLeft, JustifyTop);
+    const double w = t.textBox().width();
+    t.setInsertionPoint(QPointF(std::min(start.x(), end.x()) + (len - w) / 2, textY));
+    t.update();
+
+    const double a = 0.15 * f * scale, b = 0.05 * f * scale;
+    const Fill solid{1, 0};
+    if (startMark)
+        Figure(doc, addPolyline(doc, {start, start + QPointF(a, b), start + QPointF(a, -b), start}, solid)).update();
+    if (endMark)
+        Figure(doc, addPolyline(doc, {end, end + QPointF(-a, b), end + QPointF(-a, -b), end}, solid)).update();
+    line(start, end);
+    if (startMark)
+        line(start + QPointF(0, a), start - QPointF(0, a));
+    if (endMark)
+        line(end + QPointF(0, a), end - QPointF(0, a));
+}
+
+bool drawBackwaterNote(drawing::Document &doc, const std::vector<BackwaterSegment> &segments, const QString &text,
+                       double hScale, Ui &ui)
+{
+    const QString note = text.toUpper();
     for (size_t j = 0; j < segments.size(); ++j) {
         const BackwaterSegment &s = segments[j];
         const double len = std::abs(s.left - s.right);
@@ -59,25 +82,8 @@ bool drawBackwaterNote(drawing::Document &doc, const std::vector<BackwaterSegmen
         }
         // Short pieces get figures of half size; 0.4 as the single-precision value it was.
         const double f = len / hScale >= double(0.4f) ? 1 : 0.5;
-        const QPointF start(s.left, s.top), end(s.right, s.top);
-
-        Figure t(doc, addText(doc, note, start, 0.1 * hScale * f));
-        t.setJustification(JustifyLeft, JustifyTop);
-        const double w = t.textBox().width();
-        t.setInsertionPoint(QPointF(s.left + (len - w) / 2, s.top + 0.2 * f * hScale));
-        t.update();
-
-        const double a = 0.15 * f * hScale, b = 0.05 * f * hScale;
-        const Fill solid{1, 0};
-        if (j == 0)
-            Figure(doc, addPolyline(doc, {start, start + QPointF(a, b), start + QPointF(a, -b), start}, solid)).update();
-        if (j + 1 == segments.size())
-            Figure(doc, addPolyline(doc, {end, end + QPointF(-a, b), end + QPointF(-a, -b), end}, solid)).update();
-        line(start, end);
-        if (j == 0)
-            line(start + QPointF(0, a), start - QPointF(0, a));
-        if (j + 1 == segments.size())
-            line(end + QPointF(0, a), end - QPointF(0, a));
+        drawBackwaterPiece(doc, QPointF(s.left, s.top), QPointF(s.right, s.top), note, hScale, f,
+                           s.top + 0.2 * f * hScale, j == 0, j + 1 == segments.size());
     }
     return true;
 }

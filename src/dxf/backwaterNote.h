@@ -8,6 +8,7 @@
 #include "shell/appState.h"
 #include "shell/ui.h"
 
+#include <QPointF>
 #include <QString>
 #include <vector>
 
@@ -34,6 +35,12 @@ std::vector<BackwaterSegment> backwaterSegments(const SheetRun &run, const std::
 // drawing is then not to be saved.
 bool drawBackwaterNote(drawing::Document &doc, const std::vector<BackwaterSegment> &segments, const QString &text,
                        double hScale, Ui &ui);
+
+// One piece of a note from start to end (the end's y taken as the start's): the text at height
+// 0.1 x scale x f (f 1, or 0.5 for a short piece) centred between the ends with its top at textY,
+// the line, and at the marked ends a solid arrowhead and a tick; on layer BACKWATER.
+void drawBackwaterPiece(drawing::Document &doc, QPointF start, QPointF end, const QString &note, double scale, double f,
+                        double textY, bool startMark, bool endMark);
 
 // After a sheet run wrote path: the note of the current database's backwater line, when it has
 // one, drawn and saved into the same file. Other failures end it silently, the file keeping what

@@ -1,5 +1,6 @@
-// tambril-plot: any DXF drawing the document reads, painted at its extents into a PNG image or a
+// tambril-plot: any DXF drawing the document reads (a DWG through the converter), painted at its extents into a PNG image or a
 // one-page vector PDF, or counted per figure kind and layer; no window.
+#include "drawing/dwgFile.h"
 #include "drawing/dxfReader.h"
 #include "drawing/plotOutput.h"
 #include "tambrilVersion.h"
@@ -16,7 +17,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-const char *const usage = "usage: tambril-plot DRAWING (--png OUT.png [--width PIXELS] | --pdf OUT.pdf | --info)\n"
+const char *const usage = "usage: tambril-plot DRAWING.dxf|DRAWING.dwg (--png OUT.png [--width PIXELS] | --pdf OUT.pdf | --info)\n"
                           "  --png OUT.png     paint the drawing's extents into a PNG image on white paper\n"
                           "  --width PIXELS    the image's width (default 4000)\n"
                           "  --pdf OUT.pdf     paint the drawing's extents into a one-page vector PDF\n"
@@ -101,7 +102,7 @@ int main(int argc, char **argv)
     if (!QFileInfo(input).isFile())
         return failed(QStringLiteral("cannot find %1").arg(QDir::toNativeSeparators(input)));
 
-    const DrawingReadResult read = readDrawingFile(input);
+    const DrawingReadResult read = readAnyDrawingFile(input);
     if (!read.document)
         return failed(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(input), read.error));
     const Document &doc = *read.document;

@@ -1,0 +1,44 @@
+#include "gui/editor/FrmAttributes.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace tambril::gui {
+
+FrmAttributes::FrmAttributes(const drawing::Entity &insert, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmAttributes"));
+    setWindowTitle(QStringLiteral("Edit Attributes"));
+    const auto &attributes = insert.as<drawing::InsertGeom>().attributes;
+    table_ = new QTableWidget(int(attributes.size()), 2, this);
+    table_->setHorizontalHeaderLabels({QStringLiteral("Tag"), QStringLiteral("Value")});
+    table_->verticalHeader()->hide();
+    for (int row = 0; row < int(attributes.size()); ++row) {
+        const auto *t = attributes[size_t(row)].get<drawing::TextGeom>();
+        auto *tag = new QTableWidgetItem(t ? t->tag : QString());
+        tag->setFlags(tag->flags() & ~Qt::ItemIsEditable);
+        table_->setItem(row, 0, tag);
+        table_->setItem(row, 1, new QTableWidgetItem(t ? t->text : QString()));
+    }
+    table_->horizontalHeader()->setStretchLastSection(true);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(table_);
+    column->addWidget(buttons);
+    setMinimumSize(420, 300);
+}
+
+QStringList FrmAttributes::values() const
+{
+    QStringList out;
+    for (int row = 0; row < table_->rowCount(); ++row)
+        out << table_->item(row, 1)->text();
+    return out;
+}
+
+} // namespace tambril::gui

@@ -1,0 +1,206 @@
+// The drawing editor, "DXF/DWG Editor Program": a canvas between toolbars, menus, a message label
+// and a command box. Every menu item and toolbar button goes through CallMenu by its command key;
+// the commands take their points from the canvas (picked, snapped, or typed in the command box as
+// "x,y", "@dx,dy", "@d<a" or a distance along the rubber line), and every change they make is one
+// step of the drawing's undo history.
+#pragma once
+
+#include "drawing/editHistory.h"
+#include "gui/canvas/drawingCanvas.h"
+#include "shell/appState.h"
+#include "shell/ui.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QIODevice;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QToolBar;
+
+namespace tambril {
+class SettingsStore;
+}
+
+namespace tambril::gui {
+
+// The active drawing properties of new figures, as the editor's dialogs show them.
+struct ActiveDrawingProperties {
+    int penColor = 2;
+    int penWidth = 0;
+    int fillMode = 0;
+    int fillColor = 0;
+    int fillBackColor = 0;
+    int textHeight = 40;
+    int textHorJustify = 0; // 0 Center, 1 Left, 2 Right
+    int textVerJustify = 0; // 0 Baseline, 1 Bottom, 2 Top
+    double dimArrowSize = 100;
+    int dimTextHeight = 40;
+    int dimTextHorJustify = 0;
+    int dimTextVerJustify = 0;
+    int dimTextColor = 0;
+};
+
+class FrmVectorDraw : public QMainWindow {
+    Q_OBJECT
+public:
+    // The editor over the program's settings (recent files, the last sheet file written); without
+    // a store it keeps no recent files. The window shows no drawing until one is opened; when the
+    // state names a last sheet file that exists, that one is opened.
+    explicit FrmVectorDraw(AppState *state = nullptr, SettingsStore *store = nullptr, QWidget *parent = nullptr);
+    ~FrmVectorDraw() override;
+
+    // The editor shown on a drawing (empty path: none), not blocking the caller; deleted when closed.
+    static FrmVectorDraw *showEditor(const QString &path, AppState *state = nullptr, SettingsStore *store = nullptr,
+                                     QWidget *parent = nullptr);
+
+    // Messages and questions go through ui (message boxes unless told otherwise).
+    void setUi(Ui *ui);
+    Ui &ui();
+    // The open and save dialogs: caption, filter in Qt's form, saving; "" when cancelled.
+    using FileChooser = std::function<QString(const QString &caption, const QString &filter, bool saving)>;
+    void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+    // A line of text asked of the person; nothing when cancelled.
+    using TextAsker = std::function<std::optional<QString>(const QString &title, const QString &label, const QString &initial)>;
+    void setTextAsker(TextAsker asker) { askText_ = std::move(asker); }
+
+    // What "PRINT" runs with a drawing open: the program's print dialog over its printing context
+    // (printDraw with the canvas's view and drawingScale), which the program owns.
+    void setPrintHandler(std::function<void(FrmVectorDraw &)> handler) { print_ = std::move(handler); }
+
+    // The next saves write into this device instead of the file (null: the file again); a device
+    // that fails stands for a full disk.
+    void setSaveDevice(QIODevice *device) { saveDevice_ = device; }
+
+    // The dispatcher of every command key.
+    void CallMenu(const QString &cCommand);
+    // Opens a DXF or DWG file; false (with a message) when it cannot be read, the drawing shown so
+    // far staying open as it was.
+    bool openExistFile(const QString &path);
+    // Saves the drawing to its file, or under a name by its type; false with a message on failure.
+    bool saveDrawing();
+    bool saveDrawingAs(const QString &path);
+
+    DrawingCanvas &canvas() { return *canvas_; }
+    drawing::Document *document() { return canvas_->document(); }
+    drawing::DrawingHistory &history() { return history_; }
+    QString currentDrawing() const { return currentDrawing_; }
+    QString currentCommand() const { return currentCommand_; }
+    // Whether an interactive command is running (waiting for the person).
+    bool commandRunning() const { return running_; }
+    int drawingScale() const { return drawingScale_; }
+    ActiveDrawingProperties &active() { return active_; }
+    // Hands the active properties to the drawing (after the dialog changed them).
+    void applyActiveProperties();
+    QLabel &messageLabel() { return *message_; }
+    QLineEdit &commandBox() { return *commandBox_; }
+    QToolBar &toolbar(int which); // 1 main, 2 left, 3 right
+    QAction *menuAction(const QString &caption) const;
+    // The installed font names and the default font (0 when "Univers Condensed" is absent).
+    const QStringList &fonts() const { return aFonts_; }
+    // The figures picked by clicks ("Grip_SET").
+    std::vector<quint32> selection() const;
+    void clearSelection();
+    // A change to the drawing as one undoable step; the picture follows.
+    drawing::DrawingEdit *beginEdit(const QString &text);
+    void commitEdit(drawing::DrawingEdit *edit);
+
+    // The two points the backwater block dialog asks for, picked; false when cancelled.
+    bool pickBackwater(QPointF &first, QPointF &second);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void buildToolbars();
+    void buildMenus();
+    void listFileName();
+    void closeFile();
+    void openCommand();
+    void saveAsCommand();
+    bool askToSave(bool cancellable, bool &cancelled);
+    void fontFind();
+    void afterOpen();
+    void updateCaption();
+    void onCommandEntered();
+    void onCanvasClick(QPointF point);
+    void onPrompt(const QString &text);
+
+    // ---- points and figures from the person
+    std::optional<QPointF> pick(const QString &prompt, std::optional<QPointF> base = std::nullopt);
+    std::optional<double> pickDistance(const QString &prompt, QPointF base);
+    std::optional<QPointF> pickCorner(const QString &prompt, QPointF first);
+    // The figures to work on: those picked beforehand, else picked now (points or a box; Enter ends).
+    std::vector<quint32> selectFigures(const QString &prompt = QStringLiteral("Select objects:"));
+    bool enterEnded();
+
+    // ---- commands (editorCommands.cpp)
+    void runCommand(const QString &key);
+    void drawLine();
+    void drawPolyline();
+    void drawArc();
+    void drawCircle();
+    void drawRectangle();
+    void drawText();
+    void eraseCommand();
+    void transformCommand(const QString &key);
+    void explodeCommand();
+    void cutCommand(const QString &key);
+    void breakCommand();
+    void dimensionCommand(double angle, const QString &command);
+    void panCommand();
+    void clipboardCopy(bool cut);
+    void clipboardPaste();
+    void distanceCommand();
+    void writeBlock(const QString &name);
+    void insertBlockDialog();
+    void editAttributes();
+    void layersDialog();
+    void modifyText();
+    void gripDrag(quint32 figure, int grip, QPointF from);
+    void drawLeader();
+    void backwaterCommand();
+    bool blockTest(const QString &name);
+    void undo();
+    void redo();
+
+    AppState *state_ = nullptr;
+    SettingsStore *store_ = nullptr;
+    std::unique_ptr<Ui> ownUi_;
+    Ui *ui_ = nullptr;
+    FileChooser chooseFile_;
+    TextAsker askText_;
+    QIODevice *saveDevice_ = nullptr;
+    std::function<void(FrmVectorDraw &)> print_;
+    DrawingCanvas *canvas_ = nullptr;
+    drawing::DrawingHistory history_;
+    QToolBar *toolbar1_ = nullptr, *toolbar2_ = nullptr, *toolbar3_ = nullptr;
+    QLabel *message_ = nullptr;
+    QLineEdit *commandBox_ = nullptr;
+    QMenu *fileMenu_ = nullptr;
+    std::vector<QAction *> recentActions_;
+    QAction *recentSeparator_ = nullptr;
+    QString currentDrawing_;
+    QString currentCommand_;
+    QString lastCommand_;
+    QString pendingCommand_;
+    bool running_ = false;
+    bool enterPressed_ = false;
+    bool gripDragging_ = false;
+    int drawingScale_ = 0;
+    ActiveDrawingProperties active_;
+    QStringList aFonts_;
+    int defaultFontIndex_ = 0;
+    quint32 curSelFigure_ = 0;
+    std::optional<QPointF> lastPoint_, rubberBase_;
+    QPointF cursor_;
+};
+
+} // namespace tambril::gui

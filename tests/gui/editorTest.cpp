@@ -1,0 +1,614 @@
+// The drawing editor driven as a person drives it: a sheet made by tambril-sheets opened, figures
+// drawn by picks and typed coordinates, changed by every modify command, all of it undone back to
+// the file as opened and redone, saved and opened again; bad files and failing saves; the window,
+// its toolbars and dialogs on screen.
+#include "drawing/drawingWriter.h"
+#include "drawing/dxfReader.h"
+#include "drawing/figure.h"
+#include "drawing/plotOutput.h"
+#include "gui/editor/FrmActiveProperty.h"
+#include "gui/editor/FrmAttributes.h"
+#include "gui/editor/FrmBackwaterBlock.h"
+#include "gui/editor/FrmHatch.h"
+#include "gui/editor/FrmInsertBlock.h"
+#include "gui/editor/FrmLayers.h"
+#include "gui/editor/FrmSelectList.h"
+#include "gui/editor/FrmTextInput.h"
+#include "gui/editor/FrmVectorDraw.h"
+#include "gui/editor/ModifyText.h"
+#include "gui/editor/SelectStyle.h"
+#include "guiSupport.h"
+#include "support/testSupport.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <deque>
+#include <gtest/gtest.h>
+
+using namespace tambril;
+using namespace tambril::drawing;
+using tambril::gui::FrmVectorDraw;
+
+namespace {
+
+// The sheets of the bundled sample, made by tambril-sheets.
+QString makeSheet(const QString &folder)
+{
+    const QString dxf = folder + QStringLiteral("/sheets.dxf");
+    const test::ProgramOutcome run =
+        test::runProgram(test::binaryPath(QStringLiteral("tambril-sheets")),
+                         {QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.prj"), QStringLiteral("--dxf"), dxf});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    return run.code == 0 ? dxf : QString();
+}
+
+QByteArray written(const Document &doc)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(writeDrawing(doc, buffer));
+    return bytes;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Live model-space figures by record name.
+std::map<QByteArray, int> counts(const Document &doc)
+{
+    std::map<QByteArray, int> out;
+    for (const auto &[key, n] : entityCounts(doc))
+        out[key.first] += n;
+    return out;
+}
+
+// What the person does each time the canvas waits for a point: answers run in order.
+class Person : public QObject {
+public:
+    explicit Person(FrmVectorDraw &editor)
+        : editor_(editor)
+    {
+        connect(&editor.canvas(), &gui::DrawingCanvas::commandStarted, this, [this] {
+            QTimer::singleShot(0, this, [this] { next(); });
+        });
+    }
+    // A pick at a drawing point (with the object snaps, as a click there gives).
+    Person &pick(QPointF p)
+    {
+        steps_.push_back([this, p] { editor_.canvas().answerPoint(p); });
+        return *this;
+    }
+    // Typed into the command box, then Enter.
+    Person &type(const QString &text)
+    {
+        steps_.push_back([this, text] {
+            editor_.commandBox().setText(text);
+            Q_EMIT editor_.commandBox().returnPressed();
+        });
+        return *this;
+    }
+    Person &enter() { return type(QString()); }
+    Person &esc()
+    {
+        steps_.push_back([this] {
+            QKeyEvent e(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(&editor_.canvas(), &e);
+        });
+        return *this;
+    }
+    // The cursor moved over a drawing point (for a distance along the rubber line).
+    Person &hover(QPointF p)
+    {
+        steps_.push_back([this, p] {
+            const QPointF w = editor_.canvas().toWidget(p);
+            QMouseEvent e(QEvent::MouseMove, w, editor_.canvas().mapToGlobal(w), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&editor_.canvas(), &e);
+            next();
+        });
+        return *this;
+    }
+    // A prompt seen while waiting.
+    Person &expectPrompt(const QString &text)
+    {
+        steps_.push_back([this, text] {
+            EXPECT_EQ(editor_.messageLabel().text(), text);
+            next();
+        });
+        return *this;
+    }
+    // Anything else while the editor waits (a screenshot); the next step follows.
+    Person &act(std::function<void()> f)
+    {
+        steps_.push_back([this, f] {
+            f();
+            next();
+        });
+        return *this;
+    }
+    bool done() const { return steps_.empty(); }
+
+private:
+    void next()
+    {
+        if (!editor_.canvas().isWaiting())
+            return;
+        if (steps_.empty()) {
+            ADD_FAILURE() << "the editor waits for more than the test gives: " << editor_.messageLabel().text().toStdString();
+            editor_.canvas().cancelInput();
+            return;
+        }
+        auto step = std::move(steps_.front());
+        steps_.pop_front();
+        step();
+    }
+    FrmVectorDraw &editor_;
+    std::deque<std::function<void()>> steps_;
+};
+
+struct Editor {
+    RecordingUi ui;
+    FrmVectorDraw window;
+    std::deque<QString> files;
+    std::deque<std::optional<QString>> texts;
+    Editor()
+    {
+        window.setUi(&ui);
+        window.setFileChooser([this](const QString &, const QString &, bool) {
+            if (files.empty())
+                return QString();
+            const QString f = files.front();
+            files.pop_front();
+            return f;
+        });
+        window.setTextAsker([this](const QString &, const QString &, const QString &) -> std::optional<QString> {
+            if (texts.empty())
+                return std::nullopt;
+            const auto t = texts.front();
+            texts.pop_front();
+            return t;
+        });
+        window.resize(1100, 800);
+        window.show();
+        QApplication::processEvents();
+        // The font check speaks at most once a run: whichever window came first.
+        for (const RecordingUi::Message &m : ui.messages)
+            EXPECT_TRUE(m.text.startsWith(QLatin1String("The UNIVERSE CONDENSE MEDIUM font"))) << m.text.toStdString();
+        ui.messages.clear();
+    }
+    Document &doc() { return *window.document(); }
+    // Live figures of model space.
+    int live()
+    {
+        int n = 0;
+        for (const Entity &e : doc().entities)
+            n += !e.erased && !e.paperSpace;
+        return n;
+    }
+    const Entity *last()
+    {
+        for (auto it = doc().entities.rbegin(); it != doc().entities.rend(); ++it)
+            if (!it->erased)
+                return &*it;
+        return nullptr;
+    }
+};
+
+// Runs f when the next modal dialog shows.
+void withDialog(std::function<void(QWidget &)> f)
+{
+    QTimer::singleShot(0, [f] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_TRUE(dialog);
+        f(*dialog);
+    });
+}
+
+} // namespace
+
+TEST(DrawingEditor, DrawModifyUndoRedoSaveAndReopen)
+{
+    QTemporaryDir dir;
+    const QString sheet = makeSheet(dir.path());
+    ASSERT_FALSE(sheet.isEmpty());
+    const QByteArray onDisk = fileBytes(sheet);
+    Editor e;
+    ASSERT_TRUE(e.window.openExistFile(sheet));
+    EXPECT_EQ(e.window.windowTitle(), QStringLiteral("Open File: ") + QDir::toNativeSeparators(sheet));
+    EXPECT_EQ(e.window.drawingScale(), 6000) << "$ELEVATION 500 x 12";
+    EXPECT_EQ(e.window.active().textHeight, 50);
+    EXPECT_FALSE(e.doc().modified());
+    const QByteArray asOpened = written(e.doc());
+    int n = e.live();
+
+    Person person(e.window);
+    // A line by picks, then one by typed points: absolute, relative, and a distance along the
+    // rubber line towards the cursor; Esc ends each.
+    person.pick({1000, 1000}).pick({2000, 1000}).esc();
+    e.window.CallMenu(QStringLiteral("LINE"));
+    EXPECT_EQ(e.live(), ++n);
+    person.type(QStringLiteral("0,0")).type(QStringLiteral("@300,400")).hover({600, 800}).type(QStringLiteral("500")).esc();
+    e.window.CallMenu(QStringLiteral("LINE"));
+    EXPECT_EQ(e.live(), n += 2);
+    EXPECT_EQ(e.last()->as<LineGeom>().a, QPointF(300, 400));
+    EXPECT_LT(distance(e.last()->as<LineGeom>().b, QPointF(600, 800)), 1e-9) << "500 along the rubber line from (300, 400)";
+    // Enter in the empty command box repeats the last command.
+    person.pick({0, -100}).pick({100, -100}).esc();
+    e.window.commandBox().clear();
+    Q_EMIT e.window.commandBox().returnPressed();
+    EXPECT_EQ(e.live(), ++n);
+    // Circle with a typed radius, arc through three points, rectangle, polyline ended by Enter.
+    person.pick({5000, 5000}).type(QStringLiteral("250"));
+    e.window.CallMenu(QStringLiteral("CIRCLE"));
+    EXPECT_NEAR(e.last()->as<CircleGeom>().radius, 250, 1e-9);
+    person.pick({0, 3000}).pick({500, 3500}).pick({1000, 3000});
+    e.window.CallMenu(QStringLiteral("ARC"));
+    EXPECT_EQ(e.last()->type, EntityType::Arc);
+    person.pick({3000, 3000}).pick({4000, 3600});
+    e.window.CallMenu(QStringLiteral("RECTANGLE"));
+    const quint32 rectangle = e.last()->id;
+    EXPECT_TRUE(e.last()->as<PolylineGeom>().closed());
+    person.pick({7000, 0}).pick({7500, 500}).pick({8000, 0}).enter();
+    e.window.CallMenu(QStringLiteral("POLYLINE"));
+    EXPECT_EQ(e.last()->as<PolylineGeom>().vertices.size(), 3u);
+    e.texts.push_back(QStringLiteral("DRAWN BY THE TEST"));
+    person.pick({100, 4500});
+    e.window.CallMenu(QStringLiteral("TEXT"));
+    EXPECT_EQ(e.last()->as<TextGeom>().text, QStringLiteral("DRAWN BY THE TEST"));
+    n = e.live();
+    EXPECT_EQ(n, e.live());
+    // Esc cancels a command without drawing.
+    person.pick({1, 1}).esc();
+    e.window.CallMenu(QStringLiteral("LINE"));
+    EXPECT_EQ(e.live(), n);
+
+    // Modify: copy, move, rotate, scale, mirror the circle; erase a line; explode the rectangle.
+    const quint32 circle = e.doc().entities[e.doc().entities.size() - 5].id;
+    ASSERT_EQ(e.doc().entity(circle)->type, EntityType::Circle);
+    person.pick({5250, 5000}).enter().pick({5000, 5000}).type(QStringLiteral("@1000,0"));
+    e.window.CallMenu(QStringLiteral("COPY"));
+    EXPECT_EQ(e.live(), ++n);
+    EXPECT_EQ(e.last()->as<CircleGeom>().centre, QPointF(6000, 5000));
+    person.pick({6250, 5000}).enter().pick({6000, 5000}).pick({6000, 6000});
+    e.window.CallMenu(QStringLiteral("MOVE"));
+    EXPECT_EQ(e.last()->as<CircleGeom>().centre, QPointF(6000, 6000));
+    person.pick({6250, 6000}).enter().pick({5000, 5000}).pick({5000, 6000});
+    e.window.CallMenu(QStringLiteral("ROTATE"));
+    EXPECT_LT(distance(e.last()->as<CircleGeom>().centre, QPointF(4000, 6000)), 1e-6) << "a quarter turn about (5000, 5000)";
+    person.pick({4250, 6000}).enter().pick({4000, 6000}).type(QStringLiteral("2"));
+    e.window.CallMenu(QStringLiteral("SCALE"));
+    EXPECT_NEAR(e.last()->as<CircleGeom>().radius, 500, 1e-9);
+    person.pick({4500, 6000}).enter().pick({0, 0}).pick({0, 100});
+    e.window.CallMenu(QStringLiteral("MIRROR"));
+    EXPECT_EQ(e.live(), ++n);
+    EXPECT_LT(distance(e.last()->as<CircleGeom>().centre, QPointF(-4000, 6000)), 1e-6);
+    person.pick({1500, 1000}).enter();
+    e.window.CallMenu(QStringLiteral("ERASE"));
+    EXPECT_EQ(e.live(), --n);
+    person.pick({3500, 3000}).enter();
+    e.window.CallMenu(QStringLiteral("EXPLODE"));
+    EXPECT_FALSE(e.doc().entity(rectangle));
+    EXPECT_EQ(e.live(), n += 3);
+
+    // Trim a line where two others cross it, extend one to a boundary, break another.
+    auto addLineStep = [&](QPointF a, QPointF b) {
+        person.pick(a).pick(b).esc();
+        e.window.CallMenu(QStringLiteral("LINE"));
+        return e.last()->id;
+    };
+    const quint32 target = addLineStep({10000, 0}, {11000, 0});
+    addLineStep({10300, -200}, {10300, 200});
+    addLineStep({10700, -200}, {10700, 200});
+    const quint32 shortLine = addLineStep({10000, 1000}, {10500, 1000});
+    addLineStep({10900, 800}, {10900, 1200});
+    n = e.live();
+    person.expectPrompt(QStringLiteral("Select object to trim:")).pick({10500, 0}).esc();
+    e.window.CallMenu(QStringLiteral("TRIM"));
+    EXPECT_EQ(e.live(), ++n);
+    EXPECT_EQ(e.doc().entity(target)->as<LineGeom>().b, QPointF(10300, 0));
+    person.pick({10450, 1000}).esc();
+    e.window.CallMenu(QStringLiteral("EXTEND"));
+    EXPECT_EQ(e.doc().entity(shortLine)->as<LineGeom>().b, QPointF(10900, 1000));
+    person.pick({10100, 0}).pick({10200, 0});
+    e.window.CallMenu(QStringLiteral("BREAK"));
+    EXPECT_EQ(e.live(), ++n);
+    EXPECT_EQ(e.doc().entity(target)->as<LineGeom>().b, QPointF(10100, 0));
+
+    // Dimensions, a leader of the sheet's LEADER block, the clipboard within the window.
+    person.pick({0, 6000}).pick({1000, 6500}).pick({500, 6800});
+    e.window.CallMenu(QStringLiteral("HORIZONTAL DIMENTION"));
+    EXPECT_EQ(e.last()->type, EntityType::Insert);
+    person.pick({0, 7000}).pick({1000, 7500}).pick({1300, 7200});
+    e.window.CallMenu(QStringLiteral("VERTICAL DIMENTION"));
+    person.pick({2000, 7000}).pick({1000, 7000});
+    e.window.CallMenu(QStringLiteral("LEADER"));
+    EXPECT_EQ(e.last()->as<InsertGeom>().blockName, QStringLiteral("LEADER"));
+    EXPECT_DOUBLE_EQ(e.last()->as<InsertGeom>().rotation, radToDeg(3.14159265358979));
+    n = e.live();
+    person.pick({10100, 1000}).enter();
+    e.window.CallMenu(QStringLiteral("CLIPCOPY"));
+    person.pick({20000, 0});
+    e.window.CallMenu(QStringLiteral("CLIPPASTE"));
+    EXPECT_EQ(e.live(), ++n);
+    EXPECT_EQ(e.last()->as<LineGeom>().a, QPointF(20000, 0));
+    EXPECT_TRUE(person.done());
+    EXPECT_TRUE(e.doc().modified());
+    EXPECT_TRUE(e.window.windowTitle().endsWith(QLatin1String(" *")));
+
+    // Undo all of it: the document is the file as opened; redo all: as edited.
+    const QByteArray edited = written(e.doc());
+    const std::map<QByteArray, int> editedCounts = counts(e.doc());
+    while (e.window.history().canUndo())
+        e.window.CallMenu(QStringLiteral("UNDO"));
+    EXPECT_FALSE(e.doc().modified());
+    EXPECT_EQ(written(e.doc()), asOpened);
+    const DrawingReadResult fresh = readDrawingFile(sheet);
+    ASSERT_TRUE(fresh.document);
+    EXPECT_EQ(written(*fresh.document), asOpened);
+    while (e.window.history().canRedo())
+        e.window.CallMenu(QStringLiteral("REDO"));
+    EXPECT_EQ(written(e.doc()), edited);
+
+    // Save and open again.
+    e.window.CallMenu(QStringLiteral("SAVE"));
+    EXPECT_TRUE(e.ui.messages.empty()) << e.ui.messages.front().text.toStdString();
+    EXPECT_FALSE(e.doc().modified());
+    EXPECT_NE(fileBytes(sheet), onDisk);
+    Editor again;
+    ASSERT_TRUE(again.window.openExistFile(sheet));
+    EXPECT_EQ(counts(again.doc()), editedCounts);
+    EXPECT_EQ(written(again.doc()), fileBytes(sheet));
+}
+
+TEST(DrawingEditor, BadFilesAndFailingSavesKeepTheDrawing)
+{
+    QTemporaryDir dir;
+    const QString sheet = makeSheet(dir.path());
+    ASSERT_FALSE(sheet.isEmpty());
+    Editor e;
+    ASSERT_TRUE(e.window.openExistFile(sheet));
+    Person person(e.window);
+    person.pick({0, 0}).pick({100, 100}).esc();
+    e.window.CallMenu(QStringLiteral("LINE"));
+    const QByteArray before = written(e.doc());
+    const QByteArray onDisk = fileBytes(sheet);
+
+    struct Bad {
+        const char *name;
+        QByteArray bytes; // written to the file offered; empty: the file is not there
+        const char *message;
+    } cases[] = {
+        {"damaged.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nnot a number\n", "could not be opened"},
+        {"damaged.dwg", QByteArray("AC1018") + QByteArray(300, '\x07'), "could not be opened"},
+        {"vanished.dxf", QByteArray(), "is not there any more"},
+    };
+    for (const Bad &c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        if (!c.bytes.isEmpty()) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        e.ui.messages.clear();
+        e.ui.answerWith(Answer::No); // do not save the drawing before opening another
+        e.files.push_back(path);
+        e.window.CallMenu(QStringLiteral("OPEN"));
+        ASSERT_FALSE(e.ui.messages.empty()) << c.name;
+        EXPECT_TRUE(e.ui.messages.back().text.contains(QLatin1String(c.message))) << c.name << ": "
+                                                                                 << e.ui.messages.back().text.toStdString();
+        EXPECT_EQ(e.window.currentDrawing(), sheet) << c.name;
+        EXPECT_EQ(written(e.doc()), before) << c.name << ": the drawing stays open and unchanged";
+    }
+
+    // A save that fails (a target that cannot be made, a device that fails as a full disk does):
+    // a message, the drawing unchanged and still modified, the file as it was.
+    class FullDisk : public QIODevice {
+    public:
+        FullDisk() { open(QIODevice::WriteOnly); }
+        qint64 readData(char *, qint64) override { return -1; }
+        qint64 writeData(const char *, qint64) override
+        {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+    } full;
+    e.ui.messages.clear();
+    e.window.setSaveDevice(&full);
+    EXPECT_FALSE(e.window.saveDrawing());
+    e.window.setSaveDevice(nullptr);
+    ASSERT_EQ(e.ui.messages.size(), 1u);
+    EXPECT_TRUE(e.ui.messages[0].text.contains(QLatin1String("No space left on device")));
+    EXPECT_FALSE(e.window.saveDrawingAs(QStringLiteral("/proc/sheets-copy.dxf")));
+    EXPECT_EQ(e.ui.messages.size(), 2u);
+    EXPECT_TRUE(e.doc().modified());
+    EXPECT_EQ(written(e.doc()), before);
+    EXPECT_EQ(fileBytes(sheet), onDisk);
+
+    // Save As by type: DWG, VDF, EMF and WMF name DXF as the way; PNG a picture of the extents.
+    for (const char *type : {"dwg", "vdf", "emf", "wmf"}) {
+        e.ui.messages.clear();
+        EXPECT_FALSE(e.window.saveDrawingAs(dir.filePath(QStringLiteral("copy.") + QLatin1String(type))));
+        ASSERT_EQ(e.ui.messages.size(), 1u) << type;
+        EXPECT_TRUE(e.ui.messages[0].text.contains(QLatin1String("Save the drawing as DXF"))) << type;
+    }
+    e.texts.push_back(QStringLiteral("800"));
+    ASSERT_TRUE(e.window.saveDrawingAs(dir.filePath(QStringLiteral("copy.png"))));
+    EXPECT_EQ(QImage(dir.filePath(QStringLiteral("copy.png"))).width(), 800);
+    ASSERT_TRUE(e.window.saveDrawingAs(dir.filePath(QStringLiteral("copy.dxf"))));
+    EXPECT_EQ(e.doc().path(), QFileInfo(sheet).absoluteFilePath()) << "Save As keeps the drawing's own file";
+    EXPECT_TRUE(e.doc().modified());
+
+    // Closing over changes asks; Cancel keeps the window, No closes without saving.
+    e.ui.answerWith(Answer::Cancel);
+    EXPECT_FALSE(e.window.close());
+    e.ui.answerWith(Answer::No);
+    EXPECT_TRUE(e.window.close());
+    EXPECT_EQ(fileBytes(sheet), onDisk);
+}
+
+TEST(DrawingEditor, SheetSymbolsAndDispatch)
+{
+    QTemporaryDir dir;
+    const QString sheet = makeSheet(dir.path());
+    ASSERT_FALSE(sheet.isEmpty());
+    Editor e;
+    int prints = 0;
+    e.window.setPrintHandler([&prints](FrmVectorDraw &) { ++prints; });
+    // Without a drawing: Save, Save As and Print do nothing.
+    e.window.CallMenu(QStringLiteral("SAVE"));
+    e.window.CallMenu(QStringLiteral("SAVE_AS"));
+    e.window.CallMenu(QStringLiteral("PRINT"));
+    EXPECT_TRUE(e.ui.messages.empty());
+    EXPECT_EQ(prints, 0);
+    ASSERT_TRUE(e.window.openExistFile(sheet));
+    e.window.CallMenu(QStringLiteral("PRINT"));
+    EXPECT_EQ(prints, 1);
+    // Snap buttons never combine modes.
+    e.window.CallMenu(QStringLiteral("SNAP_ENDPOINT"));
+    e.window.CallMenu(QStringLiteral("SNAP_MIDPOINT"));
+    EXPECT_EQ(e.window.canvas().snapMask(), 2);
+    e.window.CallMenu(QStringLiteral("SNAP_CLEAR"));
+    EXPECT_EQ(e.window.canvas().snapMask(), 0);
+    // Unknown keys do nothing; a zoom key changes the view.
+    const double width = e.window.canvas().viewWidth();
+    e.window.CallMenu(QStringLiteral("ABOUT"));
+    e.window.CallMenu(QStringLiteral("ZOOM_IN"));
+    EXPECT_NEAR(e.window.canvas().viewWidth(), width / 1.2, width * 1e-9);
+
+    // A zero-length leader says so; the distance tool shows its answer.
+    Person person(e.window);
+    person.pick({100, 100}).pick({100, 100});
+    e.window.CallMenu(QStringLiteral("LEADER"));
+    ASSERT_EQ(e.ui.messages.size(), 1u);
+    EXPECT_EQ(e.ui.messages[0].text, QStringLiteral("The distance between two points is zero."));
+    person.pick({0, 0}).type(QStringLiteral("@30,40"));
+    e.window.CallMenu(QStringLiteral("DIST"));
+    QApplication::processEvents();
+    EXPECT_EQ(e.window.messageLabel().text(), QStringLiteral("Distance = 50.0000"));
+
+    // The backwater block: the dialog's checks, then the note drawn between two typed points.
+    withDialog([](QWidget &w) {
+        auto &d = static_cast<gui::FrmBackwaterBlock &>(w);
+        d.ok(); // no points
+        d.setPoints({0, 0}, {0, 0});
+        d.ok();
+        d.setPoints({1000, 2000}, {4000, 2000});
+        d.text().setText(QStringLiteral("backwater from the river"));
+        d.ok();
+    });
+    const size_t figures = e.doc().entities.size();
+    e.window.menuAction(QStringLiteral("Backwater"))->trigger();
+    ASSERT_GE(e.ui.messages.size(), 3u);
+    EXPECT_EQ(e.ui.messages[1].text, QStringLiteral("You must select two points."));
+    EXPECT_EQ(e.ui.messages[2].text, QStringLiteral("The distance between two points are zero."));
+    EXPECT_EQ(e.doc().entities.size(), figures + 6) << "text, two arrowheads, three lines";
+    EXPECT_EQ(Figure(e.doc(), e.doc().entities[figures].id).text(), QStringLiteral("BACKWATER FROM THE RIVER"));
+
+    // A drawing without the blocks cannot take the symbols.
+    const QString plain = dir.filePath(QStringLiteral("plain.dxf"));
+    QFile f(plain);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
+    f.close();
+    e.ui.answerWith(Answer::No);
+    ASSERT_TRUE(e.window.openExistFile(plain));
+    e.ui.messages.clear();
+    e.window.CallMenu(QStringLiteral("LEADER"));
+    e.window.menuAction(QStringLiteral("Backwater"))->trigger();
+    ASSERT_EQ(e.ui.messages.size(), 2u);
+    EXPECT_EQ(e.ui.messages[0].text, QStringLiteral("You must have LEADER BLOCK created."));
+    EXPECT_EQ(e.ui.messages[1].text, QStringLiteral("You must have BACKWATER BLOCK created."));
+    EXPECT_TRUE(person.done());
+}
+
+TEST(EditorScreens, WindowToolbarsDialogsAndTrim)
+{
+    QTemporaryDir dir;
+    const QString sheet = makeSheet(dir.path());
+    ASSERT_FALSE(sheet.isEmpty());
+    Editor e;
+    ASSERT_TRUE(e.window.openExistFile(sheet));
+    test::saveScreen(e.window, QStringLiteral("editor-sheet"));
+    test::saveScreen(e.window.toolbar(1), QStringLiteral("editor-toolbar-main"));
+    test::saveScreen(e.window.toolbar(2), QStringLiteral("editor-toolbar-left"));
+    test::saveScreen(e.window.toolbar(3), QStringLiteral("editor-toolbar-right"));
+
+    // A trim in progress: the prompt in the message label.
+    Person person(e.window);
+    person.pick({0, 0}).pick({3000, 3000}).esc();
+    e.window.CallMenu(QStringLiteral("LINE"));
+    person.act([&e] {
+              EXPECT_EQ(e.window.messageLabel().text(), QStringLiteral("Select object to trim:"));
+              test::saveScreen(e.window, QStringLiteral("editor-trim-prompt"));
+          })
+        .esc();
+    e.window.CallMenu(QStringLiteral("TRIM"));
+
+    Document &doc = e.doc();
+    quint32 text = 0, pline = 0, insert = 0;
+    for (const Entity &f : doc.entities) {
+        if (!text && f.type == EntityType::Text)
+            text = f.id;
+        if (!pline && f.type == EntityType::Polyline)
+            pline = f.id;
+        if (!insert && f.type == EntityType::Insert)
+            insert = f.id;
+    }
+    ASSERT_TRUE(text && pline && insert);
+    const auto grab = [](QDialog &d, const QString &name) {
+        d.adjustSize();
+        test::saveScreen(d, name);
+        d.close();
+    };
+    {
+        gui::FrmActiveProperty d(e.window);
+        grab(d, QStringLiteral("editor-dialog-active-property"));
+    }
+    {
+        gui::FrmSelectList d(e.window, {text, pline, insert});
+        grab(d, QStringLiteral("editor-dialog-select-list"));
+    }
+    {
+        gui::FrmHatch d(e.window, pline);
+        grab(d, QStringLiteral("editor-dialog-hatch"));
+    }
+    {
+        gui::FrmTextInput d(e.window);
+        d.text().setText(QStringLiteral("NEW NOTE"));
+        grab(d, QStringLiteral("editor-dialog-text-input"));
+    }
+    {
+        gui::ModifyText d(e.window);
+        ASSERT_TRUE(d.loadValues(text));
+        grab(d, QStringLiteral("editor-dialog-modify-text"));
+    }
+    {
+        gui::SelectStyle d(e.window);
+        grab(d, QStringLiteral("editor-dialog-select-style"));
+    }
+    {
+        gui::FrmBackwaterBlock d(e.window);
+        d.setPoints({1000, 2000}, {4000, 2000});
+        d.text().setText(QStringLiteral("BACKWATER"));
+        grab(d, QStringLiteral("editor-dialog-backwater-block"));
+    }
+    {
+        gui::FrmLayers d(e.window, doc, &e.window);
+        grab(d, QStringLiteral("editor-dialog-layers"));
+    }
+    {
+        gui::FrmInsertBlock d(doc, &e.window);
+        grab(d, QStringLiteral("editor-dialog-insert-block"));
+    }
+}
