@@ -241,7 +241,12 @@ NumberText fixedForm(double v, int decimals, int keptDecimals, bool intDigitAlwa
             const auto n = static_cast<unsigned long long>(whole) + (fraction > 0.5 ? 1 : 0);
             char digits[24];
             const int len = int(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
-            if (len <= decimals) {
+            if (n == 0) {
+                // No whole digit: zero is all decimals, as the slow road gives it.
+                d.intLen = 0;
+                std::memset(d.digits, '0', size_t(decimals));
+                d.length = decimals;
+            } else if (len <= decimals) {
                 d.intLen = 0;
                 std::memset(d.digits, '0', size_t(decimals - len));
                 std::memcpy(d.digits + decimals - len, digits, size_t(len));

@@ -4,6 +4,7 @@
 #include "dxf/dxfRun.h"
 #include "extraction/extractionDriver.h"
 #include "extraction/hec2Run.h"
+#include "gui/editor/FrmVectorDraw.h"
 #include "gui/main/FrmHeader.h"
 #include "gui/main/FrmInput.h"
 #include "gui/main/FrmSetUp.h"
@@ -17,6 +18,7 @@
 #include "gui/profile/FrmLandmark.h"
 #include "gui/profile/FrmPanelInfo.h"
 #include "gui/profile/FrmSelectProfile.h"
+#include "gui/printing/FrmPrintDialog.h"
 #include "gui/printing/dataPrinting.h"
 #include "gui/profile/profileViewWidget.h"
 #include "platform/processes.h"
@@ -161,7 +163,7 @@ void FrmMain::buildActions()
             printDataCommand();
     });
     connect(action(Command::SaveDxfFile), &QAction::triggered, this, &FrmMain::saveDxfFileCommand);
-    connect(action(Command::DxfEditor), &QAction::triggered, this, &FrmMain::dxfEditorRequested);
+    connect(action(Command::DxfEditor), &QAction::triggered, this, &FrmMain::openDxfEditor);
     connect(action(Command::SetupProgram), &QAction::triggered, this, &FrmMain::setupProgram);
     connect(action(Command::CreateBlankDatabase), &QAction::triggered, this, &FrmMain::createBlankDatabase);
     connect(action(Command::Exit), &QAction::triggered, this, &FrmMain::close);
@@ -493,6 +495,31 @@ void FrmMain::printDataCommand()
         printer = printing::kPdfPrinterName;
     printGridData(state_.model.databaseName, workingSource(state_.model.modelKind), printer, pdfPrinter_, ui_, {}, this);
     Q_EMIT printDataRequested();
+}
+
+void FrmMain::openDxfEditor()
+{
+    // The editor opens the last sheet file written, when there is one.
+    FrmVectorDraw *editor = FrmVectorDraw::showEditor(QString(), &state_, &store_);
+    editor->setPrintHandler([this](FrmVectorDraw &e) { printFromEditor(e); });
+    Q_EMIT dxfEditorRequested();
+}
+
+void FrmMain::printFromEditor(FrmVectorDraw &editor)
+{
+    drawing::Document *doc = editor.document();
+    if (!doc)
+        return;
+    DrawingCanvas &canvas = editor.canvas();
+    const QPointF a = canvas.toDrawing(QPointF(0, 0));
+    const QPointF b = canvas.toDrawing(QPointF(canvas.width(), canvas.height()));
+    drawing::Box view;
+    view.x0 = std::min(a.x(), b.x());
+    view.y0 = std::min(a.y(), b.y());
+    view.x1 = std::max(a.x(), b.x());
+    view.y1 = std::max(a.y(), b.y());
+    PrintContext context{*doc, printSettings_, state_.settings, store_, pdfPrinter_, editor.ui(), {}, {}, installedPrinters};
+    printDraw(context, view, editor.drawingScale(), &editor);
 }
 
 void FrmMain::bindGrid()

@@ -3,10 +3,10 @@
 // the state of its commands (CommandStates) and shows it.
 #pragma once
 
+#include "gui/main/windowUi.h"
 #include "platform/documentViewer.h"
 #include "printing/pdfPrinter.h"
-
-#include "gui/main/windowUi.h"
+#include "printing/printSettings.h"
 #include "shell/appState.h"
 #include "shell/commandStates.h"
 
@@ -31,6 +31,7 @@ class WorkingSession;
 namespace tambril::gui {
 
 class DataGrid;
+class FrmVectorDraw;
 class ProfileViewWidget;
 
 class FrmMain : public QMainWindow {
@@ -111,6 +112,8 @@ private:
     void applyWorkingLooks();
     void hideViewAndGrid();
     void printDataCommand();
+    void openDxfEditor();
+    void printFromEditor(FrmVectorDraw &editor);
     // The table shown with rows, or the view shown: what the profile and backwater setups need.
     bool profileShown() const;
     void redrawView();
@@ -125,6 +128,7 @@ private:
     // The PDF printer keeps its settings (file name, document information) from one print to the next.
     DesktopViewer viewer_;
     printing::PdfPrinter pdfPrinter_{viewer_};
+    printing::PrintSettings printSettings_;
     CommandStates states_;
     QHash<Command, QAction *> actions_;
     QList<QAction *> recent_;
