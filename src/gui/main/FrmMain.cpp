@@ -177,15 +177,18 @@ void FrmMain::buildActions()
     connect(action(Command::SetupBackwater), &QAction::triggered, this, &FrmMain::setupBackwater);
     connect(action(Command::SetupProfile), &QAction::triggered, this, &FrmMain::setupProfile);
     connect(action(Command::EditLandmarkTable), &QAction::triggered, this, &FrmMain::editLandmarkTable);
-    const auto viewCommand = [this](Command c, void (ProfileViewWidget::*command)()) {
-        connect(action(c), &QAction::triggered, this, [this, command] {
-            if (viewShown())
-                (view_->*command)();
-        });
-    };
-    viewCommand(Command::ZoomIn, &ProfileViewWidget::zoomIn);
-    viewCommand(Command::ZoomOut, &ProfileViewWidget::zoomOut);
-    viewCommand(Command::FullExtent, &ProfileViewWidget::fullExtent);
+    connect(action(Command::ZoomIn), &QAction::triggered, this, [this] {
+        if (viewShown())
+            view_->zoomIn();
+    });
+    connect(action(Command::ZoomOut), &QAction::triggered, this, [this] {
+        if (viewShown())
+            view_->zoomOut();
+    });
+    connect(action(Command::FullExtent), &QAction::triggered, this, [this] {
+        if (viewShown())
+            view_->fullExtent();
+    });
     connect(action(Command::About), &QAction::triggered, this, &FrmMain::about);
     connect(action(Command::OnlineHelp), &QAction::triggered, this, &FrmMain::onlineHelp);
 }
