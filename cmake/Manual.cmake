@@ -4,7 +4,7 @@
 # built all the same, with each screen's caption in its place.
 set(TAMBRIL_SCREENS_DIR ${CMAKE_SOURCE_DIR}/out/screens CACHE PATH "The screenshots the manual shows")
 add_executable(tambril-mkmanual ${CMAKE_SOURCE_DIR}/tools/mkmanual.cpp)
-target_link_libraries(tambril-mkmanual PRIVATE Qt6::Gui)
+target_link_libraries(tambril-mkmanual PRIVATE tambril_core)
 file(GLOB TAMBRIL_MANUAL_IMAGES CONFIGURE_DEPENDS ${TAMBRIL_SCREENS_DIR}/*.png)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/bin/tambril.pdf
   # A tool of the build: a leak report of the fonts' libraries must not stop a sanitizer build.

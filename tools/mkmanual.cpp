@@ -7,6 +7,8 @@
 //
 // Images are written ![caption](screens/NAME.png) and looked up by file name in DIR; every
 // @NAME@ of the text is replaced by its --set value.
+#include "platform/headlessPainting.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
@@ -157,13 +159,7 @@ int pageOf(const QTextDocument &doc, const QTextBlock &block)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-        if (type == QtWarningMsg && text.contains(QLatin1String("XDG_RUNTIME_DIR")))
-            return;
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    });
+    tambril::prepareHeadlessPainting();
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     QString input, output, images;

@@ -3,6 +3,7 @@
 #include "drawing/dwgFile.h"
 #include "drawing/dxfReader.h"
 #include "drawing/plotOutput.h"
+#include "platform/headlessPainting.h"
 #include "tambrilVersion.h"
 
 #include <QDir>
@@ -43,14 +44,7 @@ int main(int argc, char **argv)
 {
     // Painting needs Qt's font engines, which live in a GUI application; this one never shows a
     // window, so it runs on the offscreen platform unless told otherwise.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Qt's note that it made up a runtime folder says nothing to a person plotting a drawing.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-        if (type == QtWarningMsg && text.contains(QLatin1String("XDG_RUNTIME_DIR")))
-            return;
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    });
+    tambril::prepareHeadlessPainting();
     QGuiApplication app(argc, argv);
     using namespace tambril::drawing;
 

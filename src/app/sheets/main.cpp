@@ -4,6 +4,7 @@
 #include "app/sheets/interrupts.h"
 #include "app/sheets/sheetsJob.h"
 #include "app/sheets/sheetsOptions.h"
+#include "platform/headlessPainting.h"
 #include "platform/nativePaths.h"
 #include "tambrilVersion.h"
 
@@ -22,16 +23,8 @@ int main(int argc, char **argv)
     bool printsPdf = false;
     for (int i = 1; i < argc; ++i)
         printsPdf = printsPdf || std::strncmp(argv[i], "--pdf", 5) == 0 || std::strncmp(argv[i], "-pdf", 4) == 0;
-    if (printsPdf && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (printsPdf) {
-        // Qt's note that it made up a runtime folder says nothing to a person making sheets.
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-            if (type == QtWarningMsg && text.contains(QLatin1String("XDG_RUNTIME_DIR")))
-                return;
-            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-        });
-    }
+    if (printsPdf)
+        tambril::prepareHeadlessPainting();
     std::unique_ptr<QCoreApplication> app =
         printsPdf ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tambril-sheets"));
