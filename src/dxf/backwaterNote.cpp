@@ -5,6 +5,7 @@
 #include "drawing/dxfReader.h"
 #include "drawing/figure.h"
 #include "dxf/dxfRun.h"
+#include "shell/session.h"
 
 namespace tambril {
 
@@ -94,7 +95,7 @@ void makeBackwater(const AppState &state, Ui &ui, const QString &path)
         std::vector<double> origins;
         std::optional<BackwaterLine> line;
         {
-            db::Database database = db::Database::open(state.model.databaseName);
+            db::Database database = openShownDatabase(state);
             line = firstBackwaterLine(database);
             if (!line)
                 return; // the file stays as the writer left it

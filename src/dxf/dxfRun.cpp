@@ -8,13 +8,14 @@
 #include "dxf/sheetFrame.h"
 #include "dxf/sheetMapping.h"
 #include "dxf/sheetTemplate.h"
+#include "platform/rebuiltFile.h"
 #include "profile/panels.h"
 #include "shell/numbers.h"
+#include "shell/session.h"
 #include "shell/text.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <limits>
 #include <stdexcept>
 
@@ -255,9 +256,10 @@ bool writeDxfFiles(AppState &state, Ui &ui, const QString &path, const QString &
     run.ltScale = ltScaleFor(state.panels.hScale);
     run.gridWidth = 13 * state.panels.hScale;
 
-    // The sheets go to a temporary file beside the target, renamed into place once complete; the
-    // panel window file is written as the panels go and keeps the lines of a run that stops.
-    QSaveFile dxf(path);
+    // The sheets go to a hidden file beside the target, renamed into place once complete (without
+    // waiting for the disk: they are made again from the project); the panel window file is written
+    // as the panels go and keeps the lines of a run that stops.
+    RebuiltFile dxf(path);
     QFile panelWindows(panelWindowsPath);
     ui.busy(true);
     bool written = false;
@@ -265,10 +267,10 @@ bool writeDxfFiles(AppState &state, Ui &ui, const QString &path, const QString &
     try {
         if (!panelWindows.open(QIODevice::WriteOnly))
             throw RunStopped(QStringLiteral("%1: %2").arg(panelWindowsPath, panelWindows.errorString()).toStdString());
-        db::Database database = db::Database::open(state.model.databaseName);
-        if (!dxf.open(QIODevice::WriteOnly))
+        db::Database database = openShownDatabase(state);
+        if (!dxf.open())
             throw RunStopped(QStringLiteral("%1: %2").arg(path, dxf.errorString()).toStdString());
-        writeSheets(state, ui, database, dxf, panelWindows);
+        writeSheets(state, ui, database, dxf.device(), panelWindows);
         if (!panelWindows.flush())
             throw RunStopped(QStringLiteral("%1: %2").arg(panelWindowsPath, panelWindows.errorString()).toStdString());
         written = dxf.commit();
@@ -282,7 +284,7 @@ bool writeDxfFiles(AppState &state, Ui &ui, const QString &path, const QString &
         cause = e.text();
     }
     if (!written)
-        dxf.cancelWriting();
+        dxf.cancel();
     panelWindows.close();
     ui.busy(false);
     if (!written) {

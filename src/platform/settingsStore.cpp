@@ -116,4 +116,80 @@ QStringList QSettingsStore::keys(const QString &app, const QString &section)
     return s->childKeys();
 }
 
+namespace {
+
+template <class T>
+T *named(std::vector<T> &list, const QString &name)
+{
+    for (T &item : list)
+        if (item.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &item;
+    return nullptr;
+}
+
+} // namespace
+
+MemorySettingsStore::App *MemorySettingsStore::findApp(const QString &app)
+{
+    return named(apps_, app);
+}
+
+MemorySettingsStore::Section *MemorySettingsStore::findSection(const QString &app, const QString &section)
+{
+    App *a = findApp(app);
+    return a ? named(a->sections, section) : nullptr;
+}
+
+std::optional<QString> MemorySettingsStore::read(const QString &app, const QString &section, const QString &key)
+{
+    Section *s = findSection(app, section);
+    const Entry *e = s ? named(s->entries, key) : nullptr;
+    if (!e)
+        return std::nullopt;
+    return e->value;
+}
+
+bool MemorySettingsStore::write(const QString &app, const QString &section, const QString &key, const QString &value)
+{
+    App *a = findApp(app);
+    if (!a)
+        a = &apps_.emplace_back(App{app, {}});
+    Section *s = named(a->sections, section);
+    if (!s)
+        s = &a->sections.emplace_back(Section{section, {}});
+    if (Entry *e = named(s->entries, key))
+        e->value = value;
+    else
+        s->entries.push_back({key, value});
+    return true;
+}
+
+bool MemorySettingsStore::remove(const QString &app, const QString &section, const QString &key)
+{
+    if (Section *s = findSection(app, section))
+        std::erase_if(s->entries, [&](const Entry &e) { return e.name.compare(key, Qt::CaseInsensitive) == 0; });
+    return true;
+}
+
+std::optional<QStringList> MemorySettingsStore::sections(const QString &app)
+{
+    const App *a = findApp(app);
+    if (!a)
+        return std::nullopt;
+    QStringList names;
+    for (const Section &s : a->sections)
+        if (!s.entries.empty())
+            names << s.name;
+    return names;
+}
+
+QStringList MemorySettingsStore::keys(const QString &app, const QString &section)
+{
+    QStringList names;
+    if (const Section *s = findSection(app, section))
+        for (const Entry &e : s->entries)
+            names << e.name;
+    return names;
+}
+
 } // namespace tambril

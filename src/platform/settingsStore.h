@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace tambril {
 
@@ -37,6 +38,34 @@ public:
 
 private:
     QString folder_;
+};
+
+// Settings held in memory for the life of the store: a run whose settings start empty and are
+// never kept (the batch program's). Key and section names compare without regard to case and keep
+// the spelling first written, as in the INI files.
+class MemorySettingsStore : public SettingsStore {
+public:
+    std::optional<QString> read(const QString &app, const QString &section, const QString &key) override;
+    bool write(const QString &app, const QString &section, const QString &key, const QString &value) override;
+    bool remove(const QString &app, const QString &section, const QString &key) override;
+    std::optional<QStringList> sections(const QString &app) override;
+    QStringList keys(const QString &app, const QString &section) override;
+
+private:
+    struct Entry {
+        QString name, value;
+    };
+    struct Section {
+        QString name;
+        std::vector<Entry> entries;
+    };
+    struct App {
+        QString name;
+        std::vector<Section> sections;
+    };
+    App *findApp(const QString &app);
+    Section *findSection(const QString &app, const QString &section);
+    std::vector<App> apps_;
 };
 
 } // namespace tambril

@@ -4,6 +4,7 @@
 #include "profile/profileModel.h"
 #include "shell/appState.h"
 #include "shell/numbers.h"
+#include "shell/session.h"
 #include "shell/ui.h"
 
 #include <algorithm>
@@ -400,7 +401,7 @@ bool applyPanelHeaderPage(AppState &state, const PanelHeaderPage &page, Ui &ui)
     const double h = parseLenient(page.horizontalScale);
     const double v = parseLenient(page.verticalScale);
     try {
-        db::Database db = db::Database::open(state.model.databaseName);
+        db::Database db = openShownDatabase(state);
         writePanelHeaderPage(db, page);
     } catch (const db::DbError &e) {
         ui.message(e.text(), Icon::Error);

@@ -4,6 +4,7 @@
 #include "profile/panels.h"
 #include "shell/appState.h"
 #include "shell/numbers.h"
+#include "shell/session.h"
 #include "shell/ui.h"
 
 #include <algorithm>
@@ -499,7 +500,7 @@ bool OpenData(AppState &state, bool recomputePanels, Ui &ui)
     state.extraction.profileWarning.clear();
 
     std::optional<db::Database> opened;
-    tolerant([&] { opened.emplace(db::Database::open(state.model.databaseName)); });
+    tolerant([&] { opened.emplace(openShownDatabase(state)); });
     auto withDb = [&](auto &&step) {
         if (opened)
             tolerant([&] { step(*opened); });

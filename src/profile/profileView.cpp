@@ -3,6 +3,7 @@
 #include "database/database.h"
 #include "shell/appState.h"
 #include "shell/numbers.h"
+#include "shell/session.h"
 #include "shell/ui.h"
 
 #include <algorithm>
@@ -168,7 +169,7 @@ bool preparePlot(AppState &state, bool tableShown, Ui &ui)
     }
     bool panelsEmpty = true;
     try {
-        db::Database db = db::Database::open(state.model.databaseName);
+        db::Database db = openShownDatabase(state);
         if (tableShown)
             plotHeaderDefaults(db, state.panels);
         panelsEmpty = db.openRowSet(QStringLiteral("Select [Panel].* FROM [Panel]")).isEmpty();

@@ -24,14 +24,46 @@ bool folderIsWritable(const QString &folder)
     return true;
 }
 
-// A copy that its owner can write, whatever the permissions of the file it came from.
+void makeWritable(const QString &path)
+{
+    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                               QFileDevice::ReadOther);
+}
+
+[[noreturn]] void copyFailed(const QString &from, const QString &to, const QString &reason)
+{
+    throw db::DbError(QStringLiteral("Cannot copy %1 to %2: %3").arg(from, to, reason).toStdString());
+}
+
+// A copy that its owner can write, whatever the permissions of the file it came from; on the disk
+// before it is used, since later runs take it as it is.
 void copyWritable(const QString &from, const QString &to)
 {
     QFile source(from);
     if (!source.copy(to))
-        throw db::DbError(QStringLiteral("Cannot copy %1 to %2: %3").arg(from, to, source.errorString()).toStdString());
-    QFile(to).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                             QFileDevice::ReadOther);
+        copyFailed(from, to, source.errorString());
+    makeWritable(to);
+}
+
+// The same for a scratch copy, rebuilt whenever it is lost: nothing waits for the disk.
+void copyScratch(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        copyFailed(from, to, source.errorString());
+    QFile target(to);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        copyFailed(from, to, target.errorString());
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        copyFailed(from, to, source.errorString());
+    if (target.write(bytes) != bytes.size() || !target.flush()) {
+        const QString reason = target.errorString();
+        target.remove();
+        copyFailed(from, to, reason);
+    }
+    target.close();
+    makeWritable(to);
 }
 
 } // namespace
@@ -88,7 +120,7 @@ QString makeCopy(const QTemporaryDir &dir, const QString &templatePath, const QS
     if (!QFileInfo::exists(path)) {
         if (!QFileInfo::exists(templatePath))
             throw db::DbError(QStringLiteral("%1 is missing.").arg(templatePath).toStdString());
-        copyWritable(templatePath, path);
+        copyScratch(templatePath, path);
     }
     return path;
 }
@@ -126,6 +158,15 @@ std::unique_ptr<WorkingSession> startSession(AppState &state, SettingsStore &sto
         ui.message(QStringLiteral("The program system database is missing."), Icon::Error, e.text());
         return nullptr;
     }
+}
+
+db::Database openShownDatabase(const AppState &state)
+{
+    const QString &path = state.model.databaseName;
+    const QString &scratch = state.paths.scratchFolder;
+    if (!scratch.isEmpty() && QFileInfo(path).absolutePath() == QFileInfo(scratch).absoluteFilePath())
+        return db::Database::openScratch(path);
+    return db::Database::open(path);
 }
 
 bool closeSession(WorkingSession &session)

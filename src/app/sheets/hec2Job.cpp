@@ -49,14 +49,13 @@ bool runHec2(AppState &state, StderrUi &ui)
 
 } // namespace
 
-bool extractHec2(AppState &state, WorkingSession &session, const Options &o, StderrUi &ui)
+bool extractHec2(AppState &state, WorkingSession &session, SettingsStore &store, const Options &o, StderrUi &ui)
 {
     OpenModel &m = state.model;
     m.currentFile = QFileInfo(o.input).absoluteFilePath();
     m.modelKind = Hec2DataFile;
     m.modelKindName = QStringLiteral("HEC2");
     m.databaseName = state.paths.systemDatabase();
-    state.paths.scratchFolder = session.folder();
 
     if (o.hec2Output.isEmpty()) {
         if (!runHec2(state, ui))
@@ -73,7 +72,6 @@ bool extractHec2(AppState &state, WorkingSession &session, const Options &o, Std
     }
     // HEC-RAS is never set up or started from here.
     RecordingProcesses noPrograms;
-    QSettingsStore store(QDir(session.folder()).filePath(QStringLiteral("settings")));
     ExtractionServices services{session.database(), store, noPrograms, {}, {}};
     const bool ok = extractDatabase(state, services, ui);
     ui.finishProgress();

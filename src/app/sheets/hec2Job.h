@@ -10,7 +10,8 @@
 
 namespace tambril::sheets {
 
-// True when the Working table is ready; otherwise the person has been told why.
-bool extractHec2(AppState &state, WorkingSession &session, const Options &options, StderrUi &ui);
+// True when the Working table is ready; otherwise the person has been told why. store holds the
+// run's settings.
+bool extractHec2(AppState &state, WorkingSession &session, SettingsStore &store, const Options &options, StderrUi &ui);
 
 } // namespace tambril::sheets

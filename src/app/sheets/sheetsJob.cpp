@@ -246,7 +246,7 @@ void setBackwater(AppState &state, const Options &o, StderrUi &ui)
 {
     if (!o.hasBackwater)
         return;
-    db::Database d = db::Database::open(state.model.databaseName);
+    db::Database d = openShownDatabase(state);
     BackwaterSetupForm form = openBackwaterSetup(d, state);
     if (o.backwaterElevations.size() > form.elevations.size())
         fail(ui, QStringLiteral("--backwater gives %1 elevations for %2 profiles.")
@@ -360,7 +360,7 @@ void applyLetters(AppState &state, const Options &o, const std::vector<SectionLe
 {
     if (!o.autoLetters && o.lettersFile.isEmpty())
         return;
-    db::Database d = db::Database::open(state.model.databaseName);
+    db::Database d = openShownDatabase(state);
     if (o.autoLetters) {
         letterEveryCrossSection(d);
         return;
@@ -503,13 +503,16 @@ int runSheetsJob(const Options &o, const QString &programFolder)
         AppState state;
         state.paths.programFolder = programFolder;
         state.paths.systemDatabaseFile = session->path();
-        QSettingsStore store(QDir(session->folder()).filePath(QStringLiteral("settings")));
+        // The HEC-2 work files and every other scratch of the run go to the run's own folder.
+        state.paths.scratchFolder = session->folder();
+        // The run's settings start empty and are never kept.
+        MemorySettingsStore store;
         if (!startUp(state, store, ui))
             throw Stop{kExitFailed};
 
         if (kind == QLatin1String("prj") || results)
             extractProject(state, *session, o, store, ui);
-        else if (hec2 && !extractHec2(state, *session, o, ui))
+        else if (hec2 && !extractHec2(state, *session, store, o, ui))
             throw Stop{kExitFailed};
         else if (!hec2)
             openProjectDatabase(state, o, *session, ui);
@@ -519,7 +522,7 @@ int runSheetsJob(const Options &o, const QString &programFolder)
         ui.setCaption(QStringLiteral("Building profile table"));
         bool recompute = false;
         {
-            db::Database d = db::Database::open(state.model.databaseName);
+            db::Database d = openShownDatabase(state);
             recompute = applyHeaderOptions(state, o, d);
             recompute = recompute || d.scalar(QStringLiteral("SELECT COUNT(*) FROM [Panel]")).toInt() == 0;
         }

@@ -529,7 +529,7 @@ void FrmMain::bindGrid()
 {
     const QString source = workingSource(state_.model.modelKind);
     try {
-        db::Database d = db::Database::open(state_.model.databaseName);
+        db::Database d = openShownDatabase(state_);
         grid_->showRows(d.openRowSet(source), source, state_.model.databaseName);
     } catch (const db::DbError &e) {
         ui_.message(QStringLiteral("The profile table cannot be shown."), Icon::Error, e.text());
@@ -620,7 +620,7 @@ void FrmMain::recomputeCumulativeDistance()
         return;
     const QString source = grid_->rowSetModel()->source();
     try {
-        db::Database d = db::Database::open(state_.model.databaseName);
+        db::Database d = openShownDatabase(state_);
         tambril::recomputeCumulativeDistance(d, source, *start, state_.panels);
         grid_->showRows(d.openRowSet(source), source, state_.model.databaseName);
     } catch (const db::DbError &e) {

@@ -6,6 +6,7 @@
 #include "network/connection.h"
 #include "network/connectionGraph.h"
 #include "network/streamLists.h"
+#include "shell/session.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -89,7 +90,7 @@ void FrmConnect::loadGraph()
     beginStreamChoice(state_.streams);
     std::vector<ReachLine> reaches;
     try {
-        db::Database db = db::Database::open(state_.model.databaseName);
+        db::Database db = openShownDatabase(state_);
         reaches = connectionReaches(db);
         state_.streams.streamNames = streamNames(db);
     } catch (const db::DbError &e) {
@@ -178,7 +179,7 @@ void FrmConnect::listSelection()
 void FrmConnect::selectFromList()
 {
     try {
-        db::Database db = db::Database::open(state_.model.databaseName);
+        db::Database db = openShownDatabase(state_);
         selectStream(state_.model.geometryFile, db, ui_);
     } catch (const db::DbError &e) {
         ui_.message(QStringLiteral("The river/reach connections could not be read."), Icon::Error, e.text());
@@ -222,7 +223,7 @@ void FrmConnect::done(int result)
         canvas_->cancelInput();
     if (!state_.streams.streamChosen) {
         try {
-            db::Database db = db::Database::open(state_.model.databaseName);
+            db::Database db = openShownDatabase(state_);
             finishGraphChoice(state_, db, pickedLabels(*canvas_->document()), ui_);
         } catch (const db::DbError &e) {
             ui_.message(QStringLiteral("The profile table could not be built."), Icon::Error, e.text());

@@ -1,6 +1,7 @@
 #include "gui/network/frmConnectList.h"
 
 #include "network/connection.h"
+#include "shell/session.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,7 +17,7 @@ namespace {
 QStringList namesOf(AppState &state, Ui &ui)
 {
     try {
-        db::Database db = db::Database::open(state.model.databaseName);
+        db::Database db = openShownDatabase(state);
         state.streams.streamNames = streamNames(db);
     } catch (const db::DbError &e) {
         ui.message(QStringLiteral("The river/reach connections could not be read."), Icon::Error, e.text());
@@ -96,7 +97,7 @@ void frmConnectList::showLists()
 void frmConnectList::accept()
 {
     try {
-        db::Database db = db::Database::open(state_.model.databaseName);
+        db::Database db = openShownDatabase(state_);
         result_ = acceptListChoice(state_, db, lists_, ui_);
     } catch (const db::DbError &e) {
         ui_.message(QStringLiteral("The profile table could not be built."), Icon::Error, e.text());

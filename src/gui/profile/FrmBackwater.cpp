@@ -2,6 +2,7 @@
 
 #include "database/database.h"
 #include "profile/profileModel.h"
+#include "shell/session.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -18,7 +19,7 @@ FrmBackwater::FrmBackwater(AppState &state, Ui &ui, QWidget *parent, bool reload
 {
     setWindowTitle(QStringLiteral("Backwater Setup"));
     try {
-        db::Database db = db::Database::open(state_.model.databaseName);
+        db::Database db = openShownDatabase(state_);
         form_ = openBackwaterSetup(db, state_);
     } catch (const db::DbError &e) {
         ui_.message(QStringLiteral("The backwater table could not be read."), Icon::Error, e.text());
@@ -71,7 +72,7 @@ void FrmBackwater::accept()
         form.elevations << box->text();
     form.note = note_->text();
     try {
-        db::Database db = db::Database::open(state_.model.databaseName);
+        db::Database db = openShownDatabase(state_);
         if (acceptBackwaterSetup(db, state_, form, ui_) == BackwaterAccept::Refused)
             return;
     } catch (const db::DbError &e) {

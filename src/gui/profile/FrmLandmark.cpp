@@ -1,6 +1,7 @@
 #include "gui/profile/FrmLandmark.h"
 
 #include "profile/profileModel.h"
+#include "shell/session.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -43,7 +44,7 @@ void FrmLandmark::showEvent(QShowEvent *event)
 void FrmLandmark::load()
 {
     try {
-        db::Database db = db::Database::open(state_.model.databaseName);
+        db::Database db = openShownDatabase(state_);
         window_.open(db);
         db::RowSet rows = db.openRowSet(landmarkSource());
         std::vector<GridColumn> columns;

@@ -1,6 +1,7 @@
 #include "gui/profile/FrmPanelInfo.h"
 
 #include "profile/profileModel.h"
+#include "shell/session.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -107,7 +108,7 @@ FrmPanelInfo::FrmPanelInfo(AppState &state, Ui &ui, QWidget *parent)
         if (column != 5) // Orgin X
             return;
         try {
-            db::Database db = db::Database::open(state_.model.databaseName);
+            db::Database db = openShownDatabase(state_);
             applyOrginXEdit(db, row + 1, grid_->item(row, column)->text().toDouble(), state_.panels.hScale);
         } catch (const db::DbError &e) {
             ui_.message(QStringLiteral("The panels could not be saved."), Icon::Error, e.text());
@@ -127,7 +128,7 @@ FrmPanelInfo::FrmPanelInfo(AppState &state, Ui &ui, QWidget *parent)
 void FrmPanelInfo::bindPages()
 {
     try {
-        db::Database db = db::Database::open(state_.model.databaseName);
+        db::Database db = openShownDatabase(state_);
         remembered_ = readPanelHeaderPage(db);
         const QStringList stations = stationChoices(db);
         for (QComboBox *box : {start_, end_}) {
@@ -161,7 +162,7 @@ void FrmPanelInfo::bindPanelGrid()
         return c;
     };
     try {
-        db::Database db = db::Database::open(state_.model.databaseName);
+        db::Database db = openShownDatabase(state_);
         grid_->bind(db.openRowSet(QStringLiteral("Select [Panel].* FROM [Panel]")),
                     {column("Panel", "Panel", false), column("Starting Station", "Start Station", true),
                      column("Ending Station", "End Station", true), column("Starting Elevation", "Start Elevation", false),

@@ -2,6 +2,7 @@
 
 #include "gui/profile/FrmLandmark.h"
 #include "profile/profileModel.h"
+#include "shell/session.h"
 
 #include <QMenu>
 #include <QMouseEvent>
@@ -32,7 +33,7 @@ bool ProfileViewWidget::showPlot()
 bool ProfileViewWidget::fullProfile()
 {
     try {
-        db::Database db = db::Database::open(state_.model.databaseName);
+        db::Database db = openShownDatabase(state_);
         panels_ = readPanelRows(db);
     } catch (const db::DbError &) {
         panels_.clear();
