@@ -68,7 +68,10 @@ std::vector<std::vector<DxfPoint>> clipPolyline(const std::vector<DxfPoint> &poi
         piece.clear();
     };
     for (size_t i = 1; i < points.size(); ++i) {
-        const auto part = clipSegment(points[i - 1], points[i], r, tolerance);
+        // A segment with both ends on the grid is kept as it is (what clipping it gives).
+        const DxfPoint a = points[i - 1], b = points[i];
+        const auto part = r.holds(a, 0) && r.holds(b, 0) ? std::make_optional(std::make_pair(a, b))
+                                                          : clipSegment(a, b, r, tolerance);
         if (!part) {
             close();
             continue;

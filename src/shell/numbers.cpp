@@ -225,13 +225,37 @@ NumberText fixedText(const RoundedDecimal &d, int keptDecimals, bool intDigitAlw
     return out;
 }
 
+// The fixed form's text of |v| rounded to n units of its last decimal: the last `decimals` digits
+// of n (zeros before them where it has fewer) after the point, the others before it.
+NumberText scaledText(unsigned long long n, bool negative, int decimals, int keptDecimals, bool intDigitAlways)
+{
+    char digits[24];
+    const int len = n == 0 ? 0 : int(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+    const int intLen = len > decimals ? len - decimals : 0;
+    NumberText out;
+    if (negative && n != 0)
+        out.append('-');
+    if (intLen == 0 && intDigitAlways)
+        out.append('0');
+    out.append(digits, intLen);
+    out.append('.');
+    char after[8];
+    const int pad = decimals - (len - intLen);
+    std::memset(after, '0', size_t(pad));
+    std::memcpy(after + pad, digits + intLen, size_t(len - intLen));
+    int afterEnd = decimals;
+    while (afterEnd > keptDecimals && after[afterEnd - 1] == '0')
+        --afterEnd;
+    out.append(after, afterEnd);
+    return out;
+}
+
 NumberText fixedForm(double v, int decimals, int keptDecimals, bool intDigitAlways)
 {
     // Most values are settled without the 15-digit text: |v| scaled to the last decimal kept is a
     // whole number and a fraction, and only a fraction next to one half can round either way once
     // v is cut to 15 significant digits (a change of at most w * 5e-15) or scaled (w * 1.2e-16).
     static constexpr double scales[] = {1, 10, 100, 1000, 1e4, 1e5};
-    RoundedDecimal d;
     const double a = std::fabs(v);
     if (decimals <= 5 && a < 1e9) {
         const double w = a * scales[decimals];
@@ -239,27 +263,10 @@ NumberText fixedForm(double v, int decimals, int keptDecimals, bool intDigitAlwa
         const double fraction = w - whole;
         if (std::fabs(fraction - 0.5) > w * 1e-14 + 1e-9) {
             const auto n = static_cast<unsigned long long>(whole) + (fraction > 0.5 ? 1 : 0);
-            char digits[24];
-            const int len = int(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
-            if (n == 0) {
-                // No whole digit: zero is all decimals, as the slow road gives it.
-                d.intLen = 0;
-                std::memset(d.digits, '0', size_t(decimals));
-                d.length = decimals;
-            } else if (len <= decimals) {
-                d.intLen = 0;
-                std::memset(d.digits, '0', size_t(decimals - len));
-                std::memcpy(d.digits + decimals - len, digits, size_t(len));
-                d.length = decimals;
-            } else {
-                d.intLen = len - decimals;
-                std::memcpy(d.digits, digits, size_t(len));
-                d.length = len;
-            }
-            d.negative = v < 0 && n != 0;
-            return fixedText(d, keptDecimals, intDigitAlways);
+            return scaledText(n, v < 0, decimals, keptDecimals, intDigitAlways);
         }
     }
+    RoundedDecimal d;
     roundDecimal(v, decimals, d);
     return fixedText(d, keptDecimals, intDigitAlways);
 }
