@@ -18,22 +18,14 @@ namespace {
 // More values than this in one dataset is not a HEC-RAS table but a damaged size field.
 constexpr unsigned long long kMostValues = 200'000'000ULL;
 
-// The library prints its errors to standard error unless told not to; while one of ours runs it
-// keeps them on its error stack, where reason() finds them.
+// The library prints its errors to standard error unless told not to. Every failure's reasons are
+// read from its error stack (reason()), so the printing stays off once the library is used: so is
+// the note it prints at exit when it cannot take back memory it lost inside a damaged file.
 class QuietErrors {
 public:
-    QuietErrors()
-    {
-        H5Eget_auto2(H5E_DEFAULT, &func_, &data_);
-        H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
-    }
-    ~QuietErrors() { H5Eset_auto2(H5E_DEFAULT, func_, data_); }
+    QuietErrors() { H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr); }
     QuietErrors(const QuietErrors &) = delete;
     QuietErrors &operator=(const QuietErrors &) = delete;
-
-private:
-    H5E_auto2_t func_ = nullptr;
-    void *data_ = nullptr;
 };
 
 herr_t collectError(unsigned, const H5E_error2_t *e, void *out)

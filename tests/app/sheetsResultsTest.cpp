@@ -100,4 +100,23 @@ TEST(SheetsResults, AChainMustBeNamedAndAFileThatCannotBeDrawnIsRefused)
                                      QLatin1String(" cannot be opened: it is cut short or damaged.")))
         << refused.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dxf));
+
+    // Bytes overwritten inside the header of a table the reader opens: the run says so, and the
+    // library, which keeps memory it lost in the damaged file, adds nothing of its own at exit.
+    const QString damaged = dir.filePath("damaged.p01.hdf");
+    {
+        QFile in(fixturesPath("hecras-hdf/FLODENCR.p01.hdf")), out(damaged);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+        QByteArray bytes = in.readAll();
+        const qsizetype at = bytes.size() * 38 / 120;
+        for (qsizetype i = at; i < at + 48; ++i)
+            bytes[i] = char((i * 37 + 38 * 11) & 0xff);
+        out.write(bytes);
+    }
+    const ProgramOutcome damagedRun = sheets({damaged, "--dxf", dxf});
+    EXPECT_EQ(damagedRun.code, 1);
+    EXPECT_TRUE(damagedRun.err.contains(QLatin1String("error: The results file ") + damaged + QLatin1String(" is damaged: ")))
+        << damagedRun.err.toStdString();
+    EXPECT_FALSE(damagedRun.err.contains(QLatin1String("HDF5"))) << damagedRun.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dxf));
 }
