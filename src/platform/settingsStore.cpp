@@ -180,6 +180,7 @@ std::optional<QStringList> MemorySettingsStore::sections(const QString &app)
     for (const Section &s : a->sections)
         if (!s.entries.empty())
             names << s.name;
+    names.sort(); // in the order the INI files give them
     return names;
 }
 
@@ -189,6 +190,7 @@ QStringList MemorySettingsStore::keys(const QString &app, const QString &section
     if (const Section *s = findSection(app, section))
         for (const Entry &e : s->entries)
             names << e.name;
+    names.sort();
     return names;
 }
 

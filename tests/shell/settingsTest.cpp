@@ -163,3 +163,54 @@ TEST_F(SettingsFixture, ProgramSetupStoresThreeKeysOrRefuses)
         EXPECT_EQ(ui.messageTexts().join(QLatin1Char('|')), c.message);
     }
 }
+
+// The batch program's settings in memory answer as an INI file below a folder does, step by step:
+// names compared without regard to case and kept as first written, removed keys gone, sections
+// unknown until the application has any.
+TEST(MemorySettingsStore, AnswersAsTheIniFiles)
+{
+    QTemporaryDir dir;
+    QSettingsStore ini(dir.path());
+    MemorySettingsStore memory;
+    const QString app = QStringLiteral("TAMBRIL"), other = QStringLiteral("HEC-RAS");
+    const QString main = QStringLiteral("Main"), editor = QStringLiteral("Editor");
+    auto same = [&](const char *step) {
+        EXPECT_EQ(memory.read(app, main, "hecras"), ini.read(app, main, "hecras")) << step;
+        EXPECT_EQ(memory.read(app, "MAIN", "File1"), ini.read(app, "MAIN", "File1")) << step;
+        EXPECT_EQ(memory.read(app, editor, "xOFF"), ini.read(app, editor, "xOFF")) << step;
+        EXPECT_EQ(memory.sections(app), ini.sections(app)) << step;
+        EXPECT_EQ(memory.sections(other), ini.sections(other)) << step;
+        EXPECT_EQ(memory.keys(app, "main"), ini.keys(app, "main")) << step;
+        EXPECT_EQ(memory.keys(app, editor), ini.keys(app, editor)) << step;
+    };
+    same("empty");
+    SettingsStore *const both[] = {&ini, &memory};
+    for (SettingsStore *s : both) {
+        EXPECT_TRUE(s->write(app, main, "HECRAS", "/opt/ras.exe"));
+        EXPECT_TRUE(s->write(app, main, "File1", "a.prj"));
+    }
+    same("two keys");
+    for (SettingsStore *s : both) {
+        EXPECT_TRUE(s->write(app, "main", "hecRAS", "/usr/ras.exe")); // the stored spelling stays
+        EXPECT_TRUE(s->write(app, editor, "xOFF", "0.25"));
+    }
+    same("rewritten");
+    for (SettingsStore *s : both) {
+        EXPECT_TRUE(s->remove(app, "MAIN", "file1"));
+        EXPECT_TRUE(s->remove(app, editor, "xoff"));
+        EXPECT_TRUE(s->remove(app, editor, "gone"));
+    }
+    same("removed");
+
+    // Start-up's first read over the memory store leaves what it leaves in the INI file.
+    Settings fromIni, fromMemory;
+    QTemporaryDir fresh;
+    QSettingsStore freshIni(fresh.path());
+    MemorySettingsStore freshMemory;
+    ASSERT_TRUE(readSettings(fromIni, freshIni));
+    ASSERT_TRUE(readSettings(fromMemory, freshMemory));
+    for (const QString &section : {kMainSection, kEditorSection})
+        for (const QString &key : freshIni.keys(kAppName, section))
+            EXPECT_EQ(freshMemory.read(kAppName, section, key), freshIni.read(kAppName, section, key)) << key.toStdString();
+    EXPECT_EQ(freshMemory.sections(kAppName), freshIni.sections(kAppName));
+}
