@@ -188,5 +188,39 @@ TEST(WorkingSession, TheSystemDatabaseIsFoundBesideTheProgramThenInItsShareFolde
     }
 }
 
+// The shown database opens as a scratch (its journal in memory, nothing waiting for the disk) when
+// it is the session's own copy or another file of the session's folder, and as a durable file when
+// it is a person's own project database.
+TEST(WorkingSession, ShownDatabasesOfTheSessionFolderAreScratches)
+{
+    WorkingSession session(test::builtSystemDatabase());
+    QTemporaryDir own;
+    const QString project = own.filePath("project.mdb");
+    const QString shownCopy = QDir(session.folder()).filePath("project.mdb");
+    ASSERT_TRUE(QFile::copy(test::builtSystemDatabase(), project));
+    ASSERT_TRUE(QFile::copy(test::builtSystemDatabase(), shownCopy));
+    struct Case {
+        QString database, scratchFolder;
+        const char *journal;
+    };
+    const Case cases[] = {
+        {session.path(), session.folder(), "memory"},
+        {shownCopy, session.folder(), "memory"},
+        {project, session.folder(), "delete"},
+        {session.path(), QString(), "delete"}, // no session folder known: durable
+    };
+    for (const Case &c : cases) {
+        AppState state;
+        state.model.databaseName = c.database;
+        state.paths.scratchFolder = c.scratchFolder;
+        db::Database d = openShownDatabase(state);
+        EXPECT_EQ(d.scalar("PRAGMA journal_mode").toString(), QLatin1String(c.journal)) << c.database.toStdString();
+        // Written and read back either way.
+        const int before = d.scalar("SELECT COUNT(*) FROM [Panel]").toInt();
+        d.execute("INSERT INTO [Panel] ([Panel]) VALUES (7)");
+        EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM [Panel]").toInt(), before + 1);
+    }
+}
+
 } // namespace
 } // namespace tambril
