@@ -137,31 +137,34 @@ GroupKind groupKindOf(const QString &s)
 
 std::vector<WorkingRow> readWorking(db::Database &d, int modelKind, const QStringList &profileColumns)
 {
+    // Only the columns the profile uses; one the table lacks reads as empty.
+    QStringList wanted = {QStringLiteral("River Station"), QStringLiteral("Cum Dist"),   QStringLiteral("Min Ch El"),
+                          QStringLiteral("Low Chord"),     QStringLiteral("High Chord"), QStringLiteral("Structure"),
+                          QStringLiteral("Label Letter"),  QStringLiteral("Label Text")};
+    wanted += profileColumns;
+    const QStringList present = d.fieldNames(QStringLiteral("Working"));
+    QStringList columns;
+    for (const QString &c : wanted)
+        columns << (present.contains(c, Qt::CaseInsensitive) ? db::bracket(c) : QStringLiteral("NULL"));
+    db::Statement s = d.prepare(QStringLiteral("SELECT %1 FROM [Working] ORDER BY %2")
+                                    .arg(columns.join(QLatin1Char(',')),
+                                         modelKind == Hec2DataFile ? QStringLiteral("[Cum Dist],[Structure]")
+                                                                   : QStringLiteral("rowid")));
     std::vector<WorkingRow> rows;
-    db::RowSet rs = modelKind == Hec2DataFile
-        ? d.openRowSet(QStringLiteral("Select [Working].* FROM [Working] ORDER BY [Cum Dist],[Structure]"))
-        : d.openRowSet(QStringLiteral("Working"));
-    const auto at = [&rs](const char *name) { return rs.fieldIndex(QString::fromLatin1(name)); };
-    const int station = at("River Station"), cumDist = at("Cum Dist"), minChEl = at("Min Ch El");
-    const int lowChord = at("Low Chord"), highChord = at("High Chord"), structure = at("Structure");
-    const int labelLetter = at("Label Letter"), labelText = at("Label Text");
-    std::vector<int> profiles;
-    for (const QString &c : profileColumns)
-        profiles.push_back(rs.fieldIndex(c));
-    rows.reserve(size_t(rs.recordCount()));
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+    const int profiles = int(profileColumns.size());
+    while (s.step()) {
         WorkingRow r;
-        r.station = number(cell(rs, station));
-        r.cumDist = number(cell(rs, cumDist));
-        r.minChEl = number(cell(rs, minChEl));
-        r.lowChord = number(cell(rs, lowChord));
-        r.highChord = number(cell(rs, highChord));
-        r.structure = text(cell(rs, structure));
-        r.labelLetter = text(cell(rs, labelLetter));
-        r.labelText = text(cell(rs, labelText));
-        r.ws.reserve(profiles.size());
-        for (int c : profiles)
-            r.ws.push_back(number(cell(rs, c)));
+        r.station = number(s.value(0));
+        r.cumDist = number(s.value(1));
+        r.minChEl = number(s.value(2));
+        r.lowChord = number(s.value(3));
+        r.highChord = number(s.value(4));
+        r.structure = text(s.value(5));
+        r.labelLetter = text(s.value(6));
+        r.labelText = text(s.value(7));
+        r.ws.reserve(size_t(profiles));
+        for (int k = 0; k < profiles; ++k)
+            r.ws.push_back(number(s.value(8 + k)));
         rows.push_back(std::move(r));
     }
     return rows;
