@@ -53,9 +53,16 @@ bool openHecRasModel(OpenModel &model, Ui &ui)
     model.resultsFile.clear();
     if (OpenHecRasFile(model, ui) != HecRasOpenResult::Ok)
         return false;
+    choosePlanResults(model, ui);
+    return true;
+}
+
+void choosePlanResults(OpenModel &model, Ui &ui)
+{
+    model.resultsFile.clear();
     const QString results = planResultsFileOf(model.planFile);
     if (!QFileInfo(results).isFile() || reportHasProgramTable(model.reportFile))
-        return true;
+        return;
     try {
         const PlanSummary s = readPlanSummary(results);
         model.resultsFile = results;
@@ -66,7 +73,6 @@ bool openHecRasModel(OpenModel &model, Ui &ui)
                        e.text(),
                    Icon::Warning, e.detail());
     }
-    return true;
 }
 
 int modelKindOfRecentFile(const QString &path)

@@ -21,6 +21,9 @@ namespace tambril {
 //   warning and the report stays the way.
 // True when extraction can start; otherwise the person has been told why.
 bool openHecRasModel(OpenModel &model, Ui &ui);
+// The rest of openHecRasModel for a project whose files OpenHecRasFile has read into model: the
+// current plan's results file taken in place of the report as above.
+void choosePlanResults(OpenModel &model, Ui &ui);
 
 // Opens path as a model of the kind state.model.modelKind names (HecRasProject for a project or a
 // plan results file, ProjectDatabase), as the Open dialog's OK does: the system database and a

@@ -35,6 +35,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace tambril::sheets {
 
@@ -75,14 +76,21 @@ void unknownReach(StderrUi &ui, const QString &wanted, const QStringList &known)
 
 // A project: the project, plan and flow files, then the extraction chain into the Working table,
 // along the chain of reaches named on the command line when the model has several.
-void extractProject(AppState &state, WorkingSession &session, const Options &o, SettingsStore &store, StderrUi &ui)
+// `read` is the project as the check of the run's files read it, when that succeeded.
+void extractProject(AppState &state, WorkingSession &session, const Options &o, SettingsStore &store,
+                    const std::optional<OpenModel> &read, StderrUi &ui)
 {
     OpenModel &m = state.model;
-    m.currentFile = QFileInfo(o.input).absoluteFilePath();
-    m.hecrasProjectFile = isPlanResultsFileName(m.currentFile) ? QString() : m.currentFile;
+    if (read) {
+        m = *read;
+        choosePlanResults(m, ui);
+    } else {
+        m.currentFile = QFileInfo(o.input).absoluteFilePath();
+        m.hecrasProjectFile = isPlanResultsFileName(m.currentFile) ? QString() : m.currentFile;
+    }
     m.modelKind = HecRasProject;
     m.modelKindName = QStringLiteral("HECRAS");
-    if (!openHecRasModel(m, ui))
+    if (!read && !openHecRasModel(m, ui))
         throw Stop{kExitFailed};
     m.databaseName = state.paths.systemDatabase();
 
@@ -300,8 +308,9 @@ QString canonical(const QString &path)
 }
 
 // The files a run reads: the project and the plan, flow, geometry, report and results files it
-// names, or the plan results file, or the project database.
-QStringList inputsOf(const Options &o)
+// names, or the plan results file, or the project database. A project that reads without a fault
+// is kept in `project`, so that extraction does not read it again.
+QStringList inputsOf(const Options &o, std::optional<OpenModel> &project)
 {
     QStringList inputs = {o.input};
     if (!o.hec2Output.isEmpty())
@@ -310,7 +319,8 @@ QStringList inputsOf(const Options &o)
         OpenModel m;
         m.currentFile = m.hecrasProjectFile = QFileInfo(o.input).absoluteFilePath();
         SilentUi quiet;
-        OpenHecRasFile(m, quiet);
+        if (OpenHecRasFile(m, quiet) == HecRasOpenResult::Ok)
+            project = m;
         // The current plan's results file is read when the report cannot serve; beside the plan it
         // is an input either way.
         for (const QString &f : {m.planFile, m.flowFile, m.geometryFile, m.reportFile,
@@ -322,10 +332,12 @@ QStringList inputsOf(const Options &o)
 }
 
 // An output that would overwrite an input or another output is a usage error, found before any work.
-void refuseCollisions(const Options &o, const Targets &t, StderrUi &ui)
+// The project read on the way, when it read without a fault (inputsOf).
+std::optional<OpenModel> refuseCollisions(const Options &o, const Targets &t, StderrUi &ui)
 {
     const QStringList outputs = t.all();
-    const QStringList inputs = inputsOf(o);
+    std::optional<OpenModel> project;
+    const QStringList inputs = inputsOf(o, project);
     QStringList seen;
     for (const QString &out : outputs) {
         const QString c = canonical(out);
@@ -337,6 +349,7 @@ void refuseCollisions(const Options &o, const Targets &t, StderrUi &ui)
             fail(ui, QStringLiteral("%1 is named for two outputs of the run.").arg(QDir::toNativeSeparators(out)), kExitUsage);
         seen << c;
     }
+    return project;
 }
 
 // --letters FILE: read before any work is done, so that a file that cannot be used stops the run
@@ -479,7 +492,7 @@ int runSheetsJob(const Options &o, const QString &programFolder)
 
         // Outputs that would be refused are refused before any work is done.
         const Targets targets = targetsOf(o);
-        refuseCollisions(o, targets, ui);
+        const std::optional<OpenModel> project = refuseCollisions(o, targets, ui);
         for (const QString &out : {targets.dxf, targets.panelWindows, targets.projectDb, targets.pdf})
             if (!out.isEmpty() && QFileInfo::exists(out) && !o.force)
                 fail(ui, QStringLiteral("%1 exists; --force replaces it.").arg(QDir::toNativeSeparators(out)));
@@ -511,7 +524,7 @@ int runSheetsJob(const Options &o, const QString &programFolder)
             throw Stop{kExitFailed};
 
         if (kind == QLatin1String("prj") || results)
-            extractProject(state, *session, o, store, ui);
+            extractProject(state, *session, o, store, project, ui);
         else if (hec2 && !extractHec2(state, *session, store, o, ui))
             throw Stop{kExitFailed};
         else if (!hec2)
