@@ -5,32 +5,39 @@
 #include "shell/settings.h"
 
 #include <QFileInfo>
+#include <optional>
 
 namespace tambril {
 
 using db::Database;
 using db::DbError;
 
-bool checkSystemDatabase(const QString &systemDatabase, Ui &ui)
+namespace {
+
+void systemDatabaseError(Ui &ui)
+{
+    ui.message(QStringLiteral("ERROR: system database"), Icon::Error);
+}
+
+} // namespace
+
+bool checkSystemDatabase(Database &d, Ui &ui)
 {
     try {
+        const QStringList tables = d.tables();
+        QStringList present;
+        for (const QString &t : tables)
+            present << t.toUpper();
         QStringList missing;
-        {
-            Database d = Database::open(systemDatabase);
-            QStringList present;
-            for (const QString &t : d.tables())
-                present << t.toUpper();
-            for (const QString &required : schema::requiredTables())
-                if (!present.contains(required.toUpper()))
-                    missing << required;
-        }
+        for (const QString &required : schema::requiredTables())
+            if (!present.contains(required.toUpper()))
+                missing << required;
         if (!missing.isEmpty()) {
             ui.message(QStringLiteral("The system database tables are missing: ") + missing.join(QLatin1Char(',')),
                        Icon::Information);
             return false;
         }
-        Database d = Database::open(systemDatabase);
-        for (const QString &table : d.tables()) {
+        for (const QString &table : tables) {
             const QString upper = table.toUpper();
             if (upper == QLatin1String("MASTER")) {
                 if (!d.hasField(table, QStringLiteral("DEPTHBLOCK")))
@@ -44,17 +51,25 @@ bool checkSystemDatabase(const QString &systemDatabase, Ui &ui)
         }
         return true;
     } catch (const DbError &) {
-        ui.message(QStringLiteral("ERROR: system database"), Icon::Error);
+        systemDatabaseError(ui);
         return false;
     }
 }
 
-bool upgradeSystemDatabase(const QString &systemDatabase)
+bool checkSystemDatabase(const QString &systemDatabase, Ui &ui)
 {
-    if (!QFileInfo::exists(systemDatabase))
-        return false;
     try {
         Database d = Database::open(systemDatabase);
+        return checkSystemDatabase(d, ui);
+    } catch (const DbError &) {
+        systemDatabaseError(ui);
+        return false;
+    }
+}
+
+bool upgradeSystemDatabase(Database &d)
+{
+    try {
         bool backwater = false, backwaterLine = false;
         for (const QString &t : d.tables()) {
             backwater = backwater || t.toUpper() == QLatin1String("BACKWATER");
@@ -67,6 +82,18 @@ bool upgradeSystemDatabase(const QString &systemDatabase)
         if (!d.hasField(QStringLiteral("culvert"), QStringLiteral("CULVERT SHAPE")))
             d.execute(QStringLiteral("ALTER TABLE [culvert] ADD COLUMN [culvert shape] TEXT(30)"));
         return true;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+bool upgradeSystemDatabase(const QString &systemDatabase)
+{
+    if (!QFileInfo::exists(systemDatabase))
+        return false;
+    try {
+        Database d = Database::open(systemDatabase);
+        return upgradeSystemDatabase(d);
     } catch (const DbError &) {
         return false;
     }
@@ -125,12 +152,19 @@ bool startUp(AppState &state, SettingsStore &store, Ui &ui)
         ui.message(QStringLiteral("The program system database is missing."), Icon::Error);
         return false;
     }
-    if (!checkSystemDatabase(systemDatabase, ui))
+    std::optional<Database> d;
+    try {
+        d.emplace(Database::open(systemDatabase));
+    } catch (const DbError &) {
+        systemDatabaseError(ui);
+        return false;
+    }
+    if (!checkSystemDatabase(*d, ui))
         return false;
     readSettings(state.settings, store);
     if (!isNotSet(state.settings.hecrasProgram) || !isNotSet(state.settings.hec2Program))
         checkHecrasPath(state.settings);
-    upgradeSystemDatabase(systemDatabase);
+    upgradeSystemDatabase(*d);
     return true;
 }
 
