@@ -54,13 +54,17 @@ projects=("$source/examples/sample/sample.prj")
 [ -f "$source/../shared/fixtures/hecras/G109/G109_00_00.prj" ] && projects+=("$source/../shared/fixtures/hecras/G109/G109_00_00.prj")
 for project in "${projects[@]}"; do
   name=$(basename "$project" .prj)
-  HOME="$work/home" "$programs/tambril-sheets" "$project" --dxf "$work/out/$name.dxf" --save-db "$work/out/$name.mdb" \
+  HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" "$programs/tambril-sheets" "$project" --dxf "$work/out/$name.dxf" --save-db "$work/out/$name.mdb" \
     --quiet >"$work/run.log" 2>&1 || { cat "$work/run.log" >&2; fail "the installed tambril-sheets failed on $project"; }
   for ext in dxf pnl mdb; do
     [ -s "$work/out/$name.$ext" ] || fail "no $name.$ext from $project"
   done
   "$programs/tambril-plot" "$work/out/$name.dxf" --info | grep -q LINE || fail "the installed tambril-plot reads no line in $name.dxf"
 done
+# The installed batch program, like the desktop program, made the user's own copy of the shipped
+# system database in the user's data folder and worked from it.
+cmp -s "$work/root/usr/share/tambril/tambril.mdb" "$work/home/.local/share/TAMBRIL/tambril.mdb" ||
+  fail "no user's copy of the system database in ~/.local/share/TAMBRIL"
 
 if command -v lintian >/dev/null 2>&1; then
   lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian found errors"; }

@@ -8,7 +8,6 @@
 #include "shell/session.h"
 
 #include <QApplication>
-#include <QStandardPaths>
 
 int main(int argc, char **argv)
 {
@@ -22,7 +21,7 @@ int main(int argc, char **argv)
     QSettingsStore store;
     gui::WindowUi startupUi;
     std::unique_ptr<WorkingSession> session =
-        startSession(state, store, startupUi, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        startSession(state, store, startupUi, defaultUserDataFolder());
     if (!session)
         return 1;
     SystemProcesses processes;
