@@ -1,8 +1,8 @@
 # What `cmake --install` puts where, for a system (/usr, /usr/local) or a folder of one's own:
 #   bin/                             tambril (when built), tambril-sheets, tambril-plot, prninst
 #   share/tambril/                   the shipped system database tambril.mdb and the manual tambril.pdf
-#   share/applications/              the desktop entry (HEC-RAS projects and DXF drawings open with it)
-#   share/mime/packages/             the HEC-RAS project file type
+#   share/applications/              the desktop entry (HEC-RAS projects and results, DXF and DWG drawings open with it)
+#   share/mime/packages/             the file types of HEC-RAS projects and plan results
 #   share/icons/hicolor/scalable/apps/   the icon
 #   share/man/man1/                  the manual pages
 #   share/doc/tambril/               copyright and changelog
@@ -19,7 +19,16 @@ install(FILES ${CMAKE_BINARY_DIR}/bin/tambril.mdb ${CMAKE_BINARY_DIR}/bin/tambri
         DESTINATION ${CMAKE_INSTALL_DATADIR}/tambril)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/tambril.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/tambril.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/tambril-hecras.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+# The file types: HEC-RAS projects, and plan results files by their names NAME.p01.hdf to .p99.hdf.
+set(TAMBRIL_PLAN_RESULTS_GLOBS "")
+foreach(plan RANGE 1 99)
+  if(plan LESS 10)
+    set(plan "0${plan}")
+  endif()
+  string(APPEND TAMBRIL_PLAN_RESULTS_GLOBS "    <glob pattern=\"*.p${plan}.hdf\"/>\n")
+endforeach()
+configure_file(${CMAKE_SOURCE_DIR}/packaging/tambril-hecras.xml.in ${CMAKE_BINARY_DIR}/packaging/tambril-hecras.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/tambril-hecras.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 
 # Manual pages and the changelog are installed compressed, as Debian has them.
 find_program(TAMBRIL_GZIP gzip REQUIRED)
