@@ -6,6 +6,7 @@
 #   share/icons/hicolor/scalable/apps/   the icon
 #   share/man/man1/                  the manual pages
 #   share/doc/tambril/               copyright and changelog
+#   share/lintian/overrides/         why the manual lives in share/tambril
 # An installed program finds its system database in ../share/tambril beside its bin folder.
 # The Debian package (scripts/package) is made from the same rules by CPack.
 include(GNUInstallDirs)
@@ -52,6 +53,8 @@ endif()
 install(FILES ${TAMBRIL_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME tambril)
 
 # The Debian package: tambril_<version>_amd64.deb. The libraries it needs are found by
 # dpkg-shlibdeps from the programs themselves; what it reads at run time but does not link (the

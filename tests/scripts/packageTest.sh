@@ -39,6 +39,12 @@ for file in ./usr/bin/tambril-sheets ./usr/bin/tambril-plot ./usr/bin/prninst ./
             ./usr/share/doc/tambril/copyright ./usr/share/doc/tambril/changelog.gz; do
   grep -q " $file\$" <<<"$contents" || fail "the package lacks $file"
 done
+# The desktop program, when it was built, with its manual page: the desktop entry starts it.
+if [ -x "$build/bin/tambril" ]; then
+  for file in ./usr/bin/tambril ./usr/share/man/man1/tambril.1.gz; do
+    grep -q " $file\$" <<<"$contents" || fail "the package lacks $file"
+  done
+fi
 
 dpkg -x "$deb" "$work/root"
 programs="$work/root/usr/bin"
