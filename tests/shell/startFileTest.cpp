@@ -13,23 +13,25 @@ TEST(StartFile, TheKindOfTheFileDecidesWhatOpensIt)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QDir dir(folder.path());
-    const auto make = [&](const char *name, const QByteArray &bytes) {
-        QFile f(dir.filePath(QString::fromUtf8(name)));
-        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    const std::pair<const char *, QByteArray> files[] = {
+        {"creek.prj", "Proj Title=Willow Creek\r\nCurrent Plan=p01\r\n"},
+        {"CREEK2.PRJ", "Proj Title=Upper\r\n"},
+        {"map.prj", "PROJCS[\"NAD83 / Texas Central\",GEOGCS[\"NAD83\"]]"},
+        {"empty.prj", ""},
+        {"creek.p01.hdf", "\x89HDF\r\n\x1a\n"},
+        {"creek.P12.HDF", "\x89HDF\r\n\x1a\n"},
+        {"other.hdf", "\x89HDF\r\n\x1a\n"},
+        {"run.dat", "T1 run\r\n"},
+        {"saved.mdb", "SQLite format 3"},
+        {"sheets.dxf", "0\r\nSECTION\r\n"},
+        {"drawing.DWG", "AC1015"},
+        {"notes.txt", "text"},
+        {"creek.rep", "report"},
     };
-    ASSERT_TRUE(make("creek.prj", "Proj Title=Willow Creek\r\nCurrent Plan=p01\r\n"));
-    ASSERT_TRUE(make("CREEK2.PRJ", "Proj Title=Upper\r\n"));
-    ASSERT_TRUE(make("map.prj", "PROJCS[\"NAD83 / Texas Central\",GEOGCS[\"NAD83\"]]"));
-    ASSERT_TRUE(make("empty.prj", ""));
-    ASSERT_TRUE(make("creek.p01.hdf", "\x89HDF\r\n\x1a\n"));
-    ASSERT_TRUE(make("creek.P12.HDF", "\x89HDF\r\n\x1a\n"));
-    ASSERT_TRUE(make("other.hdf", "\x89HDF\r\n\x1a\n"));
-    ASSERT_TRUE(make("run.dat", "T1 run\r\n"));
-    ASSERT_TRUE(make("saved.mdb", "SQLite format 3"));
-    ASSERT_TRUE(make("sheets.dxf", "0\r\nSECTION\r\n"));
-    ASSERT_TRUE(make("drawing.DWG", "AC1015"));
-    ASSERT_TRUE(make("notes.txt", "text"));
-    ASSERT_TRUE(make("creek.rep", "report"));
+    for (const auto &[name, bytes] : files) {
+        QFile f(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size()) << name;
+    }
     ASSERT_TRUE(dir.mkpath(QStringLiteral("a folder.prj")));
 
     struct Case {
