@@ -398,6 +398,9 @@ void Reader::readStructures(PlanResults &r)
         ResultsStructure s;
         s.type = text(i, "Type");
         s.kind = structureKind(s.type);
+        // A bridge node with culvert groups is a culvert crossing, whatever word the file uses.
+        if (s.kind == ResultsStructure::Kind::Bridge && value(i, "Culvert Groups") > 0)
+            s.kind = ResultsStructure::Kind::Culvert;
         s.river = streamName(text(i, "River"));
         s.reach = streamName(text(i, "Reach"));
         s.stationText = text(i, "RS");

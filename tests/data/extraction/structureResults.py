@@ -74,10 +74,10 @@ def table_info(f, **counts):
     f[S + "/Table Info"][...] = t
 
 
-def culvert(name, groups, barrels, listed=None):
+def culvert(name, groups, barrels, listed=None, kind=b"Culvert"):
     """The bridge made a culvert: its road stays, its underside goes (a culvert has none)."""
     with copy(name) as f:
-        set_field(f, S + "/Attributes", "Type", b"Culvert")
+        set_field(f, S + "/Attributes", "Type", kind)
         set_field(f, S + "/Attributes", "Culvert Groups", len(groups) if listed is None else listed)
         table_info(f, US_BR_Lid_Profile=(2, 0), DS_BR_Lid_Profile=(10, 0))
         if groups is not None:
@@ -114,6 +114,9 @@ CREST = [(0, 214.0), (450, 214.0), (450, 212.0), (647, 212.0), (647, 214.0), (20
 # One circular barrel.
 culvert("culvert-one.p01.hdf", [group(b"Culvert #1", 1, 6.0, 6.0, 45.0, 1, 202.7, 202.5)],
         [barrel(0, b"Barrel #1", 548.0, 549.0)])
+# The same, its node called a bridge that has culvert groups.
+culvert("culvert-as-bridge.p01.hdf", [group(b"Culvert #1", 1, 6.0, 6.0, 45.0, 1, 202.7, 202.5)],
+        [barrel(0, b"Barrel #1", 548.0, 549.0)], kind=b"Bridge")
 # One group of three box barrels: the face's centreline is the barrel nearest its bank centre.
 culvert("culvert-barrels.p01.hdf", [group(b"Culvert #1", 2, 5.0, 8.0, 45.0, 3, 202.9, 202.6)],
         [barrel(0, b"Barrel #1", 530.0, 531.0), barrel(0, b"Barrel #2", 540.0, 541.0),
