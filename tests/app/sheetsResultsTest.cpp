@@ -33,6 +33,19 @@ print("entities", len(doc.modelspace()))
 print("layers", " ".join(sorted({e.dxf.layer for e in doc.modelspace()})))
 )py";
 
+// What ezdxf reads of a DXF: the three lines of kEzdxf; empty when ezdxf is not installed.
+QStringList readBack(const QString &dxf)
+{
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kEzdxf), dxf});
+    EXPECT_TRUE(py.waitForFinished(180000));
+    const QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    if (lines.value(0) == QLatin1String("no-ezdxf"))
+        return {};
+    EXPECT_EQ(lines.size(), 3) << py.readAllStandardError().toStdString();
+    return lines;
+}
+
 } // namespace
 
 TEST(SheetsResults, EachResultsFileGivesSheetsAndAProjectDatabase)
@@ -65,13 +78,10 @@ TEST(SheetsResults, EachResultsFileGivesSheetsAndAProjectDatabase)
         EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM [Working]").toInt(), c.workingRows);
         EXPECT_GT(d.scalar("SELECT COUNT(*) FROM [Panel]").toInt(), 0);
 
-        QProcess py;
-        py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kEzdxf), dxf});
-        ASSERT_TRUE(py.waitForFinished(180000));
-        const QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        if (lines.value(0) == QLatin1String("no-ezdxf"))
+        const QStringList lines = readBack(dxf);
+        if (lines.isEmpty())
             GTEST_SKIP() << "ezdxf is not installed for /usr/bin/python3; the DXF was not read back";
-        ASSERT_EQ(lines.size(), 3) << py.readAllStandardError().toStdString();
+        ASSERT_EQ(lines.size(), 3);
         EXPECT_EQ(lines[0], QStringLiteral("errors 0"));
         EXPECT_GT(lines[1].section(' ', 1).toInt(), 0) << lines[1].toStdString();
         EXPECT_TRUE(lines[2].split(' ').contains(QLatin1String("BRIDGE"))) << "no bridge drawn: " << lines[2].toStdString();
@@ -92,13 +102,10 @@ TEST(SheetsResults, CulvertsAndInlineStructuresAreDrawn)
         const ProgramOutcome o = sheets({dir.filePath(QLatin1String(c.file)), "--dxf", dxf, "--quiet"});
         ASSERT_EQ(o.code, 0) << o.err.toStdString();
         EXPECT_FALSE(o.err.contains(QLatin1String("error:"))) << o.err.toStdString();
-        QProcess py;
-        py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kEzdxf), dxf});
-        ASSERT_TRUE(py.waitForFinished(180000));
-        const QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        if (lines.value(0) == QLatin1String("no-ezdxf"))
+        const QStringList lines = readBack(dxf);
+        if (lines.isEmpty())
             GTEST_SKIP() << "ezdxf is not installed for /usr/bin/python3; the DXF was not read back";
-        ASSERT_EQ(lines.size(), 3) << py.readAllStandardError().toStdString();
+        ASSERT_EQ(lines.size(), 3);
         EXPECT_EQ(lines[0], QStringLiteral("errors 0"));
         EXPECT_TRUE(lines[2].split(' ').contains(QLatin1String(c.layer))) << lines[2].toStdString();
         EXPECT_FALSE(lines[2].split(' ').contains(QLatin1String("BRIDGE"))) << lines[2].toStdString();

@@ -4,7 +4,6 @@
 // with its bridge turned into each structure (tests/data/extraction/structureResults.py).
 #include "extraction/extractionDriver.h"
 #include "extraction/planResults.h"
-#include "extraction/waterElevation.h"
 #include "readerTestSupport.h"
 #include "support/openedProject.h"
 #include "support/structureResults.h"
@@ -18,19 +17,8 @@ using namespace tambril::test;
 namespace {
 
 // A fresh system database with Water Elevation built and the results file read into it.
-struct ReadResults {
-    SystemDatabaseCopy copy;
-    std::unique_ptr<db::Database> db;
-    Extraction extraction;
-    RecordingUi ui;
-
-    ReadResults(const QString &file, int profileCount)
-    {
-        db = std::make_unique<db::Database>(db::Database::open(copy.path()));
-        buildWaterElevationTable(*db, profileCount, extraction);
-        readPlanResultsFile(*db, file, profileCount, extraction, ui);
-    }
-    QStringList rows(const QString &select) { return dumpRows(*db, select); }
+struct ReadResults : ReadModel {
+    ReadResults(const QString &file, int profileCount) : ReadModel(file, profileCount, readPlanResultsFile) {}
 };
 
 const char *const kCulvertRow = "SELECT [structure],[RISE],[Span],[dist up],[deck width],[culv up dist],[culv up length],"
@@ -124,13 +112,14 @@ TEST(PlanResultsStructures, CulvertsStandAsTheReportsCulvertsDo)
     }
 }
 
-// An inline weir, with gates or without: the section above it across both faces, its crest as
-// the report's weir points, and the water surfaces of the sections on either side.
+// An inline weir, with gates or without, its sections named or found beside it by river station:
+// the section above it across both faces, its crest as the report's weir points, and the water
+// surfaces of the sections on either side.
 TEST(PlanResultsStructures, InlineWeirsStandAsTheReportsDo)
 {
     QTemporaryDir dir;
     TAMBRIL_MAKE_STRUCTURE_RESULTS(dir.path());
-    for (const char *name : {"inline.p01.hdf", "inline-gated.p01.hdf"}) {
+    for (const char *name : {"inline.p01.hdf", "inline-gated.p01.hdf", "inline-unnamed-sides.p01.hdf"}) {
         SCOPED_TRACE(name);
         const QString file = dir.filePath(QLatin1String(name));
         {

@@ -87,10 +87,14 @@ def culvert(name, groups, barrels, listed=None, kind=b"Culvert"):
         return f.filename
 
 
-def inline(name, crest, gates=False):
-    """The bridge made an inline weir: no deck, its crest along its centre line."""
+def inline(name, crest, gates=False, sides=True):
+    """The bridge made an inline weir: no deck, its crest along its centre line; without sides the
+    file does not name the sections on either side."""
     with copy(name) as f:
         set_field(f, S + "/Attributes", "Type", b"Inline")
+        if not sides:
+            set_field(f, S + "/Attributes", "US RS", b"")
+            set_field(f, S + "/Attributes", "DS RS", b"")
         set_field(f, S + "/Attributes", "Mode", b"Weir/Gates" if gates else b"Weir")
         set_field(f, S + "/Attributes", "Node Name", b"Mill Dam")
         points = f[S + "/Profile Data"][()]
@@ -129,6 +133,7 @@ culvert("culvert-groups.p01.hdf",
          barrel(0, b"Barrel #2", 560.0, 561.0)])
 inline("inline.p01.hdf", CREST)
 inline("inline-gated.p01.hdf", CREST, gates=True)
+inline("inline-unnamed-sides.p01.hdf", CREST, sides=False)
 
 # Damaged culvert and inline data.
 culvert("culvert-no-groups.p01.hdf", None, None, listed=1)
