@@ -433,8 +433,6 @@ void Reader::readStructures(PlanResults &r)
             s.crest = part(crestProfile);
             if (s.crest.empty())
                 damaged(QStringLiteral("%1 has no weir crest points (%2 in %3)").arg(where, crestProfile, kStructureTables));
-            const double gates = value(i, "Gate Groups");
-            s.gateGroups = std::isfinite(gates) && gates > 0 ? int(gates) : 0;
         }
         r.structures.push_back(std::move(s));
     }
@@ -460,11 +458,17 @@ void Reader::readCulvertGroups(PlanResults &r, const hdf::RecordTable &structure
         const double v = g.hasField(QLatin1String(field)) ? g.number(i, QLatin1String(field)) : std::nan("");
         return std::isfinite(v) ? v : otherwise;
     };
+    // Codes and counts: a value no table holds (not finite, beyond a million) reads as 0.
+    const auto code = [&](size_t i, const char *field) {
+        const double v = number(i, field);
+        return std::abs(v) < 1e6 ? int(v) : 0;
+    };
     const auto whereGroup = [&](size_t i) {
         return QStringLiteral("culvert group %1 (\"%2\", %3)").arg(i + 1).arg(g.text(i, QStringLiteral("Name")).trimmed(),
                                                                              kCulvertGroups);
     };
-    // Row i of the groups' table, as groupOf gives it: its structure's row, and the group itself.
+    // Where row i of the groups' table went: its structure's row and its place among that
+    // structure's groups; SIZE_MAX for a group of a structure that is not drawn.
     std::vector<std::pair<size_t, size_t>> groupAt(g.size(), {SIZE_MAX, SIZE_MAX});
     for (size_t i = 0; i < g.size(); ++i) {
         const double id = g.number(i, structureId);
@@ -478,9 +482,8 @@ void Reader::readCulvertGroups(PlanResults &r, const hdf::RecordTable &structure
         if (s.kind != ResultsStructure::Kind::Culvert)
             continue;
         ResultsCulvertGroup c;
-        c.name = stripApostrophes(g.text(i, QStringLiteral("Name"))).trimmed();
         c.rise = single(number(i, "Rise"));
-        const int shape = int(number(i, "Shape"));
+        const int shape = code(i, "Shape");
         c.shape = culvertShapeName(shape, g.hasField(QStringLiteral("Shape Name")) ? g.text(i, QStringLiteral("Shape Name")) : QString());
         // HEC-RAS gives a circular barrel its rise as span too; its reports leave the span blank.
         c.span = shape == 1 ? 0.0f : single(number(i, "Span"));
@@ -488,10 +491,7 @@ void Reader::readCulvertGroups(PlanResults &r, const hdf::RecordTable &structure
         c.upstreamDistance = single(number(i, "US Distance", double(s.upstreamDistance)));
         c.invertUp = single(number(i, "US Invert"));
         c.invertDn = single(number(i, "DS Invert"));
-        c.manningTop = single(number(i, "Mann Top"));
-        c.entranceLoss = single(number(i, "Entrance Loss"));
-        c.exitLoss = single(number(i, "Exit Loss"));
-        c.chart = int(number(i, "Chart"));
+        c.chart = code(i, "Chart");
         const double barrels = number(i, "Barrels", -1);
         if (barrels < 1 || barrels > 1000 || barrels != std::floor(barrels))
             damaged(QStringLiteral("%1 has %2 barrels").arg(whereGroup(i)).arg(barrels));

@@ -63,13 +63,11 @@ struct ResultsSection {
 // A culvert group of a culvert node: identical barrels side by side, each with its own centreline
 // stations across the upstream and downstream faces.
 struct ResultsCulvertGroup {
-    QString name;
     QString shape; // as HEC-RAS's reports name it: "Circular", "Box", "Pipe Arch" ...
     float rise = 0, span = 0; // span 0 for a circular barrel, whose size is its rise
     float length = 0;
     float upstreamDistance = 0; // from the section above to the culvert's upstream end
     float invertUp = 0, invertDn = 0;
-    float manningTop = 0, entranceLoss = 0, exitLoss = 0;
     int chart = 0; // FHWA chart number
     int barrels = 0;
     struct Barrel {
@@ -97,9 +95,8 @@ struct ResultsStructure {
     std::vector<StationValue> weirUp, lidUp, weirDn, lidDn;
     // A culvert node's culvert groups, in the file's order.
     std::vector<ResultsCulvertGroup> culverts;
-    // An inline structure's weir crest across the stream, and how many gate groups it has.
+    // An inline structure's weir crest across the stream (its gates are not drawn).
     std::vector<StationValue> crest;
-    int gateGroups = 0;
 };
 
 struct PlanResults {
