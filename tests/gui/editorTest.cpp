@@ -17,6 +17,7 @@
 #include "gui/editor/FrmVectorDraw.h"
 #include "gui/editor/ModifyText.h"
 #include "gui/editor/SelectStyle.h"
+#include "editorPerson.h"
 #include "guiSupport.h"
 #include "support/testSupport.h"
 
@@ -36,6 +37,7 @@
 using namespace tambril;
 using namespace tambril::drawing;
 using tambril::gui::FrmVectorDraw;
+using Person = tambril::test::EditorPerson;
 
 namespace {
 
@@ -73,89 +75,6 @@ std::map<QByteArray, int> counts(const Document &doc)
         out[key.first] += n;
     return out;
 }
-
-// What the person does each time the canvas waits for a point: answers run in order.
-class Person : public QObject {
-public:
-    explicit Person(FrmVectorDraw &editor)
-        : editor_(editor)
-    {
-        connect(&editor.canvas(), &gui::DrawingCanvas::commandStarted, this, [this] {
-            QTimer::singleShot(0, this, [this] { next(); });
-        });
-    }
-    // A pick at a drawing point (with the object snaps, as a click there gives).
-    Person &pick(QPointF p)
-    {
-        steps_.push_back([this, p] { editor_.canvas().answerPoint(p); });
-        return *this;
-    }
-    // Typed into the command box, then Enter.
-    Person &type(const QString &text)
-    {
-        steps_.push_back([this, text] {
-            editor_.commandBox().setText(text);
-            Q_EMIT editor_.commandBox().returnPressed();
-        });
-        return *this;
-    }
-    Person &enter() { return type(QString()); }
-    Person &esc()
-    {
-        steps_.push_back([this] {
-            QKeyEvent e(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QCoreApplication::sendEvent(&editor_.canvas(), &e);
-        });
-        return *this;
-    }
-    // The cursor moved over a drawing point (for a distance along the rubber line).
-    Person &hover(QPointF p)
-    {
-        steps_.push_back([this, p] {
-            const QPointF w = editor_.canvas().toWidget(p);
-            QMouseEvent e(QEvent::MouseMove, w, editor_.canvas().mapToGlobal(w), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(&editor_.canvas(), &e);
-            next();
-        });
-        return *this;
-    }
-    // A prompt seen while waiting.
-    Person &expectPrompt(const QString &text)
-    {
-        steps_.push_back([this, text] {
-            EXPECT_EQ(editor_.messageLabel().text(), text);
-            next();
-        });
-        return *this;
-    }
-    // Anything else while the editor waits (a screenshot); the next step follows.
-    Person &act(std::function<void()> f)
-    {
-        steps_.push_back([this, f] {
-            f();
-            next();
-        });
-        return *this;
-    }
-    bool done() const { return steps_.empty(); }
-
-private:
-    void next()
-    {
-        if (!editor_.canvas().isWaiting())
-            return;
-        if (steps_.empty()) {
-            ADD_FAILURE() << "the editor waits for more than the test gives: " << editor_.messageLabel().text().toStdString();
-            editor_.canvas().cancelInput();
-            return;
-        }
-        auto step = std::move(steps_.front());
-        steps_.pop_front();
-        step();
-    }
-    FrmVectorDraw &editor_;
-    std::deque<std::function<void()>> steps_;
-};
 
 struct Editor {
     RecordingUi ui;

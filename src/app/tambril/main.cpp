@@ -2,7 +2,7 @@
 // program works on a private copy of the database, a splash window hands over to the main window.
 #include "gui/main/FrmMain.h"
 #include "gui/main/frmSplash.h"
-#include "gui/main/windowUi.h"
+#include "gui/shell/windowUi.h"
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
 #include "shell/session.h"

@@ -724,7 +724,8 @@ void FrmVectorDraw::backwaterCommand()
     }
 }
 
-bool FrmVectorDraw::pickBackwater(QPointF &first, QPointF &second)
+bool FrmVectorDraw::pickTwoPoints(const QString &firstPrompt, const QString &secondPrompt, bool box, QPointF &first,
+                                  QPointF &second)
 {
     const bool wasRunning = running_;
     running_ = true;
@@ -732,15 +733,29 @@ bool FrmVectorDraw::pickBackwater(QPointF &first, QPointF &second)
         running_ = wasRunning;
         message_->setText(kNoCommand);
     });
-    const std::optional<QPointF> p1 = pick(QStringLiteral("First Point:"));
+    const std::optional<QPointF> p1 = pick(firstPrompt);
     if (!p1)
         return false;
-    const std::optional<QPointF> p2 = pick(QStringLiteral("Second Point:"), *p1);
+    const std::optional<QPointF> p2 = box ? pickCorner(secondPrompt, *p1) : pick(secondPrompt, *p1);
     if (!p2)
         return false;
     first = *p1;
     second = *p2;
     return true;
+}
+
+bool FrmVectorDraw::pickBackwater(QPointF &first, QPointF &second)
+{
+    return pickTwoPoints(QStringLiteral("First Point:"), QStringLiteral("Second Point:"), false, first, second);
+}
+
+bool FrmVectorDraw::pickPrintWindow(QPointF &first, QPointF &second)
+{
+    if (currentDrawing_.isEmpty())
+        return false;
+    raise();
+    activateWindow();
+    return pickTwoPoints(QStringLiteral("First Corner:"), QStringLiteral("Second Corner:"), true, first, second);
 }
 
 } // namespace tambril::gui
