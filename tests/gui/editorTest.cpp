@@ -29,9 +29,11 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <deque>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace tambril;
@@ -124,14 +126,51 @@ struct Editor {
     }
 };
 
-// Runs f when the next modal dialog shows.
+// A drawing of the project's own: one block insert with three attributes (a station label).
+QString attributedBlockDrawing(const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/attributes.dxf");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    QByteArray dxf = "0\nSECTION\n2\nBLOCKS\n"
+                     "0\nBLOCK\n8\n0\n2\nSTATION\n70\n2\n10\n0\n20\n0\n30\n0\n3\nSTATION\n"
+                     "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n400\n21\n0\n";
+    const char *tags[3][3] = {{"STA", "Station", "12+50.00"},
+                              {"ELEV", "Elevation", "563.20"},
+                              {"DESCRIPTION", "Description", "BRIDGE DECK, UPSTREAM FACE"}};
+    for (int i = 0; i < 3; ++i)
+        dxf += QByteArray("0\nATTDEF\n8\n0\n10\n0\n20\n") + QByteArray::number(20 + 30 * i) + "\n40\n20\n1\n\n3\n" +
+               tags[i][1] + "\n2\n" + tags[i][0] + "\n70\n0\n";
+    dxf += "0\nENDBLK\n8\n0\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+           "0\nINSERT\n8\n0\n66\n1\n2\nSTATION\n10\n500\n20\n500\n30\n0\n";
+    for (int i = 0; i < 3; ++i)
+        dxf += QByteArray("0\nATTRIB\n8\n0\n10\n500\n20\n") + QByteArray::number(520 + 30 * i) + "\n40\n20\n1\n" +
+               tags[i][2] + "\n2\n" + tags[i][0] + "\n70\n0\n";
+    dxf += "0\nSEQEND\n8\n0\n0\nENDSEC\n0\nEOF\n";
+    f.write(dxf);
+    return path;
+}
+
+// Runs f when the next modal dialog shows (after the picks before it); a dialog that does not show
+// within five seconds fails the test.
 void withDialog(std::function<void(QWidget &)> f)
 {
-    QTimer::singleShot(0, [f] {
+    auto *timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, f] {
         QWidget *dialog = QApplication::activeModalWidget();
-        ASSERT_TRUE(dialog);
+        if (!dialog && ++*tries < 500)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (!dialog) {
+            ADD_FAILURE() << "no dialog showed";
+            return;
+        }
         f(*dialog);
     });
+    timer->start(10);
 }
 
 } // namespace
@@ -451,6 +490,49 @@ TEST(DrawingEditor, SheetSymbolsAndDispatch)
     EXPECT_TRUE(person.done());
 }
 
+// Attribute edit: the picked insert's tags and values in the dialog, a value changed as one undoable
+// step; a pick beside any block says so.
+TEST(DrawingEditor, EditAttributesOfAPickedBlock)
+{
+    QTemporaryDir dir;
+    Editor e;
+    ASSERT_TRUE(e.window.openExistFile(attributedBlockDrawing(dir.path())));
+    const auto values = [&e] {
+        QStringList out;
+        for (const Entity &f : e.doc().entities)
+            if (const auto *g = f.get<InsertGeom>())
+                for (const Entity &a : g->attributes)
+                    out << a.as<TextGeom>().tag + QLatin1Char('=') + a.as<TextGeom>().text;
+        return out;
+    };
+    const QStringList before = values();
+    ASSERT_EQ(before, QStringList({"STA=12+50.00", "ELEV=563.20", "DESCRIPTION=BRIDGE DECK, UPSTREAM FACE"}));
+
+    Person person(e.window);
+    person.expectPrompt(QStringLiteral("Select a block with attributes:")).pick({700, 500});
+    withDialog([](QWidget &w) {
+        auto &d = dynamic_cast<gui::FrmAttributes &>(w);
+        EXPECT_EQ(d.table().rowCount(), 3);
+        EXPECT_EQ(d.table().item(1, 0)->text(), QStringLiteral("ELEV"));
+        EXPECT_FALSE(d.table().item(1, 0)->flags() & Qt::ItemIsEditable) << "tags are not edited";
+        d.table().item(1, 1)->setText(QStringLiteral("571.00"));
+        d.accept();
+    });
+    e.window.CallMenu(QStringLiteral("EDIT_ATTRIBUTES"));
+    EXPECT_EQ(values(), QStringList({"STA=12+50.00", "ELEV=571.00", "DESCRIPTION=BRIDGE DECK, UPSTREAM FACE"}));
+    EXPECT_TRUE(e.doc().modified());
+    e.window.CallMenu(QStringLiteral("UNDO"));
+    EXPECT_EQ(values(), before);
+    EXPECT_FALSE(e.doc().modified());
+
+    person.pick({5000, 5000});
+    e.window.CallMenu(QStringLiteral("EDIT_ATTRIBUTES"));
+    QApplication::processEvents();
+    EXPECT_EQ(e.window.messageLabel().text(), QStringLiteral("That is not a block with attributes."));
+    EXPECT_TRUE(person.done());
+    EXPECT_TRUE(e.ui.messages.empty());
+}
+
 TEST(EditorScreens, WindowToolbarsDialogsAndTrim)
 {
     QTemporaryDir dir;
@@ -529,5 +611,16 @@ TEST(EditorScreens, WindowToolbarsDialogsAndTrim)
     {
         gui::FrmInsertBlock d(doc, &e.window);
         grab(d, QStringLiteral("editor-dialog-insert-block"));
+    }
+    {
+        const DrawingReadResult blocks = readDrawingFile(attributedBlockDrawing(dir.path()));
+        ASSERT_TRUE(blocks.document) << blocks.error.toStdString();
+        const Entity *station = nullptr;
+        for (const Entity &f : blocks.document->entities)
+            if (f.type == EntityType::Insert)
+                station = &f;
+        ASSERT_TRUE(station);
+        gui::FrmAttributes d(*station, &e.window);
+        grab(d, QStringLiteral("editor-dialog-attributes"));
     }
 }

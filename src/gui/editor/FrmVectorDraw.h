@@ -149,6 +149,8 @@ private:
     // The figures to work on: those picked beforehand, else picked now (points or a box; Enter ends).
     std::vector<quint32> selectFigures(const QString &prompt = QStringLiteral("Select objects:"));
     bool enterEnded();
+    // A text for the message label that stays there once the running command has ended.
+    void sayAfterCommand(const QString &text);
 
     // ---- commands (editorCommands.cpp)
     void runCommand(const QString &key);

@@ -182,7 +182,7 @@ void FrmVectorDraw::drawArc()
         return;
     const std::optional<ArcGeom> arc = arcThrough(*a, *b, *c);
     if (!arc) {
-        message_->setText(QStringLiteral("The three points lie on one line: no arc."));
+        sayAfterCommand(QStringLiteral("The three points lie on one line: no arc."));
         return;
     }
     DrawingEdit *edit = beginEdit(QStringLiteral("Arc"));
@@ -336,7 +336,7 @@ void FrmVectorDraw::explodeCommand()
     }
     commitEdit(edit);
     if (exploded == 0)
-        message_->setText(QStringLiteral("Only inserts, polylines and dimensions can be exploded."));
+        sayAfterCommand(QStringLiteral("Only inserts, polylines and dimensions can be exploded."));
 }
 
 namespace {
@@ -405,7 +405,7 @@ void FrmVectorDraw::breakCommand()
     const double tolerance = canvas_->pickBox() / std::max(1e-12, canvas_->view().pixelsPerUnit());
     const quint32 id = figureAt(doc, *first, tolerance);
     if (!id) {
-        message_->setText(QStringLiteral("No figure there."));
+        sayAfterCommand(QStringLiteral("No figure there."));
         return;
     }
     doc.entity(id)->highlighted = true;
@@ -419,7 +419,7 @@ void FrmVectorDraw::breakCommand()
     }
     const CutResult cut = breakEntity(*doc.entity(id), *first, *second);
     if (!cut.done) {
-        message_->setText(cut.why);
+        sayAfterCommand(cut.why);
         canvas_->redraw();
         return;
     }
@@ -478,9 +478,13 @@ void FrmVectorDraw::distanceCommand()
     const std::optional<double> d = pickDistance(QStringLiteral("Second Point:"), *a);
     if (!d)
         return;
-    const QString text = QStringLiteral("Distance = %1").arg(*d, 0, 'f', 4);
+    sayAfterCommand(QStringLiteral("Distance = %1").arg(*d, 0, 'f', 4));
+}
+
+void FrmVectorDraw::sayAfterCommand(const QString &text)
+{
     canvas_->setPrompt(text);
-    // The answer stays in the label after the command ends.
+    // The label keeps the text after the command ends (which shows "No Command" first).
     QMetaObject::invokeMethod(message_, "setText", Qt::QueuedConnection, Q_ARG(QString, text));
 }
 
@@ -517,7 +521,7 @@ void FrmVectorDraw::clipboardPaste()
     else if (data && data->hasText())
         dxf = data->text().toUtf8();
     if (dxf.trimmed().isEmpty()) {
-        message_->setText(QStringLiteral("The clipboard holds no drawing."));
+        sayAfterCommand(QStringLiteral("The clipboard holds no drawing."));
         return;
     }
     const std::optional<QPointF> at = pick(QStringLiteral("Insertion Point:"));
@@ -574,7 +578,7 @@ void FrmVectorDraw::insertBlockDialog()
 {
     Document &doc = *canvas_->document();
     if (doc.blocks.empty()) {
-        message_->setText(QStringLiteral("The drawing has no blocks."));
+        sayAfterCommand(QStringLiteral("The drawing has no blocks."));
         return;
     }
     FrmInsertBlock dialog(doc, this);
@@ -600,7 +604,7 @@ void FrmVectorDraw::editAttributes()
     const Entity *e = id ? doc.entity(id) : nullptr;
     const auto *g = e ? e->get<InsertGeom>() : nullptr;
     if (!g || g->attributes.empty()) {
-        message_->setText(QStringLiteral("That is not a block with attributes."));
+        sayAfterCommand(QStringLiteral("That is not a block with attributes."));
         return;
     }
     FrmAttributes dialog(*e, this);
