@@ -271,9 +271,15 @@ TEST(DrawingEditor, DrawModifyUndoRedoSaveAndReopen)
     const quint32 shortLine = addLineStep({10000, 1000}, {10500, 1000});
     addLineStep({10900, 800}, {10900, 1200});
     n = e.live();
-    person.expectPrompt(QStringLiteral("Select object to trim:")).pick({10500, 0}).esc();
+    // A line nothing crosses is left as it is, and the next prompt says why.
+    person.expectPrompt(QStringLiteral("Select object to trim:"))
+        .pick({10500, 0})
+        .pick({10200, 1000})
+        .expectPrompt(QStringLiteral("The figure does not cross a cutting edge.  Select object to trim:"))
+        .esc();
     e.window.CallMenu(QStringLiteral("TRIM"));
     EXPECT_EQ(e.live(), ++n);
+    EXPECT_EQ(e.doc().entity(shortLine)->as<LineGeom>().a, QPointF(10000, 1000));
     EXPECT_EQ(e.doc().entity(target)->as<LineGeom>().b, QPointF(10300, 0));
     person.pick({10450, 1000}).esc();
     e.window.CallMenu(QStringLiteral("EXTEND"));

@@ -369,8 +369,10 @@ void FrmVectorDraw::cutCommand(const QString &key)
     const bool trim = key == QLatin1String("TRIM");
     const QString prompt = trim ? QStringLiteral("Select object to trim:") : QStringLiteral("Select object to extend:");
     clearSelection();
+    QString why; // why the last pick cut nothing, said before the next prompt
     for (;;) {
-        const std::optional<QPointF> p = pick(prompt);
+        const std::optional<QPointF> p = pick(why.isEmpty() ? prompt : why + QStringLiteral("  ") + prompt);
+        why.clear();
         if (!p)
             return;
         const double tolerance = canvas_->pickBox() / std::max(1e-12, canvas_->view().pixelsPerUnit());
@@ -387,7 +389,7 @@ void FrmVectorDraw::cutCommand(const QString &key)
         const std::vector<quint32> edges = edgesNear(doc, around, id);
         const CutResult cut = trim ? trimEntity(doc, target, *p, edges) : extendEntity(doc, target, *p, edges);
         if (!cut.done) {
-            message_->setText(cut.why);
+            why = cut.why;
             continue;
         }
         DrawingEdit *edit = beginEdit(trim ? QStringLiteral("Trim") : QStringLiteral("Extend"));
