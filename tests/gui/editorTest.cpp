@@ -562,6 +562,17 @@ TEST(EditorScreens, WindowToolbarsDialogsAndTrim)
         .esc();
     e.window.CallMenu(QStringLiteral("TRIM"));
 
+    // The print window picked for the print dialog: the second corner's prompt and rubber box.
+    person.pick({500, 500})
+        .hover({5000, 3000})
+        .act([&e] {
+            EXPECT_EQ(e.window.messageLabel().text(), QStringLiteral("Second Corner:"));
+            test::saveScreen(e.window, QStringLiteral("editor-print-window-pick"));
+        })
+        .esc();
+    QPointF first, second;
+    EXPECT_FALSE(e.window.pickPrintWindow(first, second)) << "cancelled";
+
     Document &doc = e.doc();
     quint32 text = 0, pline = 0, insert = 0;
     for (const Entity &f : doc.entities) {
