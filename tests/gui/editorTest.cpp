@@ -17,6 +17,7 @@
 #include "gui/editor/FrmVectorDraw.h"
 #include "gui/editor/ModifyText.h"
 #include "gui/editor/SelectStyle.h"
+#include "editorPerson.h"
 #include "guiSupport.h"
 #include "support/testSupport.h"
 
@@ -28,14 +29,17 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <deque>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace tambril;
 using namespace tambril::drawing;
 using tambril::gui::FrmVectorDraw;
+using Person = tambril::test::EditorPerson;
 
 namespace {
 
@@ -73,89 +77,6 @@ std::map<QByteArray, int> counts(const Document &doc)
         out[key.first] += n;
     return out;
 }
-
-// What the person does each time the canvas waits for a point: answers run in order.
-class Person : public QObject {
-public:
-    explicit Person(FrmVectorDraw &editor)
-        : editor_(editor)
-    {
-        connect(&editor.canvas(), &gui::DrawingCanvas::commandStarted, this, [this] {
-            QTimer::singleShot(0, this, [this] { next(); });
-        });
-    }
-    // A pick at a drawing point (with the object snaps, as a click there gives).
-    Person &pick(QPointF p)
-    {
-        steps_.push_back([this, p] { editor_.canvas().answerPoint(p); });
-        return *this;
-    }
-    // Typed into the command box, then Enter.
-    Person &type(const QString &text)
-    {
-        steps_.push_back([this, text] {
-            editor_.commandBox().setText(text);
-            Q_EMIT editor_.commandBox().returnPressed();
-        });
-        return *this;
-    }
-    Person &enter() { return type(QString()); }
-    Person &esc()
-    {
-        steps_.push_back([this] {
-            QKeyEvent e(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QCoreApplication::sendEvent(&editor_.canvas(), &e);
-        });
-        return *this;
-    }
-    // The cursor moved over a drawing point (for a distance along the rubber line).
-    Person &hover(QPointF p)
-    {
-        steps_.push_back([this, p] {
-            const QPointF w = editor_.canvas().toWidget(p);
-            QMouseEvent e(QEvent::MouseMove, w, editor_.canvas().mapToGlobal(w), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(&editor_.canvas(), &e);
-            next();
-        });
-        return *this;
-    }
-    // A prompt seen while waiting.
-    Person &expectPrompt(const QString &text)
-    {
-        steps_.push_back([this, text] {
-            EXPECT_EQ(editor_.messageLabel().text(), text);
-            next();
-        });
-        return *this;
-    }
-    // Anything else while the editor waits (a screenshot); the next step follows.
-    Person &act(std::function<void()> f)
-    {
-        steps_.push_back([this, f] {
-            f();
-            next();
-        });
-        return *this;
-    }
-    bool done() const { return steps_.empty(); }
-
-private:
-    void next()
-    {
-        if (!editor_.canvas().isWaiting())
-            return;
-        if (steps_.empty()) {
-            ADD_FAILURE() << "the editor waits for more than the test gives: " << editor_.messageLabel().text().toStdString();
-            editor_.canvas().cancelInput();
-            return;
-        }
-        auto step = std::move(steps_.front());
-        steps_.pop_front();
-        step();
-    }
-    FrmVectorDraw &editor_;
-    std::deque<std::function<void()>> steps_;
-};
 
 struct Editor {
     RecordingUi ui;
@@ -205,14 +126,51 @@ struct Editor {
     }
 };
 
-// Runs f when the next modal dialog shows.
+// A drawing of the project's own: one block insert with three attributes (a station label).
+QString attributedBlockDrawing(const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/attributes.dxf");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    QByteArray dxf = "0\nSECTION\n2\nBLOCKS\n"
+                     "0\nBLOCK\n8\n0\n2\nSTATION\n70\n2\n10\n0\n20\n0\n30\n0\n3\nSTATION\n"
+                     "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n400\n21\n0\n";
+    const char *tags[3][3] = {{"STA", "Station", "12+50.00"},
+                              {"ELEV", "Elevation", "563.20"},
+                              {"DESCRIPTION", "Description", "BRIDGE DECK, UPSTREAM FACE"}};
+    for (int i = 0; i < 3; ++i)
+        dxf += QByteArray("0\nATTDEF\n8\n0\n10\n0\n20\n") + QByteArray::number(20 + 30 * i) + "\n40\n20\n1\n\n3\n" +
+               tags[i][1] + "\n2\n" + tags[i][0] + "\n70\n0\n";
+    dxf += "0\nENDBLK\n8\n0\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+           "0\nINSERT\n8\n0\n66\n1\n2\nSTATION\n10\n500\n20\n500\n30\n0\n";
+    for (int i = 0; i < 3; ++i)
+        dxf += QByteArray("0\nATTRIB\n8\n0\n10\n500\n20\n") + QByteArray::number(520 + 30 * i) + "\n40\n20\n1\n" +
+               tags[i][2] + "\n2\n" + tags[i][0] + "\n70\n0\n";
+    dxf += "0\nSEQEND\n8\n0\n0\nENDSEC\n0\nEOF\n";
+    f.write(dxf);
+    return path;
+}
+
+// Runs f when the next modal dialog shows (after the picks before it); a dialog that does not show
+// within five seconds fails the test.
 void withDialog(std::function<void(QWidget &)> f)
 {
-    QTimer::singleShot(0, [f] {
+    auto *timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, f] {
         QWidget *dialog = QApplication::activeModalWidget();
-        ASSERT_TRUE(dialog);
+        if (!dialog && ++*tries < 500)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (!dialog) {
+            ADD_FAILURE() << "no dialog showed";
+            return;
+        }
         f(*dialog);
     });
+    timer->start(10);
 }
 
 } // namespace
@@ -313,9 +271,15 @@ TEST(DrawingEditor, DrawModifyUndoRedoSaveAndReopen)
     const quint32 shortLine = addLineStep({10000, 1000}, {10500, 1000});
     addLineStep({10900, 800}, {10900, 1200});
     n = e.live();
-    person.expectPrompt(QStringLiteral("Select object to trim:")).pick({10500, 0}).esc();
+    // A line nothing crosses is left as it is, and the next prompt says why.
+    person.expectPrompt(QStringLiteral("Select object to trim:"))
+        .pick({10500, 0})
+        .pick({10200, 1000})
+        .expectPrompt(QStringLiteral("The figure does not cross a cutting edge.  Select object to trim:"))
+        .esc();
     e.window.CallMenu(QStringLiteral("TRIM"));
     EXPECT_EQ(e.live(), ++n);
+    EXPECT_EQ(e.doc().entity(shortLine)->as<LineGeom>().a, QPointF(10000, 1000));
     EXPECT_EQ(e.doc().entity(target)->as<LineGeom>().b, QPointF(10300, 0));
     person.pick({10450, 1000}).esc();
     e.window.CallMenu(QStringLiteral("EXTEND"));
@@ -532,6 +496,49 @@ TEST(DrawingEditor, SheetSymbolsAndDispatch)
     EXPECT_TRUE(person.done());
 }
 
+// Attribute edit: the picked insert's tags and values in the dialog, a value changed as one undoable
+// step; a pick beside any block says so.
+TEST(DrawingEditor, EditAttributesOfAPickedBlock)
+{
+    QTemporaryDir dir;
+    Editor e;
+    ASSERT_TRUE(e.window.openExistFile(attributedBlockDrawing(dir.path())));
+    const auto values = [&e] {
+        QStringList out;
+        for (const Entity &f : e.doc().entities)
+            if (const auto *g = f.get<InsertGeom>())
+                for (const Entity &a : g->attributes)
+                    out << a.as<TextGeom>().tag + QLatin1Char('=') + a.as<TextGeom>().text;
+        return out;
+    };
+    const QStringList before = values();
+    ASSERT_EQ(before, QStringList({"STA=12+50.00", "ELEV=563.20", "DESCRIPTION=BRIDGE DECK, UPSTREAM FACE"}));
+
+    Person person(e.window);
+    person.expectPrompt(QStringLiteral("Select a block with attributes:")).pick({700, 500});
+    withDialog([](QWidget &w) {
+        auto &d = dynamic_cast<gui::FrmAttributes &>(w);
+        EXPECT_EQ(d.table().rowCount(), 3);
+        EXPECT_EQ(d.table().item(1, 0)->text(), QStringLiteral("ELEV"));
+        EXPECT_FALSE(d.table().item(1, 0)->flags() & Qt::ItemIsEditable) << "tags are not edited";
+        d.table().item(1, 1)->setText(QStringLiteral("571.00"));
+        d.accept();
+    });
+    e.window.CallMenu(QStringLiteral("EDIT_ATTRIBUTES"));
+    EXPECT_EQ(values(), QStringList({"STA=12+50.00", "ELEV=571.00", "DESCRIPTION=BRIDGE DECK, UPSTREAM FACE"}));
+    EXPECT_TRUE(e.doc().modified());
+    e.window.CallMenu(QStringLiteral("UNDO"));
+    EXPECT_EQ(values(), before);
+    EXPECT_FALSE(e.doc().modified());
+
+    person.pick({5000, 5000});
+    e.window.CallMenu(QStringLiteral("EDIT_ATTRIBUTES"));
+    QApplication::processEvents();
+    EXPECT_EQ(e.window.messageLabel().text(), QStringLiteral("That is not a block with attributes."));
+    EXPECT_TRUE(person.done());
+    EXPECT_TRUE(e.ui.messages.empty());
+}
+
 TEST(EditorScreens, WindowToolbarsDialogsAndTrim)
 {
     QTemporaryDir dir;
@@ -554,6 +561,17 @@ TEST(EditorScreens, WindowToolbarsDialogsAndTrim)
           })
         .esc();
     e.window.CallMenu(QStringLiteral("TRIM"));
+
+    // The print window picked for the print dialog: the second corner's prompt and rubber box.
+    person.pick({500, 500})
+        .hover({5000, 3000})
+        .act([&e] {
+            EXPECT_EQ(e.window.messageLabel().text(), QStringLiteral("Second Corner:"));
+            test::saveScreen(e.window, QStringLiteral("editor-print-window-pick"));
+        })
+        .esc();
+    QPointF first, second;
+    EXPECT_FALSE(e.window.pickPrintWindow(first, second)) << "cancelled";
 
     Document &doc = e.doc();
     quint32 text = 0, pline = 0, insert = 0;
@@ -610,5 +628,16 @@ TEST(EditorScreens, WindowToolbarsDialogsAndTrim)
     {
         gui::FrmInsertBlock d(doc, &e.window);
         grab(d, QStringLiteral("editor-dialog-insert-block"));
+    }
+    {
+        const DrawingReadResult blocks = readDrawingFile(attributedBlockDrawing(dir.path()));
+        ASSERT_TRUE(blocks.document) << blocks.error.toStdString();
+        const Entity *station = nullptr;
+        for (const Entity &f : blocks.document->entities)
+            if (f.type == EntityType::Insert)
+                station = &f;
+        ASSERT_TRUE(station);
+        gui::FrmAttributes d(*station, &e.window);
+        grab(d, QStringLiteral("editor-dialog-attributes"));
     }
 }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "gui/main/FrmMain.h"
-#include "gui/main/windowUi.h"
+#include "gui/shell/windowUi.h"
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
 #include "shell/session.h"

@@ -3,6 +3,8 @@
 // input. Each step checks the database, the files and the commands a person can use.
 #include "mainWindowDesk.h"
 
+#include "editorPerson.h"
+
 #include "database/projectDatabase.h"
 #include "gui/editor/FrmVectorDraw.h"
 #include "gui/main/FrmHeader.h"
@@ -13,6 +15,7 @@
 #include "gui/main/frmSplash.h"
 #include "gui/network/FrmConnect.h"
 #include "gui/network/frmConnectList.h"
+#include "gui/printing/FrmPrintDialog.h"
 #include "gui/profile/FrmPanelInfo.h"
 #include "gui/profile/profileViewWidget.h"
 #include "network/connection.h"
@@ -21,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -33,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 #include <set>
 
@@ -675,4 +680,96 @@ TEST(MainWindowDialogs, SplashHandsOverOnce)
         splash.finish();
         EXPECT_EQ(handedOver, 1);
     }
+}
+
+// DXF Editor: the editor opens over this window's boxes; a sheet opened in it through its own Open;
+// its Print reaches the print dialog on the editor's view; "Pick <" takes two corners on the
+// editor's canvas and brings the dialog back with that window and Black kept; a cancelled pick
+// ends printing without the dialog.
+TEST(MainWindowRoads, DxfEditorOpensASheetPrintsAndPicksTheWindow)
+{
+    MainWindowDesk desk;
+    ASSERT_TRUE(desk.window);
+    const QString sheet = desk.workFile(QStringLiteral("sheets.dxf"));
+    const ProgramOutcome made = runProgram(binaryPath(QStringLiteral("tambril-sheets")),
+                                           {QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.prj"),
+                                            QStringLiteral("--dxf"), sheet, QStringLiteral("--quiet")});
+    ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    desk.state.sheets.lastDxfFile.clear();
+
+    QPointer<gui::FrmVectorDraw> editor;
+    QObject::connect(desk.window.get(), &gui::FrmMain::dxfEditorOpened, desk.window.get(),
+                     [&editor](gui::FrmVectorDraw *e) { editor = e; });
+    desk.window->action(C::DxfEditor)->trigger();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->isVisible());
+    QApplication::processEvents();
+    // The font check may speak once a run, through this window's prompter like every box.
+    for (const QString &said : desk.prompter.take())
+        EXPECT_TRUE(said.startsWith(QLatin1String("The UNIVERSE CONDENSE MEDIUM font"))) << said.toStdString();
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("DXF/DWG Editor Program"));
+    EXPECT_TRUE(editor->currentDrawing().isEmpty());
+
+    desk.prompter.fileNames.push_back(sheet);
+    editor->menuAction(QStringLiteral("&Open"))->trigger();
+    ASSERT_EQ(editor->currentDrawing(), QFileInfo(sheet).absoluteFilePath()) << desk.prompter.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(desk.prompter.fileDialogs.value(0), QStringLiteral("Open | DXF Files (*.DXF *.dxf);;AutoCad Files (*.DWG *.dwg)"));
+    EXPECT_EQ(editor->drawingScale(), 6000);
+
+    gui::DrawingCanvas &canvas = editor->canvas();
+    const QRectF view = QRectF(canvas.toDrawing(QPointF(0, 0)), canvas.toDrawing(QPointF(canvas.width(), canvas.height()))).normalized();
+    EditorPerson person(*editor);
+    person.expectPrompt(QStringLiteral("First Corner:"))
+        .pick({9000, 2000})
+        .expectPrompt(QStringLiteral("Second Corner:"))
+        .pick({1000, 500})
+        .expectPrompt(QStringLiteral("First Corner:"))
+        .esc();
+    struct Shown {
+        QRectF window;
+        bool black, windowOption;
+        QString drawing;
+    };
+    std::vector<Shown> shown;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<gui::FrmPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->property("answered").toBool())
+            return;
+        dialog->setProperty("answered", true);
+        shown.push_back({dialog->applied().printWindow.rect(), dialog->black->isChecked(), dialog->windowOption->isChecked(),
+                         dialog->drawing->text()});
+        dialog->black->setChecked(true);
+        QPushButton *pick = nullptr;
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("Pick <"))
+                pick = b;
+        if (pick)
+            QTest::mouseClick(pick, Qt::LeftButton);
+        else
+            dialog->exitClicked();
+    });
+    timer.start(20);
+    editor->menuAction(QStringLiteral("Print"))->trigger();
+    timer.stop();
+    EXPECT_TRUE(person.done());
+
+    ASSERT_EQ(shown.size(), 2u) << "the print dialog, again after the pick, not after the cancelled one";
+    EXPECT_NEAR(shown[0].window.left(), view.left(), 1e-6 * view.width());
+    EXPECT_NEAR(shown[0].window.right(), view.right(), 1e-6 * view.width());
+    EXPECT_NEAR(shown[0].window.top(), view.top(), 1e-6 * view.height());
+    EXPECT_NEAR(shown[0].window.bottom(), view.bottom(), 1e-6 * view.height());
+    EXPECT_EQ(shown[0].drawing, QStringLiteral("6000"));
+    EXPECT_FALSE(shown[0].black);
+    EXPECT_EQ(shown[1].window, QRectF(1000, 500, 8000, 1500));
+    EXPECT_TRUE(shown[1].black) << "kept over the pick";
+    EXPECT_TRUE(shown[1].windowOption);
+    EXPECT_EQ(editor->messageLabel().text(), QStringLiteral("No Command"));
+    EXPECT_FALSE(editor->commandRunning());
+    EXPECT_FALSE(editor->document()->modified()) << "picking a window changes nothing of the drawing";
+
+    editor->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(editor) << "the editor is gone once closed";
+    EXPECT_TRUE(desk.prompter.take().isEmpty());
 }

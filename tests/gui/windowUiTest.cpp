@@ -1,6 +1,6 @@
 // The desktop program's message boxes: the system's text, its icon, the cause as the detail text,
 // and the answer of the button pressed.
-#include "gui/main/windowUi.h"
+#include "gui/shell/windowUi.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,7 +3,7 @@
 // window, which opens the file given.
 #include "gui/main/FrmMain.h"
 #include "gui/main/frmSplash.h"
-#include "gui/main/windowUi.h"
+#include "gui/shell/windowUi.h"
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
 #include "shell/session.h"

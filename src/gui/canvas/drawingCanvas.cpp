@@ -396,8 +396,9 @@ void DrawingCanvas::drawOverlay(QPainter &p)
         p.drawLine(toWidget(*input_.base), cursor);
     }
     if (input_.base && input_.kind == InputKind::Corner) {
+        // A light fill keeps the box in sight over a dense sheet (grids, hatches).
         p.setPen(QPen(ink, 0, Qt::DashLine));
-        p.setBrush(Qt::NoBrush);
+        p.setBrush(QColor(0, 80, 255, 30));
         p.drawRect(QRectF(toWidget(*input_.base), cursor).normalized());
     }
     if (boxing_ && pressAt_) {

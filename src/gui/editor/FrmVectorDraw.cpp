@@ -12,7 +12,6 @@
 #include "gui/editor/FrmTextInput.h"
 #include "gui/editor/SelectStyle.h"
 #include "gui/editor/editorIcons.h"
-#include "gui/editor/messageBoxUi.h"
 #include "platform/settingsStore.h"
 #include "shell/settings.h"
 
@@ -20,11 +19,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,19 +124,16 @@ FrmVectorDraw::FrmVectorDraw(AppState *state, SettingsStore *store, QWidget *par
     : QMainWindow(parent)
     , state_(state)
     , store_(store)
-    , ownUi_(std::make_unique<MessageBoxUi>(this))
-    , ui_(ownUi_.get())
+    , windowUi_(this)
+    , ui_(&windowUi_)
 {
     setObjectName(QStringLiteral("FrmVectorDraw"));
     setWindowTitle(kCaption);
     chooseFile_ = [this](const QString &caption, const QString &filter, bool saving) {
-        return saving ? QFileDialog::getSaveFileName(this, caption, QString(), filter)
-                      : QFileDialog::getOpenFileName(this, caption, QString(), filter);
+        return saving ? windowUi_.saveFileName(caption, filter) : windowUi_.openFileName(caption, filter);
     };
-    askText_ = [this](const QString &title, const QString &label, const QString &initial) -> std::optional<QString> {
-        bool ok = false;
-        const QString text = QInputDialog::getText(this, title, label, QLineEdit::Normal, initial, &ok);
-        return ok ? std::optional<QString>(text) : std::nullopt;
+    askText_ = [this](const QString &title, const QString &label, const QString &initial) {
+        return windowUi_.inputText(title, label, initial);
     };
 
     auto *central = new QWidget(this);
@@ -220,7 +214,7 @@ FrmVectorDraw *FrmVectorDraw::showEditor(const QString &path, AppState *state, S
 
 void FrmVectorDraw::setUi(Ui *ui)
 {
-    ui_ = ui ? ui : ownUi_.get();
+    ui_ = ui ? ui : &windowUi_;
 }
 
 Ui &FrmVectorDraw::ui()

@@ -7,6 +7,7 @@
 
 #include "drawing/editHistory.h"
 #include "gui/canvas/drawingCanvas.h"
+#include "gui/shell/windowUi.h"
 #include "shell/appState.h"
 #include "shell/ui.h"
 
@@ -59,10 +60,13 @@ public:
     static FrmVectorDraw *showEditor(const QString &path, AppState *state = nullptr, SettingsStore *store = nullptr,
                                      QWidget *parent = nullptr);
 
-    // Messages and questions go through ui (message boxes unless told otherwise).
+    // Messages and questions go through ui (the window's own message boxes unless told otherwise).
     void setUi(Ui *ui);
     Ui &ui();
-    // The open and save dialogs: caption, filter in Qt's form, saving; "" when cancelled.
+    // The window's own boxes and dialogs; a prompter set on them answers in their place.
+    WindowUi &windowUi() { return windowUi_; }
+    // The open and save dialogs (the window's own unless told otherwise): caption, filter in Qt's
+    // form, saving; "" when cancelled.
     using FileChooser = std::function<QString(const QString &caption, const QString &filter, bool saving)>;
     void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
     // A line of text asked of the person; nothing when cancelled.
@@ -112,6 +116,8 @@ public:
 
     // The two points the backwater block dialog asks for, picked; false when cancelled.
     bool pickBackwater(QPointF &first, QPointF &second);
+    // The two corners of a window to print, picked as a box; false when cancelled.
+    bool pickPrintWindow(QPointF &first, QPointF &second);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -137,9 +143,14 @@ private:
     std::optional<QPointF> pick(const QString &prompt, std::optional<QPointF> base = std::nullopt);
     std::optional<double> pickDistance(const QString &prompt, QPointF base);
     std::optional<QPointF> pickCorner(const QString &prompt, QPointF first);
+    // Two points outside any command (for a dialog that waits): the second from the first along a
+    // rubber line, or as the other corner of a box.
+    bool pickTwoPoints(const QString &firstPrompt, const QString &secondPrompt, bool box, QPointF &first, QPointF &second);
     // The figures to work on: those picked beforehand, else picked now (points or a box; Enter ends).
     std::vector<quint32> selectFigures(const QString &prompt = QStringLiteral("Select objects:"));
     bool enterEnded();
+    // A text for the message label that stays there once the running command has ended.
+    void sayAfterCommand(const QString &text);
 
     // ---- commands (editorCommands.cpp)
     void runCommand(const QString &key);
@@ -173,7 +184,7 @@ private:
 
     AppState *state_ = nullptr;
     SettingsStore *store_ = nullptr;
-    std::unique_ptr<Ui> ownUi_;
+    WindowUi windowUi_;
     Ui *ui_ = nullptr;
     FileChooser chooseFile_;
     TextAsker askText_;

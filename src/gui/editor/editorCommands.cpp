@@ -182,7 +182,7 @@ void FrmVectorDraw::drawArc()
         return;
     const std::optional<ArcGeom> arc = arcThrough(*a, *b, *c);
     if (!arc) {
-        message_->setText(QStringLiteral("The three points lie on one line: no arc."));
+        sayAfterCommand(QStringLiteral("The three points lie on one line: no arc."));
         return;
     }
     DrawingEdit *edit = beginEdit(QStringLiteral("Arc"));
@@ -336,7 +336,7 @@ void FrmVectorDraw::explodeCommand()
     }
     commitEdit(edit);
     if (exploded == 0)
-        message_->setText(QStringLiteral("Only inserts, polylines and dimensions can be exploded."));
+        sayAfterCommand(QStringLiteral("Only inserts, polylines and dimensions can be exploded."));
 }
 
 namespace {
@@ -369,8 +369,10 @@ void FrmVectorDraw::cutCommand(const QString &key)
     const bool trim = key == QLatin1String("TRIM");
     const QString prompt = trim ? QStringLiteral("Select object to trim:") : QStringLiteral("Select object to extend:");
     clearSelection();
+    QString why; // why the last pick cut nothing, said before the next prompt
     for (;;) {
-        const std::optional<QPointF> p = pick(prompt);
+        const std::optional<QPointF> p = pick(why.isEmpty() ? prompt : why + QStringLiteral("  ") + prompt);
+        why.clear();
         if (!p)
             return;
         const double tolerance = canvas_->pickBox() / std::max(1e-12, canvas_->view().pixelsPerUnit());
@@ -387,7 +389,7 @@ void FrmVectorDraw::cutCommand(const QString &key)
         const std::vector<quint32> edges = edgesNear(doc, around, id);
         const CutResult cut = trim ? trimEntity(doc, target, *p, edges) : extendEntity(doc, target, *p, edges);
         if (!cut.done) {
-            message_->setText(cut.why);
+            why = cut.why;
             continue;
         }
         DrawingEdit *edit = beginEdit(trim ? QStringLiteral("Trim") : QStringLiteral("Extend"));
@@ -405,7 +407,7 @@ void FrmVectorDraw::breakCommand()
     const double tolerance = canvas_->pickBox() / std::max(1e-12, canvas_->view().pixelsPerUnit());
     const quint32 id = figureAt(doc, *first, tolerance);
     if (!id) {
-        message_->setText(QStringLiteral("No figure there."));
+        sayAfterCommand(QStringLiteral("No figure there."));
         return;
     }
     doc.entity(id)->highlighted = true;
@@ -419,7 +421,7 @@ void FrmVectorDraw::breakCommand()
     }
     const CutResult cut = breakEntity(*doc.entity(id), *first, *second);
     if (!cut.done) {
-        message_->setText(cut.why);
+        sayAfterCommand(cut.why);
         canvas_->redraw();
         return;
     }
@@ -478,9 +480,13 @@ void FrmVectorDraw::distanceCommand()
     const std::optional<double> d = pickDistance(QStringLiteral("Second Point:"), *a);
     if (!d)
         return;
-    const QString text = QStringLiteral("Distance = %1").arg(*d, 0, 'f', 4);
+    sayAfterCommand(QStringLiteral("Distance = %1").arg(*d, 0, 'f', 4));
+}
+
+void FrmVectorDraw::sayAfterCommand(const QString &text)
+{
     canvas_->setPrompt(text);
-    // The answer stays in the label after the command ends.
+    // The label keeps the text after the command ends (which shows "No Command" first).
     QMetaObject::invokeMethod(message_, "setText", Qt::QueuedConnection, Q_ARG(QString, text));
 }
 
@@ -517,7 +523,7 @@ void FrmVectorDraw::clipboardPaste()
     else if (data && data->hasText())
         dxf = data->text().toUtf8();
     if (dxf.trimmed().isEmpty()) {
-        message_->setText(QStringLiteral("The clipboard holds no drawing."));
+        sayAfterCommand(QStringLiteral("The clipboard holds no drawing."));
         return;
     }
     const std::optional<QPointF> at = pick(QStringLiteral("Insertion Point:"));
@@ -574,7 +580,7 @@ void FrmVectorDraw::insertBlockDialog()
 {
     Document &doc = *canvas_->document();
     if (doc.blocks.empty()) {
-        message_->setText(QStringLiteral("The drawing has no blocks."));
+        sayAfterCommand(QStringLiteral("The drawing has no blocks."));
         return;
     }
     FrmInsertBlock dialog(doc, this);
@@ -600,7 +606,7 @@ void FrmVectorDraw::editAttributes()
     const Entity *e = id ? doc.entity(id) : nullptr;
     const auto *g = e ? e->get<InsertGeom>() : nullptr;
     if (!g || g->attributes.empty()) {
-        message_->setText(QStringLiteral("That is not a block with attributes."));
+        sayAfterCommand(QStringLiteral("That is not a block with attributes."));
         return;
     }
     FrmAttributes dialog(*e, this);
@@ -724,7 +730,8 @@ void FrmVectorDraw::backwaterCommand()
     }
 }
 
-bool FrmVectorDraw::pickBackwater(QPointF &first, QPointF &second)
+bool FrmVectorDraw::pickTwoPoints(const QString &firstPrompt, const QString &secondPrompt, bool box, QPointF &first,
+                                  QPointF &second)
 {
     const bool wasRunning = running_;
     running_ = true;
@@ -732,15 +739,29 @@ bool FrmVectorDraw::pickBackwater(QPointF &first, QPointF &second)
         running_ = wasRunning;
         message_->setText(kNoCommand);
     });
-    const std::optional<QPointF> p1 = pick(QStringLiteral("First Point:"));
+    const std::optional<QPointF> p1 = pick(firstPrompt);
     if (!p1)
         return false;
-    const std::optional<QPointF> p2 = pick(QStringLiteral("Second Point:"), *p1);
+    const std::optional<QPointF> p2 = box ? pickCorner(secondPrompt, *p1) : pick(secondPrompt, *p1);
     if (!p2)
         return false;
     first = *p1;
     second = *p2;
     return true;
+}
+
+bool FrmVectorDraw::pickBackwater(QPointF &first, QPointF &second)
+{
+    return pickTwoPoints(QStringLiteral("First Point:"), QStringLiteral("Second Point:"), false, first, second);
+}
+
+bool FrmVectorDraw::pickPrintWindow(QPointF &first, QPointF &second)
+{
+    if (currentDrawing_.isEmpty())
+        return false;
+    raise();
+    activateWindow();
+    return pickTwoPoints(QStringLiteral("First Corner:"), QStringLiteral("Second Corner:"), true, first, second);
 }
 
 } // namespace tambril::gui

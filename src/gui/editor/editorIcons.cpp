@@ -57,9 +57,6 @@ void snapMarker(QPainter &p, const QString &key, const QPen &accent)
         p.drawLine(QPointF(10, 10), QPointF(40, 40));
         p.drawLine(QPointF(18, 18), QPointF(30, 30));
         p.drawLine(QPointF(30, 18), QPointF(18, 30));
-    } else if (key == QLatin1String("SNAP_CLEAR")) {
-        p.drawLine(QPointF(12, 12), QPointF(36, 36));
-        p.drawLine(QPointF(36, 12), QPointF(12, 36));
     }
 }
 
@@ -193,6 +190,13 @@ QIcon editorIcon(const QString &key)
             const QLineF piece(ray.pointAt(0.45), ray.pointAt(1));
             p.drawLine(piece);
         }
+    } else if (is("SNAP_CLEAR")) {
+        // No snap: the line under a red "none" sign (the intersection snap is the crossing).
+        p.setPen(thin);
+        p.drawLine(QPointF(6, 40), QPointF(42, 10));
+        p.setPen(red);
+        p.drawEllipse(QPointF(24, 24), 15, 15);
+        p.drawLine(QPointF(13.4, 13.4), QPointF(34.6, 34.6));
     } else if (key.startsWith(QLatin1String("SNAP_"))) {
         p.setPen(thin);
         snapMarker(p, key, accent);

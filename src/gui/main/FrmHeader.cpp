@@ -1,7 +1,7 @@
 #include "gui/main/FrmHeader.h"
 
 #include "database/projectDatabase.h"
-#include "gui/main/windowUi.h"
+#include "gui/shell/windowUi.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -38,6 +38,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPrinterInfo>
 #include <QProgressBar>
 #include <QScreen>
@@ -526,7 +527,12 @@ FrmVectorDraw *FrmMain::openDxfEditor(const QString &path)
     // The editor opens the last sheet file written, when there is one; a path given is opened
     // after it (the program started on a drawing has written no sheets).
     FrmVectorDraw *editor = FrmVectorDraw::showEditor(QString(), &state_, &store_);
-    editor->setPrintHandler([this](FrmVectorDraw &e) { printFromEditor(e); });
+    // The editor's boxes answer as this window's do; its Print comes back here while this window lives.
+    editor->windowUi().setPrompter(ui_.prompter());
+    editor->setPrintHandler([self = QPointer<FrmMain>(this)](FrmVectorDraw &e) {
+        if (self)
+            self->printFromEditor(e);
+    });
     Q_EMIT dxfEditorOpened(editor);
     if (!path.isEmpty())
         editor->openExistFile(path);
@@ -546,7 +552,16 @@ void FrmMain::printFromEditor(FrmVectorDraw &editor)
     view.y0 = std::min(a.y(), b.y());
     view.x1 = std::max(a.x(), b.x());
     view.y1 = std::max(a.y(), b.y());
-    PrintContext context{*doc, printSettings_, state_.settings, store_, pdfPrinter_, editor.ui(), {}, {}, installedPrinters};
+    // "Pick <": the window's corners picked on the editor's canvas while the dialog is away.
+    const QPointer<FrmVectorDraw> picker(&editor);
+    const auto pickWindow = [picker](printing::PrintSettings &settings) {
+        QPointF first, second;
+        if (!picker || !picker->pickPrintWindow(first, second))
+            return false;
+        printing::selectDrawArea(settings, first, second);
+        return true;
+    };
+    PrintContext context{*doc, printSettings_, state_.settings, store_, pdfPrinter_, editor.ui(), pickWindow, {}, installedPrinters};
     printDraw(context, view, editor.drawingScale(), &editor);
 }
 

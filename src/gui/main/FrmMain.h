@@ -3,7 +3,7 @@
 // the state of its commands (CommandStates) and shows it.
 #pragma once
 
-#include "gui/main/windowUi.h"
+#include "gui/shell/windowUi.h"
 #include "platform/documentViewer.h"
 #include "printing/pdfPrinter.h"
 #include "printing/printSettings.h"

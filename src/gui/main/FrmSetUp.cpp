@@ -1,7 +1,7 @@
 #include "gui/main/FrmSetUp.h"
 
 #include "gui/main/FrmSelectDir.h"
-#include "gui/main/windowUi.h"
+#include "gui/shell/windowUi.h"
 #include "shell/settings.h"
 
 #include <QDialogButtonBox>

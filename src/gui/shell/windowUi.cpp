@@ -1,4 +1,4 @@
-#include "gui/main/windowUi.h"
+#include "gui/shell/windowUi.h"
 
 #include <QApplication>
 #include <QFileDialog>

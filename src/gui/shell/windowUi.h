@@ -1,7 +1,8 @@
-// The desktop program's side of the core's Ui: message boxes with the cause as their detail text,
-// the main window's caption and progress bar, the busy cursor, and the file, text and question
-// prompts of the windows. A Prompter set on it answers in place of every modal box and dialog, so
-// the windows can be driven without a person (window tests, scripted runs).
+// The desktop program's side of the core's Ui, one for each of its windows (the main window, the
+// drawing editor): message boxes over the window with the cause as their detail text, the window's
+// caption and progress bar, the busy cursor, and the file, text and question prompts. A Prompter
+// set on it answers in place of every modal box and dialog, so the windows can be driven without a
+// person (window tests, scripted runs).
 #pragma once
 
 #include "shell/ui.h"

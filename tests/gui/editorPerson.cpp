@@ -1,0 +1,88 @@
+#include "editorPerson.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace tambril::test {
+
+EditorPerson::EditorPerson(gui::FrmVectorDraw &editor)
+    : editor_(editor)
+{
+    connect(&editor.canvas(), &gui::DrawingCanvas::commandStarted, this, [this] {
+        QTimer::singleShot(0, this, [this] { next(); });
+    });
+}
+
+EditorPerson &EditorPerson::pick(QPointF p)
+{
+    steps_.push_back([this, p] { editor_.canvas().answerPoint(p); });
+    return *this;
+}
+
+EditorPerson &EditorPerson::type(const QString &text)
+{
+    steps_.push_back([this, text] {
+        editor_.commandBox().setText(text);
+        Q_EMIT editor_.commandBox().returnPressed();
+    });
+    return *this;
+}
+
+EditorPerson &EditorPerson::esc()
+{
+    steps_.push_back([this] {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&editor_.canvas(), &e);
+    });
+    return *this;
+}
+
+EditorPerson &EditorPerson::hover(QPointF p)
+{
+    steps_.push_back([this, p] {
+        const QPointF w = editor_.canvas().toWidget(p);
+        QMouseEvent e(QEvent::MouseMove, w, editor_.canvas().mapToGlobal(w), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&editor_.canvas(), &e);
+        next();
+    });
+    return *this;
+}
+
+EditorPerson &EditorPerson::expectPrompt(const QString &text)
+{
+    steps_.push_back([this, text] {
+        EXPECT_EQ(editor_.messageLabel().text(), text);
+        next();
+    });
+    return *this;
+}
+
+EditorPerson &EditorPerson::act(std::function<void()> f)
+{
+    steps_.push_back([this, f] {
+        f();
+        next();
+    });
+    return *this;
+}
+
+void EditorPerson::next()
+{
+    if (!editor_.canvas().isWaiting())
+        return;
+    if (steps_.empty()) {
+        ADD_FAILURE() << "the editor waits for more than the test gives: " << editor_.messageLabel().text().toStdString();
+        editor_.canvas().cancelInput();
+        return;
+    }
+    auto step = std::move(steps_.front());
+    steps_.pop_front();
+    step();
+}
+
+} // namespace tambril::test

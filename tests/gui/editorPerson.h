@@ -1,0 +1,37 @@
+// A person at the drawing editor: each time the canvas waits for a point, the next answer given
+// beforehand (a pick, typed text, Enter, Esc, the cursor moved, a prompt checked) runs, in order.
+#pragma once
+
+#include "gui/editor/FrmVectorDraw.h"
+
+#include <QObject>
+#include <QPointF>
+#include <deque>
+#include <functional>
+
+namespace tambril::test {
+
+class EditorPerson : public QObject {
+public:
+    explicit EditorPerson(gui::FrmVectorDraw &editor);
+    // A pick at a drawing point (with the object snaps, as a click there gives).
+    EditorPerson &pick(QPointF p);
+    // Typed into the command box, then Enter.
+    EditorPerson &type(const QString &text);
+    EditorPerson &enter() { return type(QString()); }
+    EditorPerson &esc();
+    // The cursor moved over a drawing point (for a distance along the rubber line).
+    EditorPerson &hover(QPointF p);
+    // A prompt seen while waiting.
+    EditorPerson &expectPrompt(const QString &text);
+    // Anything else while the editor waits (a screenshot); the next step follows.
+    EditorPerson &act(std::function<void()> f);
+    bool done() const { return steps_.empty(); }
+
+private:
+    void next();
+    gui::FrmVectorDraw &editor_;
+    std::deque<std::function<void()>> steps_;
+};
+
+} // namespace tambril::test
