@@ -156,6 +156,7 @@ private:
     int chosen_ = -1; // index of the culvert chosen for the node
     std::vector<std::pair<QString, QString>> riverReach_;
     std::vector<MultipleOpening> openings_;
+    std::vector<MasterRow> master_; // as written, for Water Elevation
     bool tableFound_ = false;
     bool tableClosed_ = false;
     bool downstreamOrder_ = false;
@@ -216,7 +217,7 @@ void ReportReader::read(TextLines &lines)
     }
     insertGr_.flush();
     insertMaster_.flush();
-    fillWaterElevation(db_, pc_, ex_);
+    fillWaterElevation(db_, pc_, master_, ex_);
     if (ex_.failed())
         return;
     if (!tableFound_)
@@ -695,6 +696,7 @@ void ReportReader::profileTable()
         s.bindInteger(16, m.culvertChart).bindInteger(17, m.barrels);
         s.bindInteger(18, m.profno).bindInteger(19, m.seq);
         s.addRow();
+        master_.push_back(m);
     });
     const std::string_view border = lines_->require();
     table.setHeader(border, lines_->require());
