@@ -199,6 +199,35 @@ struct Connection {
         return Statement(stmt, std::move(t));
     }
 
+    // "head VALUES (?,...)" for `rows` rows of `columns` values: the dialect reads one row, and
+    // every further row assigns the same columns.
+    Statement prepareRows(const QString &head, int columns, int rows)
+    {
+        QString row = QStringLiteral("(");
+        for (int c = 0; c < columns; ++c)
+            row += c ? QStringLiteral(",?") : QStringLiteral("?");
+        row += QLatin1Char(')');
+        Translation t = translate(head + QStringLiteral(" VALUES ") + row,
+                                  [this](const QString &table) { return fields(table); });
+        if (!t.intoTable.isEmpty() || !t.likeParams.empty())
+            throw DbError("a bulk insert takes plain values");
+        QString sql = t.sql;
+        sql.reserve(sql.size() + (rows - 1) * (row.size() + 1));
+        const std::vector<int> single = t.singleParams;
+        for (int r = 1; r < rows; ++r) {
+            sql += QLatin1Char(',');
+            sql += row;
+            for (const int i : single)
+                t.singleParams.push_back(i + r * columns);
+        }
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+            fail();
+        t.sql = sql;
+        return Statement(stmt, std::move(t));
+    }
+
     std::shared_ptr<Statement> cached(const QString &sql)
     {
         auto it = statementCache.find(sql);
@@ -517,18 +546,7 @@ BulkInsert::~BulkInsert()
 
 Statement BulkInsert::statementFor(int rows)
 {
-    QString row = QStringLiteral("(");
-    for (int c = 0; c < columns_; ++c)
-        row += c ? QStringLiteral(",?") : QStringLiteral("?");
-    row += QLatin1Char(')');
-    QString sql = head_ + QStringLiteral(" VALUES ");
-    sql.reserve(sql.size() + rows * (row.size() + 1));
-    for (int r = 0; r < rows; ++r) {
-        if (r)
-            sql += QLatin1Char(',');
-        sql += row;
-    }
-    return db_->prepare(sql);
+    return db_->prepareRows(head_, columns_, rows);
 }
 
 BulkInsert &BulkInsert::bind(int column, double value)
@@ -1140,6 +1158,13 @@ void Database::execute(const QString &sql, const Params &params)
 int Database::changes() const
 {
     return sqlite3_changes(conn().handle);
+}
+
+Statement Database::prepareRows(const QString &insertHead, int columns, int rows)
+{
+    Statement s = conn().prepareRows(insertHead, columns, rows);
+    s.owner_ = c_;
+    return s;
 }
 
 Statement Database::prepare(const QString &sql)

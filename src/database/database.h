@@ -280,6 +280,9 @@ public:
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int changes() const;
     Statement prepare(const QString &sql);
+    // An INSERT of `rows` rows at once: insertHead is "INSERT INTO [T] ([a],[b],...)" with its
+    // `columns` columns; the statement's parameters are the rows' values one row after another.
+    Statement prepareRows(const QString &insertHead, int columns, int rows);
     // A table name (with or without brackets) or a SELECT statement.
     RowSet openRowSet(const QString &source, const Params &params = {});
     // The first column of the first row, or a null value.
