@@ -395,6 +395,16 @@ Statement &Statement::bind(int index, const QString &value)
     return *this;
 }
 
+Statement &Statement::bindHeldText(int index, const QString &text, const QByteArray &utf8)
+{
+    if (kindOf(index) != 0) // a number column's text, a LIKE pattern: converted as bind() does
+        return bind(index, text);
+    forgetText(index);
+    if (sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC) != SQLITE_OK)
+        fail();
+    return *this;
+}
+
 Statement &Statement::bindInteger(int index, qint64 value)
 {
     if (isSingleParam(index))
@@ -506,7 +516,7 @@ QString Statement::text(int column) const
 
 BulkInsert::BulkInsert(Database &db, const QString &insertHead, int columns, int rowsPerStatement)
     : db_(&db), head_(insertHead), columns_(std::max(1, columns)), rowsPerStatement_(std::max(1, rowsPerStatement)),
-      current_(size_t(columns_))
+      current_(size_t(columns_)), currentText_(size_t(columns_)), currentTextIndex_(size_t(columns_), -1)
 {
     full_ = statementFor(rowsPerStatement_);
     held_.reserve(size_t(columns_) * size_t(rowsPerStatement_));
@@ -514,8 +524,9 @@ BulkInsert::BulkInsert(Database &db, const QString &insertHead, int columns, int
 
 BulkInsert::BulkInsert(BulkInsert &&other) noexcept
     : db_(other.db_), head_(std::move(other.head_)), columns_(other.columns_), rowsPerStatement_(other.rowsPerStatement_),
-      full_(std::move(other.full_)), current_(std::move(other.current_)), held_(std::move(other.held_)),
-      heldRows_(std::exchange(other.heldRows_, 0))
+      full_(std::move(other.full_)), current_(std::move(other.current_)), currentText_(std::move(other.currentText_)),
+      currentTextIndex_(std::move(other.currentTextIndex_)), texts_(std::move(other.texts_)),
+      held_(std::move(other.held_)), heldRows_(std::exchange(other.heldRows_, 0))
 {
 }
 
@@ -529,6 +540,9 @@ BulkInsert &BulkInsert::operator=(BulkInsert &&other)
         rowsPerStatement_ = other.rowsPerStatement_;
         full_ = std::move(other.full_);
         current_ = std::move(other.current_);
+        currentText_ = std::move(other.currentText_);
+        currentTextIndex_ = std::move(other.currentTextIndex_);
+        texts_ = std::move(other.texts_);
         held_ = std::move(other.held_);
         heldRows_ = std::exchange(other.heldRows_, 0);
     }
@@ -559,9 +573,15 @@ BulkInsert &BulkInsert::bind(int column, double value)
 
 BulkInsert &BulkInsert::bind(int column, const QString &value)
 {
-    Cell &c = current_.at(size_t(column - 1));
-    c.kind = Cell::Kind::Text;
-    c.text = value;
+    const size_t c = size_t(column - 1);
+    current_.at(c).kind = Cell::Kind::Text;
+    QString &text = currentText_[c];
+    // The same text again (a river name over thousands of rows) is held once.
+    if (!(text.isSharedWith(value) && text.size() == value.size() && text.constData() == value.constData()) &&
+        text != value) {
+        text = value;
+        currentTextIndex_[c] = -1;
+    }
     return *this;
 }
 
@@ -603,6 +623,19 @@ BulkInsert &BulkInsert::bindAll(const Params &values)
 
 void BulkInsert::addRow()
 {
+    for (size_t c = 0; c < current_.size(); ++c) {
+        Cell &cell = current_[c];
+        if (cell.kind != Cell::Kind::Text)
+            continue;
+        if (currentTextIndex_[c] < 0) {
+            QByteArray utf8 = currentText_[c].toUtf8();
+            if (utf8.isNull())
+                utf8 = QByteArray("", 0);
+            currentTextIndex_[c] = int(texts_.size());
+            texts_.push_back({currentText_[c], std::move(utf8)});
+        }
+        cell.text = currentTextIndex_[c];
+    }
     held_.insert(held_.end(), current_.begin(), current_.end());
     if (++heldRows_ == rowsPerStatement_)
         write(full_, heldRows_);
@@ -636,14 +669,19 @@ void BulkInsert::write(Statement &s, int rows)
         case Cell::Kind::Integer:
             s.bindInteger(index, c.integer);
             break;
-        case Cell::Kind::Text:
-            s.bind(index, c.text);
+        case Cell::Kind::Text: {
+            const HeldText &t = texts_[size_t(c.text)];
+            s.bindHeldText(index, t.text, t.utf8);
             break;
+        }
         }
     }
     held_.clear();
     heldRows_ = 0;
     s.run();
+    // The held texts are no longer read: the current row's are held again with the next row.
+    texts_.clear();
+    std::fill(currentTextIndex_.begin(), currentTextIndex_.end(), -1);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -50,6 +50,9 @@ public:
     Statement &bindInteger(int index, qint64 value);
     Statement &bindNull(int index);
     Statement &bindAll(const Params &params);
+    // Text whose UTF-8 bytes the caller keeps unchanged until the statement has run: bound as
+    // bind(index, text) would bind it.
+    Statement &bindHeldText(int index, const QString &text, const QByteArray &utf8);
 
     bool step();    // true while a row is available
     void run();     // steps to the end and resets, for statements without rows
@@ -122,11 +125,19 @@ public:
     void flush();
 
 private:
+    // A held value: texts are kept once, as the engine reads them, while a column repeats them.
     struct Cell {
         enum class Kind : unsigned char { Null, Real, Integer, Text } kind = Kind::Null;
-        double real = 0;
-        qint64 integer = 0;
+        union {
+            double real;
+            qint64 integer;
+            int text; // index into texts_
+        };
+        Cell() : integer(0) {}
+    };
+    struct HeldText {
         QString text;
+        QByteArray utf8;
     };
     Statement statementFor(int rows);
     void write(Statement &s, int rows);
@@ -137,6 +148,9 @@ private:
     int rowsPerStatement_ = 0;
     Statement full_;
     std::vector<Cell> current_;
+    std::vector<QString> currentText_; // the text of each column whose current value is one
+    std::vector<int> currentTextIndex_; // that text's place in texts_, or -1 while not held
+    std::vector<HeldText> texts_;
     std::vector<Cell> held_;
     int heldRows_ = 0;
 };
