@@ -68,7 +68,7 @@ QByteArray folded(const QString &structure)
 // without regard to ASCII case); profile 1's rows in that order give the table row each position
 // pairs with.
 void writeWaterElevation(db::Database &db, int profileCount, const std::vector<std::vector<db::Value>> &rows,
-                         const std::vector<size_t> &masterOfRow, std::vector<std::vector<Entry>> &byProfile,
+                         const std::vector<size_t> &masterOfRow, const std::vector<std::vector<Entry>> &byProfile,
                          Extraction &extraction)
 {
     std::unordered_map<size_t, size_t> rowOfMaster;
@@ -83,12 +83,23 @@ void writeWaterElevation(db::Database &db, int profileCount, const std::vector<s
             return !a.hasStructure;
         return a.structure < b.structure;
     };
-    for (std::vector<Entry> &p : byProfile)
-        std::stable_sort(p.begin(), p.end(), before);
+    // Each profile's entries in order, as places in its list: the entries themselves stay put.
+    std::vector<std::vector<unsigned>> order(byProfile.size());
+    for (size_t k = 0; k < byProfile.size(); ++k) {
+        const std::vector<Entry> &p = byProfile[k];
+        std::vector<unsigned> &o = order[k];
+        o.resize(p.size());
+        for (size_t i = 0; i < o.size(); ++i)
+            o[i] = unsigned(i);
+        // Rows of one profile mostly come in order already.
+        const auto inOrder = [&](unsigned a, unsigned b) { return before(p[a], p[b]); };
+        if (!std::is_sorted(o.begin(), o.end(), inOrder))
+            std::stable_sort(o.begin(), o.end(), inOrder);
+    }
     std::vector<size_t> sorted;
     if (byProfile.size() > 1)
-        for (const Entry &e : byProfile[1])
-            sorted.push_back(rowOfMaster.at(e.row));
+        for (const unsigned i : order[1])
+            sorted.push_back(rowOfMaster.at(byProfile[1][i].row));
 
     // Water surfaces of profiles 2..N by row; a profile without rows stays empty.
     std::vector<std::vector<db::Value>> profiles(rows.size());
@@ -102,7 +113,8 @@ void writeWaterElevation(db::Database &db, int profileCount, const std::vector<s
                 break;
             }
             for (size_t i = 0; i < sorted.size(); ++i)
-                profiles[sorted[i]].push_back(elevations.empty() ? db::Value() : elevations[i].elevation);
+                profiles[sorted[i]].push_back(elevations.empty() ? db::Value()
+                                                                : elevations[order[size_t(k)][i]].elevation);
             filled = k;
         }
     }
