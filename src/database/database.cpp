@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace tambril::db {
@@ -322,7 +323,8 @@ Statement::Statement(sqlite3_stmt *stmt, Translation translation, std::shared_pt
 
 Statement::Statement(Statement &&other) noexcept
     : owner_(std::move(other.owner_)), stmt_(std::exchange(other.stmt_, nullptr)),
-      translation_(std::move(other.translation_)), kinds_(std::move(other.kinds_)), texts_(std::move(other.texts_))
+      translation_(std::move(other.translation_)), kinds_(std::move(other.kinds_)), texts_(std::move(other.texts_)),
+      readTexts_(std::move(other.readTexts_))
 {
 }
 
@@ -335,6 +337,7 @@ Statement &Statement::operator=(Statement &&other) noexcept
         translation_ = std::move(other.translation_);
         kinds_ = std::move(other.kinds_);
         texts_ = std::move(other.texts_);
+        readTexts_ = std::move(other.readTexts_);
         owner_ = std::move(other.owner_);
     }
     return *this;
@@ -508,7 +511,19 @@ double Statement::number(int column) const
 QString Statement::text(int column) const
 {
     const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
-    return p ? QString::fromUtf8(p, sqlite3_column_bytes(stmt_, column)) : QString();
+    if (!p)
+        return QString();
+    const int n = sqlite3_column_bytes(stmt_, column);
+    if (column < 0 || column >= 64)
+        return QString::fromUtf8(p, n);
+    if (size_t(column) >= readTexts_.size())
+        readTexts_.resize(size_t(column) + 1);
+    ReadText &last = readTexts_[size_t(column)];
+    if (last.utf8.size() != n || std::memcmp(last.utf8.constData(), p, size_t(n)) != 0 || last.text.isNull()) {
+        last.utf8 = QByteArray(p, n);
+        last.text = QString::fromUtf8(p, n);
+    }
+    return last.text;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -63,7 +63,7 @@ public:
     bool isNull(int column) const;
     Value value(int column) const;
     double number(int column) const;   // 0 for null
-    QString text(int column) const;    // empty for null
+    QString text(int column) const;    // empty for null; a column's text repeated from the row before is shared
 
 private:
     friend struct Connection;
@@ -98,6 +98,13 @@ private:
         QByteArray utf8;
     };
     std::vector<BoundText> texts_;
+    // The last text read from each column, by its bytes: a river name read over thousands of rows
+    // is made once.
+    struct ReadText {
+        QByteArray utf8;
+        QString text;
+    };
+    mutable std::vector<ReadText> readTexts_;
 };
 
 // Rows added to one table many at a time. Values are bound as through a Statement (a single
