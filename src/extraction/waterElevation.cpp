@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -74,27 +75,48 @@ void writeWaterElevation(db::Database &db, int profileCount, const std::vector<s
     std::unordered_map<size_t, size_t> rowOfMaster;
     for (size_t r = 0; r < masterOfRow.size(); ++r)
         rowOfMaster.emplace(masterOfRow[r], r);
-    const auto before = [](const Entry &a, const Entry &b) {
+    // The structures as numbers in their order (null first), so that ordering compares numbers.
+    std::map<QByteArray, int> rank;
+    for (const std::vector<Entry> &p : byProfile)
+        for (const Entry &e : p)
+            if (e.hasStructure)
+                rank.emplace(e.structure, 0);
+    int next = 1;
+    for (auto &[structure, r] : rank)
+        r = next++;
+    struct Key {
+        bool hasSeq;
+        double seq;
+        int structure; // 0 for null
+    };
+    const auto before = [](const Key &a, const Key &b) {
         if (a.hasSeq != b.hasSeq)
             return !a.hasSeq;
         if (a.hasSeq && a.seq != b.seq)
             return a.seq < b.seq;
-        if (a.hasStructure != b.hasStructure)
-            return !a.hasStructure;
         return a.structure < b.structure;
     };
     // Each profile's entries in order, as places in its list: the entries themselves stay put.
     std::vector<std::vector<unsigned>> order(byProfile.size());
+    std::vector<Key> keys;
     for (size_t k = 0; k < byProfile.size(); ++k) {
         const std::vector<Entry> &p = byProfile[k];
+        keys.clear();
+        const QByteArray *last = nullptr;
+        int lastRank = 0;
+        for (const Entry &e : p) {
+            if (e.hasStructure && !(last && last->constData() == e.structure.constData() && *last == e.structure)) {
+                last = &e.structure;
+                lastRank = rank.at(e.structure);
+            }
+            keys.push_back(Key{e.hasSeq, e.seq, e.hasStructure ? lastRank : 0});
+        }
         std::vector<unsigned> &o = order[k];
         o.resize(p.size());
         for (size_t i = 0; i < o.size(); ++i)
             o[i] = unsigned(i);
-        // Rows of one profile mostly come in order already.
-        const auto inOrder = [&](unsigned a, unsigned b) { return before(p[a], p[b]); };
-        if (!std::is_sorted(o.begin(), o.end(), inOrder))
-            std::stable_sort(o.begin(), o.end(), inOrder);
+        const auto inOrder = [&](unsigned a, unsigned b) { return before(keys[a], keys[b]); };
+        std::stable_sort(o.begin(), o.end(), inOrder);
     }
     std::vector<size_t> sorted;
     if (byProfile.size() > 1)
