@@ -1,11 +1,12 @@
 # What `cmake --install` puts where, for a system (/usr, /usr/local) or a folder of one's own:
 #   bin/                             tambril (when built), tambril-sheets, tambril-plot, prninst
 #   share/tambril/                   the shipped system database tambril.mdb and the manual tambril.pdf
-#   share/applications/              the desktop entry (HEC-RAS projects and DXF drawings open with it)
-#   share/mime/packages/             the HEC-RAS project file type
+#   share/applications/              the desktop entry (HEC-RAS projects and results, DXF and DWG drawings open with it)
+#   share/mime/packages/             the file types of HEC-RAS projects and plan results
 #   share/icons/hicolor/scalable/apps/   the icon
 #   share/man/man1/                  the manual pages
 #   share/doc/tambril/               copyright and changelog
+#   share/lintian/overrides/         why the manual lives in share/tambril
 # An installed program finds its system database in ../share/tambril beside its bin folder.
 # The Debian package (scripts/package) is made from the same rules by CPack.
 include(GNUInstallDirs)
@@ -19,7 +20,16 @@ install(FILES ${CMAKE_BINARY_DIR}/bin/tambril.mdb ${CMAKE_BINARY_DIR}/bin/tambri
         DESTINATION ${CMAKE_INSTALL_DATADIR}/tambril)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/tambril.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/tambril.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/tambril-hecras.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+# The file types: HEC-RAS projects, and plan results files by their names NAME.p01.hdf to .p99.hdf.
+set(TAMBRIL_PLAN_RESULTS_GLOBS "")
+foreach(plan RANGE 1 99)
+  if(plan LESS 10)
+    set(plan "0${plan}")
+  endif()
+  string(APPEND TAMBRIL_PLAN_RESULTS_GLOBS "    <glob pattern=\"*.p${plan}.hdf\"/>\n")
+endforeach()
+configure_file(${CMAKE_SOURCE_DIR}/packaging/tambril-hecras.xml.in ${CMAKE_BINARY_DIR}/packaging/tambril-hecras.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/tambril-hecras.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 
 # Manual pages and the changelog are installed compressed, as Debian has them.
 find_program(TAMBRIL_GZIP gzip REQUIRED)
@@ -43,6 +53,8 @@ endif()
 install(FILES ${TAMBRIL_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME tambril)
 
 # The Debian package: tambril_<version>_amd64.deb. The libraries it needs are found by
 # dpkg-shlibdeps from the programs themselves; what it reads at run time but does not link (the

@@ -1,12 +1,12 @@
 // mkmanual: the user manual's Markdown set as a PDF book with Qt's own text engine, at build time
 // and without a network: A4 pages with numbers, each chapter on a new page, a table of contents
-// with the page of every chapter and section, and the screenshots that exist (a missing one leaves
-// its caption, so that a build without screenshots still has a manual).
+// with the page of every chapter and section, and the screenshots the text shows.
 //
-//   mkmanual MANUAL.md OUT.pdf [--images DIR] [--set NAME=VALUE]...
+//   mkmanual MANUAL.md OUT.pdf [--set NAME=VALUE]...
 //
-// Images are written ![caption](screens/NAME.png) and looked up by file name in DIR; every
-// @NAME@ of the text is replaced by its --set value.
+// Images are written ![caption](screens/NAME.png), their paths relative to the manual's folder; an
+// image that is missing or cannot be read stops the tool, so that no manual is made without its
+// pictures. Every @NAME@ of the text is replaced by its --set value.
 #include "platform/headlessPainting.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -39,10 +39,11 @@ int fail(const QString &why)
 
 using Pictures = QList<QPair<QUrl, QImage>>;
 
-// The Markdown with its images resolved: an image that exists is named by a URL of its own and
-// returned in *pictures, to be given to the document once it holds the text (setting the text
-// drops the document's resources); one that does not becomes its caption in italics.
-QString resolveImages(const QString &markdown, const QString &imageFolder, Pictures *pictures)
+// The Markdown with its images resolved: each image is read from its path relative to folder,
+// named by a URL of its own and returned in *pictures, to be given to the document once it holds
+// the text (setting the text drops the document's resources). An image that cannot be read is
+// named in *missing.
+QString resolveImages(const QString &markdown, const QDir &folder, Pictures *pictures, QStringList *missing)
 {
     static const QRegularExpression image(QStringLiteral(R"(!\[([^\]]*)\]\(([^)\s]+)\))"));
     QString out;
@@ -51,42 +52,18 @@ QString resolveImages(const QString &markdown, const QString &imageFolder, Pictu
         const QRegularExpressionMatch m = it.next();
         out += markdown.mid(at, m.capturedStart() - at);
         at = m.capturedEnd();
-        const QString caption = m.captured(1);
-        const QString file = QDir(imageFolder).filePath(QFileInfo(m.captured(2)).fileName());
+        const QString file = folder.filePath(m.captured(2));
         const QImage picture(file);
-        if (imageFolder.isEmpty() || picture.isNull()) {
-            out += QStringLiteral("*(Screen: %1.)*").arg(caption);
+        if (picture.isNull()) {
+            missing->append(QDir::toNativeSeparators(file));
             continue;
         }
-        const QUrl url(QStringLiteral("manual-image:") + QFileInfo(file).fileName());
+        const QUrl url(QStringLiteral("manual-image:%1").arg(pictures->size() + 1));
         pictures->append({url, picture});
-        out += QStringLiteral("![%1](%2)").arg(caption, url.toString());
+        out += QStringLiteral("![%1](%2)").arg(m.captured(1), url.toString());
     }
     out += markdown.mid(at);
     return out;
-}
-
-// "@SCREENS@" becomes every screenshot of the folder that the text does not show already, each
-// under a caption made of its name.
-QString withGallery(const QString &markdown, const QString &imageFolder)
-{
-    const QString marker = QStringLiteral("@SCREENS@");
-    if (!markdown.contains(marker))
-        return markdown;
-    QString gallery;
-    const QStringList files = imageFolder.isEmpty() ? QStringList() : QDir(imageFolder).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
-    for (const QString &file : files) {
-        if (markdown.contains(QLatin1Char('/') + file + QLatin1Char(')')))
-            continue;
-        QString caption = QFileInfo(file).completeBaseName();
-        caption.replace(QLatin1Char('-'), QLatin1Char(' ')).replace(QLatin1Char('_'), QLatin1Char(' '));
-        if (!caption.isEmpty())
-            caption[0] = caption[0].toUpper();
-        gallery += QStringLiteral("**%1**\n\n![%1](screens/%2)\n\n").arg(caption, file);
-    }
-    if (gallery.isEmpty())
-        gallery = QStringLiteral("*(No further screens were grabbed for this build.)*\n");
-    return QString(markdown).replace(marker, gallery);
 }
 
 // Every image no wider than the text.
@@ -162,12 +139,10 @@ int main(int argc, char **argv)
     tambril::prepareHeadlessPainting();
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
-    QString input, output, images;
+    QString input, output;
     QList<QPair<QString, QString>> values;
     for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--images") && i + 1 < args.size()) {
-            images = args[++i];
-        } else if (args[i] == QLatin1String("--set") && i + 1 < args.size()) {
+        if (args[i] == QLatin1String("--set") && i + 1 < args.size()) {
             const QString v = args[++i];
             values.append({v.section(QLatin1Char('='), 0, 0), v.section(QLatin1Char('='), 1)});
         } else if (input.isEmpty()) {
@@ -175,11 +150,11 @@ int main(int argc, char **argv)
         } else if (output.isEmpty()) {
             output = args[i];
         } else {
-            return fail(QStringLiteral("usage: mkmanual MANUAL.md OUT.pdf [--images DIR] [--set NAME=VALUE]..."));
+            return fail(QStringLiteral("usage: mkmanual MANUAL.md OUT.pdf [--set NAME=VALUE]..."));
         }
     }
     if (output.isEmpty())
-        return fail(QStringLiteral("usage: mkmanual MANUAL.md OUT.pdf [--images DIR] [--set NAME=VALUE]..."));
+        return fail(QStringLiteral("usage: mkmanual MANUAL.md OUT.pdf [--set NAME=VALUE]..."));
     QFile source(input);
     if (!source.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot read %1: %2").arg(input, source.errorString()));
@@ -204,7 +179,12 @@ int main(int argc, char **argv)
     doc.setDefaultFont(body);
     doc.setDefaultStyleSheet(QStringLiteral("code { font-family: 'DejaVu Sans Mono'; }"));
     Pictures pictures;
-    doc.setMarkdown(resolveImages(withGallery(markdown, images), images, &pictures), QTextDocument::MarkdownDialectGitHub);
+    QStringList missing;
+    const QString text = resolveImages(markdown, QFileInfo(input).absoluteDir(), &pictures, &missing);
+    if (!missing.isEmpty())
+        return fail(QStringLiteral("%1 shows images that are missing or cannot be read: %2 (scripts/screens grabs them)")
+                        .arg(input, missing.join(QStringLiteral(", "))));
+    doc.setMarkdown(text, QTextDocument::MarkdownDialectGitHub);
     for (const auto &[url, picture] : std::as_const(pictures))
         doc.addResource(QTextDocument::ImageResource, url, picture);
     const qreal footer = 28;

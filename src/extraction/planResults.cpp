@@ -26,6 +26,8 @@ const QString kGroundValues = QStringLiteral("Geometry/Cross Sections/Station El
 const QString kStructures = QStringLiteral("Geometry/Structures/Attributes");
 const QString kStructureTables = QStringLiteral("Geometry/Structures/Table Info");
 const QString kStructureProfiles = QStringLiteral("Geometry/Structures/Profile Data");
+const QString kCulvertGroups = QStringLiteral("Geometry/Structures/Culvert Groups/Attributes");
+const QString kCulvertBarrels = QStringLiteral("Geometry/Structures/Culvert Groups/Barrels/Attributes");
 const QString kCentrelines = QStringLiteral("Geometry/River Centerlines/Attributes");
 const QString kCentrelineInfo = QStringLiteral("Geometry/River Centerlines/Polyline Info");
 const QString kCentrelinePoints = QStringLiteral("Geometry/River Centerlines/Polyline Points");
@@ -54,6 +56,19 @@ float single(double v)
 {
     return std::isfinite(v) ? float(v) : 0.0f;
 }
+
+} // namespace
+
+QString culvertShapeName(int code, const QString &fileName)
+{
+    static const char *const names[] = {"Circular", "Box", "Pipe Arch", "Ellipse", "Arch",
+                                        "Semi Circle", "Low Profile Arch", "High Profile Arch", "ConSpan"};
+    if (code >= 1 && code <= int(std::size(names)))
+        return QString::fromLatin1(names[code - 1]);
+    return fileName.trimmed();
+}
+
+namespace {
 
 // Reads one results file, saying exactly what it lacks.
 class Reader {
@@ -105,6 +120,7 @@ private:
     void readSections(PlanResults &r);
     void readResults(PlanResults &r);
     void readStructures(PlanResults &r);
+    void readCulvertGroups(PlanResults &r, const hdf::RecordTable &structures);
     void readReaches(PlanResults &r);
 
     QString path_;
@@ -320,30 +336,47 @@ void Reader::readResults(PlanResults &r)
     r.energyGrade = table(QStringLiteral("Energy Grade"));
 }
 
+ResultsStructure::Kind structureKind(const QString &type)
+{
+    const auto is = [&](const char *word) { return type.startsWith(QLatin1String(word), Qt::CaseInsensitive); };
+    return is("Bridge")    ? ResultsStructure::Kind::Bridge
+           : is("Culvert") ? ResultsStructure::Kind::Culvert
+           : is("Inline")  ? ResultsStructure::Kind::Inline
+           : is("Lateral") ? ResultsStructure::Kind::Lateral
+                           : ResultsStructure::Kind::Other;
+}
+
 void Reader::readStructures(PlanResults &r)
 {
     if (!file_.exists(kStructures))
         return;
     const hdf::RecordTable t = records(kStructures, {QStringLiteral("Type"), QStringLiteral("River"),
                                                      QStringLiteral("Reach"), QStringLiteral("RS")});
-    bool anyBridge = false;
-    for (size_t i = 0; i < t.size(); ++i)
-        anyBridge = anyBridge || t.text(i, QStringLiteral("Type")).startsWith(QLatin1String("Bridge"), Qt::CaseInsensitive);
-    // A bridge needs where its sections are, how far it stands from the section above, its deck
-    // width and the deck's profiles.
-    const QStringList bridgeFields = {QStringLiteral("US RS"), QStringLiteral("DS RS"), QStringLiteral("Upstream Distance"),
-                                      QStringLiteral("Weir Width")};
+    bool anyDeck = false, anyInline = false;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const ResultsStructure::Kind kind = structureKind(t.text(i, QStringLiteral("Type")));
+        anyDeck = anyDeck || kind == ResultsStructure::Kind::Bridge || kind == ResultsStructure::Kind::Culvert;
+        anyInline = anyInline || kind == ResultsStructure::Kind::Inline;
+    }
+    // A bridge or culvert needs where its sections are, how far it stands from the section above,
+    // its deck width and the deck's profiles; an inline structure the same but for the deck, whose
+    // place its weir crest (the profile along its centre line) takes.
+    const QStringList crossingFields = {QStringLiteral("US RS"), QStringLiteral("DS RS"),
+                                        QStringLiteral("Upstream Distance"), QStringLiteral("Weir Width")};
     const QStringList profileNames = {QStringLiteral("US BR Weir Profile"), QStringLiteral("US BR Lid Profile"),
                                       QStringLiteral("DS BR Weir Profile"), QStringLiteral("DS BR Lid Profile")};
+    const QString crestProfile = QStringLiteral("Centerline Profile");
     hdf::RecordTable tables;
     hdf::NumberTable points;
-    if (anyBridge) {
-        for (const QString &f : bridgeFields)
+    if (anyDeck || anyInline) {
+        for (const QString &f : crossingFields)
             if (!t.hasField(f))
                 lacks(QStringLiteral("field \"%1\" in %2").arg(f, kStructures));
         QStringList tableFields;
-        for (const QString &p : profileNames)
+        for (const QString &p : anyDeck ? profileNames : QStringList())
             tableFields << p + QStringLiteral(" (Index)") << p + QStringLiteral(" (Count)");
+        if (anyInline)
+            tableFields << crestProfile + QStringLiteral(" (Index)") << crestProfile + QStringLiteral(" (Count)");
         tables = records(kStructureTables, tableFields);
         if (tables.size() != t.size())
             damaged(QStringLiteral("%1 has %2 rows for %3 structures").arg(kStructureTables).arg(tables.size()).arg(t.size()));
@@ -364,9 +397,10 @@ void Reader::readStructures(PlanResults &r)
     for (size_t i = 0; i < t.size(); ++i) {
         ResultsStructure s;
         s.type = text(i, "Type");
-        s.kind = s.type.startsWith(QLatin1String("Bridge"), Qt::CaseInsensitive)    ? ResultsStructure::Kind::Bridge
-                 : s.type.startsWith(QLatin1String("Lateral"), Qt::CaseInsensitive) ? ResultsStructure::Kind::Lateral
-                                                                                     : ResultsStructure::Kind::Other;
+        s.kind = structureKind(s.type);
+        // A bridge node with culvert groups is a culvert crossing, whatever word the file uses.
+        if (s.kind == ResultsStructure::Kind::Bridge && value(i, "Culvert Groups") > 0)
+            s.kind = ResultsStructure::Kind::Culvert;
         s.river = streamName(text(i, "River"));
         s.reach = streamName(text(i, "Reach"));
         s.stationText = text(i, "RS");
@@ -376,26 +410,140 @@ void Reader::readStructures(PlanResults &r)
         s.downstreamSection = text(i, "DS RS");
         s.upstreamDistance = single(value(i, "Upstream Distance"));
         s.deckWidth = single(value(i, "Weir Width"));
-        if (s.kind == ResultsStructure::Kind::Bridge) {
+        const QString what = s.kind == ResultsStructure::Kind::Inline ? QStringLiteral("inline structure") : s.type.toLower();
+        const QString where = QStringLiteral("the %1 at %2 %3 %4").arg(what, s.river, s.reach, s.stationText);
+        const auto part = [&](const QString &name) {
+            const QString index = name + QStringLiteral(" (Index)"), count = name + QStringLiteral(" (Count)");
+            if (!tables.hasField(index) || !tables.hasField(count))
+                return std::vector<StationValue>();
+            return profile(points, tables.number(i, index), tables.number(i, count),
+                           QStringLiteral("%1 of %2 (%3)").arg(name, where, kStructureTables));
+        };
+        if (s.kind == ResultsStructure::Kind::Bridge || s.kind == ResultsStructure::Kind::Culvert) {
             s.banksUp = bankPair(i, "BR US Left Bank", "BR US Right Bank");
             s.banksDn = bankPair(i, "BR DS Left Bank", "BR DS Right Bank");
-            const QString where = QStringLiteral("the %1 at %2 %3 %4").arg(s.type, s.river, s.reach, s.stationText);
-            const auto part = [&](const QString &name) {
-                const QString index = name + QStringLiteral(" (Index)"), count = name + QStringLiteral(" (Count)");
-                if (!tables.hasField(index) || !tables.hasField(count))
-                    return std::vector<StationValue>();
-                return profile(points, tables.number(i, index), tables.number(i, count),
-                               QStringLiteral("%1 of %2 (%3)").arg(name, where, kStructureTables));
-            };
-            // The bridge's own sections at its faces, when it was given any.
+            // The structure's own sections at its faces, when it was given any.
             s.groundUp = part(QStringLiteral("US BR Profile"));
             s.groundDn = part(QStringLiteral("DS BR Profile"));
             s.weirUp = part(profileNames[0]);
             s.lidUp = part(profileNames[1]);
             s.weirDn = part(profileNames[2]);
             s.lidDn = part(profileNames[3]);
+        } else if (s.kind == ResultsStructure::Kind::Inline) {
+            s.crest = part(crestProfile);
+            if (s.crest.empty())
+                damaged(QStringLiteral("%1 has no weir crest points (%2 in %3)").arg(where, crestProfile, kStructureTables));
         }
         r.structures.push_back(std::move(s));
+    }
+    readCulvertGroups(r, t);
+}
+
+// The culvert groups of the culvert nodes and their barrels' centreline stations. Groups of other
+// structures (culverts in inline or lateral structures) are not drawn and not read.
+void Reader::readCulvertGroups(PlanResults &r, const hdf::RecordTable &structures)
+{
+    std::vector<size_t> culvertNodes;
+    for (size_t i = 0; i < r.structures.size(); ++i)
+        if (r.structures[i].kind == ResultsStructure::Kind::Culvert)
+            culvertNodes.push_back(i);
+    if (culvertNodes.empty())
+        return;
+    const QString structureId = QStringLiteral("Structure ID");
+    const hdf::RecordTable g = records(kCulvertGroups, {structureId, QStringLiteral("Name"), QStringLiteral("Shape"),
+                                                        QStringLiteral("Rise"), QStringLiteral("Span"),
+                                                        QStringLiteral("Length"), QStringLiteral("Barrels"),
+                                                        QStringLiteral("US Invert"), QStringLiteral("DS Invert")});
+    const auto number = [&](size_t i, const char *field, double otherwise = 0.0) {
+        const double v = g.hasField(QLatin1String(field)) ? g.number(i, QLatin1String(field)) : std::nan("");
+        return std::isfinite(v) ? v : otherwise;
+    };
+    // Codes and counts: a value no table holds (not finite, beyond a million) reads as 0.
+    const auto code = [&](size_t i, const char *field) {
+        const double v = number(i, field);
+        return std::abs(v) < 1e6 ? int(v) : 0;
+    };
+    const auto whereGroup = [&](size_t i) {
+        return QStringLiteral("culvert group %1 (\"%2\", %3)").arg(i + 1).arg(g.text(i, QStringLiteral("Name")).trimmed(),
+                                                                             kCulvertGroups);
+    };
+    // Where row i of the groups' table went: its structure's row and its place among that
+    // structure's groups; SIZE_MAX for a group of a structure that is not drawn.
+    std::vector<std::pair<size_t, size_t>> groupAt(g.size(), {SIZE_MAX, SIZE_MAX});
+    for (size_t i = 0; i < g.size(); ++i) {
+        const double id = g.number(i, structureId);
+        if (!std::isfinite(id) || id < 0 || id >= double(r.structures.size()) || id != std::floor(id))
+            damaged(QStringLiteral("%1 belongs to Structure ID %2, beyond the %3 structures of %4")
+                        .arg(whereGroup(i))
+                        .arg(id)
+                        .arg(r.structures.size())
+                        .arg(kStructures));
+        ResultsStructure &s = r.structures[size_t(id)];
+        if (s.kind != ResultsStructure::Kind::Culvert)
+            continue;
+        ResultsCulvertGroup c;
+        c.rise = single(number(i, "Rise"));
+        const int shape = code(i, "Shape");
+        c.shape = culvertShapeName(shape, g.hasField(QStringLiteral("Shape Name")) ? g.text(i, QStringLiteral("Shape Name")) : QString());
+        // HEC-RAS gives a circular barrel its rise as span too; its reports leave the span blank.
+        c.span = shape == 1 ? 0.0f : single(number(i, "Span"));
+        c.length = single(number(i, "Length"));
+        c.upstreamDistance = single(number(i, "US Distance", double(s.upstreamDistance)));
+        c.invertUp = single(number(i, "US Invert"));
+        c.invertDn = single(number(i, "DS Invert"));
+        c.chart = code(i, "Chart");
+        const double barrels = number(i, "Barrels", -1);
+        if (barrels < 1 || barrels > 1000 || barrels != std::floor(barrels))
+            damaged(QStringLiteral("%1 has %2 barrels").arg(whereGroup(i)).arg(barrels));
+        c.barrels = int(barrels);
+        if (!(c.rise > 0))
+            damaged(QStringLiteral("%1 has a rise of %2").arg(whereGroup(i)).arg(double(c.rise)));
+        groupAt[i] = {size_t(id), s.culverts.size()};
+        s.culverts.push_back(std::move(c));
+    }
+    // Every culvert node has the groups it counts (and at least one).
+    for (const size_t i : culvertNodes) {
+        const ResultsStructure &s = r.structures[i];
+        const QString field = QStringLiteral("Culvert Groups");
+        const double listed = structures.hasField(field) ? structures.number(i, field) : std::nan("");
+        if ((std::isfinite(listed) && listed != double(s.culverts.size())) || s.culverts.empty())
+            damaged(QStringLiteral("the culvert at %1 %2 %3 has %4 culvert groups in %5 where %6 lists %7")
+                        .arg(s.river, s.reach, s.stationText)
+                        .arg(s.culverts.size())
+                        .arg(kCulvertGroups, kStructures)
+                        .arg(std::isfinite(listed) ? QString::number(listed) : QStringLiteral("at least one")));
+    }
+    // The barrels' stations; a file without them draws each face's centreline at its bank centre.
+    if (!file_.exists(kCulvertBarrels))
+        return;
+    const QString groupId = QStringLiteral("Culvert Group ID");
+    const hdf::RecordTable b = records(kCulvertBarrels, {structureId, groupId, QStringLiteral("US Station"),
+                                                         QStringLiteral("DS Station")});
+    for (size_t i = 0; i < b.size(); ++i) {
+        const double id = b.number(i, structureId), group = b.number(i, groupId);
+        const QString where = QStringLiteral("barrel %1 of %2").arg(i + 1).arg(kCulvertBarrels);
+        if (!std::isfinite(group) || group < 0 || group >= double(g.size()) || group != std::floor(group))
+            damaged(QStringLiteral("%1 belongs to Culvert Group ID %2, beyond the %3 groups of %4")
+                        .arg(where)
+                        .arg(group)
+                        .arg(g.size())
+                        .arg(kCulvertGroups));
+        if (id != g.number(size_t(group), structureId))
+            damaged(QStringLiteral("%1 belongs to Structure ID %2, its Culvert Group ID %3 to Structure ID %4")
+                        .arg(where)
+                        .arg(id)
+                        .arg(group)
+                        .arg(g.number(size_t(group), structureId)));
+        const auto [structure, at] = groupAt[size_t(group)];
+        if (structure == SIZE_MAX)
+            continue; // a culvert of a structure that is not drawn
+        ResultsCulvertGroup &c = r.structures[structure].culverts[at];
+        const double up = b.number(i, QStringLiteral("US Station")), down = b.number(i, QStringLiteral("DS Station"));
+        if (!std::isfinite(up) || !std::isfinite(down))
+            damaged(QStringLiteral("%1 has no centreline station").arg(where));
+        if (int(c.stations.size()) == c.barrels)
+            damaged(QStringLiteral("%1 lists more barrels than the %2 of %3").arg(where).arg(c.barrels).arg(whereGroup(size_t(group))));
+        c.stations.push_back({float(up), float(down)});
     }
 }
 
@@ -507,6 +655,16 @@ float channelBottom(const std::vector<StationValue> &ground, const BankPair &ban
 
 namespace {
 
+// The culvert values of a culvert node's face rows in Master, as the report's table gives them for
+// the culvert that stands for the node: its inverts, shape, chart and barrels. The results file
+// holds no culvert hydraulics of a steady flow plan, so the culvert's own surfaces and flows stay 0
+// and the culvert stage draws the surfaces from the sections on either side.
+struct MasterCulvert {
+    float invertUp = 0, invertDn = 0;
+    QString shape;
+    int chart = 0, barrels = 0;
+};
+
 class RowWriter {
 public:
     RowWriter(db::Database &db, const PlanResults &r, Extraction &ex, Ui &ui, const QString &path)
@@ -523,25 +681,30 @@ private:
         std::vector<StationValue> ground;
         BankPair banks;
         std::vector<StationHighLow> deck;
+        float centre = 0, invert = 0; // a culvert face: the chosen culvert's centreline and invert
     };
-    struct Bridge {
+    // A structure across the stream between two of its sections: a bridge, a culvert or an inline
+    // structure.
+    struct Crossing {
         const ResultsStructure *structure = nullptr;
         size_t upstream = 0, downstream = 0; // indexes of the sections on either side
         bool lengthsSplit = false;          // the upstream section's length runs to the bridge only
+        const ResultsCulvertGroup *culvert = nullptr; // the culvert that stands for a culvert node
         Face up, dn;
     };
 
     std::optional<size_t> sectionAt(const QString &river, const QString &reach, const QString &station) const;
+    std::optional<size_t> sectionBeside(const ResultsStructure &s, bool upstream) const;
     void place(const ResultsStructure &s);
     void writeSection(size_t i);
-    void writeBridge(const Bridge &b);
-    void writeFace(const Bridge &b, const Face &face, const QString &structure, size_t section, float length);
+    void writeCrossing(const Crossing &c);
+    void writeFace(const Crossing &c, const Face &face, const QString &structure, size_t section, float length);
     void writeGround(const QString &river, const QString &reach, float station, const QString &structure,
                      const std::vector<StationValue> &ground);
     void writeBank(const QString &river, const QString &reach, float station, const QString &structure,
                    const BankPair &banks);
     void writeMaster(const QString &river, const QString &reach, float station, const QString &structure,
-                     size_t section, float length, float bottom);
+                     size_t section, float length, float bottom, const MasterCulvert *culvert = nullptr);
 
     const PlanResults &r_;
     Extraction &ex_;
@@ -549,8 +712,8 @@ private:
     QString path_;
     ModelRowInserts rows_;
     int seq_ = 0;
-    std::vector<Bridge> bridges_;
-    std::vector<std::vector<size_t>> bridgesBelow_; // per section: the bridges just below it
+    std::vector<Crossing> crossings_;
+    std::vector<std::vector<size_t>> crossingsBelow_; // per section: the crossings just below it
     GeometryData geometry_;
 };
 
@@ -564,8 +727,56 @@ std::optional<size_t> RowWriter::sectionAt(const QString &river, const QString &
     return std::nullopt;
 }
 
-// A bridge between its two sections, or the lateral structure's label; any other structure is
-// said and left out.
+// The section on one side of a structure: the one the file names, else the nearest of its reach
+// on that side by river station.
+std::optional<size_t> RowWriter::sectionBeside(const ResultsStructure &s, bool upstream) const
+{
+    const QString &named = upstream ? s.upstreamSection : s.downstreamSection;
+    if (!named.isEmpty())
+        return sectionAt(s.river, s.reach, named);
+    std::optional<size_t> best;
+    for (size_t i = 0; i < r_.sections.size(); ++i) {
+        const ResultsSection &x = r_.sections[i];
+        if (x.river != s.river || x.reach != s.reach || (upstream ? x.station <= s.station : x.station >= s.station))
+            continue;
+        if (!best || (upstream ? x.station < r_.sections[*best].station : x.station > r_.sections[*best].station))
+            best = i;
+    }
+    return best;
+}
+
+// The culvert that stands for a node of several: the lowest upstream invert, the later one on a
+// tie, as the report readers choose.
+const ResultsCulvertGroup &standingCulvert(const std::vector<ResultsCulvertGroup> &groups)
+{
+    const ResultsCulvertGroup *chosen = &groups.front();
+    for (const ResultsCulvertGroup &g : groups)
+        if (g.invertUp <= chosen->invertUp)
+            chosen = &g;
+    return *chosen;
+}
+
+// A culvert face's centreline: the barrel station nearest the face's bank centre (the first of two
+// equally near); the bank centre itself when the file lists no stations.
+float culvertCentre(const ResultsCulvertGroup &c, const BankPair &banks, bool upstream)
+{
+    const float bankCentre = (banks.left + banks.right) / 2;
+    float centre = bankCentre, best = 0;
+    bool found = false;
+    for (const ResultsCulvertGroup::Barrel &b : c.stations) {
+        const float station = upstream ? b.up : b.down;
+        const float distance = std::abs(station - bankCentre);
+        if (!found || distance < best) {
+            found = true;
+            best = distance;
+            centre = station;
+        }
+    }
+    return centre;
+}
+
+// A bridge, culvert or inline structure between its two sections, or the lateral structure's
+// label; any other structure is said and left out.
 void RowWriter::place(const ResultsStructure &s)
 {
     const QString where = QStringLiteral("river %1, reach %2, station %3").arg(s.river, s.reach, s.stationText);
@@ -573,38 +784,58 @@ void RowWriter::place(const ResultsStructure &s)
         ex_.lateralStructures.push_back(LateralStructure{QStringLiteral("Lat Struct"), s.river, s.reach, double(s.station)});
         return;
     }
-    if (s.kind != ResultsStructure::Kind::Bridge) {
-        ui_.message(QStringLiteral("The results file's %1 at %2 is not drawn: from results files TAMBRIL takes bridges and "
-                                   "lateral structures; the cross sections around it are drawn.")
+    if (s.kind == ResultsStructure::Kind::Other) {
+        ui_.message(QStringLiteral("The results file's %1 at %2 is not drawn: from results files TAMBRIL takes bridges, "
+                                   "culverts, inline structures and lateral structures; the cross sections around it are "
+                                   "drawn.")
                         .arg(s.type.isEmpty() ? QStringLiteral("structure") : s.type.toLower(), where),
                     Icon::Warning, shown(path_));
         return;
     }
-    const std::optional<size_t> up = sectionAt(s.river, s.reach, s.upstreamSection);
-    const std::optional<size_t> dn = sectionAt(s.river, s.reach, s.downstreamSection);
+    const std::optional<size_t> up = sectionBeside(s, true);
+    const std::optional<size_t> dn = sectionBeside(s, false);
     if (!up || !dn) {
-        ui_.message(QStringLiteral("The results file's bridge at %1 is not drawn: its %2 cross section (%3) is not among "
+        const QString &named = up ? s.downstreamSection : s.upstreamSection;
+        ui_.message(QStringLiteral("The results file's %1 at %2 is not drawn: its %3 cross section (%4) is not among "
                                    "the file's cross sections.")
-                        .arg(where, up ? QStringLiteral("downstream") : QStringLiteral("upstream"),
-                             up ? s.downstreamSection : s.upstreamSection),
+                        .arg(s.type.toLower(), where, up ? QStringLiteral("downstream") : QStringLiteral("upstream"),
+                             named.isEmpty() ? QStringLiteral("none named") : named),
                     Icon::Warning, shown(path_));
         return;
     }
-    Bridge b;
-    b.structure = &s;
-    b.upstream = *up;
-    b.downstream = *dn;
+    Crossing c;
+    c.structure = &s;
+    c.upstream = *up;
+    c.downstream = *dn;
     const ResultsSection &above = r_.sections[*up], &below = r_.sections[*dn];
-    // HEC-RAS's tables give the section above a bridge its distance to the upstream face, the
-    // upstream face the deck's width and the downstream face the rest of the reach length.
-    b.lengthsSplit = s.upstreamDistance >= 0 && s.deckWidth >= 0 &&
-                     s.upstreamDistance + s.deckWidth <= above.lengthChannel + 0.005f;
-    b.up = Face{&above, s.groundUp.empty() ? above.ground : s.groundUp, s.banksUp.value_or(above.banks),
-                deckPoints(s.weirUp, s.lidUp)};
-    b.dn = Face{&below, s.groundDn.empty() ? below.ground : s.groundDn, s.banksDn.value_or(below.banks),
-                deckPoints(s.weirDn, s.lidDn)};
-    bridgesBelow_[*up].push_back(bridges_.size());
-    bridges_.push_back(std::move(b));
+    c.up.section = &above;
+    c.dn.section = &below;
+    if (s.kind == ResultsStructure::Kind::Inline) {
+        // As the report gives an inline structure: the section above it across both faces.
+        c.up.ground = c.dn.ground = above.ground;
+        c.up.banks = c.dn.banks = above.banks;
+    } else {
+        c.up.ground = s.groundUp.empty() ? above.ground : s.groundUp;
+        c.dn.ground = s.groundDn.empty() ? below.ground : s.groundDn;
+        c.up.banks = s.banksUp.value_or(above.banks);
+        c.dn.banks = s.banksDn.value_or(below.banks);
+        c.up.deck = deckPoints(s.weirUp, s.lidUp);
+        c.dn.deck = deckPoints(s.weirDn, s.lidDn);
+    }
+    if (s.kind == ResultsStructure::Kind::Bridge) {
+        // HEC-RAS's tables give the section above a bridge its distance to the upstream face, the
+        // upstream face the deck's width and the downstream face the rest of the reach length.
+        c.lengthsSplit = s.upstreamDistance >= 0 && s.deckWidth >= 0 &&
+                         s.upstreamDistance + s.deckWidth <= above.lengthChannel + 0.005f;
+    } else if (s.kind == ResultsStructure::Kind::Culvert) {
+        c.culvert = &standingCulvert(s.culverts);
+        c.up.centre = culvertCentre(*c.culvert, c.up.banks, true);
+        c.dn.centre = culvertCentre(*c.culvert, c.dn.banks, false);
+        c.up.invert = c.culvert->invertUp;
+        c.dn.invert = c.culvert->invertDn;
+    }
+    crossingsBelow_[*up].push_back(crossings_.size());
+    crossings_.push_back(std::move(c));
 }
 
 void RowWriter::writeGround(const QString &river, const QString &reach, float station, const QString &structure,
@@ -629,7 +860,7 @@ void RowWriter::writeBank(const QString &river, const QString &reach, float stat
 
 // One row per profile, as the report's table lists a cross section or a structure face.
 void RowWriter::writeMaster(const QString &river, const QString &reach, float station, const QString &structure,
-                            size_t section, float length, float bottom)
+                            size_t section, float length, float bottom, const MasterCulvert *culvert)
 {
     const int profiles = int(r_.summary.profileNames.size());
     db::BulkInsert &m = rows_.master;
@@ -640,10 +871,15 @@ void RowWriter::writeMaster(const QString &river, const QString &reach, float st
         m.bind(5, std::isfinite(ws) ? db::Value(double(ws)) : db::Value());
         for (int k = CulvWsOut; k <= CulvInvElUp; ++k)
             m.bind(5 + k, 0.0);
+        if (culvert)
+            m.bind(5 + CulvInvElDn, double(culvert->invertDn)).bind(5 + CulvInvElUp, double(culvert->invertUp));
         m.bind(5 + LengthChnl, double(length)).bind(5 + MinChEl, double(bottom));
         m.bind(5 + CulvQ, 0.0).bind(5 + QWeir, 0.0);
         m.bind(5 + EgEl, std::isfinite(eg) ? db::Value(double(eg)) : db::Value());
-        m.bind(15, QString()).bindInteger(16, 0).bindInteger(17, 0);
+        if (culvert)
+            m.bind(15, culvert->shape).bindInteger(16, culvert->chart).bindInteger(17, culvert->barrels);
+        else
+            m.bind(15, QString()).bindInteger(16, 0).bindInteger(17, 0);
         m.bindInteger(18, p + 1).bindInteger(19, ++seq_);
         m.addRow();
     }
@@ -653,51 +889,87 @@ void RowWriter::writeSection(size_t i)
 {
     const ResultsSection &s = r_.sections[i];
     float length = s.lengthChannel;
-    for (const size_t b : bridgesBelow_[i])
-        if (bridges_[b].lengthsSplit)
-            length = bridges_[b].structure->upstreamDistance;
+    for (const size_t c : crossingsBelow_[i])
+        if (crossings_[c].lengthsSplit)
+            length = crossings_[c].structure->upstreamDistance;
     writeMaster(s.river, s.reach, s.station, QStringLiteral(" "), i, length, channelBottom(s.ground, s.banks));
     writeGround(s.river, s.reach, s.station, QStringLiteral(" "), s.ground);
     writeBank(s.river, s.reach, s.station, QStringLiteral(" "), s.banks);
 }
 
-void RowWriter::writeFace(const Bridge &b, const Face &face, const QString &structure, size_t section, float length)
+void RowWriter::writeFace(const Crossing &c, const Face &face, const QString &structure, size_t section, float length)
 {
-    const ResultsStructure &s = *b.structure;
-    writeMaster(s.river, s.reach, s.station, structure, section, length, channelBottom(face.ground, face.banks));
-    writeGround(s.river, s.reach, s.station, structure, face.ground);
+    const ResultsStructure &s = *c.structure;
+    const bool isInline = s.kind == ResultsStructure::Kind::Inline;
+    const bool upstream = structure.endsWith(QLatin1String("-Up"));
+    std::optional<MasterCulvert> culvert;
+    if (c.culvert)
+        culvert = MasterCulvert{c.culvert->invertUp, c.culvert->invertDn, c.culvert->shape, c.culvert->chart,
+                                c.culvert->barrels};
+    writeMaster(s.river, s.reach, s.station, structure, section, length, channelBottom(face.ground, face.banks),
+                culvert ? &*culvert : nullptr);
+    // An inline structure has one ground, that of the section above it, under its own name.
+    if (!isInline)
+        writeGround(s.river, s.reach, s.station, structure, face.ground);
+    else if (upstream)
+        writeGround(s.river, s.reach, s.station, QStringLiteral("INLINE"), face.ground);
     writeBank(s.river, s.reach, s.station, structure, face.banks);
     db::Statement &road = rows_.road;
     road.bind(1, s.river).bind(2, s.reach).bind(3, structure).bind(4, double(s.station));
-    int id = 0;
-    for (const StationHighLow &p : face.deck) {
-        road.bind(5, double(p.station)).bind(6, double(p.high)).bind(7, double(p.low)).bindInteger(8, ++id);
-        road.run();
+    if (isInline) {
+        // The weir crest: its top only, without point numbers, as the report's weir points go in.
+        for (const StationValue &p : s.crest) {
+            road.bind(5, double(p.station)).bind(6, double(p.value)).bindNull(7).bindNull(8);
+            road.run();
+        }
+    } else {
+        int id = 0;
+        for (const StationHighLow &p : face.deck) {
+            road.bind(5, double(p.station)).bind(6, double(p.high)).bind(7, double(p.low)).bindInteger(8, ++id);
+            road.run();
+        }
     }
-    // As for a bridge of the report: only the distance from the section above and the deck width.
-    db::Statement &culvert = rows_.culvert;
-    culvert.bindAll({s.river, s.reach, double(s.station), structure, db::Value(), db::Value(),
+    db::Statement &row = rows_.culvert;
+    if (c.culvert) {
+        const ResultsCulvertGroup &g = *c.culvert;
+        row.bindAll({s.river, s.reach, double(s.station), structure, double(g.rise), double(g.span),
+                     double(s.upstreamDistance), double(s.deckWidth), double(g.upstreamDistance), double(g.length),
+                     double(face.centre), double(face.invert), g.shape});
+    } else {
+        // As for a bridge or inline weir of the report: only the distance from the section above
+        // and the deck width.
+        row.bindAll({s.river, s.reach, double(s.station), structure, db::Value(), db::Value(),
                      double(s.upstreamDistance), double(s.deckWidth)});
-    for (int i = 9; i <= 13; ++i)
-        culvert.bindNull(i);
-    culvert.run();
+        for (int i = 9; i <= 13; ++i)
+            row.bindNull(i);
+    }
+    row.run();
 }
 
-// The faces stand at the bridge's own station and carry the water surfaces of the sections on
-// either side: the results file has none at the bridge itself.
-void RowWriter::writeBridge(const Bridge &b)
+// The faces stand at the structure's own station and carry the water surfaces of the sections on
+// either side: the results file has none at the structure itself. A bridge's faces share the
+// reach length as HEC-RAS's tables do; the faces of culverts and inline structures get theirs in
+// post-processing, from their distances and lengths, as the report's do.
+void RowWriter::writeCrossing(const Crossing &c)
 {
-    const ResultsStructure &s = *b.structure;
-    const float reach = r_.sections[b.upstream].lengthChannel;
-    writeFace(b, b.up, QStringLiteral("BRIDGE-Up"), b.upstream, b.lengthsSplit ? s.deckWidth : 0.0f);
-    writeFace(b, b.dn, QStringLiteral("BRIDGE-Dn"), b.downstream,
-              b.lengthsSplit ? reach - s.upstreamDistance - s.deckWidth : 0.0f);
+    const ResultsStructure &s = *c.structure;
+    const QString name = s.kind == ResultsStructure::Kind::Bridge    ? QStringLiteral("BRIDGE")
+                         : s.kind == ResultsStructure::Kind::Culvert ? QStringLiteral("CULVERT")
+                                                                     : QStringLiteral("INLINE");
+    const float reach = r_.sections[c.upstream].lengthChannel;
+    writeFace(c, c.up, name + QStringLiteral("-Up"), c.upstream, c.lengthsSplit ? s.deckWidth : 0.0f);
+    writeFace(c, c.dn, name + QStringLiteral("-Dn"), c.downstream,
+              c.lengthsSplit ? reach - s.upstreamDistance - s.deckWidth : 0.0f);
     ++ex_.reportStructureCount;
+    if (s.kind == ResultsStructure::Kind::Culvert)
+        ex_.reportCulvertCount += int(s.culverts.size());
+    else if (s.kind == ResultsStructure::Kind::Inline)
+        ++ex_.reportInlineCount;
 }
 
 void RowWriter::write()
 {
-    bridgesBelow_.assign(r_.sections.size(), {});
+    crossingsBelow_.assign(r_.sections.size(), {});
     for (const ResultsStructure &s : r_.structures)
         place(s);
     ex_.unitSystem = r_.summary.unitSystem;
@@ -712,15 +984,22 @@ void RowWriter::write()
         geometry_.maxRiverNameLength = std::max(geometry_.maxRiverNameLength, int(s.river.size()));
         geometry_.maxReachNameLength = std::max(geometry_.maxReachNameLength, int(s.reach.size()));
         writeSection(i);
+        const auto placedBelow = [&](const ResultsStructure &st) {
+            for (const size_t c : crossingsBelow_[i])
+                if (crossings_[c].structure == &st)
+                    return true;
+            return false;
+        };
         for (const ResultsStructure &st : r_.structures) {
-            if (st.river != s.river || st.reach != s.reach || st.upstreamSection != s.stationText)
+            const bool below = st.upstreamSection.isEmpty() ? placedBelow(st) : st.upstreamSection == s.stationText;
+            if (st.river != s.river || st.reach != s.reach || !below)
                 continue;
             geometry_.nodes.push_back(GeometryNode{st.river, st.reach, st.station});
             if (!st.nodeName.isEmpty())
                 geometry_.nodeNames.push_back(GeometryNodeName{st.river, st.reach, st.station, st.nodeName});
         }
-        for (const size_t b : bridgesBelow_[i])
-            writeBridge(bridges_[b]);
+        for (const size_t c : crossingsBelow_[i])
+            writeCrossing(crossings_[c]);
     }
     rows_.flush();
 }

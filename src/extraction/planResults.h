@@ -60,9 +60,25 @@ struct ResultsSection {
     std::vector<StationValue> ground;
 };
 
+// A culvert group of a culvert node: identical barrels side by side, each with its own centreline
+// stations across the upstream and downstream faces.
+struct ResultsCulvertGroup {
+    QString shape; // as HEC-RAS's reports name it: "Circular", "Box", "Pipe Arch" ...
+    float rise = 0, span = 0; // span 0 for a circular barrel, whose size is its rise
+    float length = 0;
+    float upstreamDistance = 0; // from the section above to the culvert's upstream end
+    float invertUp = 0, invertDn = 0;
+    int chart = 0; // FHWA chart number
+    int barrels = 0;
+    struct Barrel {
+        float up = 0, down = 0; // centreline stations across the upstream and downstream faces
+    };
+    std::vector<Barrel> stations; // one per barrel when the file lists them
+};
+
 // A structure node of the geometry.
 struct ResultsStructure {
-    enum class Kind { Bridge, Lateral, Other };
+    enum class Kind { Bridge, Culvert, Inline, Lateral, Other };
     Kind kind = Kind::Other;
     QString type; // as the file names it: "Bridge", "Lateral", "Culvert", "Inline" ...
     QString river, reach, stationText;
@@ -77,6 +93,10 @@ struct ResultsStructure {
     std::optional<BankPair> banksUp, banksDn;
     // The deck: top of the road (weir) and underside (lid) across each face.
     std::vector<StationValue> weirUp, lidUp, weirDn, lidDn;
+    // A culvert node's culvert groups, in the file's order.
+    std::vector<ResultsCulvertGroup> culverts;
+    // An inline structure's weir crest across the stream (its gates are not drawn).
+    std::vector<StationValue> crest;
 };
 
 struct PlanResults {
@@ -97,6 +117,11 @@ QString planResultsFileOf(const QString &planFile);
 PlanSummary readPlanSummary(const QString &path);
 // Everything the extraction needs; PlanResultsError naming what is missing or damaged.
 PlanResults readPlanResults(const QString &path);
+
+// A culvert barrel's shape as HEC-RAS's reports and its geometry files name it, from the code the
+// results file stores (1 Circular, 2 Box, 3 Pipe Arch, 4 Ellipse, 5 Arch, 6 Semi Circle, 7 Low
+// Profile Arch, 8 High Profile Arch, 9 ConSpan); another code takes the file's own name of it.
+QString culvertShapeName(int code, const QString &fileName);
 
 // The channel bottom of a section as HEC-RAS's tables give it (Min Ch El): the lowest ground point
 // between the bank stations, both included; the lowest of the whole section when no point lies

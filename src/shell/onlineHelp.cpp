@@ -1,5 +1,6 @@
 #include "shell/onlineHelp.h"
 
+#include "shell/session.h"
 #include "shell/ui.h"
 
 #include <QDir>
@@ -9,7 +10,7 @@ namespace tambril {
 
 QString manualFile(const QString &programFolder)
 {
-    return QDir(programFolder).filePath(QStringLiteral("tambril.pdf"));
+    return shippedFile(programFolder, QStringLiteral("tambril.pdf"));
 }
 
 void openOnlineHelp(const QString &programFolder, const std::function<bool(const QString &)> &openWithViewer, Ui &ui)

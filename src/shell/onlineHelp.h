@@ -1,5 +1,4 @@
-// "Online Help": the manual tambril.pdf of the program folder, opened with the desktop's PDF
-// viewer.
+// "Online Help": the manual tambril.pdf the program ships, opened with the desktop's PDF viewer.
 #pragma once
 
 #include <QString>
@@ -9,7 +8,8 @@ namespace tambril {
 
 class Ui;
 
-// The manual's path in the program folder.
+// The manual's path: beside the program (a build tree, a portable copy) or where an installed
+// program has it (../share/tambril); the program folder's path when it is in neither.
 QString manualFile(const QString &programFolder);
 
 // Opens the manual with openWithViewer (the desktop's viewer for the file; false when there is

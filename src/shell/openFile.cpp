@@ -4,6 +4,7 @@
 #include "extraction/planResults.h"
 #include "extraction/projectFiles.h"
 #include "extraction/reportReader.h"
+#include "shell/session.h"
 #include "shell/settings.h"
 
 #include <QDir>
@@ -84,7 +85,7 @@ bool openModelFile(AppState &state, const QString &path, SettingsStore &store, U
 {
     OpenModel &m = state.model;
     const QString file = path.trimmed();
-    const QString shipped = QDir(state.paths.programFolder).filePath(QStringLiteral("tambril.mdb"));
+    const QString shipped = shippedFile(state.paths.programFolder, QStringLiteral("tambril.mdb"));
     if (!file.isEmpty() && (samePath(file, shipped) || samePath(file, state.paths.systemDatabase()))) {
         ui.message(QStringLiteral("You can not open system database."), Icon::Error);
         m.currentFile.clear();

@@ -67,7 +67,15 @@ QString systemDatabaseHome(const QString &programFolder, const QString &userData
                                   .toStdString());
         if (!QDir().mkpath(userDataFolder))
             throw db::DbError(QStringLiteral("Cannot make the folder %1.").arg(userDataFolder).toStdString());
-        copyWritable(shipped, own);
+        try {
+            copyWritable(shipped, own);
+        } catch (const db::DbError &) {
+            // Programs started together (batch runs in parallel) copy at the same time; the copy
+            // is made whole under another name and renamed, so one that another program made
+            // first is complete.
+            if (!QFileInfo::exists(own))
+                throw;
+        }
         return own;
     } catch (const db::DbError &e) {
         if (error)

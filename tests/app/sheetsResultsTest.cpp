@@ -2,6 +2,7 @@
 // file, the DXF read back by ezdxf, and a file that cannot be drawn refused with its reason.
 #include "database/database.h"
 #include "extraction/projectFiles.h"
+#include "support/structureResults.h"
 #include "support/testSupport.h"
 
 #include <QDir>
@@ -31,6 +32,19 @@ print("errors", len(doc.audit().errors))
 print("entities", len(doc.modelspace()))
 print("layers", " ".join(sorted({e.dxf.layer for e in doc.modelspace()})))
 )py";
+
+// What ezdxf reads of a DXF: the three lines of kEzdxf; empty when ezdxf is not installed.
+QStringList readBack(const QString &dxf)
+{
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kEzdxf), dxf});
+    EXPECT_TRUE(py.waitForFinished(180000));
+    const QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    if (lines.value(0) == QLatin1String("no-ezdxf"))
+        return {};
+    EXPECT_EQ(lines.size(), 3) << py.readAllStandardError().toStdString();
+    return lines;
+}
 
 } // namespace
 
@@ -64,16 +78,37 @@ TEST(SheetsResults, EachResultsFileGivesSheetsAndAProjectDatabase)
         EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM [Working]").toInt(), c.workingRows);
         EXPECT_GT(d.scalar("SELECT COUNT(*) FROM [Panel]").toInt(), 0);
 
-        QProcess py;
-        py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kEzdxf), dxf});
-        ASSERT_TRUE(py.waitForFinished(180000));
-        const QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        if (lines.value(0) == QLatin1String("no-ezdxf"))
+        const QStringList lines = readBack(dxf);
+        if (lines.isEmpty())
             GTEST_SKIP() << "ezdxf is not installed for /usr/bin/python3; the DXF was not read back";
-        ASSERT_EQ(lines.size(), 3) << py.readAllStandardError().toStdString();
+        ASSERT_EQ(lines.size(), 3);
         EXPECT_EQ(lines[0], QStringLiteral("errors 0"));
         EXPECT_GT(lines[1].section(' ', 1).toInt(), 0) << lines[1].toStdString();
         EXPECT_TRUE(lines[2].split(' ').contains(QLatin1String("BRIDGE"))) << "no bridge drawn: " << lines[2].toStdString();
+    }
+}
+
+// Culverts and inline structures of a results file are drawn on their own layers, as a report's are.
+TEST(SheetsResults, CulvertsAndInlineStructuresAreDrawn)
+{
+    QTemporaryDir dir;
+    TAMBRIL_MAKE_STRUCTURE_RESULTS(dir.path());
+    const struct {
+        const char *file, *layer;
+    } cases[] = {{"culvert-barrels.p01.hdf", "CULVERT"}, {"culvert-groups.p01.hdf", "CULVERT"}, {"inline-gated.p01.hdf", "INLINE"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString dxf = dir.filePath(QLatin1String(c.file) + QStringLiteral(".dxf"));
+        const ProgramOutcome o = sheets({dir.filePath(QLatin1String(c.file)), "--dxf", dxf, "--quiet"});
+        ASSERT_EQ(o.code, 0) << o.err.toStdString();
+        EXPECT_FALSE(o.err.contains(QLatin1String("error:"))) << o.err.toStdString();
+        const QStringList lines = readBack(dxf);
+        if (lines.isEmpty())
+            GTEST_SKIP() << "ezdxf is not installed for /usr/bin/python3; the DXF was not read back";
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_EQ(lines[0], QStringLiteral("errors 0"));
+        EXPECT_TRUE(lines[2].split(' ').contains(QLatin1String(c.layer))) << lines[2].toStdString();
+        EXPECT_FALSE(lines[2].split(' ').contains(QLatin1String("BRIDGE"))) << lines[2].toStdString();
     }
 }
 

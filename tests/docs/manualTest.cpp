@@ -1,6 +1,6 @@
 // The user manual: the PDF the build sets from docs/manual.md opens, its contents give the right
-// page of every chapter, it shows the screenshots that were grabbed, and it explains every message
-// of the list beside this test, each of which the programs really say.
+// page of every chapter, it shows the screenshots it names, and it explains every message of the
+// list beside this test, each of which the programs really say.
 #include "support/testSupport.h"
 
 #include <QDir>
@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 using namespace tambril::test;
 
@@ -111,18 +112,46 @@ TEST(Manual, EveryListedMessageIsSaidByTheProgramsAndExplained)
     }
 }
 
-TEST(Manual, ShowsTheScreenshotsThatWereGrabbed)
+// The screenshots the manual names (screens/NAME.png, beside it in docs/): each is kept with the
+// sources and each is in the PDF.
+TEST(Manual, ShowsEveryScreenshotItNames)
 {
+    const QString manual = readText(QStringLiteral(TAMBRIL_SOURCE_DIR "/docs/manual.md"));
+    QStringList named;
+    for (auto it = QRegularExpression(QStringLiteral(R"(!\[[^\]]*\]\((screens/[^)]+\.png)\))")).globalMatch(manual); it.hasNext();)
+        named << it.next().captured(1);
+    ASSERT_GE(named.size(), 5) << "the manual shows too few screens";
+    for (const QString &image : std::as_const(named))
+        EXPECT_TRUE(QFile::exists(QStringLiteral(TAMBRIL_SOURCE_DIR "/docs/") + image)) << image.toStdString() << " is missing";
+
     const QString images = poppler(QStringLiteral("pdfimages"), {QStringLiteral("-list"), kPdf});
     if (images.isNull())
         GTEST_SKIP() << "pdfimages (poppler-utils) is not installed";
-    const QStringList grabbed = QDir(QStringLiteral(TAMBRIL_SCREENS_DIR)).entryList({QStringLiteral("*.png")}, QDir::Files);
     // pdfimages lists two header lines, then one line per image (and one per mask).
     const int shown = int(images.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QRegularExpression(QStringLiteral("^\\s*\\d+\\s+\\d+\\s+image"))).size());
-    EXPECT_GE(shown, grabbed.size()) << images.toStdString();
-    if (grabbed.isEmpty()) {
-        // Without screenshots the manual says which screen belongs where.
-        QString all = poppler(QStringLiteral("pdftotext"), {kPdf, QStringLiteral("-")});
-        EXPECT_TRUE(all.contains(QLatin1String("(Screen: The main window after start.)"))) << "no caption in place of a screen";
-    }
+    EXPECT_EQ(shown, named.size()) << images.toStdString();
+}
+
+// A manual whose picture is missing is refused, naming the picture, and leaves no PDF behind.
+TEST(Manual, ToolRefusesAMissingPicture)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString source = QDir(folder.path()).filePath(QStringLiteral("manual.md"));
+    const QString pdf = QDir(folder.path()).filePath(QStringLiteral("manual.pdf"));
+    QFile f(source);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("# Title\n\n# Chapter\n\nText.\n\n![A window](screens/not-grabbed.png)\n");
+    f.close();
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(TAMBRIL_MKMANUAL), {source, pdf});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_NE(tool.exitCode(), 0);
+    const QString said = QString::fromLocal8Bit(tool.readAllStandardError());
+    EXPECT_TRUE(said.contains(QLatin1String("not-grabbed.png"))) << said.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
 }

@@ -7,6 +7,7 @@
 #include "platform/settingsStore.h"
 #include "shell/openFile.h"
 #include "support/openedProject.h"
+#include "support/structureResults.h"
 #include "support/testSupport.h"
 
 #include <QFile>
@@ -139,6 +140,44 @@ TEST(PlanResultsBadInput, EachCaseSaysWhatIsMissing)
         const QString told = toldAbout(dir.filePath(QLatin1String(c.file)));
         EXPECT_TRUE(told.contains(QLatin1String(c.says))) << c.file << ": " << told.toStdString();
         EXPECT_TRUE(told.contains(dir.filePath(QLatin1String(c.file)))) << c.file << " is not named: " << told.toStdString();
+    }
+}
+
+// Culvert and inline structure tables that are missing, point beyond one another or count wrong:
+// each is said, naming the table, and nothing is drawn from the file.
+TEST(PlanResultsBadInput, DamagedCulvertAndInlineDataIsSaid)
+{
+    QTemporaryDir dir;
+    TAMBRIL_MAKE_STRUCTURE_RESULTS(dir.path());
+    const struct {
+        const char *file;
+        const char *says;
+    } cases[] = {
+        {"culvert-no-groups.p01.hdf", "has no Geometry/Structures/Culvert Groups/Attributes, which TAMBRIL reads"},
+        {"culvert-no-invert.p01.hdf", "has no field \"US Invert\" in Geometry/Structures/Culvert Groups/Attributes"},
+        {"culvert-group-beyond.p01.hdf", "is damaged: culvert group 1 (\"Culvert #1\", Geometry/Structures/Culvert "
+                                         "Groups/Attributes) belongs to Structure ID 3, beyond the 1 structures of "
+                                         "Geometry/Structures/Attributes."},
+        {"culvert-zero-barrels.p01.hdf", "is damaged: culvert group 1 (\"Culvert #1\", Geometry/Structures/Culvert "
+                                         "Groups/Attributes) has 0 barrels."},
+        {"culvert-barrel-beyond.p01.hdf", "is damaged: barrel 1 of Geometry/Structures/Culvert Groups/Barrels/Attributes "
+                                          "belongs to Culvert Group ID 4, beyond the 1 groups"},
+        {"culvert-extra-barrel.p01.hdf", "is damaged: barrel 2 of Geometry/Structures/Culvert Groups/Barrels/Attributes "
+                                         "lists more barrels than the 1 of culvert group 1"},
+        {"culvert-count.p01.hdf", "is damaged: the culvert at Beaver Creek Kentwood 5.4 has 1 culvert groups in "
+                                  "Geometry/Structures/Culvert Groups/Attributes where Geometry/Structures/Attributes lists 2."},
+        {"inline-no-crest.p01.hdf", "is damaged: the inline structure at Beaver Creek Kentwood 5.4 has no weir crest "
+                                    "points (Centerline Profile in Geometry/Structures/Table Info)."},
+    };
+    for (const auto &c : cases) {
+        const QString file = dir.filePath(QLatin1String(c.file));
+        ExtractionDesk d;
+        ASSERT_TRUE(openModelFile(d.state, file, d.store, d.ui)) << c.file; // what opening reads is whole
+        EXPECT_FALSE(extractDatabase(d.state, d.services, d.ui)) << c.file;
+        const QString told = d.state.extraction.extractError;
+        EXPECT_TRUE(told.contains(QLatin1String(c.says))) << c.file << ": " << told.toStdString();
+        EXPECT_TRUE(told.contains(file)) << c.file << " is not named: " << told.toStdString();
+        EXPECT_EQ(d.systemDb.scalar("SELECT COUNT(*) FROM [Culvert]").toInt(), 0) << c.file;
     }
 }
 

@@ -14,22 +14,28 @@
 
 namespace tambril::test {
 
-// A fresh system database with Water Elevation built and the report read.
-struct ReadReport {
+// A fresh system database with Water Elevation built and a model's file read by one of the
+// extraction's readers (the report's, a plan results file's).
+using ModelReader = void (*)(db::Database &, const QString &, int, Extraction &, Ui &);
+struct ReadModel {
     SystemDatabaseCopy copy;
     std::unique_ptr<db::Database> db;
     Extraction extraction;
     RecordingUi ui;
 
-    ReadReport(const QString &report, int profileCount)
+    ReadModel(const QString &file, int profileCount, ModelReader read)
     {
         db = std::make_unique<db::Database>(db::Database::open(copy.path()));
         buildWaterElevationTable(*db, profileCount, extraction);
         EXPECT_EQ(extraction.extractError, QString());
-        readReportFile(*db, report, profileCount, extraction, ui);
+        read(*db, file, profileCount, extraction, ui);
     }
     QStringList rows(const QString &select) { return dumpRows(*db, select); }
     int count(const QString &select) { return db->scalar(select).toInt(); }
+};
+
+struct ReadReport : ReadModel {
+    ReadReport(const QString &report, int profileCount) : ReadModel(report, profileCount, readReportFile) {}
 };
 
 // The rows of select against the expected file (tests/data/extraction/expected/<relative>); on a

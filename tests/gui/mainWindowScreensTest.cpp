@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
+#include <QTreeView>
 
 using namespace tambril;
 using namespace tambril::test;
@@ -51,6 +52,16 @@ TEST(MainWindowScreens, Dialogs)
         // The file list is filled by the file system model's own thread.
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return open.fileList()->model()->rowCount(open.fileList()->rootIndex()) > 0; }, 3000));
+        // So is the folder tree: the chosen folder shows once its parents have been read.
+        const QTreeView *tree = open.findChild<QTreeView *>();
+        ASSERT_TRUE(tree);
+        const auto folderShown = [&] {
+            const QRect at = tree->visualRect(tree->currentIndex());
+            return at.isValid() && tree->viewport()->rect().contains(at.center());
+        };
+        EXPECT_TRUE(QTest::qWaitFor(folderShown, 3000));
+        QTest::qWait(300); // folders read late into its parents must not push it out of view
+        EXPECT_TRUE(folderShown());
         saveScreen(open, QStringLiteral("dialog-frmOpen"));
     }
     {

@@ -4,6 +4,7 @@
 #include "mainWindowDesk.h"
 
 #include "database/projectDatabase.h"
+#include "gui/editor/FrmVectorDraw.h"
 #include "gui/main/FrmHeader.h"
 #include "gui/main/FrmInput.h"
 #include "gui/main/FrmSetUp.h"
@@ -27,6 +28,7 @@
 #include <QProgressBar>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -478,6 +480,72 @@ TEST(MainWindowRoads, PlanResultsFileThroughTheOpenDialog)
     w.extractData();
     ASSERT_TRUE(w.tableShown()) << desk.prompter.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_GT(w.grid()->rowSetModel()->recordCount(), 10);
+}
+
+// The program started on a file (`tambril FILE`): a HEC-RAS project opens as Open opens it, a
+// drawing in the drawing editor; a missing file or one of another kind is told, nothing opens and the
+// window stays as after start.
+TEST(MainWindowRoads, StartedOnAFile)
+{
+    struct Case {
+        const char *name;
+        const char *said;
+        bool modelOpen, drawingOpen;
+    };
+    const Case cases[] = {
+        {"project", "", true, false},
+        {"drawing", "", false, true},
+        {"missing", "The file to open does not exist.", false, false},
+        {"other kind", "TAMBRIL cannot open this kind of file.", false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindowDesk desk;
+        ASSERT_TRUE(desk.window);
+        gui::FrmMain &w = *desk.window;
+        w.show();
+        QString file = desk.workFile(QStringLiteral("notes.txt"));
+        if (QLatin1String(c.name) == "project") {
+            file = desk.sampleProject();
+        } else if (QLatin1String(c.name) == "drawing") {
+            file = desk.workFile(QStringLiteral("sheets.dxf"));
+            QFile drawing(file);
+            ASSERT_TRUE(drawing.open(QIODevice::WriteOnly));
+            drawing.write("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
+        } else if (QLatin1String(c.name) == "missing") {
+            file = desk.workFile(QStringLiteral("gone.prj"));
+        } else {
+            QFile notes(file);
+            ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        }
+        RecordingUi editorUi;
+        QPointer<gui::FrmVectorDraw> editor;
+        QObject::connect(&w, &gui::FrmMain::dxfEditorOpened, &w, [&](gui::FrmVectorDraw *e) {
+            editor = e;
+            e->setUi(&editorUi);
+        });
+
+        w.openStartFile({file});
+        QApplication::processEvents();
+        EXPECT_EQ(desk.prompter.texts().join(QLatin1Char('|')), QString::fromUtf8(c.said));
+        EXPECT_EQ(desk.state.model.currentFile, c.modelOpen ? file : QString());
+        if (c.modelOpen) {
+            EXPECT_EQ(desk.state.model.modelKind, HecRasProject);
+            EXPECT_EQ(w.statusPanel(2)->text(), QDir::toNativeSeparators(file));
+            EXPECT_EQ(enabledCommands(w), commands(kProjectOpen));
+        } else {
+            EXPECT_EQ(enabledCommands(w), commands({}));
+        }
+        ASSERT_EQ(!editor.isNull(), c.drawingOpen);
+        if (editor) {
+            EXPECT_EQ(editor->currentDrawing(), file);
+            ASSERT_NE(editor->document(), nullptr);
+            // The drawing read without a word (the editor's font check may speak once a run).
+            for (const QString &said : editorUi.messageTexts())
+                EXPECT_TRUE(said.contains(QLatin1String("(unvr57w.ttf) is missing"))) << said.toStdString();
+            delete editor.data();
+        }
+    }
 }
 
 // The Open dialog keeps itself open for a choice without a file, and Cancel clears the status.

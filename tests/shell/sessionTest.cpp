@@ -188,5 +188,28 @@ TEST(WorkingSession, TheSystemDatabaseIsFoundBesideTheProgramThenInItsShareFolde
     }
 }
 
+// Programs started together (a batch of projects in parallel, a desktop session) on an installed
+// program's first start all find the one per-user copy, whole, and none fails for another's copying.
+TEST(WorkingSession, ProgramsStartedTogetherShareOneWholeUserCopy)
+{
+    QTemporaryDir root;
+    const QString bin = root.filePath("bin"), share = root.filePath("share/tambril"), user = root.filePath("user");
+    ASSERT_TRUE(QDir().mkpath(bin) && QDir().mkpath(share));
+    ASSERT_TRUE(QFile::copy(test::builtSystemDatabase(), share + "/tambril.mdb"));
+    const qint64 size = QFileInfo(share + "/tambril.mdb").size();
+    constexpr int kPrograms = 8;
+    QString homes[kPrograms], errors[kPrograms];
+    std::vector<std::thread> programs;
+    for (int i = 0; i < kPrograms; ++i)
+        programs.emplace_back([&, i] { homes[i] = systemDatabaseHome(bin, user, &errors[i]); });
+    for (std::thread &t : programs)
+        t.join();
+    for (int i = 0; i < kPrograms; ++i) {
+        EXPECT_EQ(homes[i], user + "/tambril.mdb") << errors[i].toStdString();
+    }
+    EXPECT_EQ(QFileInfo(user + "/tambril.mdb").size(), size);
+    EXPECT_EQ(QDir(user).entryList(QDir::Files | QDir::Hidden), QStringList{"tambril.mdb"}) << "a half-made copy was left";
+}
+
 } // namespace
 } // namespace tambril

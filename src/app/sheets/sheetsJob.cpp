@@ -486,14 +486,19 @@ int runSheetsJob(const Options &o, const QString &programFolder)
 
         const std::vector<SectionLetter> letters = readLetterFile(o, ui);
 
-        // The run works on its own copy of the shipped system database (--work-db keeps it).
+        // The run works on its own copy of the system database the desktop program also starts
+        // from (beside the program when that folder can be written, else the user's copy made from
+        // the shipped one); --work-db keeps the copy.
         const bool newWorkDb = !targets.workDb.isEmpty() && !QFileInfo::exists(targets.workDb);
+        QString why;
+        const QString home = systemDatabaseHome(programFolder, defaultUserDataFolder(), &why);
+        if (home.isEmpty())
+            fail(ui, QStringLiteral("The program system database is missing."), kExitFailed, why);
         std::unique_ptr<WorkingSession> session;
         try {
             // An interrupt waits until the run's folder is made and known as scratch.
             const auto held = holdInterrupts();
-            session = std::make_unique<WorkingSession>(shippedFile(programFolder, QStringLiteral("tambril.mdb")),
-                                                       targets.workDb);
+            session = std::make_unique<WorkingSession>(home, targets.workDb);
             addScratch(session->folder());
             if (newWorkDb)
                 addScratch(targets.workDb);

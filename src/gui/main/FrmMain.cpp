@@ -29,6 +29,7 @@
 #include "shell/openFile.h"
 #include "shell/session.h"
 #include "shell/settings.h"
+#include "shell/startFile.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -163,7 +164,7 @@ void FrmMain::buildActions()
             printDataCommand();
     });
     connect(action(Command::SaveDxfFile), &QAction::triggered, this, &FrmMain::saveDxfFileCommand);
-    connect(action(Command::DxfEditor), &QAction::triggered, this, &FrmMain::openDxfEditor);
+    connect(action(Command::DxfEditor), &QAction::triggered, this, [this] { openDxfEditor(); });
     connect(action(Command::SetupProgram), &QAction::triggered, this, &FrmMain::setupProgram);
     connect(action(Command::CreateBlankDatabase), &QAction::triggered, this, &FrmMain::createBlankDatabase);
     connect(action(Command::Exit), &QAction::triggered, this, &FrmMain::close);
@@ -411,6 +412,26 @@ void FrmMain::openRecent(int entry)
     openFile(path, modelKindOfRecentFile(path));
 }
 
+void FrmMain::openStartFile(const QStringList &arguments)
+{
+    const StartFile f = startFileOf(arguments);
+    switch (f.action) {
+    case StartAction::Nothing:
+        break;
+    case StartAction::OpenModel:
+        state_.panels.startPanelNo = 1;
+        state_.model.modelKind = NoModel;
+        openFile(f.path, f.modelKind);
+        break;
+    case StartAction::OpenDrawing:
+        openDxfEditor(f.path);
+        break;
+    case StartAction::Refuse:
+        ui_.message(f.message, Icon::Error, f.detail);
+        break;
+    }
+}
+
 void FrmMain::listFileName()
 {
     recentSeparator_->setVisible(false);
@@ -500,12 +521,16 @@ void FrmMain::printDataCommand()
     Q_EMIT printDataRequested();
 }
 
-void FrmMain::openDxfEditor()
+FrmVectorDraw *FrmMain::openDxfEditor(const QString &path)
 {
-    // The editor opens the last sheet file written, when there is one.
+    // The editor opens the last sheet file written, when there is one; a path given is opened
+    // after it (the program started on a drawing has written no sheets).
     FrmVectorDraw *editor = FrmVectorDraw::showEditor(QString(), &state_, &store_);
     editor->setPrintHandler([this](FrmVectorDraw &e) { printFromEditor(e); });
-    Q_EMIT dxfEditorRequested();
+    Q_EMIT dxfEditorOpened(editor);
+    if (!path.isEmpty())
+        editor->openExistFile(path);
+    return editor;
 }
 
 void FrmMain::printFromEditor(FrmVectorDraw &editor)

@@ -69,6 +69,11 @@ public:
     void openCommand();
     bool openFile(const QString &path, int modelKind);
     void openRecent(int entry); // 1 to 4
+    // The file the program was started on (its arguments): a model opens as Open opens it, a
+    // drawing in the drawing editor; any other is refused with a message. Called once the window shows.
+    void openStartFile(const QStringList &arguments);
+    // The drawing editor, on the last sheet file written when there is one, then on path when given.
+    FrmVectorDraw *openDxfEditor(const QString &path = QString());
     void extractData();
     void editDatabase();
     void saveDatabaseCommand();
@@ -97,7 +102,8 @@ public:
 Q_SIGNALS:
     // Commands whose windows live elsewhere.
     void printDataRequested();
-    void dxfEditorRequested();
+    // The drawing editor was opened (before it reads the drawing it was asked for).
+    void dxfEditorOpened(FrmVectorDraw *editor);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -112,7 +118,6 @@ private:
     void applyWorkingLooks();
     void hideViewAndGrid();
     void printDataCommand();
-    void openDxfEditor();
     void printFromEditor(FrmVectorDraw &editor);
     // The table shown with rows, or the view shown: what the profile and backwater setups need.
     bool profileShown() const;
