@@ -768,6 +768,11 @@ void ModelRowInserts::flush()
     master.flush();
 }
 
+void readReportFile(db::Database &db, const QString &reportFile, int profileCount, Extraction &extraction, Ui &ui)
+{
+    readReportFile(db, reportFile, profileCount, extraction, ui, nullptr);
+}
+
 bool reportHasProgramTable(const QString &reportFile)
 {
     QFile file(reportFile);

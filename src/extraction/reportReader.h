@@ -23,7 +23,9 @@ struct GeometryData;
 // With the geometry file's parse, Master's rows are written with their blocked depths and node
 // names (what the geometry reader would otherwise write into them afterwards).
 void readReportFile(db::Database &db, const QString &reportFile, int profileCount, Extraction &extraction,
-                    Ui &ui, const GeometryData *geometry = nullptr);
+                    Ui &ui, const GeometryData *geometry);
+void readReportFile(db::Database &db, const QString &reportFile, int profileCount, Extraction &extraction,
+                    Ui &ui);
 
 // Whether the report holds the program's profile output table ("Profile Output Table - TAMBRIL"),
 // so that the report readers can extract it. False for a missing or unreadable file.

@@ -43,7 +43,7 @@ constexpr const char *kSources[] = {"River", "Reach", "River Station", "Structur
                                     "culvert chart", "seq", "ws elev"};
 constexpr int kCopied = int(std::size(kColumns));
 
-// A Master row as the pairing sees it: its place among Master's rows, its profile, its sort key
+// A Master row as the pairing sees it: its place among Master's rows, its sort key
 // and its water surface.
 struct Entry {
     size_t row;
