@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 using namespace tambril;
@@ -131,10 +132,17 @@ int main(int argc, char **argv)
     std::printf("extraction-ratio %.1f\n", whole / lines);
 
     // Where the time goes: the driver's stages one by one, best of three each.
+    // The geometry file is parsed before the report, as the driver does, and its parse serves both.
+    std::optional<GeometryData> geometry;
     const Stage stages[] = {
         {"water-elevation", [](AppState &s, db::Database &d, Ui &) { buildWaterElevationTable(d, s.model.profileCount, s.extraction); }},
-        {"report", [](AppState &s, db::Database &d, Ui &u) { readReportFile(d, s.model.reportFile, s.model.profileCount, s.extraction, u); }},
-        {"geometry", [](AppState &s, db::Database &d, Ui &u) { readGeometryFile(d, s.model.geometryFile, s.extraction, u); }},
+        {"report", [&geometry](AppState &s, db::Database &d, Ui &u) {
+             geometry = parseGeometryFileAt(s.model.geometryFile);
+             readReportFile(d, s.model.reportFile, s.model.profileCount, s.extraction, u, geometry ? &*geometry : nullptr);
+         }},
+        {"geometry", [&geometry](AppState &s, db::Database &d, Ui &u) {
+             readGeometryFile(d, s.model.geometryFile, s.extraction, u, geometry ? &*geometry : nullptr);
+         }},
         {"post-process", [](AppState &s, db::Database &d, Ui &u) { postDataProcess(d, s.extraction, u); }},
         {"culverts", [](AppState &s, db::Database &d, Ui &) { culvertDataProcess(d, s.model.profileCount, s.extraction); }},
         {"working-table", [](AppState &s, db::Database &d, Ui &u) { makeWorkingTb(d, s.model.profileCount, s.extraction, u); }},

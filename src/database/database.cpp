@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace tambril::db {
@@ -199,6 +200,35 @@ struct Connection {
         return Statement(stmt, std::move(t));
     }
 
+    // "head VALUES (?,...)" for `rows` rows of `columns` values: the dialect reads one row, and
+    // every further row assigns the same columns.
+    Statement prepareRows(const QString &head, int columns, int rows)
+    {
+        QString row = QStringLiteral("(");
+        for (int c = 0; c < columns; ++c)
+            row += c ? QStringLiteral(",?") : QStringLiteral("?");
+        row += QLatin1Char(')');
+        Translation t = translate(head + QStringLiteral(" VALUES ") + row,
+                                  [this](const QString &table) { return fields(table); });
+        if (!t.intoTable.isEmpty() || !t.likeParams.empty())
+            throw DbError("a bulk insert takes plain values");
+        QString sql = t.sql;
+        sql.reserve(sql.size() + (rows - 1) * (row.size() + 1));
+        const std::vector<int> single = t.singleParams;
+        for (int r = 1; r < rows; ++r) {
+            sql += QLatin1Char(',');
+            sql += row;
+            for (const int i : single)
+                t.singleParams.push_back(i + r * columns);
+        }
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+            fail();
+        t.sql = sql;
+        return Statement(stmt, std::move(t));
+    }
+
     std::shared_ptr<Statement> cached(const QString &sql)
     {
         auto it = statementCache.find(sql);
@@ -293,7 +323,8 @@ Statement::Statement(sqlite3_stmt *stmt, Translation translation, std::shared_pt
 
 Statement::Statement(Statement &&other) noexcept
     : owner_(std::move(other.owner_)), stmt_(std::exchange(other.stmt_, nullptr)),
-      translation_(std::move(other.translation_)), kinds_(std::move(other.kinds_)), texts_(std::move(other.texts_))
+      translation_(std::move(other.translation_)), kinds_(std::move(other.kinds_)), texts_(std::move(other.texts_)),
+      readTexts_(std::move(other.readTexts_))
 {
 }
 
@@ -306,6 +337,7 @@ Statement &Statement::operator=(Statement &&other) noexcept
         translation_ = std::move(other.translation_);
         kinds_ = std::move(other.kinds_);
         texts_ = std::move(other.texts_);
+        readTexts_ = std::move(other.readTexts_);
         owner_ = std::move(other.owner_);
     }
     return *this;
@@ -362,6 +394,16 @@ Statement &Statement::bind(int index, const QString &value)
     }
     const QByteArray utf8 = ((kind & kLike) ? likePattern(value) : value).toUtf8();
     if (sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        fail();
+    return *this;
+}
+
+Statement &Statement::bindHeldText(int index, const QString &text, const QByteArray &utf8)
+{
+    if (kindOf(index) != 0) // a number column's text, a LIKE pattern: converted as bind() does
+        return bind(index, text);
+    forgetText(index);
+    if (sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC) != SQLITE_OK)
         fail();
     return *this;
 }
@@ -469,7 +511,19 @@ double Statement::number(int column) const
 QString Statement::text(int column) const
 {
     const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
-    return p ? QString::fromUtf8(p, sqlite3_column_bytes(stmt_, column)) : QString();
+    if (!p)
+        return QString();
+    const int n = sqlite3_column_bytes(stmt_, column);
+    if (column < 0 || column >= 64)
+        return QString::fromUtf8(p, n);
+    if (size_t(column) >= readTexts_.size())
+        readTexts_.resize(size_t(column) + 1);
+    ReadText &last = readTexts_[size_t(column)];
+    if (last.utf8.size() != n || std::memcmp(last.utf8.constData(), p, size_t(n)) != 0 || last.text.isNull()) {
+        last.utf8 = QByteArray(p, n);
+        last.text = QString::fromUtf8(p, n);
+    }
+    return last.text;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -477,7 +531,7 @@ QString Statement::text(int column) const
 
 BulkInsert::BulkInsert(Database &db, const QString &insertHead, int columns, int rowsPerStatement)
     : db_(&db), head_(insertHead), columns_(std::max(1, columns)), rowsPerStatement_(std::max(1, rowsPerStatement)),
-      current_(size_t(columns_))
+      current_(size_t(columns_)), currentText_(size_t(columns_)), currentTextIndex_(size_t(columns_), -1)
 {
     full_ = statementFor(rowsPerStatement_);
     held_.reserve(size_t(columns_) * size_t(rowsPerStatement_));
@@ -485,8 +539,9 @@ BulkInsert::BulkInsert(Database &db, const QString &insertHead, int columns, int
 
 BulkInsert::BulkInsert(BulkInsert &&other) noexcept
     : db_(other.db_), head_(std::move(other.head_)), columns_(other.columns_), rowsPerStatement_(other.rowsPerStatement_),
-      full_(std::move(other.full_)), current_(std::move(other.current_)), held_(std::move(other.held_)),
-      heldRows_(std::exchange(other.heldRows_, 0))
+      full_(std::move(other.full_)), current_(std::move(other.current_)), currentText_(std::move(other.currentText_)),
+      currentTextIndex_(std::move(other.currentTextIndex_)), texts_(std::move(other.texts_)),
+      held_(std::move(other.held_)), heldRows_(std::exchange(other.heldRows_, 0))
 {
 }
 
@@ -500,6 +555,9 @@ BulkInsert &BulkInsert::operator=(BulkInsert &&other)
         rowsPerStatement_ = other.rowsPerStatement_;
         full_ = std::move(other.full_);
         current_ = std::move(other.current_);
+        currentText_ = std::move(other.currentText_);
+        currentTextIndex_ = std::move(other.currentTextIndex_);
+        texts_ = std::move(other.texts_);
         held_ = std::move(other.held_);
         heldRows_ = std::exchange(other.heldRows_, 0);
     }
@@ -517,18 +575,7 @@ BulkInsert::~BulkInsert()
 
 Statement BulkInsert::statementFor(int rows)
 {
-    QString row = QStringLiteral("(");
-    for (int c = 0; c < columns_; ++c)
-        row += c ? QStringLiteral(",?") : QStringLiteral("?");
-    row += QLatin1Char(')');
-    QString sql = head_ + QStringLiteral(" VALUES ");
-    sql.reserve(sql.size() + rows * (row.size() + 1));
-    for (int r = 0; r < rows; ++r) {
-        if (r)
-            sql += QLatin1Char(',');
-        sql += row;
-    }
-    return db_->prepare(sql);
+    return db_->prepareRows(head_, columns_, rows);
 }
 
 BulkInsert &BulkInsert::bind(int column, double value)
@@ -541,9 +588,15 @@ BulkInsert &BulkInsert::bind(int column, double value)
 
 BulkInsert &BulkInsert::bind(int column, const QString &value)
 {
-    Cell &c = current_.at(size_t(column - 1));
-    c.kind = Cell::Kind::Text;
-    c.text = value;
+    const size_t c = size_t(column - 1);
+    current_.at(c).kind = Cell::Kind::Text;
+    QString &text = currentText_[c];
+    // The same text again (a river name over thousands of rows) is held once.
+    if (!(text.isSharedWith(value) && text.size() == value.size() && text.constData() == value.constData()) &&
+        text != value) {
+        text = value;
+        currentTextIndex_[c] = -1;
+    }
     return *this;
 }
 
@@ -585,6 +638,19 @@ BulkInsert &BulkInsert::bindAll(const Params &values)
 
 void BulkInsert::addRow()
 {
+    for (size_t c = 0; c < current_.size(); ++c) {
+        Cell &cell = current_[c];
+        if (cell.kind != Cell::Kind::Text)
+            continue;
+        if (currentTextIndex_[c] < 0) {
+            QByteArray utf8 = currentText_[c].toUtf8();
+            if (utf8.isNull())
+                utf8 = QByteArray("", 0);
+            currentTextIndex_[c] = int(texts_.size());
+            texts_.push_back({currentText_[c], std::move(utf8)});
+        }
+        cell.text = currentTextIndex_[c];
+    }
     held_.insert(held_.end(), current_.begin(), current_.end());
     if (++heldRows_ == rowsPerStatement_)
         write(full_, heldRows_);
@@ -618,14 +684,19 @@ void BulkInsert::write(Statement &s, int rows)
         case Cell::Kind::Integer:
             s.bindInteger(index, c.integer);
             break;
-        case Cell::Kind::Text:
-            s.bind(index, c.text);
+        case Cell::Kind::Text: {
+            const HeldText &t = texts_[size_t(c.text)];
+            s.bindHeldText(index, t.text, t.utf8);
             break;
+        }
         }
     }
     held_.clear();
     heldRows_ = 0;
     s.run();
+    // The held texts are no longer read: the current row's are held again with the next row.
+    texts_.clear();
+    std::fill(currentTextIndex_.begin(), currentTextIndex_.end(), -1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1140,6 +1211,13 @@ void Database::execute(const QString &sql, const Params &params)
 int Database::changes() const
 {
     return sqlite3_changes(conn().handle);
+}
+
+Statement Database::prepareRows(const QString &insertHead, int columns, int rows)
+{
+    Statement s = conn().prepareRows(insertHead, columns, rows);
+    s.owner_ = c_;
+    return s;
 }
 
 Statement Database::prepare(const QString &sql)

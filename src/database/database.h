@@ -50,6 +50,9 @@ public:
     Statement &bindInteger(int index, qint64 value);
     Statement &bindNull(int index);
     Statement &bindAll(const Params &params);
+    // Text whose UTF-8 bytes the caller keeps unchanged until the statement has run: bound as
+    // bind(index, text) would bind it.
+    Statement &bindHeldText(int index, const QString &text, const QByteArray &utf8);
 
     bool step();    // true while a row is available
     void run();     // steps to the end and resets, for statements without rows
@@ -60,7 +63,7 @@ public:
     bool isNull(int column) const;
     Value value(int column) const;
     double number(int column) const;   // 0 for null
-    QString text(int column) const;    // empty for null
+    QString text(int column) const;    // empty for null; a column's text repeated from the row before is shared
 
 private:
     friend struct Connection;
@@ -95,6 +98,13 @@ private:
         QByteArray utf8;
     };
     std::vector<BoundText> texts_;
+    // The last text read from each column, by its bytes: a river name read over thousands of rows
+    // is made once.
+    struct ReadText {
+        QByteArray utf8;
+        QString text;
+    };
+    mutable std::vector<ReadText> readTexts_;
 };
 
 // Rows added to one table many at a time. Values are bound as through a Statement (a single
@@ -122,11 +132,19 @@ public:
     void flush();
 
 private:
+    // A held value: texts are kept once, as the engine reads them, while a column repeats them.
     struct Cell {
         enum class Kind : unsigned char { Null, Real, Integer, Text } kind = Kind::Null;
-        double real = 0;
-        qint64 integer = 0;
+        union {
+            double real;
+            qint64 integer;
+            int text; // index into texts_
+        };
+        Cell() : integer(0) {}
+    };
+    struct HeldText {
         QString text;
+        QByteArray utf8;
     };
     Statement statementFor(int rows);
     void write(Statement &s, int rows);
@@ -137,6 +155,9 @@ private:
     int rowsPerStatement_ = 0;
     Statement full_;
     std::vector<Cell> current_;
+    std::vector<QString> currentText_; // the text of each column whose current value is one
+    std::vector<int> currentTextIndex_; // that text's place in texts_, or -1 while not held
+    std::vector<HeldText> texts_;
     std::vector<Cell> held_;
     int heldRows_ = 0;
 };
@@ -280,6 +301,9 @@ public:
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int changes() const;
     Statement prepare(const QString &sql);
+    // An INSERT of `rows` rows at once: insertHead is "INSERT INTO [T] ([a],[b],...)" with its
+    // `columns` columns; the statement's parameters are the rows' values one row after another.
+    Statement prepareRows(const QString &insertHead, int columns, int rows);
     // A table name (with or without brackets) or a SELECT statement.
     RowSet openRowSet(const QString &source, const Params &params = {});
     // The first column of the first row, or a null value.

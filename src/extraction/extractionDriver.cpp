@@ -78,9 +78,12 @@ bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
             readPlanResultsFile(db, model.resultsFile, model.profileCount, extraction, ui);
         } else {
             ui.setCaption(QStringLiteral("Get_Report"));
-            readReportFile(db, model.reportFile, model.profileCount, extraction, ui);
+            // The geometry file is read first so that Master's rows take its blocked depths and
+            // node names as they are written; what else it gives is applied after the report.
+            const std::optional<GeometryData> geometry = parseGeometryFileAt(model.geometryFile);
+            readReportFile(db, model.reportFile, model.profileCount, extraction, ui, geometry ? &*geometry : nullptr);
             if (!extraction.failed())
-                readGeometryFile(db, model.geometryFile, extraction, ui);
+                readGeometryFile(db, model.geometryFile, extraction, ui, geometry ? &*geometry : nullptr);
         }
     }
     if (!extraction.failed()) {

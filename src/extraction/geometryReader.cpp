@@ -150,7 +150,24 @@ GeometryData parseGeometryFile(const QByteArray &bytes)
     return g;
 }
 
-void readGeometryFile(db::Database &db, const QString &path, Extraction &extraction, Ui &ui)
+std::optional<GeometryData> parseGeometryFileAt(const QString &path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return parseGeometryFile(file.readAll());
+}
+
+NodeGeometry::NodeGeometry(const GeometryData &g)
+{
+    for (const GeometryDepthBlock &b : g.depthBlocks)
+        depthOf_.insert(keys_.key(b.river, b.reach, b.station), b.depth);
+    if (g.nodeNames.size() >= 2) // a single node name is not applied
+        for (const GeometryNodeName &n : g.nodeNames)
+            nameOf_.insert(keys_.key(n.river, n.reach, n.station), n.name);
+}
+
+void readGeometryFile(db::Database &db, const QString &path, Extraction &extraction, Ui &ui, const GeometryData *parsed)
 {
     extraction.maxRiverNameLength = 0;
     extraction.maxReachNameLength = 0;
@@ -163,20 +180,23 @@ void readGeometryFile(db::Database &db, const QString &path, Extraction &extract
         extraction.fail(QStringLiteral("ERROR: The geometry file (%1) cannot be read.").arg(path), file.errorString());
         return;
     }
-    const GeometryData g = parseGeometryFile(file.readAll());
-    if (!applyGeometryData(db, g, path, extraction, ui))
+    const GeometryData read = parsed ? GeometryData() : parseGeometryFile(file.readAll());
+    const GeometryData &g = parsed ? *parsed : read;
+    if (!applyGeometryData(db, g, path, extraction, ui, parsed != nullptr))
         return;
     if (g.nodes.empty())
         extraction.fail(QStringLiteral("ERROR: The geometry file (%1) has no cross sections or structures.").arg(path));
 }
 
-bool applyGeometryData(db::Database &db, const GeometryData &g, const QString &source, Extraction &extraction, Ui &ui)
+bool applyGeometryData(db::Database &db, const GeometryData &g, const QString &source, Extraction &extraction, Ui &ui,
+                       bool masterCarriesGeometry)
 {
     extraction.maxRiverNameLength = g.maxRiverNameLength;
     extraction.maxReachNameLength = g.maxReachNameLength;
     try {
         auto tx = db.transaction(db::OnFailure::KeepWritten);
-        db.execute(QStringLiteral("UPDATE [master] SET [depthBlock]=0"));
+        if (!masterCarriesGeometry)
+            db.execute(QStringLiteral("UPDATE [master] SET [depthBlock]=0"));
         db.execute(QStringLiteral("DELETE FROM [Control]"));
         db::Statement control =
             db.prepare(QStringLiteral("INSERT INTO [Control] ([river],[reach],[River station]) VALUES (?,?,?)"));
@@ -196,14 +216,8 @@ bool applyGeometryData(db::Database &db, const GeometryData &g, const QString &s
 
         // Master's rows are many: its nodes are read once, and a node's rows take the last block
         // and the last name given for the node, as one update after another would leave them.
-        NodeKeys keys;
-        QHash<NodeKey, float> depthOf;
-        for (const GeometryDepthBlock &b : g.depthBlocks)
-            depthOf.insert(keys.key(b.river, b.reach, b.station), b.depth);
-        QHash<NodeKey, QString> nameOf;
-        if (g.nodeNames.size() >= 2) // a single node name is not applied
-            for (const GeometryNodeName &n : g.nodeNames)
-                nameOf.insert(keys.key(n.river, n.reach, n.station), n.name);
+        NodeGeometry geometry(g);
+        NodeKeys &keys = geometry.keys();
         std::vector<MasterNode> master;
         {
             db::Statement s = db.prepare(QStringLiteral("SELECT rowid,[river],[reach],[river station] FROM [master] ORDER BY rowid"));
@@ -213,19 +227,22 @@ bool applyGeometryData(db::Database &db, const GeometryData &g, const QString &s
         }
         // A node's rows follow one another (one per profile): each run of rows with one node is
         // written by one statement.
-        db::Statement depth = db.prepare(QStringLiteral("UPDATE [master] SET [depthBlock]=? WHERE rowid>=? AND rowid<=?"));
-        db::Statement name = db.prepare(QStringLiteral("UPDATE [master] SET [nodename]=? WHERE rowid>=? AND rowid<=?"));
-        for (size_t i = 0; i < master.size();) {
+        db::Statement depth, name;
+        if (!masterCarriesGeometry) {
+            depth = db.prepare(QStringLiteral("UPDATE [master] SET [depthBlock]=? WHERE rowid>=? AND rowid<=?"));
+            name = db.prepare(QStringLiteral("UPDATE [master] SET [nodename]=? WHERE rowid>=? AND rowid<=?"));
+        }
+        for (size_t i = 0; i < master.size() && !masterCarriesGeometry;) {
             size_t end = i + 1;
             while (end < master.size() && master[end].rowid == master[end - 1].rowid + 1 && master[end].key == master[i].key)
                 ++end;
             const NodeKey &key = master[i].key;
             const qint64 from = master[i].rowid, to = master[end - 1].rowid;
-            if (const auto d = depthOf.constFind(key); d != depthOf.constEnd()) {
-                depth.bind(1, normalizeSingle(*d)).bindInteger(2, from).bindInteger(3, to);
+            if (geometry.hasDepthBlock(key)) {
+                depth.bind(1, normalizeSingle(geometry.depthBlock(key))).bindInteger(2, from).bindInteger(3, to);
                 depth.run();
             }
-            if (const auto n = nameOf.constFind(key); n != nameOf.constEnd()) {
+            if (const QString *n = geometry.nodeName(key)) {
                 name.bind(1, *n).bindInteger(2, from).bindInteger(3, to);
                 name.run();
             }

@@ -2,11 +2,13 @@
 #pragma once
 
 #include "database/database.h"
+#include "profile/nodeKey.h"
 #include "shell/appState.h"
 #include "shell/ui.h"
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace tambril {
@@ -37,15 +39,52 @@ struct GeometryData {
 // The parse of a geometry file's bytes (Windows-1252 text).
 GeometryData parseGeometryFile(const QByteArray &bytes);
 
+// The parse of the geometry file at path; nothing when it is missing or cannot be read (its reader
+// says so when it runs).
+std::optional<GeometryData> parseGeometryFileAt(const QString &path);
+
+// What the geometry file gives each Master row of a node: the node's last blocked depth (0 for a
+// node without one) and its last name (none unless the file names two or more nodes).
+class NodeGeometry {
+public:
+    explicit NodeGeometry(const GeometryData &g);
+    float depthBlock(const QString &river, const QString &reach, float station)
+    {
+        return depthBlock(keys_.key(river, reach, station));
+    }
+    const QString *nodeName(const QString &river, const QString &reach, float station)
+    {
+        return nodeName(keys_.key(river, reach, station));
+    }
+    float depthBlock(const NodeKey &key) const { return depthOf_.value(key, 0.0f); }
+    bool hasDepthBlock(const NodeKey &key) const { return depthOf_.contains(key); }
+    const QString *nodeName(const NodeKey &key) const
+    {
+        const auto it = nameOf_.constFind(key);
+        return it == nameOf_.constEnd() ? nullptr : &*it;
+    }
+    NodeKeys &keys() { return keys_; }
+
+private:
+    NodeKeys keys_;
+    QHash<NodeKey, float> depthOf_;
+    QHash<NodeKey, QString> nameOf_;
+};
+
 // Reads the geometry file at path into the system database: "Control" rows, DepthBlock of
 // "Master" and "Culvert", NodeName of "Master" (only when two or more names are given), and the
 // longest river and reach names. A missing file says so through ui and leaves extractError empty;
 // a file without nodes sets extractError.
-void readGeometryFile(db::Database &db, const QString &path, Extraction &extraction, Ui &ui);
+// When parsed is given, it is the file's parse made before the report was read, and the report's
+// Master rows already carry its depths and names (the report reader wrote them with the rows).
+void readGeometryFile(db::Database &db, const QString &path, Extraction &extraction, Ui &ui,
+                      const GeometryData *parsed = nullptr);
 
 // What readGeometryFile does with the parse of its file, for any source of the same facts (a plan
 // results file gives them too): "Control", blocked depths, node names, the longest names. False,
 // with extractError set and source as its detail, on an engine error.
-bool applyGeometryData(db::Database &db, const GeometryData &g, const QString &source, Extraction &extraction, Ui &ui);
+// masterCarriesGeometry: Master's rows were written with their depths and names already.
+bool applyGeometryData(db::Database &db, const GeometryData &g, const QString &source, Extraction &extraction, Ui &ui,
+                       bool masterCarriesGeometry = false);
 
 } // namespace tambril

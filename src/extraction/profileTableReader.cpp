@@ -16,19 +16,34 @@ bool contains(std::string_view text, std::string_view part)
 }
 
 // Cells between asterisks: cell 0 is the text before the first asterisk.
-std::vector<std::string_view> splitCells(std::string_view text)
+void splitCells(std::string_view text, std::vector<std::string_view> &cells)
 {
-    std::vector<std::string_view> cells;
+    cells.clear();
     size_t start = 0;
     for (;;) {
         const size_t star = text.find('*', start);
         if (star == std::string_view::npos) {
             cells.push_back(text.substr(start));
-            return cells;
+            return;
         }
         cells.push_back(text.substr(start, star - start));
         start = star + 1;
     }
+}
+
+std::vector<std::string_view> splitCells(std::string_view text)
+{
+    std::vector<std::string_view> cells;
+    splitCells(text, cells);
+    return cells;
+}
+
+bool isPlainAscii(std::string_view text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '\'')
+            return false;
+    return true;
 }
 
 bool isRuleLine(std::string_view line)
@@ -90,6 +105,17 @@ QString cellText(std::string_view cell)
     return fromCp1252(trimmed(cell));
 }
 
+// A river or reach cell's name; the cell before it (its bytes in `last`) gave `name`, taken again
+// when the cell is the same.
+const QString &nameOfCell(std::string_view cell, std::string &last, QString &name)
+{
+    if (name.isNull() || cell != last) {
+        last.assign(cell);
+        name = stripApostrophes(cellText(cell)).trimmed();
+    }
+    return name;
+}
+
 // Leading data cells of a prepared row: River, Reach, River Sta and, when there is one, Profile.
 int leadingCells(const ProfileTableHeader &h)
 {
@@ -134,10 +160,18 @@ ProfileTableHeader parseProfileTableHeader(std::string_view line)
 
 ProfileTableRow parseProfileTableRow(std::string_view prepared, const ProfileTableHeader &header)
 {
+    ProfileTableRowScratch scratch;
+    return parseProfileTableRow(prepared, header, scratch);
+}
+
+ProfileTableRow parseProfileTableRow(std::string_view prepared, const ProfileTableHeader &header,
+                                     ProfileTableRowScratch &scratch)
+{
     ProfileTableRow row;
     if (trimmed(prepared).empty() || isRuleLine(prepared))
         return row;
-    const std::vector<std::string_view> cells = splitCells(prepared);
+    std::vector<std::string_view> &cells = scratch.cells;
+    splitCells(prepared, cells);
     const int u = int(cells.size()) - 1;
     if (u < 4)
         return row;
@@ -156,14 +190,18 @@ ProfileTableRow parseProfileTableRow(std::string_view prepared, const ProfileTab
         return row;
 
     row.kind = ProfileTableRow::Values;
-    row.river = stripApostrophes(cellText(cells[1])).trimmed();
-    row.reach = stripApostrophes(cellText(cells[2])).trimmed();
+    row.river = nameOfCell(cells[1], scratch.riverCell, scratch.river);
+    row.reach = nameOfCell(cells[2], scratch.reachCell, scratch.reach);
     if (row.reach.isEmpty())
         row.reach = QStringLiteral("1");
 
-    const QString rsCell = stripApostrophes(cellText(cells[3]));
-    const QByteArray rsBytes = toCp1252(rsCell);
-    const std::string_view rs(rsBytes.constData(), size_t(rsBytes.size()));
+    // A station cell of plain characters is read where it stands.
+    std::string_view rs = trimmed(cells[3]);
+    QByteArray rsBytes;
+    if (!isPlainAscii(rs)) {
+        rsBytes = toCp1252(stripApostrophes(cellText(cells[3])));
+        rs = std::string_view(rsBytes.constData(), size_t(rsBytes.size()));
+    }
     if (starred && isNumeric(rs)) {
         row.station = float(parseLenient(rs));
     } else {
@@ -206,7 +244,8 @@ QString downstreamToUpstreamMessage()
 }
 
 ProfileTableReader::ProfileTableReader(Context context, std::vector<LateralStructure> &lateralStructures, Sink sink)
-    : ctx_(std::move(context)), lateral_(lateralStructures), sink_(std::move(sink))
+    : ctx_(std::move(context)), lateral_(lateralStructures), sink_(std::move(sink)),
+      firstRiverBytes_(toCp1252(ctx_.firstRiver))
 {
 }
 
@@ -239,18 +278,19 @@ bool ProfileTableReader::readLine(std::string_view line, int lineNumber)
         closed_ = trimmed(line).size() == width_;
         return true;
     }
-    if (trimmed(line).empty() || contains(line, "Left Conv") || contains(line, "Right Conv") ||
-        contains(line, "Left conv") || contains(line, "Right conv"))
+    if (trimmed(line).empty() ||
+        (contains(line, "onv") && (contains(line, "Left Conv") || contains(line, "Right Conv") ||
+                                   contains(line, "Left conv") || contains(line, "Right conv"))))
         return true;
 
     ProfileTableRow row;
     if (prefix_) {
-        std::string prepared = "* ";
-        prepared += toCp1252(ctx_.firstRiver).toStdString();
-        prepared += line;
-        row = parseProfileTableRow(prepared, header_);
+        prepared_.assign("* ");
+        prepared_.append(firstRiverBytes_.constData(), size_t(firstRiverBytes_.size()));
+        prepared_.append(line);
+        row = parseProfileTableRow(prepared_, header_, scratch_);
     } else {
-        row = parseProfileTableRow(line, header_);
+        row = parseProfileTableRow(line, header_, scratch_);
     }
 
     switch (row.kind) {
@@ -285,12 +325,14 @@ bool ProfileTableReader::readLine(std::string_view line, int lineNumber)
     }
 
     QString lateralKind;
-    if (contains(line, "Lat. Weir"))
-        lateralKind = QStringLiteral("Lat. Weir");
-    else if (contains(line, "Lat. RC"))
-        lateralKind = QStringLiteral("Lat. RC");
-    if (contains(line, "Lat Struct"))
-        lateralKind = QStringLiteral("Lat Struct");
+    if (contains(line, "Lat")) {
+        if (contains(line, "Lat. Weir"))
+            lateralKind = QStringLiteral("Lat. Weir");
+        else if (contains(line, "Lat. RC"))
+            lateralKind = QStringLiteral("Lat. RC");
+        if (contains(line, "Lat Struct"))
+            lateralKind = QStringLiteral("Lat Struct");
+    }
     if (!lateralKind.isEmpty()) {
         lateral_.push_back(LateralStructure{lateralKind, row.river, row.reach, double(row.station)});
     } else {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -83,8 +84,17 @@ struct ProfileTableRow {
 // A result cell as the report writes it: blank, one number, or words ("Inline Weir", "Lat Struct").
 // Digits mixed with other characters ("8X.69", "12.5.1") are not: such a cell is damaged.
 bool isReportValueCell(std::string_view cell);
+// What parsing one row after another keeps: the places of a row's cells (one list for every row)
+// and the last river and reach cells with their names, taken again while the cells repeat.
+struct ProfileTableRowScratch {
+    std::vector<std::string_view> cells;
+    std::string riverCell, reachCell;
+    QString river, reach;
+};
 // Splits a row (already prefixed with the river cell when the table has none).
 ProfileTableRow parseProfileTableRow(std::string_view prepared, const ProfileTableHeader &header);
+ProfileTableRow parseProfileTableRow(std::string_view prepared, const ProfileTableHeader &header,
+                                     ProfileTableRowScratch &scratch);
 
 // The message of a table listed from downstream to upstream.
 QString downstreamToUpstreamMessage();
@@ -152,6 +162,9 @@ private:
     float firstStation_ = 0;
     float comparisonStation_ = 0;
     bool haveComparison_ = false;
+    ProfileTableRowScratch scratch_;
+    std::string prepared_;     // a row with the river cell put before it
+    QByteArray firstRiverBytes_;
 };
 
 } // namespace tambril

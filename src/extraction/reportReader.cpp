@@ -1,5 +1,6 @@
 #include "extraction/reportReader.h"
 
+#include "extraction/geometryReader.h"
 #include "extraction/profileTableReader.h"
 #include "extraction/reportBlocks.h"
 #include "extraction/waterElevation.h"
@@ -95,9 +96,11 @@ struct StopReading {
 
 class ReportReader {
 public:
-    ReportReader(db::Database &db, int profileCount, Extraction &extraction, Ui &ui)
+    ReportReader(db::Database &db, int profileCount, Extraction &extraction, Ui &ui, const GeometryData *geometry)
         : db_(db), pc_(profileCount), ex_(extraction), ui_(ui)
     {
+        if (geometry)
+            geometry_.emplace(*geometry);
     }
 
     void read(TextLines &lines);
@@ -156,6 +159,8 @@ private:
     int chosen_ = -1; // index of the culvert chosen for the node
     std::vector<std::pair<QString, QString>> riverReach_;
     std::vector<MultipleOpening> openings_;
+    std::vector<MasterRow> master_; // as written, for Water Elevation
+    std::optional<NodeGeometry> geometry_; // the geometry file's depths and names for Master's rows
     bool tableFound_ = false;
     bool tableClosed_ = false;
     bool downstreamOrder_ = false;
@@ -216,7 +221,7 @@ void ReportReader::read(TextLines &lines)
     }
     insertGr_.flush();
     insertMaster_.flush();
-    fillWaterElevation(db_, pc_, ex_);
+    fillWaterElevation(db_, pc_, master_, ex_);
     if (ex_.failed())
         return;
     if (!tableFound_)
@@ -694,7 +699,16 @@ void ReportReader::profileTable()
             s.bind(5 + k, double(m.values[size_t(k)]));
         s.bindInteger(16, m.culvertChart).bindInteger(17, m.barrels);
         s.bindInteger(18, m.profno).bindInteger(19, m.seq);
+        if (geometry_) {
+            const NodeKey key = geometry_->keys().key(m.river, m.reach, m.station);
+            s.bind(20, double(geometry_->depthBlock(key)));
+            if (const QString *name = geometry_->nodeName(key))
+                s.bind(21, *name);
+            else
+                s.bindNull(21);
+        }
         s.addRow();
+        master_.push_back(m);
     });
     const std::string_view border = lines_->require();
     table.setHeader(border, lines_->require());
@@ -735,8 +749,8 @@ ModelRowInserts::ModelRowInserts(db::Database &db)
              QStringLiteral(
                  "INSERT INTO [Master] ([river],[reach],[River station],[structure],[ws elev],[culv ws out],[culv inv el dn],"
                  "[culv ws in],[culv inv el up],[length chnl],[Min Ch El],[Culv Q],[Q Weir],[EgEl],[culvert shape],"
-                 "[Culvert Chart],[Number of Barrels],[profno],[seq])"),
-             19),
+                 "[Culvert Chart],[Number of Barrels],[profno],[seq],[DepthBlock],[NodeName])"),
+             21),
       bank(db.prepare(QStringLiteral("INSERT INTO [Bank] ([river],[reach],[River station],[structure],"
                                      "[Left Station],[right Station],[center station]) VALUES (?,?,?,?,?,?,?)"))),
       road(db.prepare(QStringLiteral("INSERT INTO [Road] ([river],[reach],[structure],[River station],"
@@ -752,6 +766,11 @@ void ModelRowInserts::flush()
 {
     gr.flush();
     master.flush();
+}
+
+void readReportFile(db::Database &db, const QString &reportFile, int profileCount, Extraction &extraction, Ui &ui)
+{
+    readReportFile(db, reportFile, profileCount, extraction, ui, nullptr);
 }
 
 bool reportHasProgramTable(const QString &reportFile)
@@ -788,7 +807,8 @@ bool startReadingModel(db::Database &db, Extraction &extraction)
     return true;
 }
 
-void readReportFile(db::Database &db, const QString &reportFile, int profileCount, Extraction &extraction, Ui &ui)
+void readReportFile(db::Database &db, const QString &reportFile, int profileCount, Extraction &extraction, Ui &ui,
+                    const GeometryData *geometry)
 {
     // The emptied tables and everything read are written in one transaction: one commit.
     db::Transaction tx(db, db::OnFailure::KeepWritten);
@@ -807,7 +827,7 @@ void readReportFile(db::Database &db, const QString &reportFile, int profileCoun
     TextLines lines(file.readAll());
     file.close();
     try {
-        ReportReader(db, profileCount, extraction, ui).read(lines);
+        ReportReader(db, profileCount, extraction, ui, geometry).read(lines);
     } catch (const ReportDamage &damage) {
         extraction.fail(damage.text(), reportFile);
     } catch (const StopReading &stop) {

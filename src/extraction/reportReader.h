@@ -12,12 +12,18 @@
 
 namespace tambril {
 
+struct GeometryData;
+
 // Reads reportFile into the system database for profileCount profiles. Clears
 // extractError first and leaves it empty on success; otherwise it holds the failure:
 // "Run HecRas" for a report without the program's table (or not a report at all), the lid-centre
 // error, the upstream-order message, "ERROR: Get Report File..." when the profiles' Master rows
 // differ in number, or a "ERROR: Report file ..." text for a damaged report. A missing report
 // says "The report file is missing." through ui and returns with extractError empty.
+// With the geometry file's parse, Master's rows are written with their blocked depths and node
+// names (what the geometry reader would otherwise write into them afterwards).
+void readReportFile(db::Database &db, const QString &reportFile, int profileCount, Extraction &extraction,
+                    Ui &ui, const GeometryData *geometry);
 void readReportFile(db::Database &db, const QString &reportFile, int profileCount, Extraction &extraction,
                     Ui &ui);
 

@@ -5,7 +5,11 @@
 #include "database/database.h"
 #include "shell/appState.h"
 
+#include <vector>
+
 namespace tambril {
+
+struct MasterRow;
 
 // Drops and re-creates "Water Elevation" for profileCount profiles in the system database.
 // Clears extractError; on an engine error sets it to "ERROR: Create database...".
@@ -16,5 +20,8 @@ void buildWaterElevationTable(db::Database &db, int profileCount, Extraction &ex
 // A profile whose row count differs from the first's sets extractError to
 // "ERROR: Get Report File..." and stops; a profile without rows is left empty.
 void fillWaterElevation(db::Database &db, int profileCount, Extraction &extraction);
+
+// The same from the Master rows as they were written, in their order, without reading them back.
+void fillWaterElevation(db::Database &db, int profileCount, const std::vector<MasterRow> &master, Extraction &extraction);
 
 } // namespace tambril

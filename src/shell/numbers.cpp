@@ -17,22 +17,35 @@ double parseLenient(std::string_view text)
     while (i < n && (text[i] == ' ' || text[i] == '\t'))
         ++i;
     const size_t start = i;
+    const bool negative = i < n && text[i] == '-';
     if (i < n && (text[i] == '+' || text[i] == '-'))
         ++i;
-    size_t digits = 0;
+    size_t digits = 0, fraction = 0;
+    std::uint64_t mantissa = 0; // the digits as one whole number, while it is exact
     while (i < n && text[i] >= '0' && text[i] <= '9') {
+        mantissa = mantissa * 10 + std::uint64_t(text[i] - '0');
         ++i;
         ++digits;
     }
     if (i < n && text[i] == '.') {
         ++i;
         while (i < n && text[i] >= '0' && text[i] <= '9') {
+            mantissa = mantissa * 10 + std::uint64_t(text[i] - '0');
             ++i;
             ++digits;
+            ++fraction;
         }
     }
     if (digits == 0)
         return 0.0;
+    // Up to 15 digits without an exponent: the whole number and the power of ten are both exact,
+    // so their quotient is the correctly rounded value, as from_chars gives it.
+    if (digits <= 15 && !(i < n && (text[i] == 'E' || text[i] == 'e'))) {
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double v = double(mantissa) / kPowers[fraction];
+        return negative ? -v : v;
+    }
     size_t end = i;
     if (i < n && (text[i] == 'E' || text[i] == 'e')) {
         size_t j = i + 1;
@@ -69,6 +82,9 @@ double normalizeSingle(double v)
     const float f = static_cast<float>(v);
     if (!std::isfinite(f))
         return f;
+    // A whole number a float holds exactly is its own shortest form.
+    if (std::fabs(f) < 16777216.0f && f == std::trunc(f))
+        return double(f);
     // The same few thousand values (stations, elevations) come again and again: the last one
     // seen at each of 4096 places, by the float's bits, is taken as it is.
     struct Remembered {

@@ -115,6 +115,10 @@ TEST(DbBulkInsert, RowsInBulkAreTheRowsOneByOne)
                     s.bind(3, QStringLiteral("CULVERT-Up")).bind(5, Value(i));
                     b.bind(3, QStringLiteral("CULVERT-Up")).bind(5, Value(i));
                 }
+                if (i == 6) { // a number given as text to a single column is stored as the number
+                    s.bind(2, QStringLiteral(" 7.30 "));
+                    b.bind(2, QStringLiteral(" 7.30 "));
+                }
                 s.run();
                 b.addRow();
                 if (i == 4)
@@ -124,6 +128,27 @@ TEST(DbBulkInsert, RowsInBulkAreTheRowsOneByOne)
         EXPECT_EQ(rowsOf(bulk), rowsOf(one));
         EXPECT_EQ(bulk.scalar("SELECT count(*) FROM master WHERE [River Station]=5.99").toInt(), 1);
     }
+}
+
+// A column's text is read right whether it repeats the row before, differs from it in one byte
+// or comes back after another.
+TEST(DbStatement, ColumnTextsAsStoredRowAfterRow)
+{
+    QTemporaryDir dir;
+    Database d = Database::create(QDir(dir.path()).filePath(QStringLiteral("texts.mdb")));
+    d.createTable("gr", schema::systemTableFields("gr"));
+    const QStringList rivers = {"Main", "Main", "Maim", "Main Creek", "", "Main", "Rivière", "Main"};
+    for (const QString &r : rivers)
+        d.execute("INSERT INTO gr ([river],[reach]) VALUES (?,?)", {r, r.isEmpty() ? Value() : Value(r + r)});
+    Statement s = d.prepare("SELECT [river],[reach] FROM gr ORDER BY rowid");
+    QStringList read, reaches;
+    while (s.step()) {
+        read << s.text(0);
+        reaches << (s.isNull(1) ? QStringLiteral("<null>") : s.text(1));
+    }
+    EXPECT_EQ(read, rivers);
+    EXPECT_EQ(reaches, (QStringList{"MainMain", "MainMain", "MaimMaim", "Main CreekMain Creek", "<null>", "MainMain",
+                                    "RivièreRivière", "MainMain"}));
 }
 
 TEST_F(DbFixture, StatementsOfTheDialect)

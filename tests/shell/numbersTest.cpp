@@ -1,7 +1,10 @@
 #include "shell/numbers.h"
 #include "shell/text.h"
 
+#include <charconv>
 #include <gtest/gtest.h>
+#include <random>
+#include <string>
 
 using namespace tambril;
 
@@ -35,6 +38,33 @@ TEST(Numbers, SingleValuesKeepTheirShortestDecimalForm)
         EXPECT_EQ(normalizeSingle(c.in), c.stored) << c.text;
         // The float arithmetic of a value read back gives the same single.
         EXPECT_EQ(float(normalizeSingle(c.in)), float(c.in));
+    }
+}
+
+// Plain decimals are read to exactly the double the standard reading gives, and a single's stored
+// form is exactly the double its shortest decimal reads as, whole numbers included.
+TEST(Numbers, ReadingAndStoringAgreeWithTheStandardConversions)
+{
+    std::mt19937_64 random(17);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + int(random() % 17);
+        std::string text = random() % 3 == 0 ? "-" : "";
+        const int point = int(random() % size_t(digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point && d > 0)
+                text += '.';
+            text += char('0' + random() % 10);
+        }
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_EQ(parseLenient(std::string_view(text)), expected) << text;
+
+        const float f = i % 2 ? float(expected) : float(double(int64_t(random() % 40000000)) - 20000000.0);
+        char buffer[32];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, f).ptr;
+        double shortest = 0;
+        std::from_chars(buffer, end, shortest);
+        ASSERT_EQ(normalizeSingle(double(f)), shortest) << std::string(buffer, end);
     }
 }
 
