@@ -1080,9 +1080,10 @@ Database Database::openScratch(const QString &path)
     return d;
 }
 
-void Database::useAsScratch()
+namespace {
+
+void makeScratch(Connection &c)
 {
-    Connection &c = conn();
     try {
         c.exec("PRAGMA journal_mode=MEMORY");
         c.exec("PRAGMA synchronous=OFF");
@@ -1093,19 +1094,39 @@ void Database::useAsScratch()
     }
 }
 
-Database Database::create(const QString &path)
+std::shared_ptr<Connection> createFile(const QString &path, bool scratch)
 {
     if (QFileInfo::exists(path))
         throw DbError(QStringLiteral("Database already exists: %1").arg(path).toStdString());
     auto c = connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+    if (scratch)
+        makeScratch(*c);
     try {
         // Writes the file's first page, so that an empty database is a database on disk.
         c->exec("PRAGMA application_id=1414352204"); // 'TMBL'
-        c->exec("PRAGMA synchronous=NORMAL");
+        if (!scratch)
+            c->exec("PRAGMA synchronous=NORMAL");
     } catch (const DbError &e) {
         throw DbError(QStringLiteral("%1: %2").arg(path, e.text()).toStdString());
     }
-    return Database(std::move(c));
+    return c;
+}
+
+} // namespace
+
+void Database::useAsScratch()
+{
+    makeScratch(conn());
+}
+
+Database Database::create(const QString &path)
+{
+    return Database(createFile(path, false));
+}
+
+Database Database::createScratch(const QString &path)
+{
+    return Database(createFile(path, true));
 }
 
 void Database::close()

@@ -269,8 +269,11 @@ public:
     // savepoints still roll back) and nothing waits for the disk; a crash loses the scratch only.
     // Its page cache holds the whole file.
     static Database openScratch(const QString &path);
-    // The same for a database open already (a new file that becomes another only once complete).
+    // The same for a database open already.
     void useAsScratch();
+    // A new empty database file that is a scratch from its first write: a file that becomes another
+    // only once complete, and reaches the disk by its owner's sync, not the engine's.
+    static Database createScratch(const QString &path);
 
     Database(Database &&other) noexcept;
     Database &operator=(Database &&other) noexcept;

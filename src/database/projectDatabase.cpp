@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <tuple>
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
@@ -106,8 +107,7 @@ SaveResult writeInPlace(const QString &target, const std::function<void(db::Data
         {
             // The partial file is nobody's until it is complete: it is written without a journal's
             // syncs, and reaches the disk once, before it takes the target's place.
-            db::Database out = db::Database::create(partial);
-            out.useAsScratch();
+            db::Database out = db::Database::createScratch(partial);
             fill(out);
         }
         syncToDisk(partial);
@@ -139,40 +139,28 @@ int profileColumnCount(db::Database &d, const QString &table)
     return n;
 }
 
-// Copies the rows of a source (a table or SELECT) into a table of the new database, column by
-// name; a Null stays Null (the new tables have no defaults). Columns of the source that the target
-// lacks (the qWeir columns of HEC-2 data) are left behind.
-void copyRows(db::Database &from, const QString &source, db::Database &to, const QString &table, Ui &ui, int &step,
-              int steps)
+// Copies the rows of a table of the shown database, attached to the new one as [shown], into a
+// table of the new database, column by name, in the given order; the engine moves the values
+// itself. A Null stays Null (the new tables have no defaults). Columns of the source that the
+// target lacks (the qWeir columns of HEC-2 data) are left behind.
+void copyRows(db::Database &from, const QString &source, const QString &order, db::Database &to, const QString &table)
 {
-    db::RowSet rows = from.openRowSet(source);
-    std::vector<int> positions;
-    QStringList columns, marks;
+    const QStringList have = from.fieldNames(source);
+    QStringList columns, selected;
     for (const db::Field &f : to.fields(table)) {
-        const int i = rows.fieldIndex(f.name);
-        if (i < 0)
-            continue;
-        positions.push_back(i);
-        columns << db::bracket(f.name);
-        marks << QStringLiteral("?");
-    }
-    if (!positions.empty()) {
-        db::Statement insert = to.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                              .arg(db::bracket(table), columns.join(QLatin1Char(',')),
-                                                   marks.join(QLatin1Char(','))));
-        db::Params values(positions.size());
-        int n = 0;
-        for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
-            for (size_t c = 0; c < positions.size(); ++c)
-                values[c] = rows.value(positions[c]);
-            insert.bindAll(values);
-            insert.run();
-            if (++n % 500 == 0)
-                ui.setProgress(std::min(99, (step * 100 + std::min(99, n / 50)) / steps));
+        for (const QString &name : have) {
+            if (name.compare(f.name, Qt::CaseInsensitive) == 0) {
+                columns << db::bracket(f.name);
+                selected << db::bracket(name);
+                break;
+            }
         }
     }
-    ++step;
-    ui.setProgress(std::min(100, step * 100 / steps));
+    if (columns.isEmpty())
+        return;
+    to.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM [shown].%4 ORDER BY %5")
+                   .arg(db::bracket(table), columns.join(QLatin1Char(',')), selected.join(QLatin1Char(',')),
+                        db::bracket(from.tableName(source)), order));
 }
 
 } // namespace
@@ -193,32 +181,39 @@ SaveResult saveDatabase(AppState &state, const QString &chosenName, Ui &ui)
         return SaveResult::Failed;
     }
     db::Database &from = *opened;
+    const QString shownPath = QFileInfo(state.model.databaseName).absoluteFilePath();
     return writeInPlace(target, [&](db::Database &to) {
-        auto tx = to.transaction();
-        const int profiles = profileColumnCount(from, QStringLiteral("working"));
-        to.createTable(QStringLiteral("Working"), schema::projectWorkingFields(profiles, 10));
-        to.createTable(QStringLiteral("work Header"), schema::workHeaderFields());
-        to.createTable(QStringLiteral("Panel"), schema::panelFields());
-        to.createTable(QStringLiteral("Landmark"), schema::landmarkFields());
-        to.createTable(QStringLiteral("backwater"), schema::backwaterFields());
-        const QString working = hec2 ? QStringLiteral("Select * From [working] ORDER BY [cum dist],[structure]")
-                                     : QStringLiteral("working");
-        const std::pair<QString, QString> copies[] = {{QStringLiteral("work header"), QStringLiteral("work Header")},
-                                                      {working, QStringLiteral("Working")},
-                                                      {QStringLiteral("panel"), QStringLiteral("Panel")},
-                                                      {QStringLiteral("landmark"), QStringLiteral("Landmark")},
-                                                      {QStringLiteral("backwater"), QStringLiteral("backwater")}};
-        int step = 0;
-        const int steps = int(std::size(copies));
-        for (const auto &[source, table] : copies) {
-            const bool isSelect = source.startsWith(QLatin1String("Select"));
-            if (!isSelect && !from.hasTable(source)) {
-                ++step; // a table the shown database lacks has nothing to copy
-                continue;
+        // The path is a value: it is bound, never written into the statement.
+        to.execute(QStringLiteral("ATTACH DATABASE ? AS [shown]"), {shownPath});
+        {
+            auto tx = to.transaction();
+            const int profiles = profileColumnCount(from, QStringLiteral("working"));
+            to.createTable(QStringLiteral("Working"), schema::projectWorkingFields(profiles, 10));
+            to.createTable(QStringLiteral("work Header"), schema::workHeaderFields());
+            to.createTable(QStringLiteral("Panel"), schema::panelFields());
+            to.createTable(QStringLiteral("Landmark"), schema::landmarkFields());
+            to.createTable(QStringLiteral("backwater"), schema::backwaterFields());
+            // HEC-2 sections are saved in stream order; the others as the shown database holds them.
+            const QString byRow = QStringLiteral("rowid");
+            const QString working = hec2 ? QStringLiteral("[cum dist],[structure],rowid") : byRow;
+            const std::tuple<QString, QString, QString> copies[] = {
+                {QStringLiteral("work header"), QStringLiteral("work Header"), byRow},
+                {QStringLiteral("working"), QStringLiteral("Working"), working},
+                {QStringLiteral("panel"), QStringLiteral("Panel"), byRow},
+                {QStringLiteral("landmark"), QStringLiteral("Landmark"), byRow},
+                {QStringLiteral("backwater"), QStringLiteral("backwater"), byRow}};
+            int step = 0;
+            const int steps = int(std::size(copies));
+            for (const auto &[source, table, order] : copies) {
+                // A table the shown database lacks has nothing to copy.
+                if (from.hasTable(source))
+                    copyRows(from, source, order, to, table);
+                ++step;
+                ui.setProgress(std::min(100, step * 100 / steps));
             }
-            copyRows(from, source, to, table, ui, step, steps);
+            tx.commit();
         }
-        tx.commit();
+        to.execute(QStringLiteral("DETACH DATABASE [shown]"));
     }, ui);
 }
 
