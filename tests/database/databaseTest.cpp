@@ -460,7 +460,24 @@ TEST(DbFiles, MissingUnreadableAndForeignFilesFailClearly)
     { Database::create(made); }
     EXPECT_GT(QFile(made).size(), 0);
     EXPECT_THROW(Database::create(made), DbError);
+    EXPECT_THROW(Database::createScratch(made), DbError);
     EXPECT_NO_THROW(Database::open(made));
+
+    // A scratch made new is a database on disk at once, kept without the disk's waits, and still
+    // rolls back.
+    const QString scratch = dir.path() + "/scratch.mdb";
+    Database s = Database::createScratch(scratch);
+    EXPECT_GT(QFile(scratch).size(), 0);
+    EXPECT_EQ(s.scalar("PRAGMA journal_mode").toString(), "memory");
+    EXPECT_EQ(s.scalar("PRAGMA synchronous").toInt(), 0);
+    EXPECT_EQ(s.scalar("PRAGMA application_id").toLongLong(), 1414352204);
+    s.execute("CREATE TABLE t (a INTEGER)");
+    {
+        auto tx = s.transaction();
+        s.execute("INSERT INTO t VALUES (1)");
+        tx.rollback();
+    }
+    EXPECT_EQ(s.scalar("SELECT count(*) FROM t").toInt(), 0);
 }
 
 TEST(DbSchema, SystemDatabaseHasEveryTableAndThePipeArchRows)

@@ -141,6 +141,21 @@ TEST(SaveDatabase, Hec2ProjectKeepsProfilesAndDropsQWeir)
               (QStringList{"0\t11\t12", "100\t13\t14", "200\t15\t16"}));
 }
 
+TEST(SaveDatabase, ShownDatabaseWhoseNameLooksLikeSqlIsCopied)
+{
+    ModelFixture f(2);
+    fillProject(f);
+    // Quotes, brackets and a statement's end in the shown file's name: the name is a value to the
+    // engine, never a piece of a statement.
+    const QString odd = QDir(f.dir.path()).filePath(QStringLiteral("it's [shown]; DETACH x.mdb"));
+    ASSERT_TRUE(QFile::copy(f.path, odd));
+    f.state.model.databaseName = f.state.model.currentFile = odd;
+    const QString target = QDir(f.dir.path()).filePath(QStringLiteral("copy.mdb"));
+    ASSERT_EQ(saveDatabase(f.state, target, f.ui), SaveResult::Saved) << f.ui.messageTexts().join(u'\n').toStdString();
+    for (const QString &table : projectTables)
+        EXPECT_EQ(programRows(target, table), programRows(odd, table)) << table.toStdString();
+}
+
 TEST(SaveDatabase, ExistingFileIsReplacedOnlyWhenTheUserSaysSo)
 {
     ModelFixture f(2);
