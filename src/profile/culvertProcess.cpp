@@ -53,6 +53,7 @@ struct MasterRow {
     float culvWsIn = 0, culvWsOut = 0, crownUp = 0, crownDn = 0;
     float highChordUp = 0, lowChordUp = 0, highChordDn = 0, lowChordDn = 0;
     Value finalIn, finalOut;
+    bool settled = false; // finalIn and finalOut computed here
 };
 
 // Text order as the tables sort it: without regard to case.
@@ -67,10 +68,11 @@ struct Culvert {
     float downstream = 0; // 0 when no plain section follows: matches no rows
 };
 
-void process(Database &db, int profileCount)
+// Every Master row in table order, with the culvert columns of the culvert faces.
+std::vector<MasterRow> readMaster(Database &db, NodeKeys &keys)
 {
-    NodeKeys keys;
     std::vector<MasterRow> rows;
+    rows.reserve(size_t(std::max<qint64>(0, db.scalar(QStringLiteral("SELECT count(*) FROM [master]")).toLongLong())));
     {
         Statement s = db.prepare(QStringLiteral(
             "SELECT rowid,[river],[reach],[River station],[structure],[SEQ],[profno],[ws elev],[culvert flow type],"
@@ -98,6 +100,35 @@ void process(Database &db, int profileCount)
             rows.push_back(std::move(m));
         }
     }
+    return rows;
+}
+
+// The chords and settled surfaces worked out here, onto the culvert faces of Master: one UPDATE
+// per face row.
+void writeCulvertFaces(Database &db, const std::vector<MasterRow> &rows)
+{
+    Statement chords = db.prepare(QStringLiteral(
+        "UPDATE [master] SET [high chord up]=?,[low chord up]=?,[high chord dn]=?,[low chord dn]=? WHERE rowid=?"));
+    Statement settled = db.prepare(QStringLiteral(
+        "UPDATE [master] SET [high chord up]=?,[low chord up]=?,[high chord dn]=?,[low chord dn]=?,"
+        "[Final Culv WS In]=?,[Final Culv WS out]=? WHERE rowid=?"));
+    for (const MasterRow &m : rows) {
+        if (!m.culvertFace)
+            continue;
+        if (m.settled)
+            settled.bindAll({double(m.highChordUp), double(m.lowChordUp), double(m.highChordDn), double(m.lowChordDn),
+                             m.finalIn, m.finalOut, m.rowid})
+                .run();
+        else
+            chords.bindAll({double(m.highChordUp), double(m.lowChordUp), double(m.highChordDn), double(m.lowChordDn), m.rowid})
+                .run();
+    }
+}
+
+void process(Database &db, int profileCount)
+{
+    NodeKeys keys;
+    std::vector<MasterRow> rows = readMaster(db, keys);
 
     // Step 1: chords of the two faces onto every culvert row. A row whose node has no culvert
     // face in Bank keeps the values of the row before it.
@@ -112,8 +143,6 @@ void process(Database &db, int profileCount)
             "WHERE [structure] LIKE 'CULVERT*' ORDER BY rowid"));
         while (s.step())
             banks[keys.key(s.text(0), s.text(1), s.number(2))].push_back({s.text(3), float(s.number(4)), float(s.number(5))});
-        Statement write = db.prepare(QStringLiteral(
-            "UPDATE [master] SET [high chord up]=?,[low chord up]=?,[high chord dn]=?,[low chord dn]=? WHERE rowid=?"));
         float hUp = 0, lUp = 0, hDn = 0, lDn = 0;
         for (MasterRow &m : rows) {
             if (!m.culvertFace)
@@ -133,7 +162,6 @@ void process(Database &db, int profileCount)
             m.lowChordUp = lUp;
             m.highChordDn = hDn;
             m.lowChordDn = lDn;
-            write.bindAll({double(hUp), double(lUp), double(hDn), double(lDn), m.rowid}).run();
         }
     }
 
@@ -183,8 +211,6 @@ void process(Database &db, int profileCount)
             for (size_t k = 0; k < list->size() && int(k) < profileCount; ++k)
                 ws[k + 1] = rows[(*list)[k]].wsElev;
         };
-        Statement write = db.prepare(QStringLiteral(
-            "UPDATE [master] SET [Final Culv WS In]=?,[Final Culv WS out]=? WHERE rowid=?"));
         for (const Culvert &c : culverts) {
             surfaces(c, c.upstream, usWs);
             surfaces(c, c.downstream, dsWs);
@@ -212,10 +238,11 @@ void process(Database &db, int profileCount)
                 const CulvertSurfaces f = finalCulvertSurfaces(st);
                 m.finalIn = double(f.in);
                 m.finalOut = double(f.out);
-                write.bindAll({m.finalIn, m.finalOut, m.rowid}).run();
+                m.settled = true;
             }
         }
     }
+    writeCulvertFaces(db, rows);
 
     // Step 4: the settled surfaces into the profile columns of the culvert's face rows, walking
     // Master by river, reach, river station and profile.
