@@ -218,7 +218,7 @@ quint32 DrawingCanvas::figureAt(QPointF widgetPoint) const
 {
     if (!doc_ || !view_.isValid())
         return 0;
-    return drawing::figureAt(*doc_, toDrawing(widgetPoint), pickBox_ / view_.pixelsPerUnit());
+    return drawing::figureAt(*doc_, toDrawing(widgetPoint), pickTolerance());
 }
 
 std::vector<quint32> DrawingCanvas::selectBox(QPointF from, QPointF to) const

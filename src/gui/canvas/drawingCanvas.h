@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,6 +64,8 @@ public:
     quint32 figureAt(QPointF widgetPoint) const;
     int pickBox() const { return pickBox_; } // pixels either side of the point
     void setPickBox(int pixels) { pickBox_ = pixels; }
+    // The pick box in drawing units at the current view.
+    double pickTolerance() const { return pickBox_ / std::max(1e-12, view_.pixelsPerUnit()); }
     // Figures of a box between two widget points: a window drawn left to right holds the figures
     // wholly inside it, a crossing drawn right to left those it touches.
     std::vector<quint32> selectBox(QPointF from, QPointF to) const;

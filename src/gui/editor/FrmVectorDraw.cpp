@@ -856,7 +856,7 @@ void FrmVectorDraw::onCanvasClick(QPointF point)
     if (currentDrawing_.isEmpty() || running_)
         return;
     Document &doc = *canvas_->document();
-    const double tolerance = canvas_->pickBox() / std::max(1e-12, canvas_->view().pixelsPerUnit());
+    const double tolerance = canvas_->pickTolerance();
     if (currentCommand_ == QLatin1String("INSERT TEXT")) {
         FrmTextInput dialog(*this);
         dialog.getData(point.x(), point.y());

@@ -77,7 +77,7 @@ std::vector<quint32> FrmVectorDraw::selectFigures(const QString &prompt)
     if (!picked.empty())
         return picked;
     auto &set = doc.selectionSets[QStringLiteral("Grip_SET")];
-    const double tolerance = canvas_->pickBox() / std::max(1e-12, canvas_->view().pixelsPerUnit());
+    const double tolerance = canvas_->pickTolerance();
     for (;;) {
         const std::optional<QPointF> p = pick(prompt);
         if (!p) {
@@ -375,7 +375,7 @@ void FrmVectorDraw::cutCommand(const QString &key)
         why.clear();
         if (!p)
             return;
-        const double tolerance = canvas_->pickBox() / std::max(1e-12, canvas_->view().pixelsPerUnit());
+        const double tolerance = canvas_->pickTolerance();
         const quint32 id = figureAt(doc, *p, tolerance);
         if (!id)
             continue;
@@ -404,7 +404,7 @@ void FrmVectorDraw::breakCommand()
     const std::optional<QPointF> first = pick(QStringLiteral("Select object to break:"));
     if (!first)
         return;
-    const double tolerance = canvas_->pickBox() / std::max(1e-12, canvas_->view().pixelsPerUnit());
+    const double tolerance = canvas_->pickTolerance();
     const quint32 id = figureAt(doc, *first, tolerance);
     if (!id) {
         sayAfterCommand(QStringLiteral("No figure there."));
@@ -601,7 +601,7 @@ void FrmVectorDraw::editAttributes()
     const std::optional<QPointF> p = pick(QStringLiteral("Select a block with attributes:"));
     if (!p)
         return;
-    const double tolerance = canvas_->pickBox() / std::max(1e-12, canvas_->view().pixelsPerUnit());
+    const double tolerance = canvas_->pickTolerance();
     const quint32 id = figureAt(doc, *p, tolerance);
     const Entity *e = id ? doc.entity(id) : nullptr;
     const auto *g = e ? e->get<InsertGeom>() : nullptr;
@@ -646,7 +646,7 @@ void FrmVectorDraw::modifyText()
     const std::optional<QPointF> p = pick(QStringLiteral("Select a text:"));
     if (!p)
         return;
-    const double tolerance = canvas_->pickBox() / std::max(1e-12, canvas_->view().pixelsPerUnit());
+    const double tolerance = canvas_->pickTolerance();
     const quint32 id = figureAt(doc, *p, tolerance);
     if (!id || Figure(doc, id).typeName() != QLatin1String("VDTEXT"))
         return;
