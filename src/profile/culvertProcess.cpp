@@ -5,12 +5,12 @@
 #include <QHash>
 #include <algorithm>
 #include <map>
-#include <numeric>
 
 namespace tambril {
 
 using db::Database;
 using db::Statement;
+using db::Params;
 using db::Value;
 
 CulvertSurfaces finalCulvertSurfaces(const CulvertFaceState &s)
@@ -53,6 +53,7 @@ struct MasterRow {
     float culvWsIn = 0, culvWsOut = 0, crownUp = 0, crownDn = 0;
     float highChordUp = 0, lowChordUp = 0, highChordDn = 0, lowChordDn = 0;
     Value finalIn, finalOut;
+    bool settled = false; // finalIn and finalOut computed here
 };
 
 // Text order as the tables sort it: without regard to case.
@@ -67,10 +68,11 @@ struct Culvert {
     float downstream = 0; // 0 when no plain section follows: matches no rows
 };
 
-void process(Database &db, int profileCount)
+// Every Master row in table order, with the culvert columns of the culvert faces.
+std::vector<MasterRow> readMaster(Database &db, NodeKeys &keys)
 {
-    NodeKeys keys;
     std::vector<MasterRow> rows;
+    rows.reserve(size_t(std::max<qint64>(0, db.scalar(QStringLiteral("SELECT count(*) FROM [master]")).toLongLong())));
     {
         Statement s = db.prepare(QStringLiteral(
             "SELECT rowid,[river],[reach],[River station],[structure],[SEQ],[profno],[ws elev],[culvert flow type],"
@@ -98,6 +100,57 @@ void process(Database &db, int profileCount)
             rows.push_back(std::move(m));
         }
     }
+    return rows;
+}
+
+// The chords and settled surfaces worked out here, onto the culvert faces of Master: one UPDATE
+// per face row.
+void writeCulvertFaces(Database &db, const std::vector<MasterRow> &rows)
+{
+    Statement chords = db.prepare(QStringLiteral(
+        "UPDATE [master] SET [high chord up]=?,[low chord up]=?,[high chord dn]=?,[low chord dn]=? WHERE rowid=?"));
+    Statement settled = db.prepare(QStringLiteral(
+        "UPDATE [master] SET [high chord up]=?,[low chord up]=?,[high chord dn]=?,[low chord dn]=?,"
+        "[Final Culv WS In]=?,[Final Culv WS out]=? WHERE rowid=?"));
+    for (const MasterRow &m : rows) {
+        if (!m.culvertFace)
+            continue;
+        if (m.settled)
+            settled.bindAll({double(m.highChordUp), double(m.lowChordUp), double(m.highChordDn), double(m.lowChordDn),
+                             m.finalIn, m.finalOut, m.rowid})
+                .run();
+        else
+            chords.bindAll({double(m.highChordUp), double(m.lowChordUp), double(m.highChordDn), double(m.lowChordDn), m.rowid})
+                .run();
+    }
+}
+
+// The settled surfaces onto the culvert faces of Water Elevation: one UPDATE per face row, its
+// profile columns all at once (the statement of each set of columns prepared once).
+void writeFaceSurfaces(Database &db, const std::map<qint64, std::map<int, Value>> &surfaces)
+{
+    std::map<QString, Statement> statements;
+    for (const auto &[rowid, byProfile] : surfaces) {
+        QString sets;
+        Params values;
+        for (const auto &[profno, value] : byProfile) {
+            sets += (sets.isEmpty() ? QString() : QStringLiteral(",")) + QStringLiteral("[prof %1]=?").arg(profno);
+            values.push_back(value);
+        }
+        values.push_back(rowid);
+        auto it = statements.find(sets);
+        if (it == statements.end())
+            it = statements
+                     .emplace(sets, db.prepare(QStringLiteral("UPDATE [water elevation] SET ") + sets + QStringLiteral(" WHERE rowid=?")))
+                     .first;
+        it->second.bindAll(values).run();
+    }
+}
+
+void process(Database &db, int profileCount)
+{
+    NodeKeys keys;
+    std::vector<MasterRow> rows = readMaster(db, keys);
 
     // Step 1: chords of the two faces onto every culvert row. A row whose node has no culvert
     // face in Bank keeps the values of the row before it.
@@ -112,8 +165,6 @@ void process(Database &db, int profileCount)
             "WHERE [structure] LIKE 'CULVERT*' ORDER BY rowid"));
         while (s.step())
             banks[keys.key(s.text(0), s.text(1), s.number(2))].push_back({s.text(3), float(s.number(4)), float(s.number(5))});
-        Statement write = db.prepare(QStringLiteral(
-            "UPDATE [master] SET [high chord up]=?,[low chord up]=?,[high chord dn]=?,[low chord dn]=? WHERE rowid=?"));
         float hUp = 0, lUp = 0, hDn = 0, lDn = 0;
         for (MasterRow &m : rows) {
             if (!m.culvertFace)
@@ -133,7 +184,6 @@ void process(Database &db, int profileCount)
             m.lowChordUp = lUp;
             m.highChordDn = hDn;
             m.lowChordDn = lDn;
-            write.bindAll({double(hUp), double(lUp), double(hDn), double(lDn), m.rowid}).run();
         }
     }
 
@@ -141,13 +191,22 @@ void process(Database &db, int profileCount)
     // the report's table (sequence number, then face tag).
     std::vector<Culvert> culverts;
     {
-        std::vector<size_t> order(rows.size());
-        std::iota(order.begin(), order.end(), size_t(0));
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            if (rows[a].seq != rows[b].seq)
-                return rows[a].seq < rows[b].seq;
-            return textOrder(rows[a].structure, rows[b].structure) < 0;
+        // The sort keys sit next to each other, away from the rows: the texts are looked at only on ties.
+        struct Key {
+            qint64 seq;
+            size_t row;
+        };
+        std::vector<Key> keyed(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            keyed[i] = {rows[i].seq, i};
+        std::stable_sort(keyed.begin(), keyed.end(), [&](const Key &a, const Key &b) {
+            if (a.seq != b.seq)
+                return a.seq < b.seq;
+            return textOrder(rows[a.row].structure, rows[b.row].structure) < 0;
         });
+        std::vector<size_t> order(rows.size());
+        for (size_t k = 0; k < keyed.size(); ++k)
+            order[k] = keyed[k].row;
         auto isPlain = [](const MasterRow &m) { return m.structure.trimmed().isEmpty(); };
         auto namesCulvert = [](const MasterRow &m) { return m.structure.contains(QLatin1String("CULVERT"), Qt::CaseInsensitive); };
         for (size_t k = 1; k < order.size(); ++k) {
@@ -183,8 +242,6 @@ void process(Database &db, int profileCount)
             for (size_t k = 0; k < list->size() && int(k) < profileCount; ++k)
                 ws[k + 1] = rows[(*list)[k]].wsElev;
         };
-        Statement write = db.prepare(QStringLiteral(
-            "UPDATE [master] SET [Final Culv WS In]=?,[Final Culv WS out]=? WHERE rowid=?"));
         for (const Culvert &c : culverts) {
             surfaces(c, c.upstream, usWs);
             surfaces(c, c.downstream, dsWs);
@@ -212,10 +269,11 @@ void process(Database &db, int profileCount)
                 const CulvertSurfaces f = finalCulvertSurfaces(st);
                 m.finalIn = double(f.in);
                 m.finalOut = double(f.out);
-                write.bindAll({m.finalIn, m.finalOut, m.rowid}).run();
+                m.settled = true;
             }
         }
     }
+    writeCulvertFaces(db, rows);
 
     // Step 4: the settled surfaces into the profile columns of the culvert's face rows, walking
     // Master by river, reach, river station and profile.
@@ -231,19 +289,29 @@ void process(Database &db, int profileCount)
             faces[keys.key(s.text(1), s.text(2), s.number(3))].push_back({s.value(0).toLongLong(), s.text(4)});
 
         const std::vector<int> reachRank = keys.reachRanks();
-        std::vector<size_t> order(rows.size());
-        std::iota(order.begin(), order.end(), size_t(0));
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            const MasterRow &x = rows[a], &y = rows[b];
-            if (x.node.reach != y.node.reach)
-                return reachRank[size_t(x.node.reach)] < reachRank[size_t(y.node.reach)];
+        struct Key {
+            int reachRank;
+            float station;
+            int profno;
+            size_t row;
+        };
+        std::vector<Key> keyed(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            keyed[i] = {reachRank[size_t(rows[i].node.reach)], rows[i].station, rows[i].profno, i};
+        std::stable_sort(keyed.begin(), keyed.end(), [&](const Key &x, const Key &y) {
+            if (x.reachRank != y.reachRank)
+                return x.reachRank < y.reachRank;
             if (x.station != y.station)
                 return x.station < y.station;
             if (x.profno != y.profno)
                 return x.profno < y.profno;
-            return textOrder(x.structure, y.structure) < 0;
+            return textOrder(rows[x.row].structure, rows[y.row].structure) < 0;
         });
-        std::map<int, Statement> setProfile;
+        std::vector<size_t> order(rows.size());
+        for (size_t k = 0; k < keyed.size(); ++k)
+            order[k] = keyed[k].row;
+        // Each face's new surfaces by profile number; a surface set twice keeps the later one.
+        std::map<qint64, std::map<int, Value>> settled;
         int counter = 0;
         for (size_t i : order) {
             const MasterRow &m = rows[i];
@@ -256,21 +324,16 @@ void process(Database &db, int profileCount)
             const auto list = faces.constFind(m.node);
             if (list == faces.constEnd())
                 continue;
-            auto it = setProfile.find(m.profno);
-            if (it == setProfile.end())
-                it = setProfile
-                         .emplace(m.profno, db.prepare(QStringLiteral("UPDATE [water elevation] SET [prof %1]=? WHERE rowid=?")
-                                                           .arg(m.profno)))
-                         .first;
             for (const Face &f : *list) {
                 // A face without a settled surface keeps the one the report gave it.
                 const Value &v = f.structure.endsWith(QLatin1String("Dn")) ? m.finalOut
                                  : f.structure.endsWith(QLatin1String("Up")) ? m.finalIn
                                                                             : Value();
                 if (!v.isNull())
-                    it->second.bindAll({v, f.rowid}).run();
+                    settled[f.rowid][m.profno] = v;
             }
         }
+        writeFaceSurfaces(db, settled);
     }
 }
 

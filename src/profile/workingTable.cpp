@@ -10,6 +10,7 @@ namespace tambril {
 
 using db::Database;
 using db::Statement;
+using db::Params;
 using db::Value;
 
 namespace {
@@ -40,23 +41,89 @@ void dropWorking(Database &db)
 
 // The first row in table order of the lateral structures with the row's river and reach lying
 // between the previous row's station and this one gets the structure's kind as its label.
-void labelLateralStructures(Database &db, const std::vector<WorkingRow> &rows, const std::vector<LateralStructure> &lateral)
+std::vector<std::optional<QString>> lateralStructureLabels(const std::vector<WorkingRow> &rows,
+                                                           const std::vector<LateralStructure> &lateral)
 {
+    std::vector<std::optional<QString>> out(rows.size());
     if (lateral.empty())
-        return;
-    Statement write = db.prepare(QStringLiteral("UPDATE [Working] SET [label text]=? WHERE rowid=?"));
+        return out;
     float prev = 99999.0f;
-    for (const WorkingRow &r : rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const WorkingRow &r = rows[i];
         const float s = float(r.station);
         for (const LateralStructure &l : lateral) {
             const float at = float(l.station);
             if (l.river.compare(r.river, Qt::CaseInsensitive) == 0 && l.reach.compare(r.reach, Qt::CaseInsensitive) == 0 &&
                 prev <= at && at <= s) {
-                write.bindAll({l.kind, r.rowid}).run();
+                out[i] = l.kind;
                 break;
             }
         }
         prev = s;
+    }
+    return out;
+}
+
+// The names Master gives the Working rows' nodes, by the rows' positions: a cross-section letter
+// or a label. Rows of Up faces take none.
+struct NodeNameLabels {
+    std::optional<QString> letter, text;
+};
+
+std::vector<NodeNameLabels> nodeNameLabels(Database &db, const std::vector<WorkingRow> &rows)
+{
+    std::vector<NodeNameLabels> out(rows.size());
+    NodeKeys keys;
+    QHash<NodeKey, std::vector<size_t>> rowsAt; // Working rows other than Up faces, by node
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const WorkingRow &r = rows[i];
+        if (r.structure.isNull() || r.structure.toString().endsWith(QLatin1String("Up"), Qt::CaseInsensitive))
+            continue;
+        rowsAt[keys.key(r.river, r.reach, r.station)].push_back(i);
+    }
+    // Master has one row per profile and face; a name already given to its node is not given
+    // again, and a later name replaces an earlier one.
+    Statement names = db.prepare(QStringLiteral(
+        "SELECT [river],[reach],[river station],[nodename] FROM [master] WHERE [nodename] IS NOT NULL ORDER BY rowid"));
+    QHash<NodeKey, QString> given;
+    while (names.step()) {
+        const NodeKey key = keys.key(names.text(0), names.text(1), names.number(2));
+        const auto target = rowsAt.constFind(key);
+        if (target == rowsAt.constEnd())
+            continue;
+        const QString name = names.text(3);
+        const auto done = given.constFind(key);
+        if (done != given.constEnd() && *done == name)
+            continue;
+        given.insert(key, name);
+        const bool letter = isSectionLetter(name);
+        for (size_t i : *target)
+            (letter ? out[i].letter : out[i].text) = name;
+    }
+    return out;
+}
+
+// What the build worked out for each Working row, written with one UPDATE per row.
+void writeWorkingRows(Database &db, const std::vector<WorkingRow> &rows, const std::vector<float> &cumDist,
+                      const std::vector<std::optional<QString>> &lateral, const std::vector<NodeNameLabels> &names)
+{
+    // By which labels the row sets: none, the letter, the text, both.
+    Statement writes[4] = {
+        db.prepare(QStringLiteral("UPDATE [Working] SET [cum dist]=? WHERE rowid=?")),
+        db.prepare(QStringLiteral("UPDATE [Working] SET [cum dist]=?,[label letter]=? WHERE rowid=?")),
+        db.prepare(QStringLiteral("UPDATE [Working] SET [cum dist]=?,[label text]=? WHERE rowid=?")),
+        db.prepare(QStringLiteral("UPDATE [Working] SET [cum dist]=?,[label letter]=?,[label text]=? WHERE rowid=?")),
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::optional<QString> &letter = names[i].letter;
+        const std::optional<QString> &text = names[i].text ? names[i].text : lateral[i];
+        Params values{double(cumDist[i])};
+        if (letter)
+            values.push_back(*letter);
+        if (text)
+            values.push_back(*text);
+        values.push_back(rows[i].rowid);
+        writes[(letter ? 1 : 0) + (text ? 2 : 0)].bindAll(values).run();
     }
 }
 
@@ -74,25 +141,24 @@ void buildWorking(Database &db, int profileCount, Extraction &extraction, Ui &ui
     db.execute(sql);
 
     const std::vector<WorkingRow> rows = readWorking(db);
-    labelLateralStructures(db, rows, extraction.lateralStructures);
 
     // Cumulative distance: each row adds its own reach length, the first row's included.
-    Statement write = db.prepare(QStringLiteral("UPDATE [Working] SET [cum dist]=? WHERE rowid=?"));
+    std::vector<float> cumDist(rows.size());
     float total = 0.0f;
     for (size_t k = 0; k < rows.size(); ++k) {
         total += rows[k].length;
-        write.bindAll({k == 0 ? 0.0 : double(total), rows[k].rowid}).run();
+        cumDist[k] = k == 0 ? 0.0f : total;
         if (k > 0 && rows[k].length < 0.0f) {
             extraction.profileWarning = negativeLengthWarning();
             ui.message(extraction.profileWarning, Icon::Information);
         }
     }
+    writeWorkingRows(db, rows, cumDist, lateralStructureLabels(rows, extraction.lateralStructures), nodeNameLabels(db, rows));
 
     if (rows.empty())
         writeWorkHeaderDefaults(db, 0, 0);
     else
         writeWorkHeaderDefaults(db, rows.front().station, rows.back().station);
-    applyNodeNames(db);
     db.execute(QStringLiteral("DELETE From [Panel]"));
 }
 
@@ -123,33 +189,15 @@ bool isSectionLetter(const QString &nodeName)
 
 void applyNodeNames(Database &db)
 {
-    NodeKeys keys;
-    QHash<NodeKey, std::vector<qint64>> rowsAt; // Working rows other than Up faces, by node
-    for (const WorkingRow &r : readWorking(db)) {
-        if (r.structure.isNull() || r.structure.toString().endsWith(QLatin1String("Up"), Qt::CaseInsensitive))
-            continue;
-        rowsAt[keys.key(r.river, r.reach, r.station)].push_back(r.rowid);
-    }
+    const std::vector<WorkingRow> rows = readWorking(db);
+    const std::vector<NodeNameLabels> names = nodeNameLabels(db, rows);
     Statement letter = db.prepare(QStringLiteral("UPDATE [working] SET [label letter]=? WHERE rowid=?"));
     Statement label = db.prepare(QStringLiteral("UPDATE [working] SET [label text]=? WHERE rowid=?"));
-    // Master has one row per profile and face; a name already written to its node is not
-    // written again.
-    Statement names = db.prepare(QStringLiteral(
-        "SELECT [river],[reach],[river station],[nodename] FROM [master] WHERE [nodename] IS NOT NULL ORDER BY rowid"));
-    QHash<NodeKey, QString> written;
-    while (names.step()) {
-        const NodeKey key = keys.key(names.text(0), names.text(1), names.number(2));
-        const auto target = rowsAt.constFind(key);
-        if (target == rowsAt.constEnd())
-            continue;
-        const QString name = names.text(3);
-        const auto done = written.constFind(key);
-        if (done != written.constEnd() && *done == name)
-            continue;
-        written.insert(key, name);
-        Statement &s = isSectionLetter(name) ? letter : label;
-        for (qint64 rowid : *target)
-            s.bindAll({name, rowid}).run();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (names[i].letter)
+            letter.bindAll({*names[i].letter, rows[i].rowid}).run();
+        if (names[i].text)
+            label.bindAll({*names[i].text, rows[i].rowid}).run();
     }
 }
 
