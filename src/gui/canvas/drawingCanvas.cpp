@@ -216,9 +216,14 @@ QPointF DrawingCanvas::toWidget(QPointF drawingPoint) const
 
 quint32 DrawingCanvas::figureAt(QPointF widgetPoint) const
 {
+    return figureNear(toDrawing(widgetPoint));
+}
+
+quint32 DrawingCanvas::figureNear(QPointF drawingPoint) const
+{
     if (!doc_ || !view_.isValid())
         return 0;
-    return drawing::figureAt(*doc_, toDrawing(widgetPoint), pickTolerance());
+    return drawing::figureAt(*doc_, drawingPoint, pickTolerance());
 }
 
 std::vector<quint32> DrawingCanvas::selectBox(QPointF from, QPointF to) const

@@ -62,6 +62,8 @@ public:
     // ---- picking and selection
     // The figure drawn topmost at a widget point, within the pick box; 0 when there is none.
     quint32 figureAt(QPointF widgetPoint) const;
+    // The figure within the pick box of a point in drawing units; 0 when none.
+    quint32 figureNear(QPointF drawingPoint) const;
     int pickBox() const { return pickBox_; } // pixels either side of the point
     void setPickBox(int pixels) { pickBox_ = pixels; }
     // The pick box in drawing units at the current view.

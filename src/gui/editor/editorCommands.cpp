@@ -375,8 +375,7 @@ void FrmVectorDraw::cutCommand(const QString &key)
         why.clear();
         if (!p)
             return;
-        const double tolerance = canvas_->pickTolerance();
-        const quint32 id = figureAt(doc, *p, tolerance);
+        const quint32 id = canvas_->figureNear(*p);
         if (!id)
             continue;
         const Entity target = *doc.entity(id);
@@ -404,8 +403,7 @@ void FrmVectorDraw::breakCommand()
     const std::optional<QPointF> first = pick(QStringLiteral("Select object to break:"));
     if (!first)
         return;
-    const double tolerance = canvas_->pickTolerance();
-    const quint32 id = figureAt(doc, *first, tolerance);
+    const quint32 id = canvas_->figureNear(*first);
     if (!id) {
         sayAfterCommand(QStringLiteral("No figure there."));
         return;
@@ -601,8 +599,7 @@ void FrmVectorDraw::editAttributes()
     const std::optional<QPointF> p = pick(QStringLiteral("Select a block with attributes:"));
     if (!p)
         return;
-    const double tolerance = canvas_->pickTolerance();
-    const quint32 id = figureAt(doc, *p, tolerance);
+    const quint32 id = canvas_->figureNear(*p);
     const Entity *e = id ? doc.entity(id) : nullptr;
     const auto *g = e ? e->get<InsertGeom>() : nullptr;
     if (!g || g->attributes.empty()) {
@@ -646,8 +643,7 @@ void FrmVectorDraw::modifyText()
     const std::optional<QPointF> p = pick(QStringLiteral("Select a text:"));
     if (!p)
         return;
-    const double tolerance = canvas_->pickTolerance();
-    const quint32 id = figureAt(doc, *p, tolerance);
+    const quint32 id = canvas_->figureNear(*p);
     if (!id || Figure(doc, id).typeName() != QLatin1String("VDTEXT"))
         return;
     ModifyText dialog(*this);
