@@ -1,0 +1,370 @@
+#include "extraction/modelRows.h"
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <type_traits>
+
+namespace tambril {
+
+namespace {
+
+// ---- One list of columns per table, in the order of its members ---------------------------------
+//
+// members(v, row) hands every member of a record to v in the order of the table's columns; the
+// writer, the reader and the updater all walk the same list.
+
+template <typename V, typename Row>
+void members(V &v, Row &m) requires std::is_same_v<std::remove_const_t<Row>, MasterRecord>
+{
+    v(m.river), v(m.reach), v(m.station), v(m.structure);
+    for (auto &value : m.values)
+        v(value);
+    v(m.culvertShape), v(m.culvertChart), v(m.barrels), v(m.profno), v(m.seq), v(m.depthBlock), v(m.nodeName),
+        v(m.culvertFlowType), v(m.highChordUp), v(m.lowChordUp), v(m.highChordDn), v(m.lowChordDn),
+        v(m.finalCulvWsIn), v(m.finalCulvWsOut);
+}
+const QStringList kMasterColumns = {
+    "river",          "reach",          "River station",    "structure",         "ws elev",
+    "culv ws out",    "culv inv el dn", "culv ws in",       "culv inv el up",    "length chnl",
+    "Min Ch El",      "Culv Q",         "Q Weir",           "EgEl",              "culvert shape",
+    "Culvert Chart",  "Number of Barrels", "profno",        "seq",               "DepthBlock",
+    "NodeName",       "culvert flow type", "high chord up", "low chord up",      "high chord dn",
+    "low chord dn",   "Final Culv WS In", "Final Culv WS out"};
+
+template <typename V, typename Row>
+void members(V &v, Row &g) requires std::is_same_v<std::remove_const_t<Row>, GroundRecord>
+{
+    v(g.river), v(g.reach), v(g.structure), v(g.station), v(g.pointStation), v(g.elevation), v(g.id);
+}
+const QStringList kGroundColumns = {"river", "reach", "structure", "River station", "staTion", "elevation", "ID"};
+
+template <typename V, typename Row>
+void members(V &v, Row &b) requires std::is_same_v<std::remove_const_t<Row>, BankRecord>
+{
+    v(b.river), v(b.reach), v(b.station), v(b.structure), v(b.left), v(b.right), v(b.centre), v(b.newCentreLine),
+        v(b.highChord), v(b.lowChord);
+}
+const QStringList kBankColumns = {"river",          "reach",         "River station",  "structure",
+                                  "Left Station",   "right Station", "center station", "new centerline station",
+                                  "high chord elevation", "low chord elevation"};
+
+template <typename V, typename Row>
+void members(V &v, Row &r) requires std::is_same_v<std::remove_const_t<Row>, RoadRecord>
+{
+    v(r.river), v(r.reach), v(r.structure), v(r.station), v(r.pointStation), v(r.hi), v(r.lo), v(r.id);
+}
+const QStringList kRoadColumns = {"river", "reach", "structure", "River station", "staTion", "Hi", "Lo", "ID"};
+
+template <typename V, typename Row>
+void members(V &v, Row &c) requires std::is_same_v<std::remove_const_t<Row>, CulvertRecord>
+{
+    v(c.river), v(c.reach), v(c.station), v(c.structure), v(c.rise), v(c.span), v(c.distUp), v(c.deckWidth),
+        v(c.culvUpDist), v(c.culvUpLength), v(c.centreLine), v(c.streamElevation), v(c.shape), v(c.depthBlock);
+}
+const QStringList kCulvertColumns = {"river",         "reach",          "River station",       "structure",
+                                     "RISE",          "Span",           "dist up",             "deck width",
+                                     "culv up dist",  "culv up length", "center line station", "stream elevation",
+                                     "culvert shape", "DepthBlock"};
+
+template <typename V, typename Row>
+void members(V &v, Row &c) requires std::is_same_v<std::remove_const_t<Row>, ControlRecord>
+{
+    v(c.river), v(c.reach), v(c.station);
+}
+const QStringList kControlColumns = {"river", "reach", "River station"};
+
+template <typename V, typename Row>
+void members(V &v, Row &r) requires std::is_same_v<std::remove_const_t<Row>, WaterElevationRecord>
+{
+    v(r.river), v(r.reach), v(r.station), v(r.structure), v(r.lengthChnl), v(r.cumDist), v(r.minChEl),
+        v(r.lowChord), v(r.highChord), v(r.culvWsOut), v(r.culvInvElDn), v(r.culvWsIn), v(r.culvInvElUp),
+        v(r.distUp), v(r.deckWidth), v(r.culvUpDist), v(r.culvLength), v(r.culvQ), v(r.culvWeir), v(r.labelLetter),
+        v(r.labelText), v(r.culvertShape), v(r.rise), v(r.span), v(r.wselCulvD), v(r.culvertChart);
+    for (auto &p : r.prof)
+        v(p);
+    v(r.seq);
+}
+QStringList waterElevationColumns(int profileCount)
+{
+    QStringList columns = {"RIVER",          "REACH",        "River Station",  "Structure",   "Length Chnl",
+                           "Cum Dist",       "Min Ch El",    "Low Chord",      "High Chord",  "Culv WS Out",
+                           "Culv Inv El Dn", "Culv WS In",   "Culv Inv El Up", "Dist Up",     "Deck Width",
+                           "Culv Up Dist",   "Culv Length",  "Culv Q",         "Culv Weir",   "Label Letter",
+                           "Label Text",     "Culvert Shape", "RISE",          "SPAN",        "WSEL Culv D",
+                           "Culvert Chart"};
+    for (int k = 1; k <= profileCount; ++k)
+        columns << QStringLiteral("Prof %1").arg(k);
+    columns << QStringLiteral("SEQ");
+    return columns;
+}
+
+// ---- Writing ------------------------------------------------------------------------------------
+
+// Binds members to the parameters of one row, one after another, from `first`.
+template <typename Target>
+class Binder {
+public:
+    Binder(Target &target, int first) : target_(target), index_(first) {}
+
+    void operator()(const QString &text) { target_.bind(index_++, text); }
+    void operator()(const OptionalText &text)
+    {
+        if (text)
+            target_.bind(index_++, *text);
+        else
+            target_.bindNull(index_++);
+    }
+    // A number that is not finite is the engine's null.
+    void operator()(float value)
+    {
+        if (std::isfinite(value))
+            target_.bind(index_++, double(value));
+        else
+            target_.bindNull(index_++);
+    }
+    void operator()(const Single &value)
+    {
+        if (value)
+            (*this)(*value);
+        else
+            target_.bindNull(index_++);
+    }
+    void operator()(int value) { target_.bindInteger(index_++, value); }
+    void operator()(const std::optional<qint64> &value)
+    {
+        if (value)
+            target_.bindInteger(index_++, *value);
+        else
+            target_.bindNull(index_++);
+    }
+
+private:
+    Target &target_;
+    int index_;
+};
+
+QString bracketed(const QStringList &columns)
+{
+    return QStringLiteral("[") + columns.join(QStringLiteral("],[")) + QStringLiteral("]");
+}
+
+template <typename Row>
+void writeTable(db::Database &db, const QString &table, const QStringList &columns, const std::vector<Row> &rows)
+{
+    db.execute(QStringLiteral("DELETE FROM [%1]").arg(table));
+    if (rows.empty())
+        return;
+    db::BulkInsert insert(db, QStringLiteral("INSERT INTO [%1] (%2)").arg(table, bracketed(columns)),
+                          int(columns.size()));
+    for (const Row &row : rows) {
+        Binder<db::BulkInsert> bind(insert, 1);
+        members(bind, row);
+        insert.addRow();
+    }
+    insert.flush();
+}
+
+// ---- Reading ------------------------------------------------------------------------------------
+
+// Reads members from the columns of the current row, one after another, from `first`.
+class Reader {
+public:
+    Reader(const db::Statement &s, int first) : s_(s), column_(first) {}
+
+    void operator()(QString &text) { text = s_.text(column_++); }
+    void operator()(OptionalText &text)
+    {
+        text = s_.isNull(column_) ? OptionalText() : OptionalText(s_.text(column_));
+        ++column_;
+    }
+    void operator()(float &value)
+    {
+        value = s_.isNull(column_) ? std::numeric_limits<float>::quiet_NaN() : float(s_.number(column_));
+        ++column_;
+    }
+    void operator()(Single &value)
+    {
+        value = s_.isNull(column_) ? Single() : Single(float(s_.number(column_)));
+        ++column_;
+    }
+    void operator()(int &value) { value = int(s_.value(column_++).toLongLong()); }
+    void operator()(std::optional<qint64> &value)
+    {
+        value = s_.isNull(column_) ? std::optional<qint64>() : std::optional<qint64>(s_.value(column_).toLongLong());
+        ++column_;
+    }
+
+private:
+    const db::Statement &s_;
+    int column_;
+};
+
+template <typename Row>
+std::vector<Row> readTable(db::Database &db, const QString &table, const QStringList &columns,
+                           const std::function<void(Row &)> &prepare = {})
+{
+    std::vector<Row> rows;
+    db::Statement s = db.prepare(QStringLiteral("SELECT rowid,%1 FROM [%2] ORDER BY rowid").arg(bracketed(columns), table));
+    while (s.step()) {
+        Row row;
+        if (prepare)
+            prepare(row);
+        row.rowid = s.value(0).toLongLong();
+        Reader read(s, 1);
+        members(read, row);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// ---- Updating -----------------------------------------------------------------------------------
+
+// Skips the first `count` members (the node a row belongs to), binds the rest.
+template <typename Inner>
+class Skipping {
+public:
+    Skipping(Inner &inner, int count) : inner_(inner), left_(count) {}
+    template <typename T>
+    void operator()(const T &value)
+    {
+        if (left_ > 0)
+            --left_;
+        else
+            inner_(value);
+    }
+
+private:
+    Inner &inner_;
+    int left_;
+};
+
+// Every column but the first `fixed` (river and reach: a stage never moves a row to another
+// stream) of each row, by its rowid.
+template <typename Row>
+void updateTable(db::Database &db, const QString &table, const QStringList &columns, int fixed,
+                 const std::vector<Row> &rows)
+{
+    QString sets;
+    for (qsizetype c = fixed; c < columns.size(); ++c)
+        sets += (sets.isEmpty() ? QString() : QStringLiteral(",")) + QStringLiteral("[%1]=?").arg(columns[c]);
+    db::Statement s = db.prepare(QStringLiteral("UPDATE [%1] SET %2 WHERE rowid=?").arg(table, sets));
+    const int rowidIndex = int(columns.size()) - fixed + 1;
+    for (const Row &row : rows) {
+        Binder<db::Statement> bind(s, 1);
+        Skipping<Binder<db::Statement>> rest(bind, fixed);
+        members(rest, row);
+        s.bindInteger(rowidIndex, row.rowid);
+        s.run();
+    }
+}
+
+int profileColumns(db::Database &db)
+{
+    int count = 0;
+    for (const QString &f : db.fieldNames(QStringLiteral("Water Elevation")))
+        if (f.startsWith(QLatin1String("Prof "), Qt::CaseInsensitive))
+            ++count;
+    return count;
+}
+
+} // namespace
+
+void writeModelRows(db::Database &db, const ModelRows &rows, std::initializer_list<ModelTable> tables)
+{
+    auto tx = db.transaction(db::OnFailure::KeepWritten);
+    for (const ModelTable t : tables) {
+        switch (t) {
+        case ModelTable::Master:
+            writeTable(db, QStringLiteral("Master"), kMasterColumns, rows.master);
+            break;
+        case ModelTable::Ground:
+            writeTable(db, QStringLiteral("GR"), kGroundColumns, rows.ground);
+            break;
+        case ModelTable::Bank:
+            writeTable(db, QStringLiteral("Bank"), kBankColumns, rows.banks);
+            break;
+        case ModelTable::Road:
+            writeTable(db, QStringLiteral("Road"), kRoadColumns, rows.roads);
+            break;
+        case ModelTable::Culvert:
+            writeTable(db, QStringLiteral("Culvert"), kCulvertColumns, rows.culverts);
+            break;
+        case ModelTable::Control:
+            writeTable(db, QStringLiteral("Control"), kControlColumns, rows.control);
+            break;
+        case ModelTable::WaterElevation:
+            writeTable(db, QStringLiteral("Water Elevation"), waterElevationColumns(rows.profileCount),
+                       rows.waterElevation);
+            break;
+        }
+    }
+    tx.commit();
+}
+
+void readModelRows(db::Database &db, ModelRows &rows, std::initializer_list<ModelTable> tables)
+{
+    for (const ModelTable t : tables) {
+        switch (t) {
+        case ModelTable::Master:
+            rows.master = readTable<MasterRecord>(db, QStringLiteral("Master"), kMasterColumns);
+            break;
+        case ModelTable::Ground:
+            rows.ground = readTable<GroundRecord>(db, QStringLiteral("GR"), kGroundColumns);
+            break;
+        case ModelTable::Bank:
+            rows.banks = readTable<BankRecord>(db, QStringLiteral("Bank"), kBankColumns);
+            break;
+        case ModelTable::Road:
+            rows.roads = readTable<RoadRecord>(db, QStringLiteral("Road"), kRoadColumns);
+            break;
+        case ModelTable::Culvert:
+            rows.culverts = readTable<CulvertRecord>(db, QStringLiteral("Culvert"), kCulvertColumns);
+            break;
+        case ModelTable::Control:
+            rows.control = readTable<ControlRecord>(db, QStringLiteral("Control"), kControlColumns);
+            break;
+        case ModelTable::WaterElevation: {
+            rows.profileCount = profileColumns(db);
+            const int n = rows.profileCount;
+            rows.waterElevation = readTable<WaterElevationRecord>(
+                db, QStringLiteral("Water Elevation"), waterElevationColumns(n),
+                [n](WaterElevationRecord &r) { r.prof.resize(size_t(n)); });
+            break;
+        }
+        }
+    }
+}
+
+void updateModelRows(db::Database &db, const ModelRows &rows, std::initializer_list<ModelTable> tables)
+{
+    auto tx = db.transaction(db::OnFailure::KeepWritten);
+    for (const ModelTable t : tables) {
+        switch (t) {
+        case ModelTable::Master:
+            updateTable(db, QStringLiteral("Master"), kMasterColumns, 2, rows.master);
+            break;
+        case ModelTable::Ground:
+            updateTable(db, QStringLiteral("GR"), kGroundColumns, 2, rows.ground);
+            break;
+        case ModelTable::Bank:
+            updateTable(db, QStringLiteral("Bank"), kBankColumns, 2, rows.banks);
+            break;
+        case ModelTable::Road:
+            updateTable(db, QStringLiteral("Road"), kRoadColumns, 2, rows.roads);
+            break;
+        case ModelTable::Culvert:
+            updateTable(db, QStringLiteral("Culvert"), kCulvertColumns, 2, rows.culverts);
+            break;
+        case ModelTable::Control:
+            break; // nothing in it but its nodes
+        case ModelTable::WaterElevation:
+            updateTable(db, QStringLiteral("Water Elevation"), waterElevationColumns(rows.profileCount), 2,
+                        rows.waterElevation);
+            break;
+        }
+    }
+    tx.commit();
+}
+
+} // namespace tambril
