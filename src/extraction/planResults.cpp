@@ -667,8 +667,8 @@ struct MasterCulvert {
 
 class RowWriter {
 public:
-    RowWriter(db::Database &db, const PlanResults &r, Extraction &ex, Ui &ui, const QString &path)
-        : r_(r), ex_(ex), ui_(ui), path_(path), rows_(db)
+    RowWriter(ModelRows &rows, const PlanResults &r, Extraction &ex, Ui &ui, const QString &path)
+        : r_(r), ex_(ex), ui_(ui), path_(path), rows_(rows)
     {
     }
 
@@ -710,7 +710,7 @@ private:
     Extraction &ex_;
     Ui &ui_;
     QString path_;
-    ModelRowInserts rows_;
+    ModelRows &rows_;
     int seq_ = 0;
     std::vector<Crossing> crossings_;
     std::vector<std::vector<size_t>> crossingsBelow_; // per section: the crossings just below it
@@ -841,21 +841,23 @@ void RowWriter::place(const ResultsStructure &s)
 void RowWriter::writeGround(const QString &river, const QString &reach, float station, const QString &structure,
                             const std::vector<StationValue> &ground)
 {
-    db::BulkInsert &gr = rows_.gr;
-    gr.bind(1, river).bind(2, reach).bind(3, structure).bind(4, double(station));
-    int id = 0;
-    for (const StationValue &p : ground) {
-        gr.bind(5, double(p.station)).bind(6, double(p.value)).bindInteger(7, ++id);
-        gr.addRow();
-    }
+    qint64 id = 0;
+    for (const StationValue &p : ground)
+        rows_.ground.push_back(GroundRecord{0, river, reach, structure, station, p.station, p.value, ++id});
 }
 
 void RowWriter::writeBank(const QString &river, const QString &reach, float station, const QString &structure,
                           const BankPair &banks)
 {
-    rows_.bank.bindAll({river, reach, double(station), structure, double(banks.left), double(banks.right),
-                        double((banks.left + banks.right) / 2)});
-    rows_.bank.run();
+    BankRecord b;
+    b.river = river;
+    b.reach = reach;
+    b.station = station;
+    b.structure = structure;
+    b.left = banks.left;
+    b.right = banks.right;
+    b.centre = (banks.left + banks.right) / 2;
+    rows_.banks.push_back(std::move(b));
 }
 
 // One row per profile, as the report's table lists a cross section or a structure face.
@@ -863,25 +865,26 @@ void RowWriter::writeMaster(const QString &river, const QString &reach, float st
                             size_t section, float length, float bottom, const MasterCulvert *culvert)
 {
     const int profiles = int(r_.summary.profileNames.size());
-    db::BulkInsert &m = rows_.master;
     for (int p = 0; p < profiles; ++p) {
-        const float ws = r_.waterSurface[size_t(p)][section];
-        const float eg = r_.energyGrade[size_t(p)][section];
-        m.bindAll({river, reach, double(station), structure});
-        m.bind(5, std::isfinite(ws) ? db::Value(double(ws)) : db::Value());
-        for (int k = CulvWsOut; k <= CulvInvElUp; ++k)
-            m.bind(5 + k, 0.0);
-        if (culvert)
-            m.bind(5 + CulvInvElDn, double(culvert->invertDn)).bind(5 + CulvInvElUp, double(culvert->invertUp));
-        m.bind(5 + LengthChnl, double(length)).bind(5 + MinChEl, double(bottom));
-        m.bind(5 + CulvQ, 0.0).bind(5 + QWeir, 0.0);
-        m.bind(5 + EgEl, std::isfinite(eg) ? db::Value(double(eg)) : db::Value());
-        if (culvert)
-            m.bind(15, culvert->shape).bindInteger(16, culvert->chart).bindInteger(17, culvert->barrels);
-        else
-            m.bind(15, QString()).bindInteger(16, 0).bindInteger(17, 0);
-        m.bindInteger(18, p + 1).bindInteger(19, ++seq_);
-        m.addRow();
+        MasterRecord &m = rows_.master.emplace_back();
+        m.river = river;
+        m.reach = reach;
+        m.station = station;
+        m.structure = structure;
+        // A surface the file does not have (not a finite number) is written as null.
+        m.values[WsElev] = r_.waterSurface[size_t(p)][section];
+        m.values[EgEl] = r_.energyGrade[size_t(p)][section];
+        if (culvert) {
+            m.values[CulvInvElDn] = culvert->invertDn;
+            m.values[CulvInvElUp] = culvert->invertUp;
+            m.culvertShape = culvert->shape;
+            m.culvertChart = culvert->chart;
+            m.barrels = culvert->barrels;
+        }
+        m.values[LengthChnl] = length;
+        m.values[MinChEl] = bottom;
+        m.profno = p + 1;
+        m.seq = ++seq_;
     }
 }
 
@@ -914,36 +917,36 @@ void RowWriter::writeFace(const Crossing &c, const Face &face, const QString &st
     else if (upstream)
         writeGround(s.river, s.reach, s.station, QStringLiteral("INLINE"), face.ground);
     writeBank(s.river, s.reach, s.station, structure, face.banks);
-    db::Statement &road = rows_.road;
-    road.bind(1, s.river).bind(2, s.reach).bind(3, structure).bind(4, double(s.station));
     if (isInline) {
         // The weir crest: its top only, without point numbers, as the report's weir points go in.
-        for (const StationValue &p : s.crest) {
-            road.bind(5, double(p.station)).bind(6, double(p.value)).bindNull(7).bindNull(8);
-            road.run();
-        }
+        for (const StationValue &p : s.crest)
+            rows_.roads.push_back(RoadRecord{0, s.river, s.reach, structure, s.station, p.station, p.value, Single(),
+                                             std::nullopt});
     } else {
-        int id = 0;
-        for (const StationHighLow &p : face.deck) {
-            road.bind(5, double(p.station)).bind(6, double(p.high)).bind(7, double(p.low)).bindInteger(8, ++id);
-            road.run();
-        }
+        qint64 id = 0;
+        for (const StationHighLow &p : face.deck)
+            rows_.roads.push_back(RoadRecord{0, s.river, s.reach, structure, s.station, p.station, p.high, p.low, ++id});
     }
-    db::Statement &row = rows_.culvert;
+    // As for a bridge or inline weir of the report, a face without a culvert has only the distance
+    // from the section above and the deck width.
+    CulvertRecord row;
+    row.river = s.river;
+    row.reach = s.reach;
+    row.station = s.station;
+    row.structure = structure;
+    row.distUp = s.upstreamDistance;
+    row.deckWidth = s.deckWidth;
     if (c.culvert) {
         const ResultsCulvertGroup &g = *c.culvert;
-        row.bindAll({s.river, s.reach, double(s.station), structure, double(g.rise), double(g.span),
-                     double(s.upstreamDistance), double(s.deckWidth), double(g.upstreamDistance), double(g.length),
-                     double(face.centre), double(face.invert), g.shape});
-    } else {
-        // As for a bridge or inline weir of the report: only the distance from the section above
-        // and the deck width.
-        row.bindAll({s.river, s.reach, double(s.station), structure, db::Value(), db::Value(),
-                     double(s.upstreamDistance), double(s.deckWidth)});
-        for (int i = 9; i <= 13; ++i)
-            row.bindNull(i);
+        row.rise = g.rise;
+        row.span = g.span;
+        row.culvUpDist = g.upstreamDistance;
+        row.culvUpLength = g.length;
+        row.centreLine = face.centre;
+        row.streamElevation = face.invert;
+        row.shape = g.shape.isNull() ? QStringLiteral("") : g.shape;
     }
-    row.run();
+    rows_.culverts.push_back(std::move(row));
 }
 
 // The faces stand at the structure's own station and carry the water surfaces of the sections on
@@ -1001,7 +1004,10 @@ void RowWriter::write()
         for (const size_t c : crossingsBelow_[i])
             writeCrossing(crossings_[c]);
     }
-    rows_.flush();
+    // Master's rows carry their node names as the report reader's do.
+    NodeGeometry nodes(geometry_);
+    for (MasterRecord &m : rows_.master)
+        takeNodeGeometry(m, nodes);
 }
 
 } // namespace
@@ -1071,11 +1077,11 @@ std::vector<StationHighLow> deckPoints(const std::vector<StationValue> &weir, co
     return out;
 }
 
-void readPlanResultsFile(db::Database &db, const QString &path, int profileCount, Extraction &extraction, Ui &ui)
+GeometryData readPlanResults(const QString &path, int profileCount, Extraction &extraction, Ui &ui, ModelRows &rows)
 {
-    db::Transaction tx(db, db::OnFailure::KeepWritten);
-    if (!startReadingModel(db, extraction))
-        return;
+    startReadingModel(extraction);
+    rows = ModelRows();
+    GeometryData geometry;
     ui.busy(true);
     try {
         const PlanResults r = readPlanResults(path);
@@ -1085,21 +1091,39 @@ void readPlanResultsFile(db::Database &db, const QString &path, int profileCount
                                 .arg(shown(path))
                                 .arg(r.summary.profileNames.size())
                                 .arg(profileCount));
-            ui.busy(false);
-            return;
-        }
-        RowWriter writer(db, r, extraction, ui, path);
-        writer.write();
-        // Node order, node names and the longest names go in as a geometry file's would.
-        if (applyGeometryData(db, writer.geometry(), shown(path), extraction, ui)) {
-            fillWaterElevation(db, profileCount, extraction);
+        } else {
+            RowWriter writer(rows, r, extraction, ui, path);
+            writer.write();
+            geometry = writer.geometry();
+            rows.waterElevation = waterElevationRows(rows.master, profileCount, extraction);
+            rows.profileCount = std::max(profileCount, 1);
         }
     } catch (const PlanResultsError &e) {
         extraction.fail(e.text(), e.detail());
-    } catch (const db::DbError &e) {
-        extraction.fail(QStringLiteral("ERROR: The results file's rows cannot be written."), e.text());
     }
     ui.busy(false);
+    return geometry;
+}
+
+void readPlanResultsFile(db::Database &db, const QString &path, int profileCount, Extraction &extraction, Ui &ui)
+{
+    db::Transaction tx(db, db::OnFailure::KeepWritten);
+    if (!startReadingModel(db, extraction))
+        return;
+    ModelRows rows;
+    const GeometryData geometry = readPlanResults(path, profileCount, extraction, ui, rows);
+    if (extraction.failed())
+        return;
+    try {
+        writeModelRows(db, rows, {ModelTable::Master, ModelTable::Ground, ModelTable::Bank, ModelTable::Road,
+                                  ModelTable::Culvert});
+    } catch (const db::DbError &e) {
+        extraction.fail(QStringLiteral("ERROR: The results file's rows cannot be written."), e.text());
+        return;
+    }
+    // Node order, node names and the longest names go in as a geometry file's would.
+    if (applyGeometryData(db, geometry, shown(path), extraction, ui, true))
+        writeWaterElevation(db, rows, extraction);
 }
 
 } // namespace tambril

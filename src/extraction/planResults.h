@@ -6,6 +6,8 @@
 #pragma once
 
 #include "database/database.h"
+#include "extraction/geometryReader.h"
+#include "extraction/modelRows.h"
 #include "extraction/reportBlocks.h"
 #include "network/connection.h"
 #include "shell/appState.h"
@@ -138,9 +140,19 @@ std::vector<StationHighLow> deckPoints(const std::vector<StationValue> &weir, co
 // rows stay. False when the table was not rebuilt.
 bool selectStreamOf(const OpenModel &model, db::Database &db, Ui &ui);
 
+// A results file read for profileCount profiles into rows (emptied first), as the report reader
+// fills them: Master (with the node names the file gives; no blocked depths: 0), GR, Bank, Road,
+// Culvert and Water Elevation. Returns what the file says of the geometry (node order, node names,
+// the longest names) for applyGeometryData, Master's rows already carrying it. Starts as
+// startReadingModel does; leaves extractError empty on success, otherwise it holds the failure (and
+// the rows what was read before it). Structures this reader does not draw are said through ui as
+// warnings.
+GeometryData readPlanResults(const QString &path, int profileCount, Extraction &extraction, Ui &ui, ModelRows &rows);
+
 // The extraction stage of a model opened through its results file, in place of the report and
-// geometry readers: clears extractError first and leaves it empty on success, otherwise it holds
-// the failure. Structures this reader does not draw are said through ui as warnings.
+// geometry readers: readPlanResults into the system database, the geometry's facts applied, in one
+// transaction. Clears extractError first and leaves it empty on success, otherwise it holds the
+// failure.
 void readPlanResultsFile(db::Database &db, const QString &path, int profileCount, Extraction &extraction, Ui &ui);
 
 } // namespace tambril

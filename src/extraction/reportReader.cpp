@@ -96,8 +96,8 @@ struct StopReading {
 
 class ReportReader {
 public:
-    ReportReader(db::Database &db, int profileCount, Extraction &extraction, Ui &ui, const GeometryData *geometry)
-        : db_(db), pc_(profileCount), ex_(extraction), ui_(ui)
+    ReportReader(ModelRows &rows, int profileCount, Extraction &extraction, Ui &ui, const GeometryData *geometry)
+        : rows_(rows), pc_(profileCount), ex_(extraction), ui_(ui)
     {
         if (geometry)
             geometry_.emplace(*geometry);
@@ -106,7 +106,6 @@ public:
     void read(TextLines &lines);
 
 private:
-    void prepareStatements();
     bool checkReport(TextLines &lines);
     void dispatch(std::string_view line);
     void numberOf(std::string_view line);
@@ -134,14 +133,11 @@ private:
     ReportCulvert *currentCulvert() { return culverts_.size() > nodeStart_ ? &culverts_.back() : nullptr; }
     int nodeCulvertsRead() const { return int(culverts_.size() - nodeStart_); }
 
-    db::Database &db_;
+    ModelRows &rows_;
     const int pc_;
     Extraction &ex_;
     Ui &ui_;
     TextLines *lines_ = nullptr;
-
-    db::BulkInsert insertGr_, insertMaster_;
-    db::Statement insertBank_, insertRoad_, insertCulvert_;
 
     QChar version_;
     QString river_, reach_;
@@ -159,22 +155,11 @@ private:
     int chosen_ = -1; // index of the culvert chosen for the node
     std::vector<std::pair<QString, QString>> riverReach_;
     std::vector<MultipleOpening> openings_;
-    std::vector<MasterRow> master_; // as written, for Water Elevation
     std::optional<NodeGeometry> geometry_; // the geometry file's depths and names for Master's rows
     bool tableFound_ = false;
     bool tableClosed_ = false;
     bool downstreamOrder_ = false;
 };
-
-void ReportReader::prepareStatements()
-{
-    ModelRowInserts inserts(db_);
-    insertGr_ = std::move(inserts.gr);
-    insertBank_ = std::move(inserts.bank);
-    insertRoad_ = std::move(inserts.road);
-    insertCulvert_ = std::move(inserts.culvert);
-    insertMaster_ = std::move(inserts.master);
-}
 
 // Line 2 names the version; line 18 (19 after a blank first line) is a row of 80 asterisks.
 bool ReportReader::checkReport(TextLines &lines)
@@ -202,8 +187,6 @@ bool ReportReader::checkReport(TextLines &lines)
 void ReportReader::read(TextLines &lines)
 {
     lines_ = &lines;
-    auto tx = db_.transaction(db::OnFailure::KeepWritten);
-    prepareStatements();
     const bool valid = checkReport(lines);
     if (valid) {
         std::string_view line;
@@ -219,9 +202,8 @@ void ReportReader::read(TextLines &lines)
         ex_.fail(QStringLiteral("ERROR: The report file ends inside the profile output table."));
         return;
     }
-    insertGr_.flush();
-    insertMaster_.flush();
-    fillWaterElevation(db_, pc_, master_, ex_);
+    rows_.waterElevation = waterElevationRows(rows_.master, pc_, ex_);
+    rows_.profileCount = std::max(pc_, 1);
     if (ex_.failed())
         return;
     if (!tableFound_)
@@ -346,31 +328,31 @@ void ReportReader::nodeHeader(std::string_view line)
 
 void ReportReader::insertGround(const QString &structure, const std::vector<StationValue> &points)
 {
-    // Bindings stay between rows: the node's values are bound once for all its points.
-    insertGr_.bind(1, river_).bind(2, reach_).bind(3, structure).bind(4, double(rs_));
-    int id = 0;
-    for (const StationValue &p : points) {
-        insertGr_.bind(5, double(p.station)).bind(6, double(p.value)).bindInteger(7, ++id);
-        insertGr_.addRow();
-    }
+    std::vector<GroundRecord> &ground = rows_.ground;
+    ground.reserve(ground.size() + points.size());
+    qint64 id = 0;
+    for (const StationValue &p : points)
+        ground.push_back(GroundRecord{0, river_, reach_, structure, rs_, p.station, p.value, ++id});
 }
 
 void ReportReader::insertBank(const QString &structure, const BankStations &b)
 {
-    insertBank_.bind(1, river_).bind(2, reach_).bind(3, double(rs_)).bind(4, structure);
-    insertBank_.bind(5, double(b.left)).bind(6, double(b.right)).bind(7, double(b.centre));
-    insertBank_.run();
+    BankRecord r;
+    r.river = river_;
+    r.reach = reach_;
+    r.station = rs_;
+    r.structure = structure;
+    r.left = b.left;
+    r.right = b.right;
+    r.centre = b.centre;
+    rows_.banks.push_back(std::move(r));
 }
 
 void ReportReader::insertDeck(const QString &structure, const std::vector<StationHighLow> &points)
 {
-    insertRoad_.bind(1, river_).bind(2, reach_).bind(3, structure).bind(4, double(rs_));
-    int id = 0;
-    for (const StationHighLow &p : points) {
-        insertRoad_.bind(5, double(p.station)).bind(6, double(p.high)).bind(7, double(p.low));
-        insertRoad_.bindInteger(8, ++id);
-        insertRoad_.run();
-    }
+    qint64 id = 0;
+    for (const StationHighLow &p : points)
+        rows_.roads.push_back(RoadRecord{0, river_, reach_, structure, rs_, p.station, p.high, p.low, ++id});
 }
 
 void ReportReader::groundPoints(std::string_view line)
@@ -423,35 +405,43 @@ void ReportReader::weirPoints(std::string_view line)
     const int n = countField(columns(line, 38, 57));
     lines_->skip(2);
     const std::vector<StationValue> points = readPairBlock(*lines_, n);
+    // The weir's top only, without point numbers.
     const QString up = QStringLiteral("INLINE-Up"), dn = QStringLiteral("INLINE-Dn");
-    for (const StationValue &p : points) {
-        for (const QString *s : {&up, &dn}) {
-            insertRoad_.bind(1, river_).bind(2, reach_).bind(3, *s).bind(4, double(rs_));
-            insertRoad_.bind(5, double(p.station)).bind(6, double(p.value)).bindNull(7).bindNull(8);
-            insertRoad_.run();
-        }
-    }
+    for (const StationValue &p : points)
+        for (const QString *s : {&up, &dn})
+            rows_.roads.push_back(RoadRecord{0, river_, reach_, *s, rs_, p.station, p.value, Single(), std::nullopt});
 }
 
 // A "Culvert" row of a bridge or inline weir face: only the distance and the deck width.
 void ReportReader::insertStructureCulvert(const QString &structure)
 {
-    insertCulvert_.bind(1, river_).bind(2, reach_).bind(3, double(rs_)).bind(4, structure);
-    insertCulvert_.bindNull(5).bindNull(6).bind(7, double(distUp_)).bind(8, double(deckWidth_));
-    for (int i = 9; i <= 13; ++i)
-        insertCulvert_.bindNull(i);
-    insertCulvert_.run();
+    CulvertRecord r;
+    r.river = river_;
+    r.reach = reach_;
+    r.station = rs_;
+    r.structure = structure;
+    r.distUp = distUp_;
+    r.deckWidth = deckWidth_;
+    rows_.culverts.push_back(std::move(r));
 }
 
 void ReportReader::insertCulvert(const QString &structure, const ReportCulvert &c, bool upstream)
 {
-    insertCulvert_.bind(1, river_).bind(2, reach_).bind(3, double(rs_)).bind(4, structure);
-    insertCulvert_.bind(5, double(c.rise)).bind(6, double(c.span)).bind(7, double(distUp_)).bind(8, double(deckWidth_));
-    insertCulvert_.bind(9, double(c.upstreamDistance)).bind(10, double(c.length));
-    insertCulvert_.bind(11, double(upstream ? c.centreUp : c.centreDn));
-    insertCulvert_.bind(12, double(upstream ? c.invertUp : c.invertDn));
-    insertCulvert_.bind(13, c.shape);
-    insertCulvert_.run();
+    CulvertRecord r;
+    r.river = river_;
+    r.reach = reach_;
+    r.station = rs_;
+    r.structure = structure;
+    r.rise = c.rise;
+    r.span = c.span;
+    r.distUp = distUp_;
+    r.deckWidth = deckWidth_;
+    r.culvUpDist = c.upstreamDistance;
+    r.culvUpLength = c.length;
+    r.centreLine = upstream ? c.centreUp : c.centreDn;
+    r.streamElevation = upstream ? c.invertUp : c.invertDn;
+    r.shape = c.shape.isNull() ? QStringLiteral("") : c.shape;
+    rows_.culverts.push_back(std::move(r));
 }
 
 void ReportReader::deckWidth(std::string_view line)
@@ -571,18 +561,18 @@ void ReportReader::lid()
         ui_.message(error, Icon::None);
         throw StopReading{error};
     }
-    db::RowSet bank = db_.openRowSet(
-        QStringLiteral("Select bank.* From bank WHERE [River]=? AND [Reach]=? AND [River Station]=?"),
-        {river_, reach_, normalizeSingle(rs_)});
-    bank.moveFirst();
-    if (bank.eof())
-        return;
-    bank.edit();
-    bank.set(QStringLiteral("structure"), QStringLiteral("Lid"));
-    bank.set(QStringLiteral("new centerline station"), double(centre.centre));
-    bank.set(QStringLiteral("high chord elevation"), double(centre.highChord));
-    bank.set(QStringLiteral("low chord elevation"), double(centre.lowChord));
-    bank.update();
+    // The first bank row of the node (names compare without regard to case, as the tables'
+    // names do) stands for the lid.
+    for (BankRecord &bank : rows_.banks) {
+        if (bank.station == rs_ && bank.river.compare(river_, Qt::CaseInsensitive) == 0 &&
+            bank.reach.compare(reach_, Qt::CaseInsensitive) == 0) {
+            bank.structure = QStringLiteral("Lid");
+            bank.newCentreLine = centre.centre;
+            bank.highChord = centre.highChord;
+            bank.lowChord = centre.lowChord;
+            return;
+        }
+    }
 }
 
 void ReportReader::openings()
@@ -680,35 +670,11 @@ void ReportReader::profileTable()
     context.profileCount = pc_;
     context.culverts = &culverts_;
     context.openings = &openings_;
-    // Texts are bound again only when they change from the row before.
-    QString bound[4];
-    bool first = true;
-    ProfileTableReader table(context, ex_.lateralStructures, [this, &bound, &first](const MasterRow &m) {
-        db::BulkInsert &s = insertMaster_;
-        const QString *texts[4] = {&m.river, &m.reach, &m.structure, &m.culvertShape};
-        const int columns[4] = {1, 2, 4, 15};
-        for (int i = 0; i < 4; ++i) {
-            if (first || *texts[i] != bound[i]) {
-                bound[i] = *texts[i];
-                s.bind(columns[i], bound[i]);
-            }
-        }
-        first = false;
-        s.bind(3, double(m.station));
-        for (int k = 0; k < kMasterValues; ++k)
-            s.bind(5 + k, double(m.values[size_t(k)]));
-        s.bindInteger(16, m.culvertChart).bindInteger(17, m.barrels);
-        s.bindInteger(18, m.profno).bindInteger(19, m.seq);
-        if (geometry_) {
-            const NodeKey key = geometry_->keys().key(m.river, m.reach, m.station);
-            s.bind(20, double(geometry_->depthBlock(key)));
-            if (const QString *name = geometry_->nodeName(key))
-                s.bind(21, *name);
-            else
-                s.bindNull(21);
-        }
-        s.addRow();
-        master_.push_back(m);
+    ProfileTableReader table(context, ex_.lateralStructures, [this](const MasterRow &m) {
+        MasterRecord &r = rows_.master.emplace_back();
+        static_cast<MasterRow &>(r) = m;
+        if (geometry_)
+            takeNodeGeometry(r, *geometry_);
     });
     const std::string_view border = lines_->require();
     table.setHeader(border, lines_->require());
@@ -743,29 +709,12 @@ void ReportReader::profileTable()
 
 } // namespace
 
-ModelRowInserts::ModelRowInserts(db::Database &db)
-    : gr(db, QStringLiteral("INSERT INTO [GR] ([river],[reach],[structure],[River station],[staTion],[elevation],[ID])"), 7),
-      master(db,
-             QStringLiteral(
-                 "INSERT INTO [Master] ([river],[reach],[River station],[structure],[ws elev],[culv ws out],[culv inv el dn],"
-                 "[culv ws in],[culv inv el up],[length chnl],[Min Ch El],[Culv Q],[Q Weir],[EgEl],[culvert shape],"
-                 "[Culvert Chart],[Number of Barrels],[profno],[seq],[DepthBlock],[NodeName])"),
-             21),
-      bank(db.prepare(QStringLiteral("INSERT INTO [Bank] ([river],[reach],[River station],[structure],"
-                                     "[Left Station],[right Station],[center station]) VALUES (?,?,?,?,?,?,?)"))),
-      road(db.prepare(QStringLiteral("INSERT INTO [Road] ([river],[reach],[structure],[River station],"
-                                     "[staTion],[Hi],[Lo],[ID]) VALUES (?,?,?,?,?,?,?,?)"))),
-      culvert(db.prepare(QStringLiteral(
-          "INSERT INTO [Culvert] ([river],[reach],[River station],[structure],[RISE],[Span],[dist up],[deck width],"
-          "[culv up dist],[culv up length],[center line station],[stream elevation],[culvert shape]) "
-          "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)")))
+void takeNodeGeometry(MasterRecord &row, NodeGeometry &geometry)
 {
-}
-
-void ModelRowInserts::flush()
-{
-    gr.flush();
-    master.flush();
+    const NodeKey key = geometry.keys().key(row.river, row.reach, row.station);
+    row.depthBlock = geometry.depthBlock(key);
+    if (const QString *name = geometry.nodeName(key))
+        row.nodeName = *name;
 }
 
 void readReportFile(db::Database &db, const QString &reportFile, int profileCount, Extraction &extraction, Ui &ui)
@@ -786,7 +735,7 @@ bool reportHasProgramTable(const QString &reportFile)
     return false;
 }
 
-bool startReadingModel(db::Database &db, Extraction &extraction)
+void startReadingModel(Extraction &extraction)
 {
     extraction.clearError();
     // What an earlier model said does not carry over to this one.
@@ -797,6 +746,11 @@ bool startReadingModel(db::Database &db, Extraction &extraction)
     extraction.reportCulvertCount = 0;
     extraction.multipleOpeningStations.clear();
     extraction.lateralStructures.clear();
+}
+
+bool startReadingModel(db::Database &db, Extraction &extraction)
+{
+    startReadingModel(extraction);
     try {
         for (const char *table : {"Master", "Bank", "Road", "Culvert", "landmark", "GR"})
             db.execute(QStringLiteral("DELETE FROM [%1]").arg(QLatin1String(table)));
@@ -807,13 +761,11 @@ bool startReadingModel(db::Database &db, Extraction &extraction)
     return true;
 }
 
-void readReportFile(db::Database &db, const QString &reportFile, int profileCount, Extraction &extraction, Ui &ui,
-                    const GeometryData *geometry)
+void readReport(const QString &reportFile, int profileCount, Extraction &extraction, Ui &ui,
+                const GeometryData *geometry, ModelRows &rows)
 {
-    // The emptied tables and everything read are written in one transaction: one commit.
-    db::Transaction tx(db, db::OnFailure::KeepWritten);
-    if (!startReadingModel(db, extraction))
-        return;
+    startReadingModel(extraction);
+    rows = ModelRows();
     if (!QFileInfo(reportFile).isFile()) {
         ui.message(QStringLiteral("The report file is missing."), Icon::Error);
         return;
@@ -827,15 +779,35 @@ void readReportFile(db::Database &db, const QString &reportFile, int profileCoun
     TextLines lines(file.readAll());
     file.close();
     try {
-        ReportReader(db, profileCount, extraction, ui, geometry).read(lines);
+        ReportReader(rows, profileCount, extraction, ui, geometry).read(lines);
     } catch (const ReportDamage &damage) {
         extraction.fail(damage.text(), reportFile);
     } catch (const StopReading &stop) {
         extraction.fail(stop.text, reportFile);
-    } catch (const db::DbError &e) {
-        extraction.fail(QStringLiteral("ERROR: Get Report File..."), e.text());
     }
     ui.busy(false);
+}
+
+void readReportFile(db::Database &db, const QString &reportFile, int profileCount, Extraction &extraction, Ui &ui,
+                    const GeometryData *geometry)
+{
+    // The emptied tables and everything read are written in one transaction: one commit.
+    db::Transaction tx(db, db::OnFailure::KeepWritten);
+    if (!startReadingModel(db, extraction))
+        return;
+    ModelRows rows;
+    readReport(reportFile, profileCount, extraction, ui, geometry, rows);
+    // What was read before a failure stays in the tables; Water Elevation is written once the
+    // report was read to its end.
+    try {
+        writeModelRows(db, rows, {ModelTable::Master, ModelTable::Ground, ModelTable::Bank, ModelTable::Road,
+                                  ModelTable::Culvert});
+    } catch (const db::DbError &e) {
+        extraction.fail(QStringLiteral("ERROR: Get Report File..."), e.text());
+        return;
+    }
+    if (!rows.waterElevation.empty())
+        writeWaterElevation(db, rows, extraction);
 }
 
 } // namespace tambril

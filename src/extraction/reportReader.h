@@ -1,9 +1,11 @@
-// The HEC-RAS report reader: one pass over the report file. The geometry echo fills "GR", "Bank",
-// "Road" and "Culvert"; the profile table "Profile Output Table - TAMBRIL" fills "Master"
-// (profileTableReader.h); at the end "Water Elevation" is filled from "Master".
+// The HEC-RAS report reader: one pass over the report file into the rows of the extraction's
+// tables. The geometry echo gives "GR", "Bank", "Road" and "Culvert"; the profile table "Profile
+// Output Table - TAMBRIL" gives "Master" (profileTableReader.h); at the end "Water Elevation" is
+// worked out from Master's rows.
 #pragma once
 
 #include "database/database.h"
+#include "extraction/modelRows.h"
 #include "shell/appState.h"
 #include "shell/ui.h"
 
@@ -13,15 +15,26 @@
 namespace tambril {
 
 struct GeometryData;
+class NodeGeometry;
 
-// Reads reportFile into the system database for profileCount profiles. Clears
-// extractError first and leaves it empty on success; otherwise it holds the failure:
+// Reads reportFile for profileCount profiles into rows (emptied first): Master, GR, Bank, Road and
+// Culvert in report order, Water Elevation from Master (rows.profileCount its Prof columns).
+// Starts as startReadingModel does (extractError cleared, the counts and lists of an earlier
+// extraction emptied) and leaves extractError empty on success; otherwise it holds the failure:
 // "Run HecRas" for a report without the program's table (or not a report at all), the lid-centre
 // error, the upstream-order message, "ERROR: Get Report File..." when the profiles' Master rows
 // differ in number, or a "ERROR: Report file ..." text for a damaged report. A missing report
-// says "The report file is missing." through ui and returns with extractError empty.
-// With the geometry file's parse, Master's rows are written with their blocked depths and node
-// names (what the geometry reader would otherwise write into them afterwards).
+// says "The report file is missing." through ui and returns with extractError empty. After a
+// failure the rows hold what was read before it; Water Elevation is worked out only for a report
+// read to its end.
+// With the geometry file's parse, Master's rows carry their blocked depths (0 for a node without
+// one) and node names (what the geometry stage would otherwise write into them afterwards).
+void readReport(const QString &reportFile, int profileCount, Extraction &extraction, Ui &ui,
+                const GeometryData *geometry, ModelRows &rows);
+
+// readReport into the system database: the tables of startReadingModel emptied, then the rows read
+// written (what was read before a failure too), all in one transaction. An engine error sets
+// extractError to "ERROR: Get Report File...".
 void readReportFile(db::Database &db, const QString &reportFile, int profileCount, Extraction &extraction,
                     Ui &ui, const GeometryData *geometry);
 void readReportFile(db::Database &db, const QString &reportFile, int profileCount, Extraction &extraction,
@@ -31,27 +44,16 @@ void readReportFile(db::Database &db, const QString &reportFile, int profileCoun
 // so that the report readers can extract it. False for a missing or unreadable file.
 bool reportHasProgramTable(const QString &reportFile);
 
-// The statements that write what a model's reader reads, prepared once: ground points (river,
-// reach, structure, station, point station, elevation, ID), bank stations (river, reach, station,
-// structure, left, right, centre), deck points (river, reach, structure, station, point station,
-// Hi, Lo, ID), a structure face's distances and culvert (river, reach, station, structure, RISE,
-// Span, dist up, deck width, culv up dist, culv up length, center line station, stream elevation,
-// culvert shape) and the profile table's rows (river, reach, station, structure, the ten values,
-// culvert shape, chart, barrels, profno, seq).
-struct ModelRowInserts {
-    explicit ModelRowInserts(db::Database &db);
-    // Ground points and Master rows are many: they go in many rows to a statement, written by
-    // flush() before anything reads them.
-    db::BulkInsert gr, master;
-    db::Statement bank, road, culvert;
-    void flush();
-};
-
 // What reading a model's results starts from, for the report and the results-file readers alike:
-// extractError cleared, the counts and lists of an earlier extraction emptied, and the tables the
-// readers fill ("Master", "Bank", "Road", "Culvert", "landmark", "GR") emptied. False, with
-// extractError set, on an engine error.
+// extractError cleared and the counts and lists of an earlier extraction emptied.
+void startReadingModel(Extraction &extraction);
+// The same, and the tables the readers fill ("Master", "Bank", "Road", "Culvert", "landmark", "GR")
+// emptied. False, with extractError set, on an engine error.
 bool startReadingModel(db::Database &db, Extraction &extraction);
+
+// A Master row's blocked depth (0 for a node without one) and node name (none unless the geometry
+// names the node) from the geometry file's facts, as the geometry stage gives them.
+void takeNodeGeometry(MasterRecord &row, NodeGeometry &geometry);
 
 // Routines shared with the HEC-2 reader.
 

@@ -3,25 +3,32 @@
 #pragma once
 
 #include "database/database.h"
+#include "extraction/modelRows.h"
 #include "shell/appState.h"
 
 #include <vector>
 
 namespace tambril {
 
-struct MasterRow;
-
 // Drops and re-creates "Water Elevation" for profileCount profiles in the system database.
 // Clears extractError; on an engine error sets it to "ERROR: Create database...".
 void buildWaterElevationTable(db::Database &db, int profileCount, Extraction &extraction);
 
-// Copies the first profile's "Master" rows into "Water Elevation" and fills Prof 2 ... Prof N from
-// the other profiles' rows, paired by position after sorting by sequence number and structure.
-// A profile whose row count differs from the first's sets extractError to
-// "ERROR: Get Report File..." and stops; a profile without rows is left empty.
-void fillWaterElevation(db::Database &db, int profileCount, Extraction &extraction);
+// The Water Elevation rows of Master's rows: one per first-profile row, in Master's order, with
+// its columns and Prof 1 (its water surface); Prof 2 ... Prof N come from the other profiles'
+// rows, paired by position after sorting each profile by sequence number and structure (text
+// without regard to ASCII case). Each row has max(profileCount, 1) Prof values. A profile whose row
+// count differs from the first's sets extractError to "ERROR: Get Report File..." and stops: the
+// rows keep the profiles before it. A profile without rows is left empty.
+std::vector<WaterElevationRecord> waterElevationRows(const std::vector<MasterRecord> &master, int profileCount,
+                                                     Extraction &extraction);
 
-// The same from the Master rows as they were written, in their order, without reading them back.
-void fillWaterElevation(db::Database &db, int profileCount, const std::vector<MasterRow> &master, Extraction &extraction);
+// Writes rows.waterElevation into the table (emptied first), as many Prof columns as
+// rows.profileCount. An engine error sets extractError to "ERROR: Get Report File...".
+void writeWaterElevation(db::Database &db, const ModelRows &rows, Extraction &extraction);
+
+// The same from the "Master" table: its rows read, paired and written into "Water Elevation".
+// Master's null sequence numbers count as 0, its null structures as empty texts.
+void fillWaterElevation(db::Database &db, int profileCount, Extraction &extraction);
 
 } // namespace tambril

@@ -3,11 +3,15 @@
 
 #include "readerTestSupport.h"
 
+#include "extraction/geometryReader.h"
+#include "extraction/modelRows.h"
 #include "extraction/profileTableReader.h"
 #include "extraction/reportBlocks.h"
 
 #include <QRandomGenerator>
 #include <QSet>
+#include <algorithm>
+#include <tuple>
 
 namespace tambril {
 namespace {
@@ -320,6 +324,101 @@ TEST(ReportReader, missingReportIsSaidAndTheTablesAreEmptied)
     EXPECT_EQ(ex.unitSystem, 0);
     EXPECT_EQ(ex.reportStructureCount, 0);
     EXPECT_TRUE(ex.lateralStructures.empty());
+}
+
+// What each record holds, member by member, for comparing rows in memory with rows read back.
+auto members(const MasterRecord &m)
+{
+    return std::tuple(m.river, m.reach, m.station, m.structure, m.values, m.culvertShape, m.culvertChart, m.barrels,
+                      m.profno, m.seq, m.depthBlock, m.nodeName);
+}
+auto members(const GroundRecord &g)
+{
+    return std::tuple(g.river, g.reach, g.structure, g.station, g.pointStation, g.elevation, g.id);
+}
+auto members(const BankRecord &b)
+{
+    return std::tuple(b.river, b.reach, b.station, b.structure, b.left, b.right, b.centre, b.newCentreLine,
+                      b.highChord, b.lowChord);
+}
+auto members(const RoadRecord &r)
+{
+    return std::tuple(r.river, r.reach, r.structure, r.station, r.pointStation, r.hi, r.lo, r.id);
+}
+auto members(const CulvertRecord &c)
+{
+    return std::tuple(c.river, c.reach, c.station, c.structure, c.rise, c.span, c.distUp, c.deckWidth, c.culvUpDist,
+                      c.culvUpLength, c.centreLine, c.streamElevation, c.shape, c.depthBlock);
+}
+auto members(const WaterElevationRecord &w)
+{
+    return std::tuple(w.river, w.reach, w.station, w.structure, w.lengthChnl, w.minChEl, w.culvWsOut, w.culvInvElDn,
+                      w.culvWsIn, w.culvInvElUp, w.culvQ, w.culvWeir, w.culvertShape, w.culvertChart, w.prof, w.seq);
+}
+template <typename Record>
+void expectSameRows(const std::vector<Record> &inMemory, const std::vector<Record> &readBack, const char *table,
+                    const QString &report)
+{
+    ASSERT_EQ(inMemory.size(), readBack.size()) << table << " of " << report.toStdString();
+    for (size_t i = 0; i < inMemory.size(); ++i)
+        ASSERT_TRUE(members(inMemory[i]) == members(readBack[i]))
+            << table << " row " << i + 1 << " of " << report.toStdString();
+}
+
+// The rows read without a database are the rows the tables hold after the database reader: every
+// column, nulls as empty members; with a geometry parse Master carries depths and names.
+TEST(ReportReader, rowsReadInMemoryAreTheRowsTheTablesHold)
+{
+    GeometryData geometry;
+    geometry.depthBlocks.push_back({"Culvert Run", "A", 850, 1.5f});
+    geometry.nodeNames.push_back({"Culvert Run", "A", 900, "Upper Bridge Rd"});
+    geometry.nodeNames.push_back({"culvert run", "a", 850, "Mill Culvert"});
+    struct Case {
+        const char *report;
+        int profiles;
+        const GeometryData *geometry;
+    };
+    const Case cases[] = {{"extraction/lid.rep", 2, nullptr},
+                          {"extraction/openings.rep", 2, nullptr},
+                          {"extraction/culverts.rep", 3, &geometry},
+                          {"extraction/reaches.rep", 1, nullptr}};
+    for (const Case &c : cases) {
+        const QString report = test::dataPath(c.report);
+        ModelRows rows;
+        Extraction ex;
+        RecordingUi ui;
+        readReport(report, c.profiles, ex, ui, c.geometry, rows);
+        ASSERT_EQ(ex.extractError, QString()) << c.report;
+        EXPECT_EQ(rows.profileCount, c.profiles);
+
+        test::SystemDatabaseCopy copy;
+        db::Database d = db::Database::open(copy.path());
+        Extraction dbEx;
+        RecordingUi dbUi;
+        buildWaterElevationTable(d, c.profiles, dbEx);
+        readReportFile(d, report, c.profiles, dbEx, dbUi, c.geometry);
+        ASSERT_EQ(dbEx.extractError, QString()) << c.report;
+        EXPECT_EQ(ex.lateralStructures.size(), dbEx.lateralStructures.size());
+        EXPECT_EQ(ui.messageTexts(), dbUi.messageTexts());
+        ModelRows tables;
+        readModelRows(d, tables, {ModelTable::Master, ModelTable::Ground, ModelTable::Bank, ModelTable::Road,
+                                  ModelTable::Culvert, ModelTable::WaterElevation});
+        EXPECT_EQ(tables.profileCount, rows.profileCount);
+        expectSameRows(rows.master, tables.master, "Master", report);
+        expectSameRows(rows.ground, tables.ground, "GR", report);
+        expectSameRows(rows.banks, tables.banks, "Bank", report);
+        expectSameRows(rows.roads, tables.roads, "Road", report);
+        expectSameRows(rows.culverts, tables.culverts, "Culvert", report);
+        expectSameRows(rows.waterElevation, tables.waterElevation, "Water Elevation", report);
+        if (c.geometry) {
+            const auto named = std::count_if(rows.master.begin(), rows.master.end(),
+                                             [](const MasterRecord &m) { return m.nodeName.has_value(); });
+            const auto blocked = std::count_if(rows.master.begin(), rows.master.end(),
+                                               [](const MasterRecord &m) { return orZero(m.depthBlock) == 1.5f; });
+            EXPECT_EQ(named, 3 * c.profiles) << "the section at 900 and both faces of the culvert at 850";
+            EXPECT_EQ(blocked, 2 * c.profiles) << "both faces of the culvert at 850";
+        }
+    }
 }
 
 // Files that are not a report with the program's table ask for the report to be made again.
