@@ -101,13 +101,21 @@ QStringList waterElevationColumns(int profileCount)
 
 // ---- Writing ------------------------------------------------------------------------------------
 
-// Binds members to the parameters of one row, one after another, from `first`.
+// Binds members to the parameters of one row, one after another, from `first`. With `nullTexts`
+// a null QString is the engine's null (a text column read as null and written back), else an
+// empty text.
 template <typename Target>
 class Binder {
 public:
-    Binder(Target &target, int first) : target_(target), index_(first) {}
+    Binder(Target &target, int first, bool nullTexts = false) : target_(target), index_(first), nullTexts_(nullTexts) {}
 
-    void operator()(const QString &text) { target_.bind(index_++, text); }
+    void operator()(const QString &text)
+    {
+        if (nullTexts_ && text.isNull())
+            target_.bindNull(index_++);
+        else
+            target_.bind(index_++, text);
+    }
     void operator()(const OptionalText &text)
     {
         if (text)
@@ -142,6 +150,7 @@ public:
 private:
     Target &target_;
     int index_;
+    bool nullTexts_;
 };
 
 QString bracketed(const QStringList &columns)
@@ -251,7 +260,7 @@ void updateTable(db::Database &db, const QString &table, const QStringList &colu
     db::Statement s = db.prepare(QStringLiteral("UPDATE [%1] SET %2 WHERE rowid=?").arg(table, sets));
     const int rowidIndex = int(columns.size()) - fixed + 1;
     for (const Row &row : rows) {
-        Binder<db::Statement> bind(s, 1);
+        Binder<db::Statement> bind(s, 1, true);
         Skipping<Binder<db::Statement>> rest(bind, fixed);
         members(rest, row);
         s.bindInteger(rowidIndex, row.rowid);

@@ -476,7 +476,7 @@ bool culvertFlowTypes(ModelRows &rows, Nodes &nodes, const std::vector<PipeArchR
         if (!c)
             continue;
         CulvertBarrel barrel;
-        barrel.shape = c->shape;
+        barrel.shape = c->shape.value_or(QString());
         barrel.rise = orZero(c->rise);
         barrel.span = orZero(c->span);
         barrel.barrels = m.barrels;
