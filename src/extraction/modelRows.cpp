@@ -209,12 +209,15 @@ private:
     int column_;
 };
 
+// The rows meeting `condition` (all of them when it is empty), in rowid order.
 template <typename Row>
-std::vector<Row> readTable(db::Database &db, const QString &table, const QStringList &columns,
+std::vector<Row> readTable(db::Database &db, const QString &table, const QStringList &columns, const QString &condition,
                            const std::function<void(Row &)> &prepare = {})
 {
     std::vector<Row> rows;
-    db::Statement s = db.prepare(QStringLiteral("SELECT rowid,%1 FROM [%2] ORDER BY rowid").arg(bracketed(columns), table));
+    const QString where = condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
+    db::Statement s = db.prepare(
+        QStringLiteral("SELECT rowid,%1 FROM [%2]%3 ORDER BY rowid").arg(bracketed(columns), table, where));
     while (s.step()) {
         Row row;
         if (prepare)
@@ -311,38 +314,51 @@ void writeModelRows(db::Database &db, const ModelRows &rows, std::initializer_li
     tx.commit();
 }
 
+namespace {
+
+void readRows(db::Database &db, ModelRows &rows, ModelTable table, const QString &condition)
+{
+    switch (table) {
+    case ModelTable::Master:
+        rows.master = readTable<MasterRecord>(db, QStringLiteral("Master"), kMasterColumns, condition);
+        break;
+    case ModelTable::Ground:
+        rows.ground = readTable<GroundRecord>(db, QStringLiteral("GR"), kGroundColumns, condition);
+        break;
+    case ModelTable::Bank:
+        rows.banks = readTable<BankRecord>(db, QStringLiteral("Bank"), kBankColumns, condition);
+        break;
+    case ModelTable::Road:
+        rows.roads = readTable<RoadRecord>(db, QStringLiteral("Road"), kRoadColumns, condition);
+        break;
+    case ModelTable::Culvert:
+        rows.culverts = readTable<CulvertRecord>(db, QStringLiteral("Culvert"), kCulvertColumns, condition);
+        break;
+    case ModelTable::Control:
+        rows.control = readTable<ControlRecord>(db, QStringLiteral("Control"), kControlColumns, condition);
+        break;
+    case ModelTable::WaterElevation: {
+        rows.profileCount = profileColumns(db);
+        const int n = rows.profileCount;
+        rows.waterElevation = readTable<WaterElevationRecord>(
+            db, QStringLiteral("Water Elevation"), waterElevationColumns(n), condition,
+            [n](WaterElevationRecord &r) { r.prof.resize(size_t(n)); });
+        break;
+    }
+    }
+}
+
+} // namespace
+
 void readModelRows(db::Database &db, ModelRows &rows, std::initializer_list<ModelTable> tables)
 {
-    for (const ModelTable t : tables) {
-        switch (t) {
-        case ModelTable::Master:
-            rows.master = readTable<MasterRecord>(db, QStringLiteral("Master"), kMasterColumns);
-            break;
-        case ModelTable::Ground:
-            rows.ground = readTable<GroundRecord>(db, QStringLiteral("GR"), kGroundColumns);
-            break;
-        case ModelTable::Bank:
-            rows.banks = readTable<BankRecord>(db, QStringLiteral("Bank"), kBankColumns);
-            break;
-        case ModelTable::Road:
-            rows.roads = readTable<RoadRecord>(db, QStringLiteral("Road"), kRoadColumns);
-            break;
-        case ModelTable::Culvert:
-            rows.culverts = readTable<CulvertRecord>(db, QStringLiteral("Culvert"), kCulvertColumns);
-            break;
-        case ModelTable::Control:
-            rows.control = readTable<ControlRecord>(db, QStringLiteral("Control"), kControlColumns);
-            break;
-        case ModelTable::WaterElevation: {
-            rows.profileCount = profileColumns(db);
-            const int n = rows.profileCount;
-            rows.waterElevation = readTable<WaterElevationRecord>(
-                db, QStringLiteral("Water Elevation"), waterElevationColumns(n),
-                [n](WaterElevationRecord &r) { r.prof.resize(size_t(n)); });
-            break;
-        }
-        }
-    }
+    for (const ModelTable t : tables)
+        readRows(db, rows, t, QString());
+}
+
+void readModelRowsWhere(db::Database &db, ModelRows &rows, ModelTable table, const QString &condition)
+{
+    readRows(db, rows, table, condition);
 }
 
 void updateModelRows(db::Database &db, const ModelRows &rows, std::initializer_list<ModelTable> tables)

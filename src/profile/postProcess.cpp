@@ -56,6 +56,8 @@ int compareText(const QString &a, const QString &b)
 {
     if (a.isNull() || b.isNull())
         return int(!a.isNull()) - int(!b.isNull());
+    if (a.constData() == b.constData() && a.size() == b.size()) // one text shared by many rows
+        return 0;
     return compareNoCase(a, b);
 }
 
@@ -70,7 +72,7 @@ int compareNumber(float a, float b)
 // [Structure] <> ' ': a structure face (a null is neither).
 bool isStructureRow(const QString &structure)
 {
-    return !structure.isNull() && structure != QLatin1String(" ");
+    return !structure.isNull() && (structure.size() != 1 || structure.front() != QLatin1Char(' '));
 }
 
 // [Structure] = 'Lid'.
@@ -729,19 +731,22 @@ void postDataProcess(db::Database &db, Extraction &extraction, Ui &ui)
         // One transaction for the whole run: what the stages did before a stop is written.
         auto tx = db.transaction(db::OnFailure::KeepWritten);
         db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS [water elevation node] ON [water elevation] ([river],[reach],[river station])"));
-        // Only the tables the stages that run will read.
+        // Only the rows the stages that run look at: of Ground the structure sections', of Master
+        // the culvert rows.
         const bool structures = extraction.reportStructureCount > 0;
         const bool culverts = extraction.reportCulvertCount != 0;
         ModelRows rows;
         readModelRows(db, rows, {ModelTable::WaterElevation});
         if (structures || extraction.reportLidCount != 0)
             readModelRows(db, rows, {ModelTable::Bank});
-        if (structures)
-            readModelRows(db, rows, {ModelTable::Ground, ModelTable::Road});
+        if (structures) {
+            readModelRowsWhere(db, rows, ModelTable::Ground, QStringLiteral("[structure] <> ' '"));
+            readModelRows(db, rows, {ModelTable::Road});
+        }
         if (structures || culverts || !extraction.multipleOpeningStations.isEmpty())
             readModelRows(db, rows, {ModelTable::Culvert});
         if (culverts)
-            readModelRows(db, rows, {ModelTable::Master});
+            readModelRowsWhere(db, rows, ModelTable::Master, QStringLiteral("[structure] LIKE 'CULVERT*'"));
         const std::vector<PipeArchRow> pipeArch = culverts ? readPipeArch(db) : std::vector<PipeArchRow>();
         postProcess(rows, pipeArch, extraction, ui);
         updateModelRows(db, rows, {ModelTable::Bank, ModelTable::Master, ModelTable::WaterElevation});
