@@ -16,16 +16,29 @@ namespace {
 
 // ---- Values as the tables keep and compare them ---------------------------------------------------
 
-// A plain number member read as the tables' number: a null (NaN) counts as 0.
+// What a number member is in its table: a value that is not finite (NaN, a null read back) is
+// the engine's null, and a null read as a number is 0.
+bool isNull(float v)
+{
+    return !std::isfinite(v);
+}
+bool isNull(const Single &v)
+{
+    return !v || isNull(*v);
+}
 float number(float v)
 {
-    return std::isnan(v) ? 0.0f : v;
+    return isNull(v) ? 0.0f : v;
+}
+float number(const Single &v)
+{
+    return isNull(v) ? 0.0f : *v;
 }
 
-// A worked-out value as its column keeps it: a NaN is stored as null.
+// A worked-out value as its column keeps it.
 Single stored(float v)
 {
-    return std::isnan(v) ? Single() : Single(v);
+    return isNull(v) ? Single() : Single(v);
 }
 
 // The tables' text order (COLLATE NOCASE): ASCII letters without regard to case, every other
@@ -64,8 +77,8 @@ int compareText(const QString &a, const QString &b)
 // A number column in ORDER BY: nulls first.
 int compareNumber(float a, float b)
 {
-    if (std::isnan(a) || std::isnan(b))
-        return int(!std::isnan(a)) - int(!std::isnan(b));
+    if (isNull(a) || isNull(b))
+        return int(!isNull(a)) - int(!isNull(b));
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
@@ -225,7 +238,7 @@ FacesByNode<DeckPoint> decks(const std::vector<RoadRecord> &roads, NodeKeys &key
     FacesByNode<DeckPoint> out;
     for (const RoadRecord &r : roads)
         pointsFor(out, keys.key(r.river, r.reach, number(r.station)), r.structure)
-            .push_back({number(r.pointStation), orZero(r.hi), orZero(r.lo)});
+            .push_back({number(r.pointStation), number(r.hi), number(r.lo)});
     return out;
 }
 
@@ -281,9 +294,9 @@ void structureChords(ModelRows &rows, Nodes &nodes)
         if (kind == Bridge || kind == Inline) {
             const QString face = kind == Bridge ? b.structure : QStringLiteral("INLINE");
             if (const auto *g = pointsOf(ground, node, face))
-                centre = channelCentreOfGround(*g, orZero(b.left), orZero(b.right));
+                centre = channelCentreOfGround(*g, number(b.left), number(b.right));
         } else if (const CulvertRecord *c = culvertOfFace(rows, nodes, node, b.structure)) {
-            centre = ChannelCentre{orZero(c->centreLine), 999999.0f};
+            centre = ChannelCentre{number(c->centreLine), 999999.0f};
         }
         if (!centre)
             continue;
@@ -291,7 +304,7 @@ void structureChords(ModelRows &rows, Nodes &nodes)
         const auto *deck = pointsOf(deckPoints, node, b.structure);
         if (!deck)
             continue;
-        const float wanted = kind == Culvert ? orZero(b.centre) : centre->station;
+        const float wanted = kind == Culvert ? number(b.centre) : centre->station;
         float prevSta = -9999.0f, prevHi = 0.0f, prevLo = -9999.0f, lastLo = 0.0f;
         int at = 0;
         for (const DeckPoint &p : *deck) {
@@ -331,7 +344,7 @@ void structureChords(ModelRows &rows, Nodes &nodes)
             continue;
         structureBanks[nodes.banks[i]].push_back(int(i));
         const CulvertRecord *c = culvertOfFace(rows, nodes, nodes.banks[i], b.structure);
-        if (c && c->rise && c->streamElevation)
+        if (c && !isNull(c->rise) && !isNull(c->streamElevation))
             b.lowChord = stored(*c->streamElevation + *c->rise);
     }
 
@@ -363,8 +376,8 @@ void structureChords(ModelRows &rows, Nodes &nodes)
         f.culvLength = c->culvUpLength;
         // The invert is the stream bed raised by what blocks the barrel.
         Single invert;
-        if (c->streamElevation)
-            invert = c->depthBlock ? stored(*c->streamElevation + *c->depthBlock) : c->streamElevation;
+        if (!isNull(c->streamElevation))
+            invert = isNull(c->depthBlock) ? c->streamElevation : stored(*c->streamElevation + *c->depthBlock);
         if (f.structure.endsWith(QLatin1String("Up")))
             f.culvInvElUp = invert;
         else if (f.structure.endsWith(QLatin1String("Dn")))
@@ -388,14 +401,14 @@ void reachLengthsAroundStructures(std::vector<WaterElevationRecord> &we, const s
             // The upstream section now reaches only to the culvert; the culvert's length goes to
             // its upstream face and the rest of the old reach to its downstream face.
             if (i > 0)
-                row(i - 1).lengthChnl = orZero(r.culvUpDist);
+                row(i - 1).lengthChnl = number(r.culvUpDist);
             for (int at = i; at <= i + 1 && at < n; ++at) {
                 WaterElevationRecord &face = row(at);
                 if (face.structure.contains(QLatin1String("Up"))) {
                     face.lengthChnl = face.culvLength;
                     face.minChEl = face.culvInvElUp;
                 } else if (face.structure.contains(QLatin1String("Dn"))) {
-                    face.lengthChnl = stored(plainLen - (orZero(face.culvUpDist) + orZero(face.culvLength)));
+                    face.lengthChnl = stored(plainLen - (number(face.culvUpDist) + number(face.culvLength)));
                     face.minChEl = face.culvInvElDn;
                 }
             }
@@ -412,13 +425,13 @@ void reachLengthsAroundStructures(std::vector<WaterElevationRecord> &we, const s
             }
             if (i + 1 < n) {
                 WaterElevationRecord &r1 = row(i + 1);
-                r1.lengthChnl = stored(plainLen - (orZero(r1.deckWidth) + orZero(r1.distUp)));
+                r1.lengthChnl = stored(plainLen - (number(r1.deckWidth) + number(r1.distUp)));
                 if (i + 2 < n)
                     r1.minChEl = row(i + 2).minChEl;
                 ++i;
             }
         } else if (r.structure.trimmed().isEmpty()) {
-            plainLen = orZero(r.lengthChnl);
+            plainLen = number(r.lengthChnl);
         }
     }
 }
@@ -453,7 +466,7 @@ void inlineWeirWaterSurfaces(std::vector<WaterElevationRecord> &we, const std::v
         if (!from)
             continue;
         for (size_t k = 0; k < face.prof.size() && k < from->prof.size(); ++k)
-            if (!face.prof[k] || *face.prof[k] == 0.0f)
+            if (isNull(face.prof[k]) || *face.prof[k] == 0.0f)
                 face.prof[k] = from->prof[k];
     }
 }
@@ -479,11 +492,11 @@ bool culvertFlowTypes(ModelRows &rows, Nodes &nodes, const std::vector<PipeArchR
             continue;
         CulvertBarrel barrel;
         barrel.shape = c->shape.value_or(QString());
-        barrel.rise = orZero(c->rise);
-        barrel.span = orZero(c->span);
+        barrel.rise = number(c->rise);
+        barrel.span = number(c->span);
         barrel.barrels = m.barrels;
         barrel.chart = m.culvertChart;
-        barrel.depthBlocked = orZero(m.depthBlock);
+        barrel.depthBlocked = number(m.depthBlock);
 
         const auto value = [&](MasterValue v) { return number(m.values[size_t(v)]); };
         const float invUp = value(CulvInvElUp), invDn = value(CulvInvElDn), block = barrel.depthBlocked;
@@ -530,7 +543,7 @@ void lids(ModelRows &rows, const Nodes &nodes)
         const float station = number(b.station);
         for (int w : *at) {
             WaterElevationRecord &r = rows.waterElevation[size_t(w)];
-            if (r.river.isNull() || r.reach.isNull() || r.station != station || compareNoCase(r.river, b.river) != 0 ||
+            if (r.river.isNull() || r.reach.isNull() || isNull(r.station) || r.station != station || compareNoCase(r.river, b.river) != 0 ||
                 compareNoCase(r.reach, b.reach) != 0)
                 continue;
             r.structure = QStringLiteral("Lid");
@@ -565,8 +578,8 @@ void multipleOpenings(ModelRows &rows, Nodes &nodes, const std::vector<int> &ord
         if (at == nodes.waterElevationAt.constEnd() || culvert == nodes.culvertsAt.constEnd() || culvert->empty())
             continue;
         const CulvertRecord &c = rows.culverts[size_t(culvert->front())];
-        const float deckWidth = orZero(c.deckWidth);
-        const float distUp = orZero(c.distUp);
+        const float deckWidth = number(c.deckWidth);
+        const float distUp = number(c.distUp);
         std::vector<int> positions;
         for (int w : *at)
             positions.push_back(positionOf[size_t(w)]);
@@ -581,7 +594,7 @@ void multipleOpenings(ModelRows &rows, Nodes &nodes, const std::vector<int> &ord
             length(p + 1) = deckWidth;
             if (p + 2 >= n)
                 continue;
-            const float d = orZero(length(p + 2)) - (deckWidth + distUp);
+            const float d = number(length(p + 2)) - (deckWidth + distUp);
             length(p + 2) = distUp;
             length(p) = stored(d);
         }
@@ -599,7 +612,7 @@ void cumulativeDistance(std::vector<WaterElevationRecord> &we, const std::vector
         if (p == 0 || r.river.compare(we[size_t(order[p - 1])].river, Qt::CaseInsensitive) != 0)
             total = 0.0f;
         else
-            total += orZero(r.lengthChnl);
+            total += number(r.lengthChnl);
         r.cumDist = stored(total);
     }
 }
