@@ -29,11 +29,15 @@ std::vector<PipeArchRow> readPipeArch(db::Database &db);
 
 // Runs the six stages on the rows: Bank's chords, Master's culvert crowns and flow types, Water
 // Elevation's chords, culvert data, reach lengths, lid chords, inline weir water surfaces and
-// cumulative distance. The report's counts in `extraction` decide which stages run; each stage
-// says its caption. A pipe arch culvert in a project of unknown units says "Can not determine
-// UNITS." and ends the post-processing there, what was done before it kept.
-// A stage reads the rows as the tables would give them: a null number as 0 where the tables' rule
-// is that, the rows of a node matched without regard to case.
+// cumulative distance. It reads Ground's structure sections, Road, Culvert and Master's culvert
+// rows, and changes Bank, Master and Water Elevation. The report's counts in `extraction` decide
+// which stages run; each stage says its caption. A pipe arch culvert in a project of unknown units
+// says "Can not determine UNITS." and ends the post-processing there, what was done before it
+// kept.
+// The rows of a table are in table order, and the stages read them as the tables would give
+// them: a null QString or a number that is not finite is the engine's null (a null number 0 where
+// the tables' rule is that), texts ordered and matched as the tables' NOCASE texts, rows alike in
+// table order.
 void postProcess(ModelRows &rows, const std::vector<PipeArchRow> &pipeArch, Extraction &extraction, Ui &ui);
 
 // The text extraction shows when post-processing fails on the database.
