@@ -6,6 +6,7 @@
 #include "database/schema.h"
 #include "extraction/extractionDriver.h"
 #include "extraction/geometryReader.h"
+#include "extraction/modelRows.h"
 #include "extraction/projectFiles.h"
 #include "extraction/reportReader.h"
 #include "extraction/waterElevation.h"
@@ -26,6 +27,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 using namespace tambril;
 using Clock = std::chrono::steady_clock;
@@ -77,6 +79,22 @@ double wholeExtraction(AppState &state)
     if (!ready)
         std::fprintf(stderr, "extraction did not reach the Working table: %s\n", qPrintable(state.extraction.extractError));
     return t;
+}
+
+// Post-processing on the rows in memory, as the extraction runs it between its stages: the rows
+// it works on read from the database once, outside the time.
+double postProcessRows(const AppState &state, db::Database &db)
+{
+    ModelRows rows;
+    readModelRows(db, rows,
+                  {ModelTable::WaterElevation, ModelTable::Bank, ModelTable::Ground, ModelTable::Road,
+                   ModelTable::Culvert, ModelTable::Master});
+    const std::vector<PipeArchRow> pipeArch = readPipeArch(db);
+    Extraction extraction = state.extraction;
+    SilentUi ui;
+    const auto start = Clock::now();
+    postProcess(rows, pipeArch, extraction, ui);
+    return seconds(start);
 }
 
 struct Stage {
@@ -149,11 +167,14 @@ int main(int argc, char **argv)
         {"checks", [](AppState &, db::Database &d, Ui &u) { warnAboutProfileTable(d, u); }},
     };
     std::vector<double> best(std::size(stages), 1e30);
+    double postProcessOnRows = 1e30;
     for (int run = 0; run < 3; ++run) {
         freshSystemDatabase(state.paths);
         state.extraction = Extraction();
         db::Database systemDb = db::Database::openScratch(state.paths.systemDatabase());
         for (size_t i = 0; i < std::size(stages); ++i) {
+            if (std::string_view(stages[i].name) == "post-process")
+                postProcessOnRows = std::min(postProcessOnRows, postProcessRows(state, systemDb));
             const auto start = Clock::now();
             stages[i].run(state, systemDb, ui);
             best[i] = std::min(best[i], seconds(start));
@@ -163,5 +184,6 @@ int main(int argc, char **argv)
     }
     for (size_t i = 0; i < std::size(stages); ++i)
         std::printf("extraction-%s %.1f ms\n", stages[i].name, best[i] * 1000);
+    std::printf("extraction-post-process-rows %.1f ms\n", postProcessOnRows * 1000);
     return 0;
 }

@@ -101,13 +101,21 @@ QStringList waterElevationColumns(int profileCount)
 
 // ---- Writing ------------------------------------------------------------------------------------
 
-// Binds members to the parameters of one row, one after another, from `first`.
+// Binds members to the parameters of one row, one after another, from `first`. With `nullTexts`
+// a null QString is the engine's null (a text column read as null and written back), else an
+// empty text.
 template <typename Target>
 class Binder {
 public:
-    Binder(Target &target, int first) : target_(target), index_(first) {}
+    Binder(Target &target, int first, bool nullTexts = false) : target_(target), index_(first), nullTexts_(nullTexts) {}
 
-    void operator()(const QString &text) { target_.bind(index_++, text); }
+    void operator()(const QString &text)
+    {
+        if (nullTexts_ && text.isNull())
+            target_.bindNull(index_++);
+        else
+            target_.bind(index_++, text);
+    }
     void operator()(const OptionalText &text)
     {
         if (text)
@@ -142,6 +150,7 @@ public:
 private:
     Target &target_;
     int index_;
+    bool nullTexts_;
 };
 
 QString bracketed(const QStringList &columns)
@@ -200,12 +209,15 @@ private:
     int column_;
 };
 
+// The rows meeting `condition` (all of them when it is empty), in rowid order.
 template <typename Row>
-std::vector<Row> readTable(db::Database &db, const QString &table, const QStringList &columns,
+std::vector<Row> readTable(db::Database &db, const QString &table, const QStringList &columns, const QString &condition,
                            const std::function<void(Row &)> &prepare = {})
 {
     std::vector<Row> rows;
-    db::Statement s = db.prepare(QStringLiteral("SELECT rowid,%1 FROM [%2] ORDER BY rowid").arg(bracketed(columns), table));
+    const QString where = condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
+    db::Statement s = db.prepare(
+        QStringLiteral("SELECT rowid,%1 FROM [%2]%3 ORDER BY rowid").arg(bracketed(columns), table, where));
     while (s.step()) {
         Row row;
         if (prepare)
@@ -251,7 +263,7 @@ void updateTable(db::Database &db, const QString &table, const QStringList &colu
     db::Statement s = db.prepare(QStringLiteral("UPDATE [%1] SET %2 WHERE rowid=?").arg(table, sets));
     const int rowidIndex = int(columns.size()) - fixed + 1;
     for (const Row &row : rows) {
-        Binder<db::Statement> bind(s, 1);
+        Binder<db::Statement> bind(s, 1, true);
         Skipping<Binder<db::Statement>> rest(bind, fixed);
         members(rest, row);
         s.bindInteger(rowidIndex, row.rowid);
@@ -302,38 +314,51 @@ void writeModelRows(db::Database &db, const ModelRows &rows, std::initializer_li
     tx.commit();
 }
 
+namespace {
+
+void readRows(db::Database &db, ModelRows &rows, ModelTable table, const QString &condition)
+{
+    switch (table) {
+    case ModelTable::Master:
+        rows.master = readTable<MasterRecord>(db, QStringLiteral("Master"), kMasterColumns, condition);
+        break;
+    case ModelTable::Ground:
+        rows.ground = readTable<GroundRecord>(db, QStringLiteral("GR"), kGroundColumns, condition);
+        break;
+    case ModelTable::Bank:
+        rows.banks = readTable<BankRecord>(db, QStringLiteral("Bank"), kBankColumns, condition);
+        break;
+    case ModelTable::Road:
+        rows.roads = readTable<RoadRecord>(db, QStringLiteral("Road"), kRoadColumns, condition);
+        break;
+    case ModelTable::Culvert:
+        rows.culverts = readTable<CulvertRecord>(db, QStringLiteral("Culvert"), kCulvertColumns, condition);
+        break;
+    case ModelTable::Control:
+        rows.control = readTable<ControlRecord>(db, QStringLiteral("Control"), kControlColumns, condition);
+        break;
+    case ModelTable::WaterElevation: {
+        rows.profileCount = profileColumns(db);
+        const int n = rows.profileCount;
+        rows.waterElevation = readTable<WaterElevationRecord>(
+            db, QStringLiteral("Water Elevation"), waterElevationColumns(n), condition,
+            [n](WaterElevationRecord &r) { r.prof.resize(size_t(n)); });
+        break;
+    }
+    }
+}
+
+} // namespace
+
 void readModelRows(db::Database &db, ModelRows &rows, std::initializer_list<ModelTable> tables)
 {
-    for (const ModelTable t : tables) {
-        switch (t) {
-        case ModelTable::Master:
-            rows.master = readTable<MasterRecord>(db, QStringLiteral("Master"), kMasterColumns);
-            break;
-        case ModelTable::Ground:
-            rows.ground = readTable<GroundRecord>(db, QStringLiteral("GR"), kGroundColumns);
-            break;
-        case ModelTable::Bank:
-            rows.banks = readTable<BankRecord>(db, QStringLiteral("Bank"), kBankColumns);
-            break;
-        case ModelTable::Road:
-            rows.roads = readTable<RoadRecord>(db, QStringLiteral("Road"), kRoadColumns);
-            break;
-        case ModelTable::Culvert:
-            rows.culverts = readTable<CulvertRecord>(db, QStringLiteral("Culvert"), kCulvertColumns);
-            break;
-        case ModelTable::Control:
-            rows.control = readTable<ControlRecord>(db, QStringLiteral("Control"), kControlColumns);
-            break;
-        case ModelTable::WaterElevation: {
-            rows.profileCount = profileColumns(db);
-            const int n = rows.profileCount;
-            rows.waterElevation = readTable<WaterElevationRecord>(
-                db, QStringLiteral("Water Elevation"), waterElevationColumns(n),
-                [n](WaterElevationRecord &r) { r.prof.resize(size_t(n)); });
-            break;
-        }
-        }
-    }
+    for (const ModelTable t : tables)
+        readRows(db, rows, t, QString());
+}
+
+void readModelRowsWhere(db::Database &db, ModelRows &rows, ModelTable table, const QString &condition)
+{
+    readRows(db, rows, table, condition);
 }
 
 void updateModelRows(db::Database &db, const ModelRows &rows, std::initializer_list<ModelTable> tables)

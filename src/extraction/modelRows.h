@@ -128,6 +128,11 @@ enum class ModelTable { Master, Ground, Bank, Road, Culvert, Control, WaterEleva
 // values as the table has Prof columns (profileCount is set from it). Throws db::DbError.
 void readModelRows(db::Database &db, ModelRows &rows, std::initializer_list<ModelTable> tables);
 
+// readModelRows of the rows of one table that meet `condition`, an SQL condition on the table's
+// columns written in the program (never a value from outside: those are bound). A stage that
+// works on some of a table's rows reads and updates only those.
+void readModelRowsWhere(db::Database &db, ModelRows &rows, ModelTable table, const QString &condition);
+
 // Writes every column of each row but river and reach back to the row of its rowid: what a stage
 // worked out on rows read by readModelRows. One transaction (or the caller's). Throws db::DbError.
 void updateModelRows(db::Database &db, const ModelRows &rows, std::initializer_list<ModelTable> tables);

@@ -1,5 +1,6 @@
 #include "profile/postProcess.h"
 
+#include "extraction/modelRows.h"
 #include "profile/nodeKey.h"
 #include "shell/numbers.h"
 #include "shell/text.h"
@@ -7,17 +8,173 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace tambril {
 
-using db::Database;
-using db::Statement;
-using db::Value;
-using db::Params;
-
 namespace {
 
-// ---- One pass over each structure table ---------------------------------------------------------
+// ---- Values as the tables keep and compare them ---------------------------------------------------
+
+// What a number member is in its table: a value that is not finite (NaN, a null read back) is
+// the engine's null, and a null read as a number is 0.
+bool isNull(float v)
+{
+    return !std::isfinite(v);
+}
+bool isNull(const Single &v)
+{
+    return !v || isNull(*v);
+}
+float number(float v)
+{
+    return isNull(v) ? 0.0f : v;
+}
+float number(const Single &v)
+{
+    return isNull(v) ? 0.0f : *v;
+}
+
+// A worked-out value as its column keeps it.
+Single stored(float v)
+{
+    return isNull(v) ? Single() : Single(v);
+}
+
+// The tables' text order (COLLATE NOCASE): ASCII letters without regard to case, every other
+// character by its code point, a text before the longer texts it begins.
+int compareNoCase(QStringView a, QStringView b)
+{
+    // UTF-16 units in code point order: the surrogates of U+10000 and above after U+E000..U+FFFF.
+    const auto rank = [](char16_t c) -> char32_t {
+        if (c >= u'A' && c <= u'Z')
+            return char32_t(c + 32);
+        if (c >= 0xE000)
+            return char32_t(c - 0x800);
+        if (c >= 0xD800)
+            return char32_t(c + 0x2000);
+        return c;
+    };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char32_t x = rank(a[i].unicode()), y = rank(b[i].unicode());
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+// A text column in ORDER BY: nulls first.
+int compareText(const QString &a, const QString &b)
+{
+    if (a.isNull() || b.isNull())
+        return int(!a.isNull()) - int(!b.isNull());
+    if (a.constData() == b.constData() && a.size() == b.size()) // one text shared by many rows
+        return 0;
+    return compareNoCase(a, b);
+}
+
+// A number column in ORDER BY: nulls first.
+int compareNumber(float a, float b)
+{
+    if (isNull(a) || isNull(b))
+        return int(!isNull(a)) - int(!isNull(b));
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// [Structure] <> ' ': a structure face (a null is neither).
+bool isStructureRow(const QString &structure)
+{
+    return !structure.isNull() && (structure.size() != 1 || structure.front() != QLatin1Char(' '));
+}
+
+// [Structure] = 'Lid'.
+bool isLid(const QString &structure)
+{
+    return !structure.isNull() && compareNoCase(structure, u"Lid") == 0;
+}
+
+// [Structure] LIKE 'CULVERT*': ASCII letters without regard to case.
+bool isCulvertRow(const QString &structure)
+{
+    return !structure.isNull() && structure.size() >= 7 && compareNoCase(QStringView(structure).left(7), u"CULVERT") == 0;
+}
+
+// ---- Where each row stands on the stream ------------------------------------------------------
+
+// The node of every row of Bank, Culvert and Water Elevation, worked out once for all stages
+// (a null river station counts as 0, as the tables' numbers do).
+struct Nodes {
+    NodeKeys keys;
+    std::vector<NodeKey> banks, culverts, waterElevation;
+    QHash<NodeKey, std::vector<int>> culvertsAt;       // Culvert rows of each node, in table order
+    QHash<NodeKey, std::vector<int>> waterElevationAt; // Water Elevation rows of each node, in table order
+
+    explicit Nodes(const ModelRows &rows)
+    {
+        banks.reserve(rows.banks.size());
+        for (const BankRecord &b : rows.banks)
+            banks.push_back(keys.key(b.river, b.reach, number(b.station)));
+        culverts.reserve(rows.culverts.size());
+        for (const CulvertRecord &c : rows.culverts) {
+            culverts.push_back(keys.key(c.river, c.reach, number(c.station)));
+            culvertsAt[culverts.back()].push_back(int(culverts.size()) - 1);
+        }
+        waterElevation.reserve(rows.waterElevation.size());
+        for (const WaterElevationRecord &w : rows.waterElevation) {
+            waterElevation.push_back(keys.key(w.river, w.reach, number(w.station)));
+            waterElevationAt[waterElevation.back()].push_back(int(waterElevation.size()) - 1);
+        }
+    }
+};
+
+// The node's culvert row of the given face (structure compared without regard to case).
+const CulvertRecord *culvertOfFace(const ModelRows &rows, const Nodes &nodes, const NodeKey &node, const QString &structure)
+{
+    const auto it = nodes.culvertsAt.constFind(node);
+    if (it == nodes.culvertsAt.constEnd())
+        return nullptr;
+    for (int i : *it)
+        if (rows.culverts[size_t(i)].structure.compare(structure, Qt::CaseInsensitive) == 0)
+            return &rows.culverts[size_t(i)];
+    return nullptr;
+}
+
+// Water Elevation's rows in the order of [SEQ], then [Structure] from Z to A (the Up face of a
+// node before its Dn face); rows alike stay in table order.
+std::vector<int> sequenceOrder(const std::vector<WaterElevationRecord> &rows)
+{
+    std::vector<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const WaterElevationRecord &x = rows[size_t(a)], &y = rows[size_t(b)];
+        if (x.seq != y.seq)
+            return !x.seq || (y.seq && *x.seq < *y.seq);
+        return compareText(x.structure, y.structure) > 0;
+    });
+    return order;
+}
+
+// Water Elevation's rows in the order of river, reach, river station and structure (the faces of
+// a station Dn before Up, as the Working table has them); rows alike stay in table order.
+std::vector<int> streamOrder(const std::vector<WaterElevationRecord> &rows)
+{
+    std::vector<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const WaterElevationRecord &x = rows[size_t(a)], &y = rows[size_t(b)];
+        if (const int c = compareText(x.river, y.river))
+            return c < 0;
+        if (const int c = compareText(x.reach, y.reach))
+            return c < 0;
+        if (const int c = compareNumber(x.station, y.station))
+            return c < 0;
+        return compareText(x.structure, y.structure) < 0;
+    });
+    return order;
+}
+
+// ---- Points of every face of a structure -------------------------------------------------------
 
 struct GroundPoint {
     float station = 0, elevation = 0;
@@ -25,21 +182,6 @@ struct GroundPoint {
 
 struct DeckPoint {
     float station = 0, hi = 0, lo = 0;
-};
-
-struct CulvertRow {
-    QString structure;
-    Value rise, span, distUp, deckWidth, culvUpDist, culvUpLength, centreLine, streamElevation, depthBlock;
-    QString shape;
-};
-
-struct BankRow {
-    qint64 rowid = 0;
-    QString river, reach;
-    double station = 0;
-    QString structure;
-    float left = 0, right = 0, centre = 0;
-    Value highChord, lowChord;
 };
 
 // Points of every face of a node: the face's tag (compared without regard to case) and its points.
@@ -76,13 +218,13 @@ std::vector<Point> &pointsFor(FacesByNode<Point> &faces, const NodeKey &node, co
 }
 
 // Ground points of the structure sections, each face ordered by station.
-FacesByNode<GroundPoint> readStructureGround(Database &db, NodeKeys &keys)
+FacesByNode<GroundPoint> structureGround(const std::vector<GroundRecord> &ground, NodeKeys &keys)
 {
     FacesByNode<GroundPoint> out;
-    Statement s = db.prepare(QStringLiteral(
-        "SELECT [river],[reach],[river station],[structure],[staTion],[elevation] FROM [gr] WHERE [structure] <> ' ' ORDER BY rowid"));
-    while (s.step())
-        pointsFor(out, keys.key(s.text(0), s.text(1), s.number(2)), s.text(3)).push_back({float(s.number(4)), float(s.number(5))});
+    for (const GroundRecord &g : ground)
+        if (isStructureRow(g.structure))
+            pointsFor(out, keys.key(g.river, g.reach, number(g.station)), g.structure)
+                .push_back({number(g.pointStation), number(g.elevation)});
     for (auto &faces : out)
         for (Face<GroundPoint> &f : faces)
             std::stable_sort(f.points.begin(), f.points.end(),
@@ -91,83 +233,13 @@ FacesByNode<GroundPoint> readStructureGround(Database &db, NodeKeys &keys)
 }
 
 // Deck, roadway and weir points of every face, in table order.
-FacesByNode<DeckPoint> readDecks(Database &db, NodeKeys &keys)
+FacesByNode<DeckPoint> decks(const std::vector<RoadRecord> &roads, NodeKeys &keys)
 {
     FacesByNode<DeckPoint> out;
-    Statement s = db.prepare(QStringLiteral(
-        "SELECT [river],[reach],[river station],[structure],[staTion],[Hi],[Lo] FROM [road] ORDER BY rowid"));
-    while (s.step())
-        pointsFor(out, keys.key(s.text(0), s.text(1), s.number(2)), s.text(3))
-            .push_back({float(s.number(4)), float(s.number(5)), float(s.number(6))});
+    for (const RoadRecord &r : roads)
+        pointsFor(out, keys.key(r.river, r.reach, number(r.station)), r.structure)
+            .push_back({number(r.pointStation), number(r.hi), number(r.lo)});
     return out;
-}
-
-// Culvert rows of every node, in table order.
-QHash<NodeKey, std::vector<CulvertRow>> readCulverts(Database &db, NodeKeys &keys)
-{
-    QHash<NodeKey, std::vector<CulvertRow>> out;
-    Statement s = db.prepare(QStringLiteral(
-        "SELECT [river],[reach],[river station],[structure],[RISE],[Span],[dist up],[deck width],[culv up dist],"
-        "[culv up length],[center line station],[stream elevation],[DepthBlock],[culvert shape] FROM [culvert] ORDER BY rowid"));
-    while (s.step()) {
-        CulvertRow c;
-        c.structure = s.text(3);
-        c.rise = s.value(4);
-        c.span = s.value(5);
-        c.distUp = s.value(6);
-        c.deckWidth = s.value(7);
-        c.culvUpDist = s.value(8);
-        c.culvUpLength = s.value(9);
-        c.centreLine = s.value(10);
-        c.streamElevation = s.value(11);
-        c.depthBlock = s.value(12);
-        c.shape = s.text(13);
-        out[keys.key(s.text(0), s.text(1), s.number(2))].push_back(std::move(c));
-    }
-    return out;
-}
-
-std::vector<BankRow> readBanks(Database &db, const QString &where)
-{
-    std::vector<BankRow> out;
-    Statement s = db.prepare(QStringLiteral(
-        "SELECT rowid,[river],[reach],[River station],[structure],[Left Station],[right Station],[center station],"
-        "[high chord elevation],[low chord elevation] FROM [bank] WHERE ") + where + QStringLiteral(" ORDER BY rowid"));
-    while (s.step()) {
-        BankRow b;
-        b.rowid = s.value(0).toLongLong();
-        b.river = s.text(1);
-        b.reach = s.text(2);
-        b.station = s.number(3);
-        b.structure = s.text(4);
-        b.left = float(s.number(5));
-        b.right = float(s.number(6));
-        b.centre = float(s.number(7));
-        b.highChord = s.value(8);
-        b.lowChord = s.value(9);
-        out.push_back(std::move(b));
-    }
-    return out;
-}
-
-// The node's culvert row of the given face (the key clause: structure compared without regard to case).
-const CulvertRow *culvertOfFace(const QHash<NodeKey, std::vector<CulvertRow>> &culverts, const NodeKey &node,
-                                const QString &structure)
-{
-    const auto it = culverts.constFind(node);
-    if (it == culverts.constEnd())
-        return nullptr;
-    for (const CulvertRow &c : *it)
-        if (c.structure.compare(structure, Qt::CaseInsensitive) == 0)
-            return &c;
-    return nullptr;
-}
-
-Value sum(const Value &a, const Value &b)
-{
-    if (a.isNull())
-        return Value();
-    return b.isNull() ? Value(double(single(a))) : Value(double(single(a) + single(b)));
 }
 
 // ---- Stage 1: structure chords ------------------------------------------------------------------
@@ -195,53 +267,48 @@ std::optional<ChannelCentre> channelCentreOfGround(const std::vector<GroundPoint
     return c;
 }
 
-void structureChords(Database &db)
+void structureChords(ModelRows &rows, Nodes &nodes)
 {
-    NodeKeys keys;
-    const auto ground = readStructureGround(db, keys);
-    const auto decks = readDecks(db, keys);
-    const auto culverts = readCulverts(db, keys);
-
-    Statement bridgeChords = db.prepare(QStringLiteral(
-        "UPDATE [bank] SET [new centerline station]=?,[high chord elevation]=?,[low chord elevation]=? WHERE rowid=?"));
-    Statement highChord = db.prepare(QStringLiteral(
-        "UPDATE [bank] SET [new centerline station]=?,[high chord elevation]=? WHERE rowid=?"));
+    const auto ground = structureGround(rows.ground, nodes.keys);
+    const auto deckPoints = decks(rows.roads, nodes.keys);
 
     // 1a: the station across each structure section at which its chords are measured.
-    for (const BankRow &b : readBanks(db, QStringLiteral("[Structure] <> ' ' AND [Structure] <> 'Lid'"))) {
-        const NodeKey node = keys.key(b.river, b.reach, b.station);
-        const QString trimmedStructure = b.structure.trimmed();
+    for (size_t i = 0; i < rows.banks.size(); ++i) {
+        BankRecord &b = rows.banks[i];
+        if (!isStructureRow(b.structure) || isLid(b.structure))
+            continue;
+        const NodeKey node = nodes.banks[i];
         enum { Bridge, Culvert, Inline, Other } kind = Other;
         if (b.structure.startsWith(QLatin1Char('B')))
             kind = Bridge;
         else if (b.structure.startsWith(QLatin1Char('C')))
             kind = Culvert;
-        else if (trimmedStructure.startsWith(QLatin1String("INLI")))
+        else if (b.structure.trimmed().startsWith(QLatin1String("INLI")))
             kind = Inline;
         if (kind == Other)
             continue;
 
         // A section whose centre cannot be found (no ground between the banks, no culvert row)
-        // writes nothing rather than borrowing another structure's centre.
+        // takes nothing rather than borrowing another structure's centre.
         std::optional<ChannelCentre> centre;
         if (kind == Bridge || kind == Inline) {
             const QString face = kind == Bridge ? b.structure : QStringLiteral("INLINE");
             if (const auto *g = pointsOf(ground, node, face))
-                centre = channelCentreOfGround(*g, b.left, b.right);
-        } else if (const CulvertRow *c = culvertOfFace(culverts, node, b.structure)) {
-            centre = ChannelCentre{single(c->centreLine), 999999.0f};
+                centre = channelCentreOfGround(*g, number(b.left), number(b.right));
+        } else if (const CulvertRecord *c = culvertOfFace(rows, nodes, node, b.structure)) {
+            centre = ChannelCentre{number(c->centreLine), 999999.0f};
         }
         if (!centre)
             continue;
 
-        const auto *deck = pointsOf(decks, node, b.structure);
+        const auto *deck = pointsOf(deckPoints, node, b.structure);
         if (!deck)
             continue;
-        const float wanted = kind == Culvert ? b.centre : centre->station;
+        const float wanted = kind == Culvert ? number(b.centre) : centre->station;
         float prevSta = -9999.0f, prevHi = 0.0f, prevLo = -9999.0f, lastLo = 0.0f;
-        int i = 0;
+        int at = 0;
         for (const DeckPoint &p : *deck) {
-            ++i;
+            ++at;
             const float sta = p.station, hi = p.hi;
             float lo = prevLo;
             if (kind != Inline) {
@@ -249,17 +316,16 @@ void structureChords(Database &db)
                 if (lo != 0.0f)
                     lastLo = lo;
             }
-            if (i > 1 && prevSta <= wanted && wanted <= sta) {
-                const float high = lineInterpolate(prevSta, sta, prevHi, hi, wanted);
+            if (at > 1 && prevSta <= wanted && wanted <= sta) {
+                b.newCentreLine = stored(centre->station);
+                b.highChord = stored(lineInterpolate(prevSta, sta, prevHi, hi, wanted));
                 if (kind == Bridge) {
                     float low;
                     if (lo >= centre->lowestGround)
                         low = lineInterpolate(prevSta, sta, prevLo, lo, wanted);
                     else
                         low = prevLo != 0.0f ? prevLo : lastLo;
-                    bridgeChords.bindAll({double(centre->station), double(high), double(low), b.rowid}).run();
-                } else {
-                    highChord.bindAll({double(centre->station), double(high), b.rowid}).run();
+                    b.lowChord = stored(low);
                 }
                 break;
             }
@@ -271,143 +337,103 @@ void structureChords(Database &db)
     }
 
     // 1b: a culvert face's low chord is the top of its barrel.
-    Statement lowChord = db.prepare(QStringLiteral("UPDATE [bank] SET [low chord elevation]=? WHERE rowid=?"));
-    for (const BankRow &b : readBanks(db, QStringLiteral("[Structure] <> ' '"))) {
-        const CulvertRow *c = culvertOfFace(culverts, keys.key(b.river, b.reach, b.station), b.structure);
-        if (c && !c->rise.isNull() && !c->streamElevation.isNull())
-            lowChord.bindAll({double(single(c->streamElevation) + single(c->rise)), b.rowid}).run();
+    QHash<NodeKey, std::vector<int>> structureBanks; // structure rows of each node, in table order
+    for (size_t i = 0; i < rows.banks.size(); ++i) {
+        BankRecord &b = rows.banks[i];
+        if (!isStructureRow(b.structure))
+            continue;
+        structureBanks[nodes.banks[i]].push_back(int(i));
+        const CulvertRecord *c = culvertOfFace(rows, nodes, nodes.banks[i], b.structure);
+        if (c && !isNull(c->rise) && !isNull(c->streamElevation))
+            b.lowChord = stored(*c->streamElevation + *c->rise);
     }
 
     // 1c: chords and culvert data onto the structure faces of Water Elevation (only structure
     // rows of Bank can share a face's tag).
-    QHash<NodeKey, std::vector<BankRow>> banks;
-    for (BankRow &b : readBanks(db, QStringLiteral("[Structure] <> ' '"))) {
-        const NodeKey node = keys.key(b.river, b.reach, b.station);
-        banks[node].push_back(std::move(b));
-    }
-
-    struct Face {
-        qint64 rowid;
-        QString river, reach;
-        double station;
-        QString structure;
-    };
-    std::vector<Face> faces;
-    {
-        Statement s = db.prepare(QStringLiteral(
-            "SELECT rowid,[river],[reach],[River Station],[structure] FROM [water elevation] WHERE [Structure] <> ' ' ORDER BY rowid"));
-        while (s.step())
-            faces.push_back({s.value(0).toLongLong(), s.text(1), s.text(2), s.number(3), s.text(4)});
-    }
-    Statement chords = db.prepare(QStringLiteral("UPDATE [water elevation] SET [Low Chord]=?,[High Chord]=? WHERE rowid=?"));
-    Statement culvertData = db.prepare(QStringLiteral(
-        "UPDATE [water elevation] SET [dist up]=?,[deck width]=?,[culv up dist]=?,[Rise]=?,[Span]=?,[Culv Length]=? WHERE rowid=?"));
-    Statement invertUp = db.prepare(QStringLiteral("UPDATE [water elevation] SET [culv inv el up]=? WHERE rowid=?"));
-    Statement invertDn = db.prepare(QStringLiteral("UPDATE [water elevation] SET [culv inv el dn]=? WHERE rowid=?"));
-    for (const Face &f : faces) {
-        const NodeKey node = keys.key(f.river, f.reach, f.station);
-        const auto bank = banks.constFind(node);
-        if (bank != banks.constEnd())
-            for (const BankRow &b : *bank)
+    for (size_t i = 0; i < rows.waterElevation.size(); ++i) {
+        WaterElevationRecord &f = rows.waterElevation[i];
+        if (!isStructureRow(f.structure))
+            continue;
+        const NodeKey node = nodes.waterElevation[i];
+        const auto bank = structureBanks.constFind(node);
+        if (bank != structureBanks.constEnd())
+            for (int at : *bank) {
+                const BankRecord &b = rows.banks[size_t(at)];
                 if (b.structure.compare(f.structure, Qt::CaseInsensitive) == 0) {
-                    chords.bindAll({b.lowChord, b.highChord, f.rowid}).run();
+                    f.lowChord = b.lowChord;
+                    f.highChord = b.highChord;
                     break;
                 }
-        const CulvertRow *c = culvertOfFace(culverts, node, f.structure);
+            }
+        const CulvertRecord *c = culvertOfFace(rows, nodes, node, f.structure);
         if (!c)
             continue;
-        culvertData.bindAll({c->distUp, c->deckWidth, c->culvUpDist, c->rise, c->span, c->culvUpLength, f.rowid}).run();
-        const Value invert = sum(c->streamElevation, c->depthBlock);
+        f.distUp = c->distUp;
+        f.deckWidth = c->deckWidth;
+        f.culvUpDist = c->culvUpDist;
+        f.rise = c->rise;
+        f.span = c->span;
+        f.culvLength = c->culvUpLength;
+        // The invert is the stream bed raised by what blocks the barrel.
+        Single invert;
+        if (!isNull(c->streamElevation))
+            invert = isNull(c->depthBlock) ? c->streamElevation : stored(*c->streamElevation + *c->depthBlock);
         if (f.structure.endsWith(QLatin1String("Up")))
-            invertUp.bindAll({invert, f.rowid}).run();
+            f.culvInvElUp = invert;
         else if (f.structure.endsWith(QLatin1String("Dn")))
-            invertDn.bindAll({invert, f.rowid}).run();
+            f.culvInvElDn = invert;
     }
 }
 
 // ---- Stage 2: reach lengths around culverts and inline structures --------------------------------
 
-struct ReachRow {
-    qint64 rowid = 0;
-    QString structure;
-    Value lengthChnl, minChEl;
-    Value culvUpDist, culvInvElUp, culvInvElDn, culvLength, distUp, deckWidth;
-    bool changed = false;
-};
-
-void reachLengthsAroundStructures(Database &db)
+// Walks the rows in [SEQ] order (`order`), where a structure's faces follow the section upstream
+// of them.
+void reachLengthsAroundStructures(std::vector<WaterElevationRecord> &we, const std::vector<int> &order)
 {
-    std::vector<ReachRow> rows;
-    {
-        Statement s = db.prepare(QStringLiteral(
-            "SELECT rowid,[structure],[length chnl],[Min Ch El],[culv up dist],[culv inv el up],[culv inv el dn],"
-            "[Culv Length],[dist up],[deck width] FROM [water elevation] ORDER BY [SEQ] ASC,[STRUCTURE] DESC"));
-        while (s.step()) {
-            ReachRow r;
-            r.rowid = s.value(0).toLongLong();
-            r.structure = s.text(1);
-            r.lengthChnl = s.value(2);
-            r.minChEl = s.value(3);
-            r.culvUpDist = s.value(4);
-            r.culvInvElUp = s.value(5);
-            r.culvInvElDn = s.value(6);
-            r.culvLength = s.value(7);
-            r.distUp = s.value(8);
-            r.deckWidth = s.value(9);
-            rows.push_back(std::move(r));
-        }
-    }
-    const int n = int(rows.size());
-    auto set = [&](int i, Value length, std::optional<Value> minChEl = std::nullopt) {
-        rows[size_t(i)].lengthChnl = std::move(length);
-        if (minChEl)
-            rows[size_t(i)].minChEl = std::move(*minChEl);
-        rows[size_t(i)].changed = true;
-    };
-
+    const int n = int(order.size());
+    const auto row = [&](int i) -> WaterElevationRecord & { return we[size_t(order[size_t(i)])]; };
     float plainLen = 0.0f;
     for (int i = 0; i < n; ++i) {
-        const ReachRow &r = rows[size_t(i)];
+        const WaterElevationRecord &r = row(i);
         const QString kind = r.structure.left(4).toUpper();
         if (kind == QLatin1String("CULV")) {
             // The upstream section now reaches only to the culvert; the culvert's length goes to
             // its upstream face and the rest of the old reach to its downstream face.
             if (i > 0)
-                set(i - 1, Value(double(single(r.culvUpDist))));
+                row(i - 1).lengthChnl = number(r.culvUpDist);
             for (int at = i; at <= i + 1 && at < n; ++at) {
-                const ReachRow &face = rows[size_t(at)];
-                if (face.structure.contains(QLatin1String("Up")))
-                    set(at, face.culvLength, face.culvInvElUp);
-                else if (face.structure.contains(QLatin1String("Dn")))
-                    set(at, Value(double(plainLen - (single(face.culvUpDist) + single(face.culvLength)))), face.culvInvElDn);
+                WaterElevationRecord &face = row(at);
+                if (face.structure.contains(QLatin1String("Up"))) {
+                    face.lengthChnl = face.culvLength;
+                    face.minChEl = face.culvInvElUp;
+                } else if (face.structure.contains(QLatin1String("Dn"))) {
+                    face.lengthChnl = stored(plainLen - (number(face.culvUpDist) + number(face.culvLength)));
+                    face.minChEl = face.culvInvElDn;
+                }
             }
             i = std::min(i + 1, n - 1);
         } else if (kind == QLatin1String("INLI")) {
-            Value b0;
+            Single b0;
             if (i > 0) {
-                set(i - 1, r.distUp);
-                b0 = rows[size_t(i - 1)].minChEl;
+                row(i - 1).lengthChnl = r.distUp;
+                b0 = row(i - 1).minChEl;
             }
-            if (r.structure.trimmed().endsWith(QLatin1String("UP"), Qt::CaseInsensitive))
-                set(i, r.deckWidth, b0);
+            if (r.structure.trimmed().endsWith(QLatin1String("UP"), Qt::CaseInsensitive)) {
+                row(i).lengthChnl = r.deckWidth;
+                row(i).minChEl = b0;
+            }
             if (i + 1 < n) {
-                const ReachRow &r1 = rows[size_t(i + 1)];
-                const float length = plainLen - (single(r1.deckWidth) + single(r1.distUp));
+                WaterElevationRecord &r1 = row(i + 1);
+                r1.lengthChnl = stored(plainLen - (number(r1.deckWidth) + number(r1.distUp)));
                 if (i + 2 < n)
-                    set(i + 1, Value(double(length)), rows[size_t(i + 2)].minChEl);
-                else
-                    set(i + 1, Value(double(length)));
+                    r1.minChEl = row(i + 2).minChEl;
                 ++i;
             }
         } else if (r.structure.trimmed().isEmpty()) {
-            plainLen = single(r.lengthChnl);
+            plainLen = number(r.lengthChnl);
         }
     }
-
-    Statement write = db.prepare(QStringLiteral("UPDATE [water elevation] SET [length chnl]=?,[Min Ch El]=? WHERE rowid=?"));
-    for (const ReachRow &r : rows)
-        if (r.changed)
-            write.bindAll({r.lengthChnl, r.minChEl, r.rowid}).run();
 }
 
 // ---- Inline weir faces: their water surfaces -----------------------------------------------------
@@ -415,133 +441,74 @@ void reachLengthsAroundStructures(Database &db)
 // The report's table prints "Inline Weir" where an inline structure's water surface would be, so
 // its faces arrive with 0 in every profile, and the profiles would drop to elevation 0 at every
 // weir. A face without a water surface takes that of the cross section on its side of the weir:
-// the upstream face the section before it, the downstream face the section after it.
-void inlineWeirWaterSurfaces(Database &db)
+// the upstream face the section before it, the downstream face the section after it (in [SEQ]
+// order, `order`).
+void inlineWeirWaterSurfaces(std::vector<WaterElevationRecord> &we, const std::vector<int> &order, int profileCount)
 {
-    QStringList profiles;
-    for (const QString &f : db.fieldNames(QStringLiteral("water elevation")))
-        if (f.startsWith(QLatin1String("Prof "), Qt::CaseInsensitive))
-            profiles << f;
-    if (profiles.isEmpty())
+    if (profileCount <= 0)
         return;
-    struct Row {
-        qint64 rowid;
-        QString structure;
-        std::vector<Value> ws;
-    };
-    std::vector<Row> rows;
-    {
-        QString select = QStringLiteral("SELECT rowid,[structure]");
-        for (const QString &p : profiles)
-            select += QStringLiteral(",") + db::bracket(p);
-        Statement s = db.prepare(select + QStringLiteral(" FROM [water elevation] ORDER BY [SEQ] ASC,[STRUCTURE] DESC"));
-        while (s.step()) {
-            Row r{s.value(0).toLongLong(), s.text(1).trimmed(), {}};
-            for (int k = 0; k < int(profiles.size()); ++k)
-                r.ws.push_back(s.value(2 + k));
-            rows.push_back(std::move(r));
-        }
-    }
-    const auto isWeirFace = [](const QString &structure) {
-        return structure.startsWith(QLatin1String("INLI"), Qt::CaseInsensitive);
-    };
-    const auto section = [&](int from, int step) -> const Row * {
-        for (int i = from; i >= 0 && i < int(rows.size()); i += step)
-            if (rows[size_t(i)].structure.isEmpty())
-                return &rows[size_t(i)];
+    const int n = int(order.size());
+    std::vector<QString> structure(order.size()); // trimmed
+    for (int i = 0; i < n; ++i)
+        structure[size_t(i)] = we[size_t(order[size_t(i)])].structure.trimmed();
+    const auto section = [&](int from, int step) -> const WaterElevationRecord * {
+        for (int i = from; i >= 0 && i < n; i += step)
+            if (structure[size_t(i)].isEmpty())
+                return &we[size_t(order[size_t(i)])];
         return nullptr;
     };
-    for (int i = 0; i < int(rows.size()); ++i) {
-        Row &face = rows[size_t(i)];
-        if (!isWeirFace(face.structure))
+    for (int i = 0; i < n; ++i) {
+        if (!structure[size_t(i)].startsWith(QLatin1String("INLI"), Qt::CaseInsensitive))
             continue;
-        const bool upstream = face.structure.endsWith(QLatin1String("UP"), Qt::CaseInsensitive);
-        const Row *from = upstream ? section(i - 1, -1) : section(i + 1, +1);
+        WaterElevationRecord &face = we[size_t(order[size_t(i)])];
+        const bool upstream = structure[size_t(i)].endsWith(QLatin1String("UP"), Qt::CaseInsensitive);
+        const WaterElevationRecord *from = upstream ? section(i - 1, -1) : section(i + 1, +1);
         if (!from)
             continue;
-        QString sets;
-        Params params;
-        for (size_t k = 0; k < face.ws.size(); ++k) {
-            if (!face.ws[k].isNull() && face.ws[k].toDouble() != 0.0)
-                continue;
-            sets += (sets.isEmpty() ? QString() : QStringLiteral(",")) + db::bracket(profiles[qsizetype(k)]) + QStringLiteral("=?");
-            params.push_back(from->ws[k]);
-        }
-        if (sets.isEmpty())
-            continue;
-        params.push_back(Value(face.rowid));
-        db.execute(QStringLiteral("UPDATE [water elevation] SET ") + sets + QStringLiteral(" WHERE rowid=?"), params);
+        for (size_t k = 0; k < face.prof.size() && k < from->prof.size(); ++k)
+            if (isNull(face.prof[k]) || *face.prof[k] == 0.0f)
+                face.prof[k] = from->prof[k];
     }
 }
 
 // ---- Stage 3: culvert crowns and flow type ------------------------------------------------------
 
-std::vector<PipeArchRow> readPipeArch(Database &db)
-{
-    std::vector<PipeArchRow> rows;
-    Statement s = db.prepare(QStringLiteral("SELECT [rise],[area] FROM [pipearch] ORDER BY rowid"));
-    while (s.step())
-        rows.push_back({float(s.number(0)), float(s.number(1))});
-    return rows;
-}
-
 // False when a pipe arch was met in a project of unknown units.
-bool culvertFlowTypes(Database &db, int unitSystem, Ui &ui)
+bool culvertFlowTypes(ModelRows &rows, Nodes &nodes, const std::vector<PipeArchRow> &pipeArch, int unitSystem, Ui &ui)
 {
-    NodeKeys keys;
-    const auto culverts = readCulverts(db, keys);
-    const std::vector<PipeArchRow> pipeArch = readPipeArch(db);
-    struct MasterCulvert {
-        qint64 rowid;
-        QString river, reach;
-        double station;
-        QString structure;
-        float qWeir, culvQ, egEl, block, wsIn, wsOut, invUp, invDn;
-        int chart, barrels;
-    };
-    std::vector<MasterCulvert> rows;
-    {
-        Statement s = db.prepare(QStringLiteral(
-            "SELECT rowid,[river],[reach],[River station],[structure],[Q Weir],[Culv Q],[Culvert Chart],[EgEl],[depthBlock],"
-            "[culv ws in],[culv ws out],[culv inv el up],[culv inv el dn],[Number of Barrels] FROM [Master] "
-            "WHERE [structure] like 'CULVERT*' ORDER BY rowid"));
-        while (s.step())
-            rows.push_back({s.value(0).toLongLong(), s.text(1), s.text(2), s.number(3), s.text(4), float(s.number(5)),
-                            float(s.number(6)), float(s.number(8)), float(s.number(9)), float(s.number(10)),
-                            float(s.number(11)), float(s.number(12)), float(s.number(13)), int(s.number(7)),
-                            int(s.number(14))});
-    }
-    Statement write = db.prepare(QStringLiteral(
-        "UPDATE [Master] SET [culv inv el up]=?,[culv inv el dn]=?,[culvert flow type]=? WHERE rowid=?"));
-    for (const MasterCulvert &m : rows) {
+    for (MasterRecord &m : rows.master) {
+        if (!isCulvertRow(m.structure))
+            continue;
         // The node's culvert whose face tag begins with this row's structure.
-        const CulvertRow *c = nullptr;
-        const auto node = culverts.constFind(keys.key(m.river, m.reach, m.station));
-        if (node != culverts.constEnd())
-            for (const CulvertRow &row : *node)
-                if (row.structure.startsWith(m.structure, Qt::CaseInsensitive)) {
-                    c = &row;
+        const CulvertRecord *c = nullptr;
+        const auto node = nodes.culvertsAt.constFind(nodes.keys.key(m.river, m.reach, number(m.station)));
+        if (node != nodes.culvertsAt.constEnd())
+            for (int at : *node)
+                if (rows.culverts[size_t(at)].structure.startsWith(m.structure, Qt::CaseInsensitive)) {
+                    c = &rows.culverts[size_t(at)];
                     break;
                 }
         if (!c)
             continue;
         CulvertBarrel barrel;
-        barrel.shape = c->shape;
-        barrel.rise = single(c->rise);
-        barrel.span = single(c->span);
+        barrel.shape = c->shape.value_or(QString());
+        barrel.rise = number(c->rise);
+        barrel.span = number(c->span);
         barrel.barrels = m.barrels;
-        barrel.chart = m.chart;
-        barrel.depthBlocked = m.block;
+        barrel.chart = m.culvertChart;
+        barrel.depthBlocked = number(m.depthBlock);
 
+        const auto value = [&](MasterValue v) { return number(m.values[size_t(v)]); };
+        const float invUp = value(CulvInvElUp), invDn = value(CulvInvElDn), block = barrel.depthBlocked;
         CulvertFlowState st;
-        st.qWeir = m.qWeir;
-        st.culvQ = m.culvQ;
-        st.egEl = m.egEl;
-        st.wsIn = m.wsIn;
-        st.wsOut = m.wsOut;
-        st.crownUp = m.invUp + m.block + barrel.rise;
-        st.crownDn = m.invDn + m.block + barrel.rise;
-        st.blockedUp = m.invUp + m.block;
+        st.qWeir = value(QWeir);
+        st.culvQ = value(CulvQ);
+        st.egEl = value(EgEl);
+        st.wsIn = value(CulvWsIn);
+        st.wsOut = value(CulvWsOut);
+        st.crownUp = invUp + block + barrel.rise;
+        st.crownDn = invDn + block + barrel.rise;
+        st.blockedUp = invUp + block;
         const std::optional<float> area = culvertFlowArea(barrel, unitSystem, pipeArch);
         if (!area) {
             ui.message(QStringLiteral("Can not determine UNITS."), Icon::None);
@@ -553,120 +520,113 @@ bool culvertFlowTypes(Database &db, int unitSystem, Ui &ui)
             st.rise *= 3.28f;
             st.culvQ *= 35.31f;
         }
-        write.bindAll({double(st.crownUp), double(st.crownDn), culvertFlowType(st), m.rowid}).run();
+        m.values[CulvInvElUp] = st.crownUp;
+        m.values[CulvInvElDn] = st.crownDn;
+        m.culvertFlowType = culvertFlowType(st);
     }
     return true;
 }
 
 // ---- Stage 4: lids ------------------------------------------------------------------------------
 
-void lids(Database &db)
+// A lid's chords go to the first row of its section (by river, reach and river station as the
+// tables compare them), which becomes the lid's row.
+void lids(ModelRows &rows, const Nodes &nodes)
 {
-    Statement first = db.prepare(QStringLiteral(
-        "SELECT rowid FROM [water elevation] WHERE [river]=? And [REACH]=? And [river station]=? ORDER BY rowid"));
-    Statement write = db.prepare(QStringLiteral(
-        "UPDATE [water elevation] SET [structure]='Lid',[High Chord]=?,[Low Chord]=? WHERE rowid=?"));
-    for (const BankRow &b : readBanks(db, QStringLiteral("[Structure]='Lid'"))) {
-        first.bindAll({b.river, b.reach, b.station});
-        const bool found = first.step();
-        const Value rowid = found ? first.value(0) : Value();
-        first.reset();
-        if (found)
-            write.bindAll({b.highChord, b.lowChord, rowid}).run();
+    for (size_t i = 0; i < rows.banks.size(); ++i) {
+        const BankRecord &b = rows.banks[i];
+        if (!isLid(b.structure))
+            continue;
+        const auto at = nodes.waterElevationAt.constFind(nodes.banks[i]);
+        if (at == nodes.waterElevationAt.constEnd())
+            continue;
+        const float station = number(b.station);
+        for (int w : *at) {
+            WaterElevationRecord &r = rows.waterElevation[size_t(w)];
+            if (r.river.isNull() || r.reach.isNull() || isNull(r.station) || r.station != station || compareNoCase(r.river, b.river) != 0 ||
+                compareNoCase(r.reach, b.reach) != 0)
+                continue;
+            r.structure = QStringLiteral("Lid");
+            r.highChord = b.highChord;
+            r.lowChord = b.lowChord;
+            break;
+        }
     }
 }
 
 // ---- Stage 5: multiple openings -----------------------------------------------------------------
 
-void multipleOpenings(Database &db, const QStringList &stations)
+// Walks the rows in stream order (`order`): a multiple opening's bridge faces, Dn then Up, then
+// the next section upstream.
+void multipleOpenings(ModelRows &rows, Nodes &nodes, const std::vector<int> &order, const QStringList &stations)
 {
     if (stations.isEmpty())
         return;
-    NodeKeys keys;
-    const auto culverts = readCulverts(db, keys);
-    struct Row {
-        qint64 rowid;
-        QString structure;
-        float length;
-        bool changed = false;
-    };
-    std::vector<Row> rows;
-    QHash<NodeKey, std::vector<int>> atNode; // positions in river, reach, station, structure order
-    {
-        Statement s = db.prepare(QStringLiteral(
-            "SELECT rowid,[River],[Reach],[River station],[structure],[length chnl] FROM [water elevation] "
-            "ORDER BY [River],[Reach],[River station],[structure]"));
-        while (s.step()) {
-            atNode[keys.key(s.text(1), s.text(2), s.number(3))].push_back(int(rows.size()));
-            rows.push_back({s.value(0).toLongLong(), s.text(4), float(s.number(5))});
-        }
-    }
-    const int n = int(rows.size());
+    std::vector<WaterElevationRecord> &we = rows.waterElevation;
+    const int n = int(order.size());
+    std::vector<int> positionOf(we.size());
+    for (int p = 0; p < n; ++p)
+        positionOf[size_t(order[size_t(p)])] = p;
+    const auto length = [&](int p) -> Single & { return we[size_t(order[size_t(p)])].lengthChnl; };
     for (const QString &entry : stations) {
         const QStringList parts = entry.split(QLatin1Char('|'));
         if (parts.size() < 3)
             continue;
-        const NodeKey node = keys.key(parts[0], parts[1], normalizeSingle(parseLenient(parts[2])));
-        const auto positions = atNode.constFind(node);
-        const auto culvert = culverts.constFind(node);
-        if (positions == atNode.constEnd() || culvert == culverts.constEnd() || culvert->empty())
+        const NodeKey node = nodes.keys.key(parts[0], parts[1], normalizeSingle(parseLenient(parts[2])));
+        const auto at = nodes.waterElevationAt.constFind(node);
+        const auto culvert = nodes.culvertsAt.constFind(node);
+        if (at == nodes.waterElevationAt.constEnd() || culvert == nodes.culvertsAt.constEnd() || culvert->empty())
             continue;
-        const float deckWidth = single(culvert->front().deckWidth);
-        const float distUp = single(culvert->front().distUp);
-        for (int p : *positions) {
-            const QString &s = rows[size_t(p)].structure;
+        const CulvertRecord &c = rows.culverts[size_t(culvert->front())];
+        const float deckWidth = number(c.deckWidth);
+        const float distUp = number(c.distUp);
+        std::vector<int> positions;
+        for (int w : *at)
+            positions.push_back(positionOf[size_t(w)]);
+        std::sort(positions.begin(), positions.end());
+        for (int p : positions) {
+            const QString &s = we[size_t(order[size_t(p)])].structure;
             if (!s.contains(QLatin1Char('B')) || !s.toUpper().contains(QLatin1String("DN")))
                 continue;
             // The Dn face, the Up face above it, then the next section upstream.
             if (p + 1 >= n)
                 continue;
-            rows[size_t(p + 1)].length = deckWidth;
-            rows[size_t(p + 1)].changed = true;
+            length(p + 1) = deckWidth;
             if (p + 2 >= n)
                 continue;
-            const float d = rows[size_t(p + 2)].length - (deckWidth + distUp);
-            rows[size_t(p + 2)].length = distUp;
-            rows[size_t(p + 2)].changed = true;
-            rows[size_t(p)].length = d;
-            rows[size_t(p)].changed = true;
+            const float d = number(length(p + 2)) - (deckWidth + distUp);
+            length(p + 2) = distUp;
+            length(p) = stored(d);
         }
     }
-    Statement write = db.prepare(QStringLiteral("UPDATE [water elevation] SET [length chnl]=? WHERE rowid=?"));
-    for (const Row &r : rows)
-        if (r.changed)
-            write.bindAll({double(r.length), r.rowid}).run();
 }
 
 // ---- Stage 6: cumulative distance ---------------------------------------------------------------
 
-void cumulativeDistance(Database &db)
+// In stream order (`order`): a new river starts again at 0; a new reach of the same river runs on.
+void cumulativeDistance(std::vector<WaterElevationRecord> &we, const std::vector<int> &order)
 {
-    struct Row {
-        qint64 rowid;
-        QString river;
-        float length;
-    };
-    std::vector<Row> rows;
-    {
-        // Faces of one station in the order of their tags (Dn before Up), as the Working table has them.
-        Statement s = db.prepare(QStringLiteral(
-            "SELECT rowid,[River],[length chnl] FROM [water elevation] ORDER BY [River],[Reach],[River station],[Structure]"));
-        while (s.step())
-            rows.push_back({s.value(0).toLongLong(), s.text(1), float(s.number(2))});
-    }
-    Statement write = db.prepare(QStringLiteral("UPDATE [water elevation] SET [cum dist]=? WHERE rowid=?"));
     float total = 0.0f;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        // A new river starts again at 0; a new reach of the same river runs on.
-        if (i == 0 || rows[i].river.compare(rows[i - 1].river, Qt::CaseInsensitive) != 0)
+    for (size_t p = 0; p < order.size(); ++p) {
+        WaterElevationRecord &r = we[size_t(order[p])];
+        if (p == 0 || r.river.compare(we[size_t(order[p - 1])].river, Qt::CaseInsensitive) != 0)
             total = 0.0f;
         else
-            total += rows[i].length;
-        write.bindAll({double(total), rows[i].rowid}).run();
+            total += number(r.lengthChnl);
+        r.cumDist = stored(total);
     }
 }
 
 } // namespace
+
+std::vector<PipeArchRow> readPipeArch(db::Database &db)
+{
+    std::vector<PipeArchRow> rows;
+    db::Statement s = db.prepare(QStringLiteral("SELECT [rise],[area] FROM [pipearch] ORDER BY rowid"));
+    while (s.step())
+        rows.push_back({float(s.number(0)), float(s.number(1))});
+    return rows;
+}
 
 // ---- Culvert hydraulics ------------------------------------------------------------------------
 
@@ -740,6 +700,37 @@ QString culvertFlowType(const CulvertFlowState &s)
 
 // ---- The procedure -------------------------------------------------------------------------------
 
+void postProcess(ModelRows &rows, const std::vector<PipeArchRow> &pipeArch, Extraction &extraction, Ui &ui)
+{
+    Nodes nodes(rows);
+    if (extraction.reportStructureCount > 0)
+        structureChords(rows, nodes);
+    const bool reachLengths = extraction.reportCulvertCount > 0 || extraction.reportInlineCount > 0;
+    if (reachLengths || extraction.reportInlineCount > 0) {
+        // Neither stage moves a row in this order.
+        const std::vector<int> order = sequenceOrder(rows.waterElevation);
+        if (reachLengths) {
+            ui.setCaption(QStringLiteral("PostDataProcess 2"));
+            reachLengthsAroundStructures(rows.waterElevation, order);
+        }
+        if (extraction.reportInlineCount > 0)
+            inlineWeirWaterSurfaces(rows.waterElevation, order, rows.profileCount);
+    }
+    if (extraction.reportCulvertCount != 0) {
+        ui.setCaption(QStringLiteral("PostDataProcess 3"));
+        if (!culvertFlowTypes(rows, nodes, pipeArch, extraction.unitSystem, ui))
+            return;
+        ui.setCaption(QStringLiteral("PostDataProcess 3 Downstream"));
+    }
+    if (extraction.reportLidCount != 0)
+        lids(rows, nodes);
+    // After the lids, which rename the rows they take; neither stage moves a row in this order.
+    const std::vector<int> order = streamOrder(rows.waterElevation);
+    multipleOpenings(rows, nodes, order, extraction.multipleOpeningStations);
+    cumulativeDistance(rows.waterElevation, order);
+    ui.setCaption(QStringLiteral("PostDataProcess - finished..."));
+}
+
 QString postProcessError()
 {
     return QStringLiteral("ERROR: Post process data...") + kCrLf +
@@ -750,29 +741,29 @@ void postDataProcess(db::Database &db, Extraction &extraction, Ui &ui)
 {
     extraction.clearError();
     try {
-        // One transaction for the whole run: what a failed stage wrote before it failed stays.
+        // One transaction for the whole run: what the stages did before a stop is written.
         auto tx = db.transaction(db::OnFailure::KeepWritten);
         db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS [water elevation node] ON [water elevation] ([river],[reach],[river station])"));
-        if (extraction.reportStructureCount > 0)
-            structureChords(db);
-        if (extraction.reportCulvertCount > 0 || extraction.reportInlineCount > 0) {
-            ui.setCaption(QStringLiteral("PostDataProcess 2"));
-            reachLengthsAroundStructures(db);
+        // Only the rows the stages that run look at: of Ground the structure sections', of Master
+        // the culvert rows.
+        const bool structures = extraction.reportStructureCount > 0;
+        const bool culverts = extraction.reportCulvertCount != 0;
+        ModelRows rows;
+        readModelRows(db, rows, {ModelTable::WaterElevation});
+        if (structures || extraction.reportLidCount != 0)
+            readModelRows(db, rows, {ModelTable::Bank});
+        if (structures) {
+            readModelRowsWhere(db, rows, ModelTable::Ground, QStringLiteral("[structure] <> ' '"));
+            readModelRows(db, rows, {ModelTable::Road});
         }
-        if (extraction.reportInlineCount > 0)
-            inlineWeirWaterSurfaces(db);
-        if (extraction.reportCulvertCount != 0) {
-            ui.setCaption(QStringLiteral("PostDataProcess 3"));
-            if (!culvertFlowTypes(db, extraction.unitSystem, ui))
-                return;
-            ui.setCaption(QStringLiteral("PostDataProcess 3 Downstream"));
-        }
-        if (extraction.reportLidCount != 0)
-            lids(db);
-        multipleOpenings(db, extraction.multipleOpeningStations);
-        cumulativeDistance(db);
+        if (structures || culverts || !extraction.multipleOpeningStations.isEmpty())
+            readModelRows(db, rows, {ModelTable::Culvert});
+        if (culverts)
+            readModelRowsWhere(db, rows, ModelTable::Master, QStringLiteral("[structure] LIKE 'CULVERT*'"));
+        const std::vector<PipeArchRow> pipeArch = culverts ? readPipeArch(db) : std::vector<PipeArchRow>();
+        postProcess(rows, pipeArch, extraction, ui);
+        updateModelRows(db, rows, {ModelTable::Bank, ModelTable::Master, ModelTable::WaterElevation});
         tx.commit();
-        ui.setCaption(QStringLiteral("PostDataProcess - finished..."));
     } catch (const db::DbError &e) {
         extraction.fail(postProcessError(), e.text());
     }

@@ -1,8 +1,15 @@
 #include "profile/postProcess.h"
 
 #include "extractedTables.h"
+#include "extraction/geometryReader.h"
+#include "extraction/modelRows.h"
+#include "extraction/reportReader.h"
+#include "extraction/waterElevation.h"
+#include "support/openedProject.h"
 #include "support/testSupport.h"
 
+#include <QDir>
+#include <QProcess>
 #include <cmath>
 
 using namespace tambril;
@@ -399,6 +406,31 @@ TEST(PostDataProcess, CumulativeDistanceRunsThroughTheReachesOfARiver)
     EXPECT_EQ(ui.captions.last(), "PostDataProcess - finished...");
 }
 
+TEST(PostDataProcess, CumulativeDistanceWalksTheRowsInTheTablesTextOrder)
+{
+    // The tables order their texts with ASCII letters folded to lower case and every other
+    // character by its code point ("_1" before "A1", "É" before "é"), nulls first; a new river is
+    // one that differs without regard to case, so "É" runs on into "é".
+    ExtractedTables t;
+    auto we = [&](const char *river, const char *reach, const db::Value &station, const db::Value &structure, float length) {
+        t.add("Water Elevation", {{"RIVER", QString::fromUtf8(river)}, {"REACH", reach}, {"River Station", station},
+                                  {"Structure", structure}, {"Length Chnl", length}, {"SEQ", 1}});
+    };
+    we("R", "A1", 1, " ", 20);
+    we("R", "_1", 1, " ", 10);
+    we("É", "1", 10, " ", 1);
+    we("é", "1", 5, " ", 2);
+    we("b", "1", db::Value(), " ", 8);
+    we("B", "1", 5, " ", 4);
+    we("a", "1", 20, " ", 32);
+    we("a", "1", 20, db::Value(), 16);
+    we("a", "1", 10, " ", 1);
+    RecordingUi ui;
+    postDataProcess(t.db, t.extraction, ui);
+    EXPECT_EQ(t.rows("SELECT [Cum Dist] FROM [Water Elevation] ORDER BY rowid"),
+              QStringList({"20", "0", "0", "2", "0", "4", "48", "16", "0"}));
+}
+
 TEST(PostDataProcess, DatabaseFailureSetsTheError)
 {
     ExtractedTables t;
@@ -447,4 +479,63 @@ TEST(PostDataProcess, InlineWeirFacesTakeTheWaterSurfaceOfTheirSections)
                            "250\tINLINE-Up\t105.5\t106.25", // the upstream section's surface; its own kept
                            "250\tINLINE-Dn\t101\t103.5",    // the downstream section's surface
                            "200\t \t101\t103.5"}));
+}
+
+// ---- The stages on rows in memory ----------------------------------------------------------------
+
+// The extraction runs the stages on the rows the readers made and writes each table once; the
+// stages through the database read back only the rows they look at and update them. Both must
+// leave the same tables: on a generated project with every kind of structure, lids and multiple
+// openings, and on the real projects.
+TEST(PostProcess, OnRowsInMemoryLeavesTheTablesOfPostProcessingThroughTheDatabase)
+{
+    QTemporaryDir generated;
+    QProcess gen;
+    gen.start(QStringLiteral(TAMBRIL_SOURCE_DIR "/tools/genproject"),
+              {"--sections", "80", "--profiles", "3", "--bridges", "3", "--culverts", "3", "--inline-weirs", "2",
+               "--lids", "3", "--multiple-openings", "2", "--reaches", "3", "--node-names", "--seed", "5", "--name",
+               "gen", "--out", generated.path()});
+    ASSERT_TRUE(gen.waitForFinished(120000) && gen.exitCode() == 0) << gen.readAllStandardError().toStdString();
+    QStringList projects = {QDir(generated.path()).filePath("gen.prj")};
+    for (const test::RealProject &real : test::realProjects())
+        if (!real.path().isEmpty())
+            projects << real.path();
+
+    for (const QString &project : projects) {
+        SCOPED_TRACE(project.toStdString());
+        test::OpenedHecRasProject p(project);
+        Extraction &extraction = p.state.extraction;
+        const int profiles = p.state.model.profileCount;
+        buildWaterElevationTable(p.systemDb, profiles, extraction);
+        const std::optional<GeometryData> geometry = parseGeometryFileAt(p.state.model.geometryFile);
+        readReportFile(p.systemDb, p.state.model.reportFile, profiles, extraction, p.ui, geometry ? &*geometry : nullptr);
+        readGeometryFile(p.systemDb, p.state.model.geometryFile, extraction, p.ui, geometry ? &*geometry : nullptr);
+        ASSERT_FALSE(extraction.failed()) << extraction.extractError.toStdString();
+        if (project == projects.front()) {
+            ASSERT_TRUE(extraction.reportCulvertCount > 0 && extraction.reportInlineCount > 0 && extraction.reportLidCount > 0 &&
+                        !extraction.multipleOpeningStations.isEmpty())
+                << "the generated project runs every stage";
+        }
+
+        ModelRows rows;
+        readModelRows(p.systemDb, rows,
+                      {ModelTable::Master, ModelTable::Ground, ModelTable::Bank, ModelTable::Road, ModelTable::Culvert,
+                       ModelTable::WaterElevation});
+        Extraction onRows = extraction;
+        RecordingUi rowsUi, tablesUi;
+        postProcess(rows, readPipeArch(p.systemDb), onRows, rowsUi);
+        postDataProcess(p.systemDb, extraction, tablesUi);
+        ASSERT_EQ(extraction.extractError, "");
+        EXPECT_EQ(rowsUi.captions, tablesUi.captions);
+
+        test::SystemDatabaseCopy written;
+        db::Database d = db::Database::open(written.path());
+        Extraction scratch;
+        buildWaterElevationTable(d, profiles, scratch);
+        writeModelRows(d, rows, {ModelTable::Bank, ModelTable::Master, ModelTable::WaterElevation});
+        for (const char *table : {"Bank", "Master", "Water Elevation"}) {
+            const QString select = QStringLiteral("SELECT * FROM [%1] ORDER BY rowid").arg(QLatin1String(table));
+            EXPECT_EQ(test::dumpRows(d, select), test::dumpRows(p.systemDb, select)) << table;
+        }
+    }
 }
