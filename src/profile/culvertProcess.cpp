@@ -37,15 +37,20 @@ CulvertSurfaces finalCulvertSurfaces(const CulvertFaceState &s)
 
 namespace {
 
-// A Master row as the steps see it: its node, its order keys, and for a culvert face what settles
-// its surfaces. Nulls count as 0.
+// A Master row as the steps see it: its node and its order keys. Nulls count as 0.
 struct MasterRow {
     NodeKey node;
     const QString *structure = nullptr;
     qint64 seq = 0;
     int profno = 0;
     float wsElev = 0;
-    bool culvertFace = false; // starts with CULVERT, in any case
+    int face = -1; // a row that names a culvert: its index in faces
+};
+
+// What settles the surfaces of a culvert face row, and what settling gives it.
+struct FaceRow {
+    size_t row = 0;           // in Master
+    bool culvertFace = false; // its structure starts with CULVERT, in any case: the culvert values are read
     QString flowType;
     float culvWsIn = 0, culvWsOut = 0, crownUp = 0, crownDn = 0;
     float highChordUp = 0, lowChordUp = 0, highChordDn = 0, lowChordDn = 0;
@@ -64,8 +69,8 @@ struct Culvert {
     float downstream = 0; // 0 when no plain section follows: matches no rows
 };
 
-// Every Master row in table order, with the culvert values of the culvert faces.
-std::vector<MasterRow> masterRows(const std::vector<MasterRecord> &master, NodeKeys &keys)
+// Every Master row in table order, and the culvert values of the culvert faces.
+std::vector<MasterRow> masterRows(const std::vector<MasterRecord> &master, NodeKeys &keys, std::vector<FaceRow> &faces)
 {
     std::vector<MasterRow> rows(master.size());
     for (size_t i = 0; i < master.size(); ++i) {
@@ -76,15 +81,23 @@ std::vector<MasterRow> masterRows(const std::vector<MasterRecord> &master, NodeK
         m.seq = r.seq;
         m.profno = r.profno;
         m.wsElev = single(r.values[WsElev]);
-        m.culvertFace = namesCulvertFace(r.structure);
-        if (m.culvertFace) {
-            m.flowType = r.culvertFlowType.value_or(QString());
-            m.culvWsIn = single(r.values[CulvWsIn]);
-            m.culvWsOut = single(r.values[CulvWsOut]);
-            m.crownUp = single(r.values[CulvInvElUp]);
-            m.crownDn = single(r.values[CulvInvElDn]);
-            m.finalIn = r.finalCulvWsIn;
-            m.finalOut = r.finalCulvWsOut;
+        const bool culvertFace = namesCulvertFace(r.structure);
+        // A row that names CULVERT further in is settled too, from nothing (its values count as 0).
+        if (culvertFace || r.structure.contains(QLatin1String("CULVERT"))) {
+            m.face = int(faces.size());
+            FaceRow &f = faces.emplace_back();
+            f.row = i;
+            f.culvertFace = culvertFace;
+        }
+        if (culvertFace) {
+            FaceRow &f = faces.back();
+            f.flowType = r.culvertFlowType.value_or(QString());
+            f.culvWsIn = single(r.values[CulvWsIn]);
+            f.culvWsOut = single(r.values[CulvWsOut]);
+            f.crownUp = single(r.values[CulvInvElUp]);
+            f.crownDn = single(r.values[CulvInvElDn]);
+            f.finalIn = r.finalCulvWsIn;
+            f.finalOut = r.finalCulvWsOut;
         }
     }
     return rows;
@@ -101,7 +114,8 @@ struct Changed {
 std::optional<QString> settle(ModelRows &model, int profileCount, Changed &changed)
 {
     NodeKeys keys;
-    std::vector<MasterRow> rows = masterRows(model.master, keys);
+    std::vector<FaceRow> faceRows;
+    std::vector<MasterRow> rows = masterRows(model.master, keys, faceRows);
 
     // Step 1: chords of the two faces onto every culvert row. A row whose node has no culvert
     // face in Bank keeps the values of the row before it.
@@ -111,10 +125,10 @@ std::optional<QString> settle(ModelRows &model, int profileCount, Changed &chang
             if (namesCulvertFace(b.structure))
                 banks[keys.key(b.river, b.reach, b.station)].push_back(&b);
         float hUp = 0, lUp = 0, hDn = 0, lDn = 0;
-        for (MasterRow &m : rows) {
+        for (FaceRow &m : faceRows) {
             if (!m.culvertFace)
                 continue;
-            const auto faces = banks.constFind(m.node);
+            const auto faces = banks.constFind(rows[m.row].node);
             if (faces != banks.constEnd())
                 for (const BankRecord *b : *faces) {
                     if (b->structure.contains(QLatin1String("Up"))) {
@@ -144,11 +158,14 @@ std::optional<QString> settle(ModelRows &model, int profileCount, Changed &chang
         std::vector<Key> keyed(rows.size());
         for (size_t i = 0; i < rows.size(); ++i)
             keyed[i] = {rows[i].seq, i};
-        std::stable_sort(keyed.begin(), keyed.end(), [&](const Key &a, const Key &b) {
+        const auto bySeq = [&](const Key &a, const Key &b) {
             if (a.seq != b.seq)
                 return a.seq < b.seq;
             return textOrder(*rows[a.row].structure, *rows[b.row].structure) < 0;
-        });
+        };
+        // Master is written in the report's order: mostly there already.
+        if (!std::is_sorted(keyed.begin(), keyed.end(), bySeq))
+            std::stable_sort(keyed.begin(), keyed.end(), bySeq);
         auto isPlain = [](const MasterRow &m) { return m.structure->trimmed().isEmpty(); };
         auto namesCulvert = [](const MasterRow &m) { return m.structure->contains(QLatin1String("CULVERT"), Qt::CaseInsensitive); };
         for (size_t k = 1; k < keyed.size(); ++k) {
@@ -163,9 +180,17 @@ std::optional<QString> settle(ModelRows &model, int profileCount, Changed &chang
 
     // Step 3: the settled inlet and outlet surfaces of every culvert row.
     {
-        QHash<NodeKey, std::vector<size_t>> atNode; // rows of a node by profile number, then face tag
-        for (size_t i = 0; i < rows.size(); ++i)
-            atNode[rows[i].node].push_back(i);
+        // The rows of the culverts' nodes and of the sections beside them, by profile number,
+        // then face tag.
+        QHash<NodeKey, std::vector<size_t>> atNode;
+        for (const Culvert &c : culverts)
+            for (const float station : {c.node.station, c.upstream, c.downstream})
+                atNode.insert(NodeKey{c.node.reach, station}, {});
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const auto list = atNode.find(rows[i].node);
+            if (list != atNode.end())
+                list->push_back(i);
+        }
         auto byProfile = [&](std::vector<size_t> &list) {
             std::stable_sort(list.begin(), list.end(), [&](size_t a, size_t b) {
                 if (rows[a].profno != rows[b].profno)
@@ -192,14 +217,15 @@ std::optional<QString> settle(ModelRows &model, int profileCount, Changed &chang
                 continue;
             byProfile(*list);
             for (size_t i : *list) {
-                MasterRow &m = rows[i];
-                if (m.profno < 1 || m.profno > profileCount)
+                const MasterRow &row = rows[i];
+                if (row.profno < 1 || row.profno > profileCount || row.face < 0)
                     continue;
+                FaceRow &m = faceRows[size_t(row.face)];
                 CulvertFaceState st;
                 st.flowType = m.flowType;
-                st.us = usWs[size_t(m.profno)];
-                st.ds = dsWs[size_t(m.profno)];
-                st.wsElev = m.wsElev;
+                st.us = usWs[size_t(row.profno)];
+                st.ds = dsWs[size_t(row.profno)];
+                st.wsElev = row.wsElev;
                 st.culvWsIn = m.culvWsIn;
                 st.culvWsOut = m.culvWsOut;
                 st.highChordUp = m.highChordUp;
@@ -258,11 +284,14 @@ std::optional<QString> settle(ModelRows &model, int profileCount, Changed &chang
             const auto list = faces.constFind(m.node);
             if (list == faces.constEnd())
                 continue;
+            if (m.face < 0)
+                continue;
+            const FaceRow &face = faceRows[size_t(m.face)];
             for (size_t f : *list) {
                 // A face without a settled surface keeps the one the report gave it.
                 const QString &structure = model.waterElevation[f].structure;
-                const Single &v = structure.endsWith(QLatin1String("Dn")) ? m.finalOut
-                                  : structure.endsWith(QLatin1String("Up")) ? m.finalIn
+                const Single &v = structure.endsWith(QLatin1String("Dn")) ? face.finalOut
+                                  : structure.endsWith(QLatin1String("Up")) ? face.finalIn
                                                                             : Single();
                 if (isGiven(v))
                     settled[f][m.profno] = *v;
@@ -274,18 +303,17 @@ std::optional<QString> settle(ModelRows &model, int profileCount, Changed &chang
             if (profno < 1 || size_t(profno) > model.waterElevation[row].prof.size())
                 return QStringLiteral("no such column: prof %1").arg(profno);
 
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const MasterRow &m = rows[i];
+    for (const FaceRow &m : faceRows) {
         if (!m.culvertFace)
             continue;
-        MasterRecord &r = model.master[i];
+        MasterRecord &r = model.master[m.row];
         r.highChordUp = m.highChordUp;
         r.lowChordUp = m.lowChordUp;
         r.highChordDn = m.highChordDn;
         r.lowChordDn = m.lowChordDn;
         r.finalCulvWsIn = m.finalIn;
         r.finalCulvWsOut = m.finalOut;
-        changed.master.push_back(i);
+        changed.master.push_back(m.row);
     }
     for (const auto &[row, byProfile] : settled) {
         for (const auto &[profno, value] : byProfile)
