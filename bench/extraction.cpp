@@ -166,24 +166,48 @@ int main(int argc, char **argv)
         {"working-table", [](AppState &s, db::Database &d, Ui &u) { makeWorkingTb(d, s.model.profileCount, s.extraction, u); }},
         {"checks", [](AppState &, db::Database &d, Ui &u) { warnAboutProfileTable(d, u); }},
     };
-    std::vector<double> best(std::size(stages), 1e30);
     double postProcessOnRows = 1e30;
+    // The stages after post-processing once more on the extraction's rows in memory, read once
+    // (untimed) as post-processing left them: culvert settling, the Working table (built and
+    // written) and its checks.
+    const char *rowStages[] = {"culverts-rows", "working-rows", "checks-rows"};
+    std::vector<double> best(std::size(stages), 1e30), bestRows(std::size(rowStages), 1e30);
     for (int run = 0; run < 3; ++run) {
         freshSystemDatabase(state.paths);
         state.extraction = Extraction();
         db::Database systemDb = db::Database::openScratch(state.paths.systemDatabase());
+        ModelRows rows;
         for (size_t i = 0; i < std::size(stages); ++i) {
             if (std::string_view(stages[i].name) == "post-process")
                 postProcessOnRows = std::min(postProcessOnRows, postProcessRows(state, systemDb));
+            if (std::string_view(stages[i].name) == "culverts")
+                readModelRows(systemDb, rows,
+                              {ModelTable::Master, ModelTable::Bank, ModelTable::Road, ModelTable::Culvert,
+                               ModelTable::WaterElevation});
             const auto start = Clock::now();
             stages[i].run(state, systemDb, ui);
             best[i] = std::min(best[i], seconds(start));
             if (!state.extraction.extractError.isEmpty())
                 std::fprintf(stderr, "%s: %s\n", stages[i].name, qPrintable(state.extraction.extractError));
         }
+        std::vector<WorkingRecord> working;
+        const std::function<void()> typed[] = {
+            [&] { settleCulverts(rows, state.model.profileCount, state.extraction); },
+            [&] { makeWorkingTb(systemDb, rows, state.model.profileCount, state.extraction, ui, &working); },
+            [&] { warnAboutProfileTable(checkProfileTable(working, rows), ui); },
+        };
+        for (size_t i = 0; i < std::size(typed); ++i) {
+            const auto start = Clock::now();
+            typed[i]();
+            bestRows[i] = std::min(bestRows[i], seconds(start));
+            if (!state.extraction.extractError.isEmpty())
+                std::fprintf(stderr, "%s: %s\n", rowStages[i], qPrintable(state.extraction.extractError));
+        }
     }
     for (size_t i = 0; i < std::size(stages); ++i)
         std::printf("extraction-%s %.1f ms\n", stages[i].name, best[i] * 1000);
     std::printf("extraction-post-process-rows %.1f ms\n", postProcessOnRows * 1000);
+    for (size_t i = 0; i < std::size(rowStages); ++i)
+        std::printf("extraction-%s %.1f ms\n", rowStages[i], bestRows[i] * 1000);
     return 0;
 }

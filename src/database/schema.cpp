@@ -80,6 +80,20 @@ std::vector<Field> workingFields(int profileCount)
     return f;
 }
 
+std::vector<Field> waterElevationWorkingFields(int profileCount)
+{
+    const std::vector<Field> all = waterElevationFields(profileCount);
+    const std::vector<Field> working = workingFields(profileCount);
+    std::vector<Field> f;
+    for (const Field &w : working)
+        for (const Field &a : all)
+            if (a.name.compare(w.name, Qt::CaseInsensitive) == 0) {
+                f.push_back(a);
+                break;
+            }
+    return f;
+}
+
 std::vector<Field> hec2WorkingFields(int profileCount)
 {
     std::vector<Field> f = {text("RIVER", 50),     text("REACH", 50),      single("River Station"), text("Structure"),

@@ -23,6 +23,9 @@ QStringList systemTables();
 std::vector<Field> waterElevationFields(int profileCount);
 // Working of a HEC-RAS extraction: river ... label text, Prof 1 ... Prof N.
 std::vector<Field> workingFields(int profileCount);
+// The same columns as the Working table of one stream takes them from Water Elevation: its names
+// and types.
+std::vector<Field> waterElevationWorkingFields(int profileCount);
 // Working of HEC-2 data: the same with qWeir 1 ... qWeir N before the profiles.
 std::vector<Field> hec2WorkingFields(int profileCount);
 // Working of a project database; the label letter is text 10 when saved and text 2 when blank.

@@ -5,13 +5,10 @@
 #include <QHash>
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace tambril {
 
-using db::Database;
-using db::Statement;
-using db::Params;
-using db::Value;
 
 CulvertSurfaces finalCulvertSurfaces(const CulvertFaceState &s)
 {
@@ -40,20 +37,24 @@ CulvertSurfaces finalCulvertSurfaces(const CulvertFaceState &s)
 
 namespace {
 
+// A Master row as the steps see it: its node and its order keys. Nulls count as 0.
 struct MasterRow {
-    qint64 rowid = 0;
     NodeKey node;
-    QString structure;
+    const QString *structure = nullptr;
     qint64 seq = 0;
     int profno = 0;
-    float station = 0;
     float wsElev = 0;
-    bool culvertFace = false; // starts with CULVERT, in any case
+    int face = -1; // a row that names a culvert: its index in faces
+};
+
+// What settles the surfaces of a culvert face row, and what settling gives it.
+struct FaceRow {
+    size_t row = 0;           // in Master
+    bool culvertFace = false; // its structure starts with CULVERT, in any case: the culvert values are read
     QString flowType;
     float culvWsIn = 0, culvWsOut = 0, crownUp = 0, crownDn = 0;
     float highChordUp = 0, lowChordUp = 0, highChordDn = 0, lowChordDn = 0;
-    Value finalIn, finalOut;
-    bool settled = false; // finalIn and finalOut computed here
+    Single finalIn, finalOut;
 };
 
 // Text order as the tables sort it: without regard to case.
@@ -68,116 +69,74 @@ struct Culvert {
     float downstream = 0; // 0 when no plain section follows: matches no rows
 };
 
-// Every Master row in table order, with the culvert columns of the culvert faces.
-std::vector<MasterRow> readMaster(Database &db, NodeKeys &keys)
+// Every Master row in table order, and the culvert values of the culvert faces.
+std::vector<MasterRow> masterRows(const std::vector<MasterRecord> &master, NodeKeys &keys, std::vector<FaceRow> &faces)
 {
-    std::vector<MasterRow> rows;
-    rows.reserve(size_t(std::max<qint64>(0, db.scalar(QStringLiteral("SELECT count(*) FROM [master]")).toLongLong())));
-    {
-        Statement s = db.prepare(QStringLiteral(
-            "SELECT rowid,[river],[reach],[River station],[structure],[SEQ],[profno],[ws elev],[culvert flow type],"
-            "[culv ws in],[culv ws out],[culv inv el up],[culv inv el dn],[Final Culv WS In],[Final Culv WS out] "
-            "FROM [master] ORDER BY rowid"));
-        while (s.step()) {
-            MasterRow m;
-            m.rowid = s.value(0).toLongLong();
-            m.node = keys.key(s.text(1), s.text(2), s.number(3));
-            m.station = m.node.station;
-            m.structure = s.text(4);
-            m.seq = s.value(5).toLongLong();
-            m.profno = int(s.number(6));
-            m.wsElev = float(s.number(7));
-            m.culvertFace = m.structure.startsWith(QLatin1String("CULVERT"), Qt::CaseInsensitive);
-            if (m.culvertFace) {
-                m.flowType = s.text(8);
-                m.culvWsIn = float(s.number(9));
-                m.culvWsOut = float(s.number(10));
-                m.crownUp = float(s.number(11));
-                m.crownDn = float(s.number(12));
-                m.finalIn = s.value(13);
-                m.finalOut = s.value(14);
-            }
-            rows.push_back(std::move(m));
+    std::vector<MasterRow> rows(master.size());
+    for (size_t i = 0; i < master.size(); ++i) {
+        const MasterRecord &r = master[i];
+        MasterRow &m = rows[i];
+        m.node = keys.key(r.river, r.reach, r.station);
+        m.structure = &r.structure;
+        m.seq = r.seq;
+        m.profno = r.profno;
+        m.wsElev = single(r.values[WsElev]);
+        const bool culvertFace = namesCulvertFace(r.structure);
+        // A row that names CULVERT further in is settled too, from nothing (its values count as 0).
+        if (culvertFace || r.structure.contains(QLatin1String("CULVERT"))) {
+            m.face = int(faces.size());
+            FaceRow &f = faces.emplace_back();
+            f.row = i;
+            f.culvertFace = culvertFace;
+        }
+        if (culvertFace) {
+            FaceRow &f = faces.back();
+            f.flowType = r.culvertFlowType.value_or(QString());
+            f.culvWsIn = single(r.values[CulvWsIn]);
+            f.culvWsOut = single(r.values[CulvWsOut]);
+            f.crownUp = single(r.values[CulvInvElUp]);
+            f.crownDn = single(r.values[CulvInvElDn]);
+            f.finalIn = r.finalCulvWsIn;
+            f.finalOut = r.finalCulvWsOut;
         }
     }
     return rows;
 }
 
-// The chords and settled surfaces worked out here, onto the culvert faces of Master: one UPDATE
-// per face row.
-void writeCulvertFaces(Database &db, const std::vector<MasterRow> &rows)
-{
-    Statement chords = db.prepare(QStringLiteral(
-        "UPDATE [master] SET [high chord up]=?,[low chord up]=?,[high chord dn]=?,[low chord dn]=? WHERE rowid=?"));
-    Statement settled = db.prepare(QStringLiteral(
-        "UPDATE [master] SET [high chord up]=?,[low chord up]=?,[high chord dn]=?,[low chord dn]=?,"
-        "[Final Culv WS In]=?,[Final Culv WS out]=? WHERE rowid=?"));
-    for (const MasterRow &m : rows) {
-        if (!m.culvertFace)
-            continue;
-        if (m.settled)
-            settled.bindAll({double(m.highChordUp), double(m.lowChordUp), double(m.highChordDn), double(m.lowChordDn),
-                             m.finalIn, m.finalOut, m.rowid})
-                .run();
-        else
-            chords.bindAll({double(m.highChordUp), double(m.lowChordUp), double(m.highChordDn), double(m.lowChordDn), m.rowid})
-                .run();
-    }
-}
+// What settling changed: the rows of Master (the culvert faces) and of Water Elevation.
+struct Changed {
+    std::vector<size_t> master;
+    std::vector<size_t> waterElevation;
+};
 
-// The settled surfaces onto the culvert faces of Water Elevation: one UPDATE per face row, its
-// profile columns all at once (the statement of each set of columns prepared once).
-void writeFaceSurfaces(Database &db, const std::map<qint64, std::map<int, Value>> &surfaces)
-{
-    std::map<QString, Statement> statements;
-    for (const auto &[rowid, byProfile] : surfaces) {
-        QString sets;
-        Params values;
-        for (const auto &[profno, value] : byProfile) {
-            sets += (sets.isEmpty() ? QString() : QStringLiteral(",")) + QStringLiteral("[prof %1]=?").arg(profno);
-            values.push_back(value);
-        }
-        values.push_back(rowid);
-        auto it = statements.find(sets);
-        if (it == statements.end())
-            it = statements
-                     .emplace(sets, db.prepare(QStringLiteral("UPDATE [water elevation] SET ") + sets + QStringLiteral(" WHERE rowid=?")))
-                     .first;
-        it->second.bindAll(values).run();
-    }
-}
-
-void process(Database &db, int profileCount)
+// The four steps. A settled surface for a profile Water Elevation has no column for is the
+// failure returned; then nothing has changed.
+std::optional<QString> settle(ModelRows &model, int profileCount, Changed &changed)
 {
     NodeKeys keys;
-    std::vector<MasterRow> rows = readMaster(db, keys);
+    std::vector<FaceRow> faceRows;
+    std::vector<MasterRow> rows = masterRows(model.master, keys, faceRows);
 
     // Step 1: chords of the two faces onto every culvert row. A row whose node has no culvert
     // face in Bank keeps the values of the row before it.
     {
-        struct BankFace {
-            QString structure;
-            float high, low;
-        };
-        QHash<NodeKey, std::vector<BankFace>> banks;
-        Statement s = db.prepare(QStringLiteral(
-            "SELECT [river],[reach],[river station],[structure],[high chord elevation],[low chord elevation] FROM [bank] "
-            "WHERE [structure] LIKE 'CULVERT*' ORDER BY rowid"));
-        while (s.step())
-            banks[keys.key(s.text(0), s.text(1), s.number(2))].push_back({s.text(3), float(s.number(4)), float(s.number(5))});
+        QHash<NodeKey, std::vector<const BankRecord *>> banks;
+        for (const BankRecord &b : model.banks)
+            if (namesCulvertFace(b.structure))
+                banks[keys.key(b.river, b.reach, b.station)].push_back(&b);
         float hUp = 0, lUp = 0, hDn = 0, lDn = 0;
-        for (MasterRow &m : rows) {
+        for (FaceRow &m : faceRows) {
             if (!m.culvertFace)
                 continue;
-            const auto faces = banks.constFind(m.node);
+            const auto faces = banks.constFind(rows[m.row].node);
             if (faces != banks.constEnd())
-                for (const BankFace &b : *faces) {
-                    if (b.structure.contains(QLatin1String("Up"))) {
-                        hUp = b.high;
-                        lUp = b.low;
-                    } else if (b.structure.contains(QLatin1String("Dn"))) {
-                        hDn = b.high;
-                        lDn = b.low;
+                for (const BankRecord *b : *faces) {
+                    if (b->structure.contains(QLatin1String("Up"))) {
+                        hUp = single(b->highChord);
+                        lUp = single(b->lowChord);
+                    } else if (b->structure.contains(QLatin1String("Dn"))) {
+                        hDn = single(b->highChord);
+                        lDn = single(b->lowChord);
                     }
                 }
             m.highChordUp = hUp;
@@ -199,36 +158,44 @@ void process(Database &db, int profileCount)
         std::vector<Key> keyed(rows.size());
         for (size_t i = 0; i < rows.size(); ++i)
             keyed[i] = {rows[i].seq, i};
-        std::stable_sort(keyed.begin(), keyed.end(), [&](const Key &a, const Key &b) {
+        const auto bySeq = [&](const Key &a, const Key &b) {
             if (a.seq != b.seq)
                 return a.seq < b.seq;
-            return textOrder(rows[a.row].structure, rows[b.row].structure) < 0;
-        });
-        std::vector<size_t> order(rows.size());
-        for (size_t k = 0; k < keyed.size(); ++k)
-            order[k] = keyed[k].row;
-        auto isPlain = [](const MasterRow &m) { return m.structure.trimmed().isEmpty(); };
-        auto namesCulvert = [](const MasterRow &m) { return m.structure.contains(QLatin1String("CULVERT"), Qt::CaseInsensitive); };
-        for (size_t k = 1; k < order.size(); ++k) {
-            const MasterRow &m = rows[order[k]];
-            const MasterRow &prev = rows[order[k - 1]];
+            return textOrder(*rows[a.row].structure, *rows[b.row].structure) < 0;
+        };
+        // Master is written in the report's order: mostly there already.
+        if (!std::is_sorted(keyed.begin(), keyed.end(), bySeq))
+            std::stable_sort(keyed.begin(), keyed.end(), bySeq);
+        auto isPlain = [](const MasterRow &m) { return m.structure->trimmed().isEmpty(); };
+        auto namesCulvert = [](const MasterRow &m) { return m.structure->contains(QLatin1String("CULVERT"), Qt::CaseInsensitive); };
+        for (size_t k = 1; k < keyed.size(); ++k) {
+            const MasterRow &m = rows[keyed[k].row];
+            const MasterRow &prev = rows[keyed[k - 1].row];
             if (namesCulvert(m) && isPlain(prev))
-                culverts.push_back({m.node, prev.station, 0.0f});
+                culverts.push_back({m.node, prev.node.station, 0.0f});
             else if (namesCulvert(prev) && isPlain(m) && !culverts.empty())
-                culverts.back().downstream = m.station;
+                culverts.back().downstream = m.node.station;
         }
     }
 
     // Step 3: the settled inlet and outlet surfaces of every culvert row.
     {
-        QHash<NodeKey, std::vector<size_t>> atNode; // rows of a node by profile number, then face tag
-        for (size_t i = 0; i < rows.size(); ++i)
-            atNode[rows[i].node].push_back(i);
+        // The rows of the culverts' nodes and of the sections beside them, by profile number,
+        // then face tag.
+        QHash<NodeKey, std::vector<size_t>> atNode;
+        for (const Culvert &c : culverts)
+            for (const float station : {c.node.station, c.upstream, c.downstream})
+                atNode.insert(NodeKey{c.node.reach, station}, {});
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const auto list = atNode.find(rows[i].node);
+            if (list != atNode.end())
+                list->push_back(i);
+        }
         auto byProfile = [&](std::vector<size_t> &list) {
             std::stable_sort(list.begin(), list.end(), [&](size_t a, size_t b) {
                 if (rows[a].profno != rows[b].profno)
                     return rows[a].profno < rows[b].profno;
-                return textOrder(rows[a].structure, rows[b].structure) < 0;
+                return textOrder(*rows[a].structure, *rows[b].structure) < 0;
             });
         };
         // Indexed by profile number; a culvert whose neighbour has no rows keeps the surfaces of
@@ -250,14 +217,15 @@ void process(Database &db, int profileCount)
                 continue;
             byProfile(*list);
             for (size_t i : *list) {
-                MasterRow &m = rows[i];
-                if (m.profno < 1 || m.profno > profileCount)
+                const MasterRow &row = rows[i];
+                if (row.profno < 1 || row.profno > profileCount || row.face < 0)
                     continue;
+                FaceRow &m = faceRows[size_t(row.face)];
                 CulvertFaceState st;
                 st.flowType = m.flowType;
-                st.us = usWs[size_t(m.profno)];
-                st.ds = dsWs[size_t(m.profno)];
-                st.wsElev = m.wsElev;
+                st.us = usWs[size_t(row.profno)];
+                st.ds = dsWs[size_t(row.profno)];
+                st.wsElev = row.wsElev;
                 st.culvWsIn = m.culvWsIn;
                 st.culvWsOut = m.culvWsOut;
                 st.highChordUp = m.highChordUp;
@@ -267,26 +235,23 @@ void process(Database &db, int profileCount)
                 st.crownUp = m.crownUp;
                 st.crownDn = m.crownDn;
                 const CulvertSurfaces f = finalCulvertSurfaces(st);
-                m.finalIn = double(f.in);
-                m.finalOut = double(f.out);
-                m.settled = true;
+                m.finalIn = f.in;
+                m.finalOut = f.out;
             }
         }
     }
-    writeCulvertFaces(db, rows);
 
-    // Step 4: the settled surfaces into the profile columns of the culvert's face rows, walking
+    // Step 4: the settled surfaces into the profile values of the culvert's face rows, walking
     // Master by river, reach, river station and profile.
+    // Each face row's new surfaces by profile number; a surface set twice keeps the later one.
+    std::map<size_t, std::map<int, float>> settled;
     {
-        struct Face {
-            qint64 rowid;
-            QString structure;
-        };
-        QHash<NodeKey, std::vector<Face>> faces;
-        Statement s = db.prepare(QStringLiteral(
-            "SELECT rowid,[river],[reach],[River Station],[Structure] FROM [water elevation] WHERE [Structure] LIKE 'CULVERT*' ORDER BY rowid"));
-        while (s.step())
-            faces[keys.key(s.text(1), s.text(2), s.number(3))].push_back({s.value(0).toLongLong(), s.text(4)});
+        QHash<NodeKey, std::vector<size_t>> faces; // Water Elevation's culvert face rows by node
+        for (size_t i = 0; i < model.waterElevation.size(); ++i) {
+            const WaterElevationRecord &w = model.waterElevation[i];
+            if (namesCulvertFace(w.structure))
+                faces[keys.key(w.river, w.reach, w.station)].push_back(i);
+        }
 
         const std::vector<int> reachRank = keys.reachRanks();
         struct Key {
@@ -297,7 +262,7 @@ void process(Database &db, int profileCount)
         };
         std::vector<Key> keyed(rows.size());
         for (size_t i = 0; i < rows.size(); ++i)
-            keyed[i] = {reachRank[size_t(rows[i].node.reach)], rows[i].station, rows[i].profno, i};
+            keyed[i] = {reachRank[size_t(rows[i].node.reach)], rows[i].node.station, rows[i].profno, i};
         std::stable_sort(keyed.begin(), keyed.end(), [&](const Key &x, const Key &y) {
             if (x.reachRank != y.reachRank)
                 return x.reachRank < y.reachRank;
@@ -305,17 +270,12 @@ void process(Database &db, int profileCount)
                 return x.station < y.station;
             if (x.profno != y.profno)
                 return x.profno < y.profno;
-            return textOrder(rows[x.row].structure, rows[y.row].structure) < 0;
+            return textOrder(*rows[x.row].structure, *rows[y.row].structure) < 0;
         });
-        std::vector<size_t> order(rows.size());
-        for (size_t k = 0; k < keyed.size(); ++k)
-            order[k] = keyed[k].row;
-        // Each face's new surfaces by profile number; a surface set twice keeps the later one.
-        std::map<qint64, std::map<int, Value>> settled;
         int counter = 0;
-        for (size_t i : order) {
-            const MasterRow &m = rows[i];
-            if (!m.structure.contains(QLatin1String("CULVERT"))) {
+        for (const Key &k : keyed) {
+            const MasterRow &m = rows[k.row];
+            if (!m.structure->contains(QLatin1String("CULVERT"))) {
                 counter = 0;
                 continue;
             }
@@ -324,20 +284,63 @@ void process(Database &db, int profileCount)
             const auto list = faces.constFind(m.node);
             if (list == faces.constEnd())
                 continue;
-            for (const Face &f : *list) {
+            if (m.face < 0)
+                continue;
+            const FaceRow &face = faceRows[size_t(m.face)];
+            for (size_t f : *list) {
                 // A face without a settled surface keeps the one the report gave it.
-                const Value &v = f.structure.endsWith(QLatin1String("Dn")) ? m.finalOut
-                                 : f.structure.endsWith(QLatin1String("Up")) ? m.finalIn
-                                                                            : Value();
-                if (!v.isNull())
-                    settled[f.rowid][m.profno] = v;
+                const QString &structure = model.waterElevation[f].structure;
+                const Single &v = structure.endsWith(QLatin1String("Dn")) ? face.finalOut
+                                  : structure.endsWith(QLatin1String("Up")) ? face.finalIn
+                                                                            : Single();
+                if (isGiven(v))
+                    settled[f][m.profno] = *v;
             }
         }
-        writeFaceSurfaces(db, settled);
     }
+    for (const auto &[row, byProfile] : settled)
+        for (const auto &[profno, value] : byProfile)
+            if (profno < 1 || size_t(profno) > model.waterElevation[row].prof.size())
+                return QStringLiteral("no such column: prof %1").arg(profno);
+
+    for (const FaceRow &m : faceRows) {
+        if (!m.culvertFace)
+            continue;
+        MasterRecord &r = model.master[m.row];
+        r.highChordUp = m.highChordUp;
+        r.lowChordUp = m.lowChordUp;
+        r.highChordDn = m.highChordDn;
+        r.lowChordDn = m.lowChordDn;
+        r.finalCulvWsIn = m.finalIn;
+        r.finalCulvWsOut = m.finalOut;
+        changed.master.push_back(m.row);
+    }
+    for (const auto &[row, byProfile] : settled) {
+        for (const auto &[profno, value] : byProfile)
+            model.waterElevation[row].prof[size_t(profno - 1)] = value;
+        changed.waterElevation.push_back(row);
+    }
+    return std::nullopt;
 }
 
+bool hasCulvertFace(const std::vector<MasterRecord> &master)
+{
+    return std::any_of(master.begin(), master.end(), [](const MasterRecord &r) { return namesCulvertFace(r.structure); });
+}
+
+const QString kCulvertFailure = QStringLiteral("ERROR: Culvert process...");
+
 } // namespace
+
+void settleCulverts(ModelRows &rows, int profileCount, Extraction &extraction)
+{
+    extraction.clearError();
+    if (!hasCulvertFace(rows.master))
+        return;
+    Changed changed;
+    if (const std::optional<QString> failure = settle(rows, profileCount, changed))
+        extraction.fail(kCulvertFailure, *failure);
+}
 
 void culvertDataProcess(db::Database &db, int profileCount, Extraction &extraction)
 {
@@ -345,10 +348,24 @@ void culvertDataProcess(db::Database &db, int profileCount, Extraction &extracti
     try {
         if (db.scalar(QStringLiteral("SELECT 1 FROM [master] WHERE [structure] LIKE 'CULVERT*' LIMIT 1")).isNull())
             return;
-        auto tx = db.transaction(db::OnFailure::KeepWritten);
-        process(db, profileCount);
+        ModelRows rows;
+        readModelRows(db, rows, {ModelTable::Master, ModelTable::Bank, ModelTable::WaterElevation});
+        Changed changed;
+        if (const std::optional<QString> failure = settle(rows, profileCount, changed)) {
+            extraction.fail(kCulvertFailure, *failure);
+            return;
+        }
+        // Only the rows that changed are written back.
+        ModelRows written;
+        written.profileCount = rows.profileCount;
+        written.master.reserve(changed.master.size());
+        for (size_t i : changed.master)
+            written.master.push_back(std::move(rows.master[i]));
+        for (size_t i : changed.waterElevation)
+            written.waterElevation.push_back(std::move(rows.waterElevation[i]));
+        updateModelRows(db, written, {ModelTable::Master, ModelTable::WaterElevation});
     } catch (const db::DbError &e) {
-        extraction.fail(QStringLiteral("ERROR: Culvert process..."), e.text());
+        extraction.fail(kCulvertFailure, e.text());
     }
 }
 

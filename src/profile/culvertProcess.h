@@ -5,6 +5,7 @@
 #pragma once
 
 #include "database/database.h"
+#include "extraction/modelRows.h"
 #include "shell/appState.h"
 #include "shell/ui.h"
 
@@ -29,7 +30,15 @@ struct CulvertSurfaces {
 // The settled inlet and outlet water surfaces of one culvert face row.
 CulvertSurfaces finalCulvertSurfaces(const CulvertFaceState &s);
 
-// Runs the four steps on the system database; failure sets extractError to "ERROR: Culvert process...".
+// Runs the four steps on the extraction's rows: the chords of both faces (from rows.banks) and the
+// settled surfaces go onto the culvert face rows of rows.master, the settled surfaces into the
+// profile values of the culvert face rows of rows.waterElevation. A settled surface for a profile
+// that Water Elevation has no column for fails with "ERROR: Culvert process..." and changes
+// nothing.
+void settleCulverts(ModelRows &rows, int profileCount, Extraction &extraction);
+
+// The same on the system database: its Master, Bank and Water Elevation rows are read, settled
+// and the rows that changed written back. Failure sets extractError to "ERROR: Culvert process...".
 void culvertDataProcess(db::Database &db, int profileCount, Extraction &extraction);
 
 } // namespace tambril

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QString>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <vector>
 
 namespace tambril {
@@ -74,6 +76,37 @@ private:
 inline float single(const db::Value &v)
 {
     return v.isNull() ? 0.0f : static_cast<float>(v.toDouble());
+}
+
+// The same for a value of the extraction's rows: a number that is not finite is what the tables
+// hold as null, and counts as 0 too.
+inline float single(float v)
+{
+    return std::isfinite(v) ? v : 0.0f;
+}
+inline float single(const std::optional<float> &v)
+{
+    return v ? single(*v) : 0.0f;
+}
+
+// Whether the tables hold a value for it: a row's number that is not finite is written as null.
+inline bool isGiven(const std::optional<float> &v)
+{
+    return v && std::isfinite(*v);
+}
+
+// A structure tag the tables' LIKE 'CULVERT*' matches: it starts with CULVERT in any ASCII case.
+inline bool namesCulvertFace(const QString &structure)
+{
+    static constexpr char kWord[] = "culvert";
+    if (structure.size() < 7)
+        return false;
+    for (int i = 0; i < 7; ++i) {
+        const char16_t c = structure[i].unicode();
+        if ((c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c) != char16_t(kWord[i]))
+            return false;
+    }
+    return true;
 }
 
 } // namespace tambril

@@ -11,10 +11,6 @@
 
 namespace tambril {
 
-using db::Database;
-using db::Statement;
-using db::Value;
-
 namespace {
 
 // Two decimals as the report prints them; half a hundredth is rounding, more is a fault.
@@ -22,14 +18,47 @@ constexpr double kRounding = 0.005;
 // The cumulative distance may drift by this much per row of the stream.
 constexpr double kDriftPerRow = 0.01;
 
+// A stored number as the tables give it back: the single-precision value in its stored form;
+// what the tables hold as null is 0 or nothing.
+double stored(float v)
+{
+    return normalizeSingle(double(single(v)));
+}
+double stored(const Single &v)
+{
+    return normalizeSingle(double(single(v)));
+}
+std::optional<double> storedValue(const Single &v)
+{
+    return isGiven(v) ? std::optional<double>(normalizeSingle(double(*v))) : std::nullopt;
+}
+
+// A Working row as the checks read it.
 struct Row {
     QString river, reach;
     double station = 0;
     QString structure;
     double cumDist = 0;
-    Value minChEl, lowChord, highChord;
-    std::vector<Value> ws;
+    std::optional<double> minChEl, lowChord, highChord;
+    std::vector<std::optional<double>> ws;
 };
+
+// A structure tag at a node, compared without regard to case.
+struct NodeTag {
+    NodeKey node;
+    QString tag; // trimmed, in capitals
+    bool operator==(const NodeTag &o) const { return node == o.node && tag == o.tag; }
+};
+
+size_t qHash(const NodeTag &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.node, k.tag);
+}
+
+QString tagOf(const QString &structure)
+{
+    return structure.trimmed().toUpper();
+}
 
 enum class Kind { None, Bridge, Culvert, Inline };
 enum class FaceSide { None, Up, Dn };
@@ -77,9 +106,9 @@ const char *kindWord(Kind k)
     return "structure";
 }
 
-bool missingOrZero(const Value &v)
+bool missingOrZero(const std::optional<double> &v)
 {
-    return v.isNull() || v.toDouble() == 0.0;
+    return !v || *v == 0.0;
 }
 
 QString number(double v)
@@ -92,56 +121,30 @@ QString place(const QString &river, const QString &reach, double station)
     return QStringLiteral("River %1, reach %2, station %3").arg(river, reach, number(station));
 }
 
-// A structure tag compared without regard to case, per node.
-using TagsByNode = QHash<NodeKey, QSet<QString>>;
-
-TagsByNode tagsOf(Database &db, NodeKeys &keys, const QString &select)
+std::vector<Row> rowsOf(const std::vector<WorkingRecord> &working)
 {
-    TagsByNode out;
-    Statement s = db.prepare(select);
-    while (s.step())
-        out[keys.key(s.text(0), s.text(1), s.number(2))].insert(s.text(3).trimmed().toUpper());
-    return out;
-}
-
-bool hasTag(const TagsByNode &tags, const NodeKey &node, const QString &structure)
-{
-    const auto it = tags.constFind(node);
-    return it != tags.constEnd() && it->contains(structure.trimmed().toUpper());
-}
-
-std::vector<Row> readWorking(Database &db, QStringList &profiles)
-{
-    profiles.clear();
-    for (const QString &f : db.fieldNames(QStringLiteral("Working")))
-        if (f.startsWith(QLatin1String("Prof "), Qt::CaseInsensitive))
-            profiles << f;
-    QString select = QStringLiteral("SELECT [river],[reach],[river station],[structure],[cum dist],[min ch el],"
-                                    "[low chord],[high chord]");
-    for (const QString &p : profiles)
-        select += QLatin1Char(',') + db::bracket(p);
-    std::vector<Row> rows;
-    Statement s = db.prepare(select + QStringLiteral(" FROM [Working] ORDER BY rowid"));
-    while (s.step()) {
-        Row r;
-        r.river = s.text(0);
-        r.reach = s.text(1);
-        r.station = s.number(2);
-        r.structure = s.text(3);
-        r.cumDist = s.number(4);
-        r.minChEl = s.value(5);
-        r.lowChord = s.value(6);
-        r.highChord = s.value(7);
-        for (int k = 0; k < int(profiles.size()); ++k)
-            r.ws.push_back(s.value(8 + k));
-        rows.push_back(std::move(r));
+    std::vector<Row> rows(working.size());
+    for (size_t i = 0; i < working.size(); ++i) {
+        const WorkingRecord &w = working[i];
+        Row &r = rows[i];
+        r.river = w.river;
+        r.reach = w.reach;
+        r.station = stored(w.station);
+        r.structure = w.structure;
+        r.cumDist = stored(w.cumDist);
+        r.minChEl = storedValue(w.minChEl);
+        r.lowChord = storedValue(w.lowChord);
+        r.highChord = storedValue(w.highChord);
+        r.ws.reserve(w.prof.size());
+        for (const Single &p : w.prof)
+            r.ws.push_back(storedValue(p));
     }
     return rows;
 }
 
 class Checker {
 public:
-    explicit Checker(Database &db) : db_(db) {}
+    Checker(const std::vector<WorkingRecord> &working, const ModelRows &model) : model_(model), rows_(rowsOf(working)) {}
     std::vector<ProfileFinding> run();
 
 private:
@@ -154,10 +157,14 @@ private:
     void belowBottom();
     void cumulativeDistance();
 
-    Database &db_;
+    NodeKey nodeOf(const QString &river, const QString &reach, float station)
+    {
+        return keys_.key(river, reach, single(station));
+    }
+
+    const ModelRows &model_;
     NodeKeys keys_;
     std::vector<Row> rows_;
-    QStringList profiles_;
     std::vector<ProfileFinding> findings_;
 };
 
@@ -165,10 +172,13 @@ private:
 // bank stations, and for a culvert its barrel).
 void Checker::faces()
 {
-    const TagsByNode banks = tagsOf(db_, keys_, QStringLiteral(
-        "SELECT [river],[reach],[river station],[structure] FROM [Bank] WHERE [structure]<>' '"));
-    const TagsByNode culverts = tagsOf(db_, keys_, QStringLiteral(
-        "SELECT [river],[reach],[river station],[structure] FROM [Culvert] WHERE [RISE] IS NOT NULL"));
+    QSet<NodeTag> banks, culverts;
+    for (const BankRecord &b : model_.banks)
+        if (b.structure != QLatin1String(" "))
+            banks.insert({nodeOf(b.river, b.reach, b.station), tagOf(b.structure)});
+    for (const CulvertRecord &c : model_.culverts)
+        if (isGiven(c.rise))
+            culverts.insert({nodeOf(c.river, c.reach, c.station), tagOf(c.structure)});
     struct Seen {
         const Row *first = nullptr;
         Kind kind = Kind::None;
@@ -190,7 +200,8 @@ void Checker::faces()
         }
         (f.side == FaceSide::Up ? s.up : s.dn) = true;
         const QString side = f.side == FaceSide::Up ? QStringLiteral("upstream") : QStringLiteral("downstream");
-        if (!hasTag(banks, node, r.structure) || (f.kind == Kind::Culvert && !hasTag(culverts, node, r.structure)))
+        const NodeTag tag{node, tagOf(r.structure)};
+        if (!banks.contains(tag) || (f.kind == Kind::Culvert && !culverts.contains(tag)))
             add(ProfileFinding::Faces, r,
                 QStringLiteral("the %1 face of the %2 (%3) was not read from the report's geometry.")
                     .arg(side, QLatin1String(kindWord(f.kind)), r.structure.trimmed()));
@@ -211,40 +222,30 @@ void Checker::chords()
     struct Deck {
         bool high = false, low = false;
     };
-    QHash<NodeKey, QHash<QString, Deck>> decks;
-    {
-        Statement s = db_.prepare(QStringLiteral("SELECT [river],[reach],[river station],[structure],[Hi],[Lo] FROM [Road]"));
-        while (s.step()) {
-            Deck &d = decks[keys_.key(s.text(0), s.text(1), s.number(2))][s.text(3).trimmed().toUpper()];
-            d.high = d.high || s.number(4) != 0.0;
-            d.low = d.low || s.number(5) != 0.0;
-        }
+    QHash<NodeTag, Deck> decks;
+    for (const RoadRecord &road : model_.roads) {
+        Deck &d = decks[{nodeOf(road.river, road.reach, road.station), tagOf(road.structure)}];
+        d.high = d.high || stored(road.hi) != 0.0;
+        d.low = d.low || stored(road.lo) != 0.0;
     }
     QSet<NodeKey> barrels; // nodes whose culvert has a rise
-    {
-        Statement s = db_.prepare(QStringLiteral(
-            "SELECT [river],[reach],[river station] FROM [Culvert] WHERE [RISE] IS NOT NULL AND [RISE]<>0"));
-        while (s.step())
-            barrels.insert(keys_.key(s.text(0), s.text(1), s.number(2)));
-    }
+    for (const CulvertRecord &c : model_.culverts)
+        if (isGiven(c.rise) && *c.rise != 0)
+            barrels.insert(nodeOf(c.river, c.reach, c.station));
     // The inverts the report's table gives each culvert face.
     QHash<NodeKey, std::pair<double, double>> inverts;
-    {
-        Statement s = db_.prepare(QStringLiteral(
-            "SELECT [river],[reach],[river station],[culv inv el up],[culv inv el dn] FROM [water elevation] "
-            "WHERE [structure] LIKE 'CULVERT*'"));
-        while (s.step()) {
-            auto &inv = inverts[keys_.key(s.text(0), s.text(1), s.number(2))];
-            inv.first = inv.first != 0 ? inv.first : s.number(3);
-            inv.second = inv.second != 0 ? inv.second : s.number(4);
+    for (const WaterElevationRecord &w : model_.waterElevation)
+        if (namesCulvertFace(w.structure)) {
+            auto &inv = inverts[nodeOf(w.river, w.reach, w.station)];
+            inv.first = inv.first != 0 ? inv.first : stored(w.culvInvElUp);
+            inv.second = inv.second != 0 ? inv.second : stored(w.culvInvElDn);
         }
-    }
     for (const Row &r : rows_) {
         const Face f = faceOf(r.structure);
         if (f.kind == Kind::None)
             continue;
         const NodeKey node = keys_.key(r.river, r.reach, r.station);
-        const Deck deck = decks.value(node).value(r.structure.trimmed().toUpper());
+        const Deck deck = decks.value({node, tagOf(r.structure)});
         const QString tag = r.structure.trimmed();
         if (deck.high && missingOrZero(r.highChord))
             add(ProfileFinding::Chords, r,
@@ -261,23 +262,23 @@ void Checker::chords()
         if (given != 0 && missingOrZero(r.minChEl))
             add(ProfileFinding::Chords, r,
                 QStringLiteral("%1 has no invert although the report gives %2.").arg(tag, number(given)));
-        else if (!missingOrZero(r.lowChord) && !r.minChEl.isNull() && r.lowChord.toDouble() <= r.minChEl.toDouble())
+        else if (!missingOrZero(r.lowChord) && r.minChEl && *r.lowChord <= *r.minChEl)
             add(ProfileFinding::Chords, r,
                 QStringLiteral("%1: the top of the barrel (%2) is not above its invert (%3).")
-                    .arg(tag, number(r.lowChord.toDouble()), number(r.minChEl.toDouble())));
+                    .arg(tag, number(*r.lowChord), number(*r.minChEl)));
     }
 }
 
 void Checker::belowBottom()
 {
     for (const Row &r : rows_) {
-        if (r.minChEl.isNull())
+        if (!r.minChEl)
             continue;
-        const double bottom = r.minChEl.toDouble();
+        const double bottom = *r.minChEl;
         QStringList below;
-        for (int k = 0; k < int(r.ws.size()); ++k)
-            if (!r.ws[size_t(k)].isNull() && r.ws[size_t(k)].toDouble() < bottom - kRounding)
-                below << QStringLiteral("%1 (%2)").arg(profiles_[k], number(r.ws[size_t(k)].toDouble()));
+        for (size_t k = 0; k < r.ws.size(); ++k)
+            if (r.ws[k] && *r.ws[k] < bottom - kRounding)
+                below << QStringLiteral("Prof %1 (%2)").arg(k + 1).arg(number(*r.ws[k]));
         if (!below.isEmpty())
             add(ProfileFinding::BelowBottom, r,
                 QStringLiteral("%1the water surface of %2 lies below the channel bottom %3.")
@@ -304,20 +305,18 @@ double ulp(double v)
 // single precision cannot hold.
 void Checker::cumulativeDistance()
 {
-    QHash<NodeKey, QHash<QString, double>> reported; // Length Chnl by node and structure
-    {
-        Statement s = db_.prepare(QStringLiteral(
-            "SELECT [river],[reach],[river station],[structure],[length chnl] FROM [master] WHERE [profno]=1"));
-        while (s.step())
-            reported[keys_.key(s.text(0), s.text(1), s.number(2))].insert(s.text(3).trimmed().toUpper(), s.number(4));
-    }
+    QHash<NodeTag, double> reported; // Length Chnl by node and structure
+    QSet<NodeKey> reportedNodes;
+    for (const MasterRecord &m : model_.master)
+        if (m.profno == 1) {
+            const NodeKey node = nodeOf(m.river, m.reach, m.station);
+            reported.insert({node, tagOf(m.structure)}, stored(m.values[LengthChnl]));
+            reportedNodes.insert(node);
+        }
     QHash<NodeKey, double> distanceUp; // from the upstream section to the structure
-    {
-        Statement s = db_.prepare(QStringLiteral(
-            "SELECT [river],[reach],[river station],[dist up] FROM [culvert] WHERE [dist up] IS NOT NULL"));
-        while (s.step())
-            distanceUp.insert(keys_.key(s.text(0), s.text(1), s.number(2)), s.number(3));
-    }
+    for (const CulvertRecord &c : model_.culverts)
+        if (isGiven(c.distUp))
+            distanceUp.insert(nodeOf(c.river, c.reach, c.station), stored(c.distUp));
     double expected = 0;
     double faceLengths = 0;            // the report's lengths of the faces since the last section
     double faceDistUp = std::nan(""); // the distance up of their structure
@@ -336,11 +335,10 @@ void Checker::cumulativeDistance()
         const bool section = isCrossSectionRow(r.structure);
         if (!repeated) {
             const NodeKey key = keys_.key(r.river, r.reach, r.station);
-            const auto node = reported.constFind(key);
             double length = 0;
-            if (node != reported.constEnd()) {
-                const QString tag = r.structure.trimmed().toUpper();
-                length = node->contains(tag) ? node->value(tag) : section ? node->value(QString()) : 0.0;
+            if (reportedNodes.contains(key)) {
+                const auto own = reported.constFind({key, tagOf(r.structure)});
+                length = own != reported.constEnd() ? *own : section ? reported.value({key, QString()}) : 0.0;
             }
             if (section && faceLengths != 0 && !std::isnan(faceDistUp) && std::fabs(length - faceDistUp) > 2 * kRounding)
                 expected -= faceLengths; // the section's own length spans the structure
@@ -378,7 +376,6 @@ void Checker::cumulativeDistance()
 
 std::vector<ProfileFinding> Checker::run()
 {
-    rows_ = readWorking(db_, profiles_);
     faces();
     chords();
     belowBottom();
@@ -388,14 +385,21 @@ std::vector<ProfileFinding> Checker::run()
 
 } // namespace
 
-std::vector<ProfileFinding> checkProfileTable(db::Database &db)
+std::vector<ProfileFinding> checkProfileTable(const std::vector<WorkingRecord> &working, const ModelRows &rows)
 {
-    return Checker(db).run();
+    return Checker(working, rows).run();
 }
 
-int warnAboutProfileTable(db::Database &db, Ui &ui)
+std::vector<ProfileFinding> checkProfileTable(db::Database &db)
 {
-    const std::vector<ProfileFinding> findings = checkProfileTable(db);
+    ModelRows rows;
+    readModelRows(db, rows,
+                  {ModelTable::Master, ModelTable::Bank, ModelTable::Road, ModelTable::Culvert, ModelTable::WaterElevation});
+    return checkProfileTable(readWorkingRows(db), rows);
+}
+
+int warnAboutProfileTable(const std::vector<ProfileFinding> &findings, Ui &ui)
+{
     std::map<ProfileFinding::Check, int> shown;
     for (const ProfileFinding &f : findings)
         if (++shown[f.check] <= kFindingsShownPerCheck)
@@ -405,6 +409,11 @@ int warnAboutProfileTable(db::Database &db, Ui &ui)
             ui.message(QStringLiteral("%1 more places like the last ones.").arg(count - kFindingsShownPerCheck),
                        Icon::Warning);
     return int(findings.size());
+}
+
+int warnAboutProfileTable(db::Database &db, Ui &ui)
+{
+    return warnAboutProfileTable(checkProfileTable(db), ui);
 }
 
 } // namespace tambril

@@ -6,6 +6,8 @@
 #pragma once
 
 #include "database/database.h"
+#include "extraction/modelRows.h"
+#include "profile/workingTable.h"
 #include "shell/appState.h"
 #include "shell/ui.h"
 
@@ -22,13 +24,18 @@ struct ProfileFinding {
     QString text; // the whole sentence, place included
 };
 
-// The findings on [Working] against what the report gave ([Master], [Bank], [Road], [Culvert]).
+// The findings on Working's rows against what the report gave (the rows of Master, Bank, Road,
+// Culvert and Water Elevation).
+std::vector<ProfileFinding> checkProfileTable(const std::vector<WorkingRecord> &working, const ModelRows &rows);
+// The same on the tables of the system database. Throws db::DbError.
 std::vector<ProfileFinding> checkProfileTable(db::Database &db);
 
 // At most this many warnings per check; a last one says how many more there were.
 constexpr int kFindingsShownPerCheck = 10;
 
 // Says every finding through ui as a warning. Returns the number of findings.
+int warnAboutProfileTable(const std::vector<ProfileFinding> &findings, Ui &ui);
+// The same for the findings on the tables of the system database.
 int warnAboutProfileTable(db::Database &db, Ui &ui);
 
 } // namespace tambril

@@ -1,35 +1,37 @@
 #include "profile/workingTable.h"
 
+#include "database/schema.h"
 #include "profile/nodeKey.h"
 #include "shell/numbers.h"
 #include "shell/text.h"
 
 #include <QHash>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace tambril {
 
 using db::Database;
 using db::Statement;
-using db::Params;
 using db::Value;
 
 namespace {
 
+// A row of the Working table as the node names are applied to it.
 struct WorkingRow {
     qint64 rowid = 0;
     QString river, reach;
     double station = 0;
     Value structure;
-    float length = 0;
 };
 
 std::vector<WorkingRow> readWorking(Database &db)
 {
     std::vector<WorkingRow> rows;
-    Statement s = db.prepare(QStringLiteral(
-        "SELECT rowid,[river],[reach],[river station],[structure],[length chnl] FROM [Working] ORDER BY rowid"));
+    Statement s = db.prepare(QStringLiteral("SELECT rowid,[river],[reach],[river station],[structure] FROM [Working] ORDER BY rowid"));
     while (s.step())
-        rows.push_back({s.value(0).toLongLong(), s.text(1), s.text(2), s.number(3), s.value(4), float(s.number(5))});
+        rows.push_back({s.value(0).toLongLong(), s.text(1), s.text(2), s.number(3), s.value(4)});
     return rows;
 }
 
@@ -41,7 +43,7 @@ void dropWorking(Database &db)
 
 // The first row in table order of the lateral structures with the row's river and reach lying
 // between the previous row's station and this one gets the structure's kind as its label.
-std::vector<std::optional<QString>> lateralStructureLabels(const std::vector<WorkingRow> &rows,
+std::vector<std::optional<QString>> lateralStructureLabels(const std::vector<WorkingRecord> &rows,
                                                            const std::vector<LateralStructure> &lateral)
 {
     std::vector<std::optional<QString>> out(rows.size());
@@ -49,8 +51,8 @@ std::vector<std::optional<QString>> lateralStructureLabels(const std::vector<Wor
         return out;
     float prev = 99999.0f;
     for (size_t i = 0; i < rows.size(); ++i) {
-        const WorkingRow &r = rows[i];
-        const float s = float(r.station);
+        const WorkingRecord &r = rows[i];
+        const float s = single(r.station);
         for (const LateralStructure &l : lateral) {
             const float at = float(l.station);
             if (l.river.compare(r.river, Qt::CaseInsensitive) == 0 && l.reach.compare(r.reach, Qt::CaseInsensitive) == 0 &&
@@ -70,99 +72,276 @@ struct NodeNameLabels {
     std::optional<QString> letter, text;
 };
 
-std::vector<NodeNameLabels> nodeNameLabels(Database &db, const std::vector<WorkingRow> &rows)
-{
-    std::vector<NodeNameLabels> out(rows.size());
-    NodeKeys keys;
-    QHash<NodeKey, std::vector<size_t>> rowsAt; // Working rows other than Up faces, by node
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const WorkingRow &r = rows[i];
-        if (r.structure.isNull() || r.structure.toString().endsWith(QLatin1String("Up"), Qt::CaseInsensitive))
-            continue;
-        rowsAt[keys.key(r.river, r.reach, r.station)].push_back(i);
+class NodeNameLabeller {
+public:
+    explicit NodeNameLabeller(size_t rowCount) : out_(rowCount) {}
+
+    // Working's row i, at this node; a row without a structure or of an Up face takes no name.
+    void addRow(size_t i, const QString &river, const QString &reach, float station, bool takesName)
+    {
+        if (takesName)
+            rowsAt_[keys_.key(river, reach, station)].push_back(i);
     }
-    // Master has one row per profile and face; a name already given to its node is not given
-    // again, and a later name replaces an earlier one.
-    Statement names = db.prepare(QStringLiteral(
-        "SELECT [river],[reach],[river station],[nodename] FROM [master] WHERE [nodename] IS NOT NULL ORDER BY rowid"));
-    QHash<NodeKey, QString> given;
-    while (names.step()) {
-        const NodeKey key = keys.key(names.text(0), names.text(1), names.number(2));
-        const auto target = rowsAt.constFind(key);
-        if (target == rowsAt.constEnd())
-            continue;
-        const QString name = names.text(3);
-        const auto done = given.constFind(key);
-        if (done != given.constEnd() && *done == name)
-            continue;
-        given.insert(key, name);
+
+    // Master's next row with a node name, in table order. Master has one row per profile and
+    // face; a name already given to its node is not given again, and a later name replaces an
+    // earlier one.
+    void name(const QString &river, const QString &reach, float station, const QString &name)
+    {
+        const NodeKey key = keys_.key(river, reach, station);
+        const auto target = rowsAt_.constFind(key);
+        if (target == rowsAt_.constEnd())
+            return;
+        const auto done = given_.constFind(key);
+        if (done != given_.constEnd() && *done == name)
+            return;
+        given_.insert(key, name);
         const bool letter = isSectionLetter(name);
         for (size_t i : *target)
-            (letter ? out[i].letter : out[i].text) = name;
+            (letter ? out_[i].letter : out_[i].text) = name;
     }
-    return out;
+
+    std::vector<NodeNameLabels> take() { return std::move(out_); }
+
+private:
+    NodeKeys keys_;
+    QHash<NodeKey, std::vector<size_t>> rowsAt_;
+    QHash<NodeKey, QString> given_;
+    std::vector<NodeNameLabels> out_;
+};
+
+bool takesNodeName(const QString &structure)
+{
+    return !structure.endsWith(QLatin1String("Up"), Qt::CaseInsensitive);
 }
 
-// What the build worked out for each Working row, written with one UPDATE per row.
-void writeWorkingRows(Database &db, const std::vector<WorkingRow> &rows, const std::vector<float> &cumDist,
-                      const std::vector<std::optional<QString>> &lateral, const std::vector<NodeNameLabels> &names)
+// Water Elevation's rows in the order of ORDER BY [River Station],[Structure]: stations as
+// numbers (a missing one first), structures without regard to ASCII case, rows alike in both in
+// table order.
+std::vector<size_t> alongTheStream(const std::vector<WaterElevationRecord> &rows)
 {
-    // By which labels the row sets: none, the letter, the text, both.
-    Statement writes[4] = {
-        db.prepare(QStringLiteral("UPDATE [Working] SET [cum dist]=? WHERE rowid=?")),
-        db.prepare(QStringLiteral("UPDATE [Working] SET [cum dist]=?,[label letter]=? WHERE rowid=?")),
-        db.prepare(QStringLiteral("UPDATE [Working] SET [cum dist]=?,[label text]=? WHERE rowid=?")),
-        db.prepare(QStringLiteral("UPDATE [Working] SET [cum dist]=?,[label letter]=?,[label text]=? WHERE rowid=?")),
+    struct Key {
+        bool hasStation;
+        float station;
+        QByteArray structure; // UTF-8, ASCII capitals lowered
     };
+    std::vector<Key> keys(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
-        const std::optional<QString> &letter = names[i].letter;
-        const std::optional<QString> &text = names[i].text ? names[i].text : lateral[i];
-        Params values{double(cumDist[i])};
-        if (letter)
-            values.push_back(*letter);
-        if (text)
-            values.push_back(*text);
-        values.push_back(rows[i].rowid);
-        writes[(letter ? 1 : 0) + (text ? 2 : 0)].bindAll(values).run();
+        Key &k = keys[i];
+        k.hasStation = std::isfinite(rows[i].station);
+        k.station = k.hasStation ? rows[i].station : 0.0f;
+        k.structure = rows[i].structure.toUtf8();
+        for (char &c : k.structure)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
     }
+    std::vector<size_t> order(rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const Key &x = keys[a], &y = keys[b];
+        if (x.hasStation != y.hasStation)
+            return !x.hasStation;
+        if (x.station != y.station)
+            return x.station < y.station;
+        return x.structure < y.structure;
+    });
+    return order;
 }
 
-void buildWorking(Database &db, int profileCount, Extraction &extraction, Ui &ui)
+const QStringList &workingColumns()
 {
-    dropWorking(db);
-    QString sql = QStringLiteral(
-        "SELECT [water elevation].[river],[water elevation].[reach],[water elevation].[river station],"
-        "[water elevation].[structure],[water elevation].[length chnl],[water elevation].[cum dist]"
-        ",[water elevation].[min ch el],[water elevation].[low chord],[water elevation].[high chord],"
-        "[water elevation].[label letter],[water elevation].[label text]");
-    for (int k = 1; k <= profileCount; ++k)
-        sql += QStringLiteral(",[water elevation].[Prof %1]").arg(k);
-    sql += QStringLiteral(" INTO [Working] FROM [Water Elevation] ORDER BY [River Station],[Structure]");
-    db.execute(sql);
+    static const QStringList columns = [] {
+        QStringList c;
+        for (const db::Field &f : schema::workingFields(0))
+            c << f.name;
+        return c;
+    }();
+    return columns;
+}
 
-    const std::vector<WorkingRow> rows = readWorking(db);
+} // namespace
+
+std::optional<std::vector<WorkingRecord>> workingRows(const ModelRows &rows, int profileCount, Extraction &extraction,
+                                                      Ui &ui, QString *failure)
+{
+    if (profileCount > rows.profileCount) {
+        if (failure)
+            *failure = QStringLiteral("no such column: water elevation.Prof %1").arg(rows.profileCount + 1);
+        return std::nullopt;
+    }
+    const std::vector<size_t> order = alongTheStream(rows.waterElevation);
+    std::vector<WorkingRecord> working(order.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        const WaterElevationRecord &w = rows.waterElevation[order[k]];
+        WorkingRecord &r = working[k];
+        r.river = w.river;
+        r.reach = w.reach;
+        r.station = w.station;
+        r.structure = w.structure;
+        r.lengthChnl = w.lengthChnl;
+        r.minChEl = w.minChEl;
+        r.lowChord = w.lowChord;
+        r.highChord = w.highChord;
+        r.labelLetter = w.labelLetter;
+        r.labelText = w.labelText;
+        r.prof.assign(w.prof.begin(), w.prof.begin() + std::min<std::ptrdiff_t>(profileCount, std::ssize(w.prof)));
+        r.prof.resize(size_t(std::max(0, profileCount)));
+    }
 
     // Cumulative distance: each row adds its own reach length, the first row's included.
-    std::vector<float> cumDist(rows.size());
     float total = 0.0f;
-    for (size_t k = 0; k < rows.size(); ++k) {
-        total += rows[k].length;
-        cumDist[k] = k == 0 ? 0.0f : total;
-        if (k > 0 && rows[k].length < 0.0f) {
+    for (size_t k = 0; k < working.size(); ++k) {
+        const float length = single(working[k].lengthChnl);
+        total += length;
+        working[k].cumDist = k == 0 ? 0.0f : total;
+        if (k > 0 && length < 0.0f) {
             extraction.profileWarning = negativeLengthWarning();
             ui.message(extraction.profileWarning, Icon::Information);
         }
     }
-    writeWorkingRows(db, rows, cumDist, lateralStructureLabels(rows, extraction.lateralStructures), nodeNameLabels(db, rows));
 
-    if (rows.empty())
+    const std::vector<std::optional<QString>> lateral = lateralStructureLabels(working, extraction.lateralStructures);
+    NodeNameLabeller labeller(working.size());
+    for (size_t i = 0; i < working.size(); ++i)
+        labeller.addRow(i, working[i].river, working[i].reach, single(working[i].station), takesNodeName(working[i].structure));
+    for (const MasterRecord &m : rows.master)
+        if (m.nodeName)
+            labeller.name(m.river, m.reach, single(m.station), *m.nodeName);
+    const std::vector<NodeNameLabels> names = labeller.take();
+    for (size_t i = 0; i < working.size(); ++i) {
+        if (names[i].letter)
+            working[i].labelLetter = names[i].letter;
+        if (names[i].text)
+            working[i].labelText = names[i].text;
+        else if (lateral[i])
+            working[i].labelText = lateral[i];
+    }
+    return working;
+}
+
+void writeWorkingTable(Database &db, const std::vector<WorkingRecord> &working, int profileCount)
+{
+    dropWorking(db);
+    const std::vector<db::Field> fields = schema::waterElevationWorkingFields(profileCount);
+    db.createTable(QStringLiteral("Working"), fields);
+    if (!working.empty()) {
+        QStringList columns;
+        for (const db::Field &f : fields)
+            columns << db::bracket(f.name);
+        db::BulkInsert insert(db, QStringLiteral("INSERT INTO [Working] (") + columns.join(QLatin1Char(',')) + QLatin1Char(')'),
+                              int(columns.size()));
+        auto number = [&insert](int column, const Single &v) {
+            if (isGiven(v))
+                insert.bind(column, double(*v));
+            else
+                insert.bindNull(column);
+        };
+        auto text = [&insert](int column, const OptionalText &v) {
+            if (v)
+                insert.bind(column, *v);
+            else
+                insert.bindNull(column);
+        };
+        for (const WorkingRecord &r : working) {
+            insert.bind(1, r.river).bind(2, r.reach);
+            number(3, r.station);
+            insert.bind(4, r.structure);
+            number(5, r.lengthChnl);
+            number(6, r.cumDist);
+            number(7, r.minChEl);
+            number(8, r.lowChord);
+            number(9, r.highChord);
+            text(10, r.labelLetter);
+            text(11, r.labelText);
+            for (int k = 0; k < profileCount; ++k)
+                number(12 + k, size_t(k) < r.prof.size() ? r.prof[size_t(k)] : Single());
+            insert.addRow();
+        }
+        insert.flush();
+    }
+    if (working.empty())
         writeWorkHeaderDefaults(db, 0, 0);
     else
-        writeWorkHeaderDefaults(db, rows.front().station, rows.back().station);
+        writeWorkHeaderDefaults(db, single(working.front().station), single(working.back().station));
     db.execute(QStringLiteral("DELETE From [Panel]"));
 }
 
-} // namespace
+std::vector<WorkingRecord> readWorkingRows(Database &db)
+{
+    QStringList profiles;
+    for (const QString &f : db.fieldNames(QStringLiteral("Working")))
+        if (f.startsWith(QLatin1String("Prof "), Qt::CaseInsensitive))
+            profiles << db::bracket(f);
+    QStringList columns;
+    for (const QString &c : workingColumns())
+        columns << db::bracket(c);
+    Statement s = db.prepare(QStringLiteral("SELECT ") + (columns + profiles).join(QLatin1Char(',')) +
+                             QStringLiteral(" FROM [Working] ORDER BY rowid"));
+    auto number = [&s](int column) { return s.isNull(column) ? Single() : Single(float(s.number(column))); };
+    auto text = [&s](int column) { return s.isNull(column) ? OptionalText() : OptionalText(s.text(column)); };
+    std::vector<WorkingRecord> rows;
+    while (s.step()) {
+        WorkingRecord r;
+        r.river = s.text(0);
+        r.reach = s.text(1);
+        r.station = s.isNull(2) ? std::numeric_limits<float>::quiet_NaN() : float(s.number(2));
+        r.structure = s.text(3);
+        r.lengthChnl = number(4);
+        r.cumDist = number(5);
+        r.minChEl = number(6);
+        r.lowChord = number(7);
+        r.highChord = number(8);
+        r.labelLetter = text(9);
+        r.labelText = text(10);
+        r.prof.reserve(size_t(profiles.size()));
+        for (int k = 0; k < int(profiles.size()); ++k)
+            r.prof.push_back(number(11 + k));
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+bool makeWorkingTb(Database &db, const ModelRows &rows, int profileCount, Extraction &extraction, Ui &ui,
+                   std::vector<WorkingRecord> *built)
+{
+    extraction.profileWarning.clear();
+    QString failure;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::optional<std::vector<WorkingRecord>> working = workingRows(rows, profileCount, extraction, ui, &failure);
+        if (!working)
+            continue;
+        try {
+            auto tx = db.transaction();
+            writeWorkingTable(db, *working, profileCount);
+            tx.commit();
+            if (built)
+                *built = std::move(*working);
+            return true;
+        } catch (const db::DbError &e) {
+            failure = e.text();
+        }
+    }
+    ui.message(workingTableFailure(failure), Icon::Error);
+    return false;
+}
+
+bool makeWorkingTb(Database &db, int profileCount, Extraction &extraction, Ui &ui)
+{
+    extraction.profileWarning.clear();
+    ModelRows rows;
+    QString failure;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            readModelRows(db, rows, {ModelTable::WaterElevation, ModelTable::Master});
+            return makeWorkingTb(db, rows, profileCount, extraction, ui);
+        } catch (const db::DbError &e) {
+            failure = e.text();
+        }
+    }
+    ui.message(workingTableFailure(failure), Icon::Error);
+    return false;
+}
 
 bool isCrossSectionRow(const QString &structure)
 {
@@ -190,14 +369,22 @@ bool isSectionLetter(const QString &nodeName)
 void applyNodeNames(Database &db)
 {
     const std::vector<WorkingRow> rows = readWorking(db);
-    const std::vector<NodeNameLabels> names = nodeNameLabels(db, rows);
+    NodeNameLabeller labeller(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        labeller.addRow(i, rows[i].river, rows[i].reach, float(rows[i].station),
+                        !rows[i].structure.isNull() && takesNodeName(rows[i].structure.toString()));
+    Statement names = db.prepare(QStringLiteral(
+        "SELECT [river],[reach],[river station],[nodename] FROM [master] WHERE [nodename] IS NOT NULL ORDER BY rowid"));
+    while (names.step())
+        labeller.name(names.text(0), names.text(1), float(names.number(2)), names.text(3));
+    const std::vector<NodeNameLabels> labels = labeller.take();
     Statement letter = db.prepare(QStringLiteral("UPDATE [working] SET [label letter]=? WHERE rowid=?"));
     Statement label = db.prepare(QStringLiteral("UPDATE [working] SET [label text]=? WHERE rowid=?"));
     for (size_t i = 0; i < rows.size(); ++i) {
-        if (names[i].letter)
-            letter.bindAll({*names[i].letter, rows[i].rowid}).run();
-        if (names[i].text)
-            label.bindAll({*names[i].text, rows[i].rowid}).run();
+        if (labels[i].letter)
+            letter.bindAll({*labels[i].letter, rows[i].rowid}).run();
+        if (labels[i].text)
+            label.bindAll({*labels[i].text, rows[i].rowid}).run();
     }
 }
 
@@ -216,24 +403,6 @@ void writeWorkHeaderDefaults(Database &db, double starting, double ending)
                                   "[Vertical Scale]=? WHERE rowid=?"),
                    p);
     }
-}
-
-bool makeWorkingTb(Database &db, int profileCount, Extraction &extraction, Ui &ui)
-{
-    extraction.profileWarning.clear();
-    QString failure;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            auto tx = db.transaction();
-            buildWorking(db, profileCount, extraction, ui);
-            tx.commit();
-            return true;
-        } catch (const db::DbError &e) {
-            failure = e.text();
-        }
-    }
-    ui.message(workingTableFailure(failure), Icon::Error);
-    return false;
 }
 
 std::optional<double> startingCumDistFrom(const QString &text)

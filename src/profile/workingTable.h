@@ -5,6 +5,7 @@
 #pragma once
 
 #include "database/database.h"
+#include "extraction/modelRows.h"
 #include "shell/appState.h"
 #include "shell/ui.h"
 
@@ -14,10 +15,40 @@
 
 namespace tambril {
 
-// Builds Working from Water Elevation (single river and reach), labels lateral structures,
-// computes the cumulative distance, writes the work header defaults, turns node names into
-// cross-section letters or labels and empties Panel. A failed build is tried once more; when the
-// second try fails too the person is told and the result is false.
+// A row of Working, one member per column.
+struct WorkingRecord {
+    QString river, reach;
+    float station = 0; // [river station]
+    QString structure;
+    Single lengthChnl, cumDist, minChEl, lowChord, highChord;
+    OptionalText labelLetter, labelText;
+    std::vector<Single> prof; // Prof 1 ... Prof N
+};
+
+// Working's rows from the rows of Water Elevation (single river and reach) in order of river
+// station and structure, with the cumulative distance, the lateral structures' labels, and the
+// node names of rows.master as cross-section letters or labels. A negative reach length is said
+// through ui (and kept in extraction.profileWarning). Nothing when Water Elevation has fewer
+// profiles than profileCount; `failure` then says which is missing.
+std::optional<std::vector<WorkingRecord>> workingRows(const ModelRows &rows, int profileCount, Extraction &extraction,
+                                                      Ui &ui, QString *failure = nullptr);
+
+// Makes Working anew (the columns Water Elevation gives it, with profileCount profiles) with
+// these rows, writes the work header defaults for its first and last station and empties Panel.
+// Throws db::DbError.
+void writeWorkingTable(db::Database &db, const std::vector<WorkingRecord> &working, int profileCount);
+
+// Working's rows as the table holds them, in table order, with its Prof columns (none of another
+// name). Throws db::DbError.
+std::vector<WorkingRecord> readWorkingRows(db::Database &db);
+
+// Builds Working from the extraction's rows and writes it (workingRows, writeWorkingTable). A
+// failed build is tried once more; when the second try fails too the person is told and the
+// result is false. `built`, when given, receives the rows written.
+bool makeWorkingTb(db::Database &db, const ModelRows &rows, int profileCount, Extraction &extraction, Ui &ui,
+                   std::vector<WorkingRecord> *built = nullptr);
+
+// The same from the Water Elevation and Master tables of the system database.
 bool makeWorkingTb(db::Database &db, int profileCount, Extraction &extraction, Ui &ui);
 
 // A cross section's row of the Working table: no structure, or a cross section with a lid.
