@@ -14,7 +14,9 @@
 #include "profile/workingTable.h"
 #include "shell/text.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 namespace tambril {
 
@@ -28,24 +30,45 @@ void progress(Ui &ui, int value)
 
 enum class Streams { None, One, Several };
 
-// Which streams the extraction found; backwater notes of an earlier extraction no longer apply.
-// With several streams the old Working table goes, so that no choice leaves no table.
-Streams findStreams(db::Database &db)
+// Which streams the extraction found (river and reach compared without regard to case, as the
+// tables compare them); backwater notes of an earlier extraction no longer apply. With several
+// streams the old Working table goes, so that no choice leaves no table.
+Streams findStreams(db::Database &db, const std::vector<WaterElevationRecord> &rows)
 {
-    int count = 0;
-    db::Statement s = db.prepare(QStringLiteral("Select Distinct [river],[reach] From [Water Elevation]"));
-    while (s.step() && count < 2)
-        ++count;
-    s.reset();
+    QSet<QString> streams;
+    for (const WaterElevationRecord &r : rows) {
+        streams.insert(r.river.toLower() + QLatin1Char('\x1f') + r.reach.toLower());
+        if (streams.size() > 1)
+            break;
+    }
     db.execute(QStringLiteral("DELETE * FROM BACKWATER"));
     db.execute(QStringLiteral("DELETE * FROM BACKWATERLINE"));
-    if (count == 0)
+    if (streams.isEmpty())
         return Streams::None;
-    if (count == 1)
+    if (streams.size() == 1)
         return Streams::One;
     if (db.hasTable(QStringLiteral("Working")))
         db.execute(QStringLiteral("DROP TABLE [Working]"));
     return Streams::Several;
+}
+
+// The tables the readers and the stages after them fill, each written once from the rows, in one
+// transaction: landmarks of an earlier model go, Control only when the geometry was read.
+void writeExtractedTables(db::Database &db, const ModelRows &rows, bool withControl, Extraction &extraction)
+{
+    try {
+        auto tx = db.transaction(db::OnFailure::KeepWritten);
+        db.execute(QStringLiteral("DELETE FROM [landmark]"));
+        writeModelRows(db, rows, {ModelTable::Master, ModelTable::Ground, ModelTable::Bank, ModelTable::Road,
+                                  ModelTable::Culvert, ModelTable::WaterElevation});
+        if (withControl)
+            writeModelRows(db, rows, {ModelTable::Control});
+        db.execute(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS [water elevation node] ON [water elevation] ([river],[reach],[river station])"));
+        tx.commit();
+    } catch (const db::DbError &e) {
+        extraction.fail(QStringLiteral("ERROR: Get Report File..."), e.text());
+    }
 }
 
 } // namespace
@@ -69,33 +92,53 @@ bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
     ui.busy(true);
     progress(ui, 0);
     db::Database &db = services.systemDb;
+    // The model's rows are read and worked on in memory, stage after stage, and every table is
+    // written once at the end.
+    ModelRows rows;
+    bool read = false, geometryRead = false;
     buildWaterElevationTable(db, model.profileCount, extraction);
     if (!extraction.failed()) {
+        read = true;
         progress(ui, 20);
         extraction.clearError();
         if (fromResults) {
             ui.setCaption(QStringLiteral("Get_Results"));
-            readPlanResultsFile(db, model.resultsFile, model.profileCount, extraction, ui);
+            const GeometryData geometry = readPlanResults(model.resultsFile, model.profileCount, extraction, ui, rows);
+            if (extraction.failed())
+                rows = ModelRows(); // a results file read in part leaves its tables empty
+            else {
+                // Node order, node names and the longest names go in as a geometry file's would.
+                applyGeometry(rows, geometry, QDir::toNativeSeparators(model.resultsFile), extraction, ui, true);
+                geometryRead = true;
+            }
         } else {
             ui.setCaption(QStringLiteral("Get_Report"));
             // The geometry file is read first so that Master's rows take its blocked depths and
-            // node names as they are written; what else it gives is applied after the report.
+            // node names as they are read; what else it gives is applied after the report.
             const std::optional<GeometryData> geometry = parseGeometryFileAt(model.geometryFile);
-            readReportFile(db, model.reportFile, model.profileCount, extraction, ui, geometry ? &*geometry : nullptr);
+            readReport(model.reportFile, model.profileCount, extraction, ui, geometry ? &*geometry : nullptr, rows);
             if (!extraction.failed())
-                readGeometryFile(db, model.geometryFile, extraction, ui, geometry ? &*geometry : nullptr);
+                geometryRead = readGeometry(model.geometryFile, geometry ? &*geometry : nullptr, rows, extraction, ui);
         }
     }
     if (!extraction.failed()) {
         progress(ui, 100);
         ui.setCaption(QStringLiteral("POSTPROCESS"));
-        postDataProcess(db, extraction, ui);
+        extraction.clearError();
+        try {
+            postProcess(rows, readPipeArch(db), extraction, ui);
+        } catch (const db::DbError &e) {
+            extraction.fail(postProcessError(), e.text());
+        }
     }
     if (!extraction.failed()) {
         progress(ui, 248);
         ui.setCaption(QStringLiteral("CULVERTDATAPROCESS"));
-        culvertDataProcess(db, model.profileCount, extraction);
+        settleCulverts(rows, model.profileCount, extraction);
     }
+    // What a report gave before a stage failed is written too.
+    if (read)
+        writeExtractedTables(db, rows, geometryRead, extraction);
 
     if (!extraction.failed()) {
         progress(ui, kExtractionProgressMaximum);
@@ -103,7 +146,7 @@ bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
         ui.busy(false);
         Streams streams;
         try {
-            streams = findStreams(db);
+            streams = findStreams(db, rows.waterElevation);
         } catch (const db::DbError &e) {
             ui.message(QStringLiteral("ERROR: The extracted tables cannot be read."), Icon::Error, e.text());
             return false;
@@ -113,9 +156,10 @@ bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
         // The profile table of the stream is checked as an engineer would before the sheets are
         // trusted; what fails is said, and the table stays as it is.
         if (streams == Streams::One) {
-            const bool built = makeWorkingTb(db, model.profileCount, extraction, ui);
+            std::vector<WorkingRecord> working;
+            const bool built = makeWorkingTb(db, rows, model.profileCount, extraction, ui, &working);
             if (built)
-                warnAboutProfileTable(db, ui);
+                warnAboutProfileTable(checkProfileTable(working, rows), ui);
             return built;
         }
         try {

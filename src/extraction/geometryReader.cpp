@@ -161,25 +161,48 @@ NodeGeometry::NodeGeometry(const GeometryData &g)
             nameOf_.insert(keys_.key(n.river, n.reach, n.station), n.name);
 }
 
-void readGeometryFile(db::Database &db, const QString &path, Extraction &extraction, Ui &ui, const GeometryData *parsed)
+bool readGeometry(const QString &path, const GeometryData *parsed, ModelRows &rows, Extraction &extraction, Ui &ui)
 {
     extraction.maxRiverNameLength = 0;
     extraction.maxReachNameLength = 0;
     if (!QFileInfo(path).isFile()) {
         ui.message(QStringLiteral("The Geoetry data file (") + path + QStringLiteral(") is missing.."), Icon::None);
-        return;
+        return false;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         extraction.fail(QStringLiteral("ERROR: The geometry file (%1) cannot be read.").arg(path), file.errorString());
-        return;
+        return false;
     }
     const GeometryData read = parsed ? GeometryData() : parseGeometryFile(file.readAll());
     const GeometryData &g = parsed ? *parsed : read;
-    if (!applyGeometryData(db, g, path, extraction, ui, parsed != nullptr))
-        return;
+    applyGeometry(rows, g, path, extraction, ui, parsed != nullptr);
     if (g.nodes.empty())
         extraction.fail(QStringLiteral("ERROR: The geometry file (%1) has no cross sections or structures.").arg(path));
+    return true;
+}
+
+void readGeometryFile(db::Database &db, const QString &path, Extraction &extraction, Ui &ui, const GeometryData *parsed)
+{
+    ModelRows rows;
+    try {
+        readModelRows(db, rows, {ModelTable::Master, ModelTable::Culvert});
+    } catch (const db::DbError &e) {
+        extraction.fail(QStringLiteral("ERROR: Geometry file: ") + e.text(), path);
+        return;
+    }
+    if (!readGeometry(path, parsed, rows, extraction, ui))
+        return;
+    try {
+        auto tx = db.transaction(db::OnFailure::KeepWritten);
+        writeModelRows(db, rows, {ModelTable::Control});
+        updateModelRows(db, rows, {ModelTable::Culvert});
+        if (!parsed)
+            updateModelRows(db, rows, {ModelTable::Master});
+        tx.commit();
+    } catch (const db::DbError &e) {
+        extraction.fail(QStringLiteral("ERROR: Geometry file: ") + e.text(), path);
+    }
 }
 
 void applyGeometry(ModelRows &rows, const GeometryData &g, const QString &source, Extraction &extraction, Ui &ui,

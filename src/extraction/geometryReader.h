@@ -72,12 +72,16 @@ private:
     QHash<NodeKey, QString> nameOf_;
 };
 
-// Reads the geometry file at path into the system database: "Control" rows, DepthBlock of
-// "Master" and "Culvert", NodeName of "Master" (only when two or more names are given), and the
-// longest river and reach names. A missing file says so through ui and leaves extractError empty;
-// a file without nodes sets extractError.
+// Reads the geometry file at path into the extraction's rows (applyGeometry): "Control" rows,
+// blocked depths, node names and the longest river and reach names. A missing file says so through
+// ui and leaves extractError empty; a file that cannot be read or has no nodes sets extractError.
+// False when nothing was applied (a missing or unreadable file).
 // When parsed is given, it is the file's parse made before the report was read, and the report's
-// Master rows already carry its depths and names (the report reader wrote them with the rows).
+// Master rows already carry its depths and names (the report reader put them into the rows).
+bool readGeometry(const QString &path, const GeometryData *parsed, ModelRows &rows, Extraction &extraction, Ui &ui);
+
+// readGeometry on the rows of the system database's Master and Culvert: Control written, the
+// blocked depths (and, without `parsed`, the node names) written into the rows they belong to.
 void readGeometryFile(db::Database &db, const QString &path, Extraction &extraction, Ui &ui,
                       const GeometryData *parsed = nullptr);
 
