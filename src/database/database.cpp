@@ -534,12 +534,15 @@ BulkInsert::BulkInsert(Database &db, const QString &insertHead, int columns, int
       current_(size_t(columns_)), currentText_(size_t(columns_)), currentTextIndex_(size_t(columns_), -1)
 {
     full_ = statementFor(rowsPerStatement_);
+    single_.resize(size_t(columns_));
+    for (int c = 0; c < columns_; ++c)
+        single_[size_t(c)] = full_.isSingleParam(c + 1);
     held_.reserve(size_t(columns_) * size_t(rowsPerStatement_));
 }
 
 BulkInsert::BulkInsert(BulkInsert &&other) noexcept
     : db_(other.db_), head_(std::move(other.head_)), columns_(other.columns_), rowsPerStatement_(other.rowsPerStatement_),
-      full_(std::move(other.full_)), current_(std::move(other.current_)), currentText_(std::move(other.currentText_)),
+      single_(std::move(other.single_)), full_(std::move(other.full_)), current_(std::move(other.current_)), currentText_(std::move(other.currentText_)),
       currentTextIndex_(std::move(other.currentTextIndex_)), texts_(std::move(other.texts_)),
       held_(std::move(other.held_)), heldRows_(std::exchange(other.heldRows_, 0))
 {
@@ -553,6 +556,7 @@ BulkInsert &BulkInsert::operator=(BulkInsert &&other)
         head_ = std::move(other.head_);
         columns_ = other.columns_;
         rowsPerStatement_ = other.rowsPerStatement_;
+        single_ = std::move(other.single_);
         full_ = std::move(other.full_);
         current_ = std::move(other.current_);
         currentText_ = std::move(other.currentText_);
@@ -670,26 +674,46 @@ void BulkInsert::flush()
 
 void BulkInsert::write(Statement &s, int rows)
 {
+    // The values go to the engine directly: the statement's parameters are only ever bound here,
+    // and which columns store single-precision values is known once for all rows.
+    sqlite3_stmt *stmt = s.stmt_;
     const size_t n = size_t(rows) * size_t(columns_);
-    for (size_t i = 0; i < n; ++i) {
+    size_t column = 0;
+    for (size_t i = 0; i < n; ++i, ++column) {
+        if (column == size_t(columns_))
+            column = 0;
         const Cell &c = held_[i];
         const int index = int(i) + 1;
+        const bool single = single_[column];
+        int rc = SQLITE_OK;
         switch (c.kind) {
         case Cell::Kind::Null:
-            s.bindNull(index);
+            rc = sqlite3_bind_null(stmt, index);
             break;
         case Cell::Kind::Real:
-            s.bind(index, c.real);
+            rc = sqlite3_bind_double(stmt, index, single ? normalizeSingle(c.real) : c.real);
             break;
         case Cell::Kind::Integer:
-            s.bindInteger(index, c.integer);
+            rc = single ? sqlite3_bind_double(stmt, index, normalizeSingle(double(c.integer)))
+                        : sqlite3_bind_int64(stmt, index, c.integer);
             break;
         case Cell::Kind::Text: {
             const HeldText &t = texts_[size_t(c.text)];
-            s.bindHeldText(index, t.text, t.utf8);
+            if (single) {
+                // A number's text in a number column is stored as the number.
+                bool ok = false;
+                const double d = t.text.trimmed().toDouble(&ok);
+                if (ok) {
+                    rc = sqlite3_bind_double(stmt, index, normalizeSingle(d));
+                    break;
+                }
+            }
+            rc = sqlite3_bind_text(stmt, index, t.utf8.constData(), int(t.utf8.size()), SQLITE_STATIC);
             break;
         }
         }
+        if (rc != SQLITE_OK)
+            s.fail();
     }
     held_.clear();
     heldRows_ = 0;

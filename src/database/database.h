@@ -68,6 +68,7 @@ public:
 private:
     friend struct Connection;
     friend class Database;
+    friend class BulkInsert;
     Statement(sqlite3_stmt *stmt, Translation translation, std::shared_ptr<Connection> owner = {});
     bool isSingleParam(int index) const { return kindOf(index) & kSingle; }
     bool isLikeParam(int index) const { return kindOf(index) & kLike; }
@@ -153,6 +154,7 @@ private:
     QString head_;
     int columns_ = 0;
     int rowsPerStatement_ = 0;
+    std::vector<unsigned char> single_; // 1 for the columns that store single-precision values, by 0-based column
     Statement full_;
     std::vector<Cell> current_;
     std::vector<QString> currentText_; // the text of each column whose current value is one

@@ -153,22 +153,69 @@ private:
     bool nullTexts_;
 };
 
+// Marks the members that hold a value (what Binder binds as other than null), one after another.
+class Presence {
+public:
+    explicit Presence(std::vector<char> &present) : present_(present) {}
+
+    void operator()(const QString &) { present_[i_++] = 1; }
+    void operator()(const OptionalText &text) { present_[i_++] |= char(text.has_value()); }
+    void operator()(float value) { present_[i_++] |= char(std::isfinite(value)); }
+    void operator()(const Single &value) { present_[i_++] |= char(value && std::isfinite(*value)); }
+    void operator()(int) { present_[i_++] = 1; }
+    void operator()(const std::optional<qint64> &value) { present_[i_++] |= char(value.has_value()); }
+
+private:
+    std::vector<char> &present_;
+    size_t i_ = 0;
+};
+
+// Hands on only the members marked present.
+template <typename Inner>
+class OnlyPresent {
+public:
+    OnlyPresent(Inner &inner, const std::vector<char> &present) : inner_(inner), present_(present) {}
+    template <typename T>
+    void operator()(const T &value)
+    {
+        if (present_[i_++])
+            inner_(value);
+    }
+
+private:
+    Inner &inner_;
+    const std::vector<char> &present_;
+    size_t i_ = 0;
+};
+
 QString bracketed(const QStringList &columns)
 {
     return QStringLiteral("[") + columns.join(QStringLiteral("],[")) + QStringLiteral("]");
 }
 
+// A column that is empty in every row is left out of the INSERT: it is null all the same, and
+// nothing is bound for it row after row (the culvert stages' columns of Master, a lid's chords).
 template <typename Row>
 void writeTable(db::Database &db, const QString &table, const QStringList &columns, const std::vector<Row> &rows)
 {
     db.execute(QStringLiteral("DELETE FROM [%1]").arg(table));
     if (rows.empty())
         return;
-    db::BulkInsert insert(db, QStringLiteral("INSERT INTO [%1] (%2)").arg(table, bracketed(columns)),
-                          int(columns.size()));
+    std::vector<char> present(size_t(columns.size()), 0);
+    for (const Row &row : rows) {
+        Presence mark(present);
+        members(mark, row);
+    }
+    QStringList written;
+    for (qsizetype c = 0; c < columns.size(); ++c)
+        if (present[size_t(c)])
+            written << columns[c];
+    db::BulkInsert insert(db, QStringLiteral("INSERT INTO [%1] (%2)").arg(table, bracketed(written)),
+                          int(written.size()));
     for (const Row &row : rows) {
         Binder<db::BulkInsert> bind(insert, 1);
-        members(bind, row);
+        OnlyPresent<Binder<db::BulkInsert>> only(bind, present);
+        members(only, row);
         insert.addRow();
     }
     insert.flush();

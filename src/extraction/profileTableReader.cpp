@@ -138,6 +138,24 @@ bool isReportValueCell(std::string_view cell)
     return true;
 }
 
+namespace {
+
+// A result cell's value (as parseLenient reads it) and whether the cell is one the report writes
+// (isReportValueCell): a cell of one plain number, the common case, is read in one pass.
+bool readValueCell(std::string_view cell, float &value)
+{
+    const std::string_view t = trimmed(cell);
+    double v = 0.0;
+    if (t.empty() || parsePlainDecimal(t, v)) {
+        value = float(v);
+        return true;
+    }
+    value = float(parseLenient(cell));
+    return isReportValueCell(cell);
+}
+
+} // namespace
+
 ProfileTableHeader parseProfileTableHeader(std::string_view line)
 {
     ProfileTableHeader h;
@@ -215,8 +233,7 @@ ProfileTableRow parseProfileTableRow(std::string_view prepared, const ProfileTab
 
     for (int k = 0; k < kMasterValues; ++k) {
         const std::string_view cell = cells[size_t(firstValue + k)];
-        row.values[size_t(k)] = float(parseLenient(cell));
-        if (row.damagedValue < 0 && !isReportValueCell(cell)) {
+        if (!readValueCell(cell, row.values[size_t(k)]) && row.damagedValue < 0) {
             row.damagedValue = k;
             row.damagedText = cellText(cell);
         }

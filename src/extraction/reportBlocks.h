@@ -33,6 +33,7 @@ public:
     std::string_view require();
     void skip(int count); // lines the block does not use; ReportDamage at the end of the file
     int lineNumber() const { return number_; } // of the line last returned, from 1
+    qsizetype bytesLeft() const { return bytes_.size() - pos_; } // after the line last returned
 
 private:
     QByteArray bytes_;

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
 
 namespace tambril {
 
@@ -55,9 +56,9 @@ namespace {
 
 const QString kRunHecRas = QStringLiteral("Run HecRas");
 
-bool starts(std::string_view line, std::string_view prefix)
+inline bool starts(std::string_view line, std::string_view prefix)
 {
-    return line.substr(0, prefix.size()) == prefix;
+    return line.size() >= prefix.size() && std::memcmp(line.data(), prefix.data(), prefix.size()) == 0;
 }
 
 bool is(std::string_view line, std::string_view whole)
@@ -187,6 +188,10 @@ bool ReportReader::checkReport(TextLines &lines)
 void ReportReader::read(TextLines &lines)
 {
     lines_ = &lines;
+    // A report spends well over a hundred bytes on each ground point it lists (the profile table's
+    // rows and the rest of each node's echo): room for that many at once instead of moving the
+    // points read each time the list grows.
+    rows_.ground.reserve(size_t(lines.bytesLeft()) / 128);
     const bool valid = checkReport(lines);
     if (valid) {
         std::string_view line;
@@ -214,6 +219,8 @@ void ReportReader::read(TextLines &lines)
 
 void ReportReader::dispatch(std::string_view line)
 {
+    // The line without its blanks, for the keys that stand alone on their line.
+    const std::string_view t = trimmed(line);
     if (starts(line, "Number of:"))
         numberOf(line);
     else if (starts(line, "CROSS SECTION          RIVER")) {
@@ -241,21 +248,21 @@ void ReportReader::dispatch(std::string_view line)
     else if (starts(line, "River:") || starts(line, "RIVER:")) {
         river_ = name(line, 7, 36);
         ex_.maxRiverNameLength = std::max(ex_.maxRiverNameLength, int(river_.size()));
-    } else if (starts(trimmed(line), "Reach          River Sta.      Left     Channel    Right"))
+    } else if (starts(t, "Reach          River Sta.      Left     Channel    Right"))
         skipReachLengths();
-    else if (starts(line, "CULVERT                RIVER") || is(line, "CULVERT")) {
+    else if (starts(line, "CULVERT                RIVER") || t == "CULVERT") {
         if (starts(line, "CULVERT                RIVER"))
             setRiver(line);
         setKind("CULVERT");
         nodeStart_ = culverts_.size();
         chosen_ = -1;
-    } else if (is(line, "CROSS SECTION") || is(line, "LATERAL WEIR"))
+    } else if (t == "CROSS SECTION" || t == "LATERAL WEIR")
         setKind(" ");
-    else if (is(line, "BRIDGE"))
+    else if (t == "BRIDGE")
         setKind("BRIDGE");
-    else if (is(line, "INLINE STRUCTURE"))
+    else if (t == "INLINE STRUCTURE")
         setKind("INLINE");
-    else if (is(line, "MULTIPLE OPENING"))
+    else if (t == "MULTIPLE OPENING")
         setKind("MULTIOPEN");
     else if (starts(line, "Number of Culverts =")) {
         nodeCulverts_ = countField(columns(line, 21, 28));
@@ -291,7 +298,7 @@ void ReportReader::dispatch(std::string_view line)
         culvertFace(line, false);
     else if (contains(line, "Opening Type"))
         openings();
-    else if (is(line, "Profile Output Table - TAMBRIL"))
+    else if (t == "Profile Output Table - TAMBRIL")
         profileTable();
 }
 
@@ -328,11 +335,9 @@ void ReportReader::nodeHeader(std::string_view line)
 
 void ReportReader::insertGround(const QString &structure, const std::vector<StationValue> &points)
 {
-    std::vector<GroundRecord> &ground = rows_.ground;
-    ground.reserve(ground.size() + points.size());
     qint64 id = 0;
     for (const StationValue &p : points)
-        ground.push_back(GroundRecord{0, river_, reach_, structure, rs_, p.station, p.value, ++id});
+        rows_.ground.push_back(GroundRecord{0, river_, reach_, structure, rs_, p.station, p.value, ++id});
 }
 
 void ReportReader::insertBank(const QString &structure, const BankStations &b)
@@ -682,6 +687,9 @@ void ReportReader::profileTable()
     if (!table.headerIsUsable())
         return; // not the program's ten columns: the report has to be made again
     tableFound_ = true;
+    // About a row per line of the border's width: room for them at once instead of moving the
+    // rows read each time the list grows.
+    rows_.master.reserve(rows_.master.size() + size_t(lines_->bytesLeft()) / (border.size() + 2) + 16);
     std::string_view line;
     while (lines_->next(line))
         if (!table.readLine(line, lines_->lineNumber()))

@@ -10,42 +10,70 @@
 
 namespace tambril {
 
-double parseLenient(std::string_view text)
+namespace {
+
+// The leading decimal digits of text from `from`: [+-]digits[.digits], the digits as one whole
+// number while it is exact.
+struct DecimalScan {
+    bool negative = false;
+    std::uint64_t mantissa = 0;
+    size_t digits = 0, fraction = 0;
+    size_t end = 0; // just past the last character taken
+};
+
+DecimalScan scanDecimal(std::string_view text, size_t i)
 {
-    size_t i = 0;
+    DecimalScan d;
     const size_t n = text.size();
-    while (i < n && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    const size_t start = i;
-    const bool negative = i < n && text[i] == '-';
+    d.negative = i < n && text[i] == '-';
     if (i < n && (text[i] == '+' || text[i] == '-'))
         ++i;
-    size_t digits = 0, fraction = 0;
-    std::uint64_t mantissa = 0; // the digits as one whole number, while it is exact
     while (i < n && text[i] >= '0' && text[i] <= '9') {
-        mantissa = mantissa * 10 + std::uint64_t(text[i] - '0');
+        d.mantissa = d.mantissa * 10 + std::uint64_t(text[i] - '0');
         ++i;
-        ++digits;
+        ++d.digits;
     }
     if (i < n && text[i] == '.') {
         ++i;
         while (i < n && text[i] >= '0' && text[i] <= '9') {
-            mantissa = mantissa * 10 + std::uint64_t(text[i] - '0');
+            d.mantissa = d.mantissa * 10 + std::uint64_t(text[i] - '0');
             ++i;
-            ++digits;
-            ++fraction;
+            ++d.digits;
+            ++d.fraction;
         }
     }
-    if (digits == 0)
+    d.end = i;
+    return d;
+}
+
+// Up to 15 digits: the whole number and the power of ten are both exact, so their quotient is the
+// correctly rounded value, as from_chars gives it.
+bool exactValue(const DecimalScan &d, double &value)
+{
+    if (d.digits == 0 || d.digits > 15)
+        return false;
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double v = double(d.mantissa) / kPowers[d.fraction];
+    value = d.negative ? -v : v;
+    return true;
+}
+
+} // namespace
+
+double parseLenient(std::string_view text)
+{
+    size_t start = 0;
+    const size_t n = text.size();
+    while (start < n && (text[start] == ' ' || text[start] == '\t'))
+        ++start;
+    const DecimalScan d = scanDecimal(text, start);
+    if (d.digits == 0)
         return 0.0;
-    // Up to 15 digits without an exponent: the whole number and the power of ten are both exact,
-    // so their quotient is the correctly rounded value, as from_chars gives it.
-    if (digits <= 15 && !(i < n && (text[i] == 'E' || text[i] == 'e'))) {
-        static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        const double v = double(mantissa) / kPowers[fraction];
-        return negative ? -v : v;
-    }
+    size_t i = d.end;
+    double value = 0.0;
+    if (!(i < n && (text[i] == 'E' || text[i] == 'e')) && exactValue(d, value))
+        return value;
     size_t end = i;
     if (i < n && (text[i] == 'E' || text[i] == 'e')) {
         size_t j = i + 1;
@@ -67,6 +95,12 @@ double parseLenient(std::string_view text)
     if (res.ec != std::errc())
         return 0.0; // out of range
     return std::isfinite(v) ? v : 0.0;
+}
+
+bool parsePlainDecimal(std::string_view text, double &value)
+{
+    const DecimalScan d = scanDecimal(text, 0);
+    return d.end == text.size() && exactValue(d, value);
 }
 
 double parseLenient(const QString &text)

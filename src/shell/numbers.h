@@ -13,6 +13,9 @@ namespace tambril {
 // 0 when the text does not start with a number.
 double parseLenient(std::string_view text);
 double parseLenient(const QString &text);
+// A text that is one plain decimal number and nothing else ([+-]digits[.digits], at most 15
+// digits, no exponent, no blanks): its value as parseLenient reads it. False for any other text.
+bool parsePlainDecimal(std::string_view text, double &value);
 
 // The double whose shortest decimal text equals that of the single-precision value nearest to v.
 // A value stored in a single column is kept in this form, so that the literal 5.99 matches it.

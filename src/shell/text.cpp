@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace tambril {
 
@@ -29,6 +31,13 @@ std::string_view columnsFrom(std::string_view line, int from)
 std::string_view trimmed(std::string_view text)
 {
     size_t b = 0, e = text.size();
+    // Fixed-column files pad with runs of blanks: eight at a time first.
+    static constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;
+    for (std::uint64_t eight = 0; b + 8 <= e; b += 8) {
+        std::memcpy(&eight, text.data() + b, 8);
+        if (eight != kEightBlanks)
+            break;
+    }
     while (b < e && (text[b] == ' ' || text[b] == '\t'))
         ++b;
     while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t' || text[e - 1] == '\r' || text[e - 1] == '\n'))
