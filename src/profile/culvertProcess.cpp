@@ -46,7 +46,9 @@ struct MasterRow {
     int profno = 0;
     float wsElev = 0;
     int face = -1;            // a row that names a culvert: its index in faces
-    bool culvertText = false; // CULVERT, in capitals, somewhere in its structure
+    bool plain = false;       // a cross section's: no structure but blanks
+    bool culvertWord = false; // CULVERT, in any case, somewhere in its structure
+    bool culvertText = false; // the same in capitals
 };
 
 // What settles the surfaces of a culvert face row, and what settling gives it.
@@ -84,7 +86,9 @@ std::vector<MasterRow> masterRows(const std::vector<MasterRecord> &master, NodeK
         m.profno = r.profno;
         m.wsElev = single(r.values[WsElev]);
         const bool culvertFace = namesCulvertFace(r.structure);
-        m.culvertText = r.structure.contains(QLatin1String("CULVERT"));
+        m.plain = std::all_of(r.structure.begin(), r.structure.end(), [](QChar c) { return c.isSpace(); });
+        m.culvertWord = !m.plain && r.structure.contains(QLatin1String("CULVERT"), Qt::CaseInsensitive);
+        m.culvertText = m.culvertWord && r.structure.contains(QLatin1String("CULVERT"));
         // A row that names CULVERT further in is settled too, from nothing (its values count as 0).
         if (culvertFace || m.culvertText) {
             m.face = int(faces.size());
@@ -229,22 +233,30 @@ std::optional<QString> settle(ModelRows &model, int profileCount, Changed &chang
         std::vector<Key> keyed(rows.size());
         for (size_t i = 0; i < rows.size(); ++i)
             keyed[i] = {rows[i].seq, i};
-        const auto bySeq = [&](const Key &a, const Key &b) {
-            if (a.seq != b.seq)
-                return a.seq < b.seq;
+        const auto byText = [&](const Key &a, const Key &b) {
             return textOrder(*rows[a.row].structure, *rows[b.row].structure) < 0;
         };
-        // Master is written in the report's order: mostly there already.
-        if (!std::is_sorted(keyed.begin(), keyed.end(), bySeq))
-            std::stable_sort(keyed.begin(), keyed.end(), bySeq);
-        auto isPlain = [](const MasterRow &m) { return m.structure->trimmed().isEmpty(); };
-        auto namesCulvert = [](const MasterRow &m) { return m.structure->contains(QLatin1String("CULVERT"), Qt::CaseInsensitive); };
+        const auto bySeq = [](const Key &a, const Key &b) { return a.seq < b.seq; };
+        // Master is written in the report's order, by sequence number already: then only the rows
+        // of one number (a structure's faces) are put in order.
+        if (std::is_sorted(keyed.begin(), keyed.end(), bySeq)) {
+            for (auto first = keyed.begin(); first != keyed.end();) {
+                const auto end = std::upper_bound(first, keyed.end(), *first, bySeq);
+                if (end - first > 1)
+                    std::stable_sort(first, end, byText);
+                first = end;
+            }
+        } else {
+            std::stable_sort(keyed.begin(), keyed.end(), [&](const Key &a, const Key &b) {
+                return a.seq != b.seq ? a.seq < b.seq : byText(a, b);
+            });
+        }
         for (size_t k = 1; k < keyed.size(); ++k) {
             const MasterRow &m = rows[keyed[k].row];
             const MasterRow &prev = rows[keyed[k - 1].row];
-            if (namesCulvert(m) && isPlain(prev))
+            if (m.culvertWord && prev.plain)
                 culverts.push_back({m.node, prev.node.station, 0.0f});
-            else if (namesCulvert(prev) && isPlain(m) && !culverts.empty())
+            else if (prev.culvertWord && m.plain && !culverts.empty())
                 culverts.back().downstream = m.node.station;
         }
     }
