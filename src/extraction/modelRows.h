@@ -79,7 +79,7 @@ struct CulvertRecord {
     float station = 0;
     QString structure;
     Single rise, span, distUp, deckWidth, culvUpDist, culvUpLength, centreLine, streamElevation;
-    QString shape;   // [culvert shape]
+    OptionalText shape; // [culvert shape]
     Single depthBlock;
 };
 
