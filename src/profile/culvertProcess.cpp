@@ -39,7 +39,7 @@ CulvertSurfaces finalCulvertSurfaces(const CulvertFaceState &s)
 namespace {
 
 // A Master row as the steps see it: its node and its order keys. Nulls count as 0.
-struct MasterRow {
+struct MasterEntry {
     NodeKey node;
     const QString *structure = nullptr;
     qint64 seq = 0;
@@ -74,12 +74,12 @@ struct Culvert {
 };
 
 // Every Master row in table order, and the culvert values of the culvert faces.
-std::vector<MasterRow> masterRows(const std::vector<MasterRecord> &master, NodeKeys &keys, std::vector<FaceRow> &faces)
+std::vector<MasterEntry> masterRows(const std::vector<MasterRecord> &master, NodeKeys &keys, std::vector<FaceRow> &faces)
 {
-    std::vector<MasterRow> rows(master.size());
+    std::vector<MasterEntry> rows(master.size());
     for (size_t i = 0; i < master.size(); ++i) {
         const MasterRecord &r = master[i];
-        MasterRow &m = rows[i];
+        MasterEntry &m = rows[i];
         m.node = keys.key(r.river, r.reach, single(r.station));
         m.structure = &r.structure;
         m.seq = r.seq;
@@ -113,7 +113,7 @@ std::vector<MasterRow> masterRows(const std::vector<MasterRecord> &master, NodeK
 // Master's rows node by node: each node's rows, in table order, one after another.
 class NodeRows {
 public:
-    explicit NodeRows(const std::vector<MasterRow> &rows) : rows_(rows)
+    explicit NodeRows(const std::vector<MasterEntry> &rows) : rows_(rows)
     {
         std::vector<int> nodeOf(rows.size());
         int last = -1;
@@ -170,7 +170,7 @@ public:
     }
 
 private:
-    const std::vector<MasterRow> &rows_;
+    const std::vector<MasterEntry> &rows_;
     QHash<NodeKey, int> index_;
     std::vector<NodeKey> keys_;
     std::vector<size_t> start_; // of each node's rows in order_
@@ -190,7 +190,7 @@ std::optional<QString> settle(ModelRows &model, int profileCount, Changed &chang
 {
     NodeKeys keys;
     std::vector<FaceRow> faceRows;
-    std::vector<MasterRow> rows = masterRows(model.master, keys, faceRows);
+    std::vector<MasterEntry> rows = masterRows(model.master, keys, faceRows);
 
     // Step 1: chords of the two faces onto every culvert row. A row whose node has no culvert
     // face in Bank keeps the values of the row before it.
@@ -252,8 +252,8 @@ std::optional<QString> settle(ModelRows &model, int profileCount, Changed &chang
             });
         }
         for (size_t k = 1; k < keyed.size(); ++k) {
-            const MasterRow &m = rows[keyed[k].row];
-            const MasterRow &prev = rows[keyed[k - 1].row];
+            const MasterEntry &m = rows[keyed[k].row];
+            const MasterEntry &prev = rows[keyed[k - 1].row];
             if (m.culvertWord && prev.plain)
                 culverts.push_back({m.node, prev.node.station, 0.0f});
             else if (prev.culvertWord && m.plain && !culverts.empty())
@@ -282,7 +282,7 @@ std::optional<QString> settle(ModelRows &model, int profileCount, Changed &chang
             if (node < 0)
                 continue;
             for (size_t i : nodes.byProfile(node)) {
-                const MasterRow &row = rows[i];
+                const MasterEntry &row = rows[i];
                 if (row.profno < 1 || row.profno > profileCount || row.face < 0)
                     continue;
                 FaceRow &m = faceRows[size_t(row.face)];
@@ -337,7 +337,7 @@ std::optional<QString> settle(ModelRows &model, int profileCount, Changed &chang
                 continue;
             }
             for (const size_t row : nodes.byProfile(node)) {
-                const MasterRow &m = rows[row];
+                const MasterEntry &m = rows[row];
                 if (!m.culvertText) {
                     counter = 0;
                     continue;
