@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <span>
 
 namespace tambril {
 
@@ -38,13 +39,16 @@ CulvertSurfaces finalCulvertSurfaces(const CulvertFaceState &s)
 namespace {
 
 // A Master row as the steps see it: its node and its order keys. Nulls count as 0.
-struct MasterRow {
+struct MasterEntry {
     NodeKey node;
     const QString *structure = nullptr;
     qint64 seq = 0;
     int profno = 0;
     float wsElev = 0;
-    int face = -1; // a row that names a culvert: its index in faces
+    int face = -1;            // a row that names a culvert: its index in faces
+    bool plain = false;       // a cross section's: no structure but blanks
+    bool culvertWord = false; // CULVERT, in any case, somewhere in its structure
+    bool culvertText = false; // the same in capitals
 };
 
 // What settles the surfaces of a culvert face row, and what settling gives it.
@@ -70,20 +74,23 @@ struct Culvert {
 };
 
 // Every Master row in table order, and the culvert values of the culvert faces.
-std::vector<MasterRow> masterRows(const std::vector<MasterRecord> &master, NodeKeys &keys, std::vector<FaceRow> &faces)
+std::vector<MasterEntry> masterRows(const std::vector<MasterRecord> &master, NodeKeys &keys, std::vector<FaceRow> &faces)
 {
-    std::vector<MasterRow> rows(master.size());
+    std::vector<MasterEntry> rows(master.size());
     for (size_t i = 0; i < master.size(); ++i) {
         const MasterRecord &r = master[i];
-        MasterRow &m = rows[i];
-        m.node = keys.key(r.river, r.reach, r.station);
+        MasterEntry &m = rows[i];
+        m.node = keys.key(r.river, r.reach, single(r.station));
         m.structure = &r.structure;
         m.seq = r.seq;
         m.profno = r.profno;
         m.wsElev = single(r.values[WsElev]);
         const bool culvertFace = namesCulvertFace(r.structure);
+        m.plain = std::all_of(r.structure.begin(), r.structure.end(), [](QChar c) { return c.isSpace(); });
+        m.culvertWord = !m.plain && r.structure.contains(QLatin1String("CULVERT"), Qt::CaseInsensitive);
+        m.culvertText = m.culvertWord && r.structure.contains(QLatin1String("CULVERT"));
         // A row that names CULVERT further in is settled too, from nothing (its values count as 0).
-        if (culvertFace || r.structure.contains(QLatin1String("CULVERT"))) {
+        if (culvertFace || m.culvertText) {
             m.face = int(faces.size());
             FaceRow &f = faces.emplace_back();
             f.row = i;
@@ -103,6 +110,74 @@ std::vector<MasterRow> masterRows(const std::vector<MasterRecord> &master, NodeK
     return rows;
 }
 
+// Master's rows node by node: each node's rows, in table order, one after another.
+class NodeRows {
+public:
+    explicit NodeRows(const std::vector<MasterEntry> &rows) : rows_(rows)
+    {
+        std::vector<int> nodeOf(rows.size());
+        int last = -1;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const NodeKey &key = rows[i].node;
+            // The rows of a node mostly follow one another.
+            if (last < 0 || !(keys_[size_t(last)] == key)) {
+                auto it = index_.constFind(key);
+                if (it == index_.constEnd()) {
+                    it = index_.insert(key, int(keys_.size()));
+                    keys_.push_back(key);
+                }
+                last = *it;
+            }
+            nodeOf[i] = last;
+        }
+        start_.assign(keys_.size() + 1, 0);
+        for (const int n : nodeOf)
+            ++start_[size_t(n) + 1];
+        for (size_t n = 1; n < start_.size(); ++n)
+            start_[n] += start_[n - 1];
+        order_.resize(rows.size());
+        std::vector<size_t> next(start_.begin(), start_.end() - 1);
+        for (size_t i = 0; i < rows.size(); ++i)
+            order_[next[size_t(nodeOf[i])]++] = i;
+        sorted_.assign(keys_.size(), false);
+    }
+
+    size_t count() const { return keys_.size(); }
+    const NodeKey &key(int node) const { return keys_[size_t(node)]; }
+    // The node of this key; -1 for a node without rows.
+    int find(const NodeKey &key) const { return index_.value(key, -1); }
+
+    // The node's rows.
+    std::span<const size_t> rows(int node) const
+    {
+        return std::span<const size_t>(order_).subspan(start_[size_t(node)], start_[size_t(node) + 1] - start_[size_t(node)]);
+    }
+
+    // The node's rows by profile number, then face tag, rows alike in both in table order.
+    std::span<const size_t> byProfile(int node)
+    {
+        const auto first = order_.begin() + std::ptrdiff_t(start_[size_t(node)]);
+        const auto end = order_.begin() + std::ptrdiff_t(start_[size_t(node) + 1]);
+        if (!sorted_[size_t(node)]) {
+            std::stable_sort(first, end, [this](size_t a, size_t b) {
+                if (rows_[a].profno != rows_[b].profno)
+                    return rows_[a].profno < rows_[b].profno;
+                return textOrder(*rows_[a].structure, *rows_[b].structure) < 0;
+            });
+            sorted_[size_t(node)] = true;
+        }
+        return rows(node);
+    }
+
+private:
+    const std::vector<MasterEntry> &rows_;
+    QHash<NodeKey, int> index_;
+    std::vector<NodeKey> keys_;
+    std::vector<size_t> start_; // of each node's rows in order_
+    std::vector<size_t> order_;
+    std::vector<bool> sorted_;
+};
+
 // What settling changed: the rows of Master (the culvert faces) and of Water Elevation.
 struct Changed {
     std::vector<size_t> master;
@@ -115,7 +190,7 @@ std::optional<QString> settle(ModelRows &model, int profileCount, Changed &chang
 {
     NodeKeys keys;
     std::vector<FaceRow> faceRows;
-    std::vector<MasterRow> rows = masterRows(model.master, keys, faceRows);
+    std::vector<MasterEntry> rows = masterRows(model.master, keys, faceRows);
 
     // Step 1: chords of the two faces onto every culvert row. A row whose node has no culvert
     // face in Bank keeps the values of the row before it.
@@ -123,7 +198,7 @@ std::optional<QString> settle(ModelRows &model, int profileCount, Changed &chang
         QHash<NodeKey, std::vector<const BankRecord *>> banks;
         for (const BankRecord &b : model.banks)
             if (namesCulvertFace(b.structure))
-                banks[keys.key(b.river, b.reach, b.station)].push_back(&b);
+                banks[keys.key(b.river, b.reach, single(b.station))].push_back(&b);
         float hUp = 0, lUp = 0, hDn = 0, lDn = 0;
         for (FaceRow &m : faceRows) {
             if (!m.culvertFace)
@@ -158,66 +233,56 @@ std::optional<QString> settle(ModelRows &model, int profileCount, Changed &chang
         std::vector<Key> keyed(rows.size());
         for (size_t i = 0; i < rows.size(); ++i)
             keyed[i] = {rows[i].seq, i};
-        const auto bySeq = [&](const Key &a, const Key &b) {
-            if (a.seq != b.seq)
-                return a.seq < b.seq;
+        const auto byText = [&](const Key &a, const Key &b) {
             return textOrder(*rows[a.row].structure, *rows[b.row].structure) < 0;
         };
-        // Master is written in the report's order: mostly there already.
-        if (!std::is_sorted(keyed.begin(), keyed.end(), bySeq))
-            std::stable_sort(keyed.begin(), keyed.end(), bySeq);
-        auto isPlain = [](const MasterRow &m) { return m.structure->trimmed().isEmpty(); };
-        auto namesCulvert = [](const MasterRow &m) { return m.structure->contains(QLatin1String("CULVERT"), Qt::CaseInsensitive); };
+        const auto bySeq = [](const Key &a, const Key &b) { return a.seq < b.seq; };
+        // Master is written in the report's order, by sequence number already: then only the rows
+        // of one number (a structure's faces) are put in order.
+        if (std::is_sorted(keyed.begin(), keyed.end(), bySeq)) {
+            for (auto first = keyed.begin(); first != keyed.end();) {
+                const auto end = std::upper_bound(first, keyed.end(), *first, bySeq);
+                if (end - first > 1)
+                    std::stable_sort(first, end, byText);
+                first = end;
+            }
+        } else {
+            std::stable_sort(keyed.begin(), keyed.end(), [&](const Key &a, const Key &b) {
+                return a.seq != b.seq ? a.seq < b.seq : byText(a, b);
+            });
+        }
         for (size_t k = 1; k < keyed.size(); ++k) {
-            const MasterRow &m = rows[keyed[k].row];
-            const MasterRow &prev = rows[keyed[k - 1].row];
-            if (namesCulvert(m) && isPlain(prev))
+            const MasterEntry &m = rows[keyed[k].row];
+            const MasterEntry &prev = rows[keyed[k - 1].row];
+            if (m.culvertWord && prev.plain)
                 culverts.push_back({m.node, prev.node.station, 0.0f});
-            else if (namesCulvert(prev) && isPlain(m) && !culverts.empty())
+            else if (prev.culvertWord && m.plain && !culverts.empty())
                 culverts.back().downstream = m.node.station;
         }
     }
 
     // Step 3: the settled inlet and outlet surfaces of every culvert row.
+    NodeRows nodes(rows);
     {
-        // The rows of the culverts' nodes and of the sections beside them, by profile number,
-        // then face tag.
-        QHash<NodeKey, std::vector<size_t>> atNode;
-        for (const Culvert &c : culverts)
-            for (const float station : {c.node.station, c.upstream, c.downstream})
-                atNode.insert(NodeKey{c.node.reach, station}, {});
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const auto list = atNode.find(rows[i].node);
-            if (list != atNode.end())
-                list->push_back(i);
-        }
-        auto byProfile = [&](std::vector<size_t> &list) {
-            std::stable_sort(list.begin(), list.end(), [&](size_t a, size_t b) {
-                if (rows[a].profno != rows[b].profno)
-                    return rows[a].profno < rows[b].profno;
-                return textOrder(*rows[a].structure, *rows[b].structure) < 0;
-            });
-        };
         // Indexed by profile number; a culvert whose neighbour has no rows keeps the surfaces of
         // the culvert before it.
         std::vector<float> usWs(size_t(profileCount) + 1, 0.0f), dsWs(size_t(profileCount) + 1, 0.0f);
         auto surfaces = [&](const Culvert &c, float station, std::vector<float> &ws) {
-            auto list = atNode.find(NodeKey{c.node.reach, station});
-            if (list == atNode.end())
+            const int node = nodes.find(NodeKey{c.node.reach, station});
+            if (node < 0)
                 return;
-            byProfile(*list);
-            for (size_t k = 0; k < list->size() && int(k) < profileCount; ++k)
-                ws[k + 1] = rows[(*list)[k]].wsElev;
+            const std::span<const size_t> list = nodes.byProfile(node);
+            for (size_t k = 0; k < list.size() && int(k) < profileCount; ++k)
+                ws[k + 1] = rows[list[k]].wsElev;
         };
         for (const Culvert &c : culverts) {
             surfaces(c, c.upstream, usWs);
             surfaces(c, c.downstream, dsWs);
-            auto list = atNode.find(c.node);
-            if (list == atNode.end())
+            const int node = nodes.find(c.node);
+            if (node < 0)
                 continue;
-            byProfile(*list);
-            for (size_t i : *list) {
-                const MasterRow &row = rows[i];
+            for (size_t i : nodes.byProfile(node)) {
+                const MasterEntry &row = rows[i];
                 if (row.profno < 1 || row.profno > profileCount || row.face < 0)
                     continue;
                 FaceRow &m = faceRows[size_t(row.face)];
@@ -250,51 +315,48 @@ std::optional<QString> settle(ModelRows &model, int profileCount, Changed &chang
         for (size_t i = 0; i < model.waterElevation.size(); ++i) {
             const WaterElevationRecord &w = model.waterElevation[i];
             if (namesCulvertFace(w.structure))
-                faces[keys.key(w.river, w.reach, w.station)].push_back(i);
+                faces[keys.key(w.river, w.reach, single(w.station))].push_back(i);
         }
 
+        // Node by node along each reach, upstream station last, each node's rows by profile.
         const std::vector<int> reachRank = keys.reachRanks();
-        struct Key {
-            int reachRank;
-            float station;
-            int profno;
-            size_t row;
-        };
-        std::vector<Key> keyed(rows.size());
-        for (size_t i = 0; i < rows.size(); ++i)
-            keyed[i] = {reachRank[size_t(rows[i].node.reach)], rows[i].node.station, rows[i].profno, i};
-        std::stable_sort(keyed.begin(), keyed.end(), [&](const Key &x, const Key &y) {
-            if (x.reachRank != y.reachRank)
-                return x.reachRank < y.reachRank;
-            if (x.station != y.station)
-                return x.station < y.station;
-            if (x.profno != y.profno)
-                return x.profno < y.profno;
-            return textOrder(*rows[x.row].structure, *rows[y.row].structure) < 0;
+        std::vector<int> along(nodes.count());
+        for (size_t n = 0; n < along.size(); ++n)
+            along[n] = int(n);
+        std::sort(along.begin(), along.end(), [&](int a, int b) {
+            const NodeKey &x = nodes.key(a), &y = nodes.key(b);
+            if (reachRank[size_t(x.reach)] != reachRank[size_t(y.reach)])
+                return reachRank[size_t(x.reach)] < reachRank[size_t(y.reach)];
+            return x.station < y.station;
         });
         int counter = 0;
-        for (const Key &k : keyed) {
-            const MasterRow &m = rows[k.row];
-            if (!m.structure->contains(QLatin1String("CULVERT"))) {
+        for (const int node : along) {
+            const std::span<const size_t> all = nodes.rows(node);
+            if (std::none_of(all.begin(), all.end(), [&](size_t i) { return rows[i].culvertText; })) {
                 counter = 0;
                 continue;
             }
-            if (++counter > 2 * profileCount)
-                continue;
-            const auto list = faces.constFind(m.node);
-            if (list == faces.constEnd())
-                continue;
-            if (m.face < 0)
-                continue;
-            const FaceRow &face = faceRows[size_t(m.face)];
-            for (size_t f : *list) {
-                // A face without a settled surface keeps the one the report gave it.
-                const QString &structure = model.waterElevation[f].structure;
-                const Single &v = structure.endsWith(QLatin1String("Dn")) ? face.finalOut
-                                  : structure.endsWith(QLatin1String("Up")) ? face.finalIn
-                                                                            : Single();
-                if (isGiven(v))
-                    settled[f][m.profno] = *v;
+            for (const size_t row : nodes.byProfile(node)) {
+                const MasterEntry &m = rows[row];
+                if (!m.culvertText) {
+                    counter = 0;
+                    continue;
+                }
+                if (++counter > 2 * profileCount || m.face < 0)
+                    continue;
+                const auto list = faces.constFind(m.node);
+                if (list == faces.constEnd())
+                    continue;
+                const FaceRow &face = faceRows[size_t(m.face)];
+                for (size_t f : *list) {
+                    // A face without a settled surface keeps the one the report gave it.
+                    const QString &structure = model.waterElevation[f].structure;
+                    const Single &v = structure.endsWith(QLatin1String("Dn")) ? face.finalOut
+                                      : structure.endsWith(QLatin1String("Up")) ? face.finalIn
+                                                                                : Single();
+                    if (isGiven(v))
+                        settled[f][m.profno] = *v;
+                }
             }
         }
     }

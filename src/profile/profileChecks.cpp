@@ -40,7 +40,7 @@ struct Row {
     QString structure;
     double cumDist = 0;
     std::optional<double> minChEl, lowChord, highChord;
-    std::vector<std::optional<double>> ws;
+    std::vector<Single> ws; // as they are; their stored form is worked out where it decides
 };
 
 // A structure tag at a node, compared without regard to case.
@@ -135,9 +135,7 @@ std::vector<Row> rowsOf(const std::vector<WorkingRecord> &working)
         r.minChEl = storedValue(w.minChEl);
         r.lowChord = storedValue(w.lowChord);
         r.highChord = storedValue(w.highChord);
-        r.ws.reserve(w.prof.size());
-        for (const Single &p : w.prof)
-            r.ws.push_back(storedValue(p));
+        r.ws = w.prof;
     }
     return rows;
 }
@@ -269,29 +267,37 @@ void Checker::chords()
     }
 }
 
+// The distance of a single-precision value to the next one: what storing it may change.
+double ulp(double v)
+{
+    const float f = float(std::fabs(v));
+    return double(std::nextafter(f, INFINITY) - f);
+}
+
 void Checker::belowBottom()
 {
     for (const Row &r : rows_) {
         if (!r.minChEl)
             continue;
         const double bottom = *r.minChEl;
+        const double lowest = bottom - kRounding;
         QStringList below;
-        for (size_t k = 0; k < r.ws.size(); ++k)
-            if (r.ws[k] && *r.ws[k] < bottom - kRounding)
-                below << QStringLiteral("Prof %1 (%2)").arg(k + 1).arg(number(*r.ws[k]));
+        for (size_t k = 0; k < r.ws.size(); ++k) {
+            if (!isGiven(r.ws[k]))
+                continue;
+            // The stored form lies within half a single-precision step of the value: it is worked
+            // out only where that could decide.
+            const double ws = double(*r.ws[k]);
+            const bool lower = std::fabs(ws - lowest) > ulp(ws) ? ws < lowest : normalizeSingle(ws) < lowest;
+            if (lower)
+                below << QStringLiteral("Prof %1 (%2)").arg(k + 1).arg(number(ws));
+        }
         if (!below.isEmpty())
             add(ProfileFinding::BelowBottom, r,
                 QStringLiteral("%1the water surface of %2 lies below the channel bottom %3.")
                     .arg(isCrossSectionRow(r.structure) ? QString() : r.structure.trimmed() + QStringLiteral(": "),
                          below.join(QStringLiteral(", ")), number(bottom)));
     }
-}
-
-// The distance of a single-precision value to the next one: what storing it may change.
-double ulp(double v)
-{
-    const float f = float(std::fabs(v));
-    return double(std::nextafter(f, INFINITY) - f);
 }
 
 // The report's Length Chnl of every row of the profile table, added up in the order of the

@@ -89,6 +89,11 @@ public:
     void name(const QString &river, const QString &reach, float station, const QString &name)
     {
         const NodeKey key = keys_.key(river, reach, station);
+        // The rows of a node follow one another in Master: its name once more changes nothing.
+        if (key == lastKey_ && name == lastName_)
+            return;
+        lastKey_ = key;
+        lastName_ = name;
         const auto target = rowsAt_.constFind(key);
         if (target == rowsAt_.constEnd())
             return;
@@ -108,11 +113,23 @@ private:
     QHash<NodeKey, std::vector<size_t>> rowsAt_;
     QHash<NodeKey, QString> given_;
     std::vector<NodeNameLabels> out_;
+    NodeKey lastKey_;
+    QString lastName_;
 };
 
 bool takesNodeName(const QString &structure)
 {
     return !structure.endsWith(QLatin1String("Up"), Qt::CaseInsensitive);
+}
+
+// Structures as the tables' NOCASE order compares them: the UTF-8 bytes, ASCII capitals lowered.
+QByteArray noCaseKey(const QString &structure)
+{
+    QByteArray key = structure.toUtf8();
+    for (char &c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return key;
 }
 
 // Water Elevation's rows in the order of ORDER BY [River Station],[Structure]: stations as
@@ -123,28 +140,22 @@ std::vector<size_t> alongTheStream(const std::vector<WaterElevationRecord> &rows
     struct Key {
         bool hasStation;
         float station;
-        QByteArray structure; // UTF-8, ASCII capitals lowered
     };
     std::vector<Key> keys(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        Key &k = keys[i];
-        k.hasStation = std::isfinite(rows[i].station);
-        k.station = k.hasStation ? rows[i].station : 0.0f;
-        k.structure = rows[i].structure.toUtf8();
-        for (char &c : k.structure)
-            if (c >= 'A' && c <= 'Z')
-                c = char(c - 'A' + 'a');
-    }
+    for (size_t i = 0; i < rows.size(); ++i)
+        keys[i] = {std::isfinite(rows[i].station), std::isfinite(rows[i].station) ? rows[i].station : 0.0f};
     std::vector<size_t> order(rows.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
+    // Only the rows of one station (a structure's faces) compare their structures.
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         const Key &x = keys[a], &y = keys[b];
         if (x.hasStation != y.hasStation)
             return !x.hasStation;
         if (x.station != y.station)
             return x.station < y.station;
-        return x.structure < y.structure;
+        const QString &p = rows[a].structure, &q = rows[b].structure;
+        return p != q && noCaseKey(p) < noCaseKey(q);
     });
     return order;
 }

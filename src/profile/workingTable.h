@@ -29,7 +29,7 @@ struct WorkingRecord {
 // station and structure, with the cumulative distance, the lateral structures' labels, and the
 // node names of rows.master as cross-section letters or labels. A negative reach length is said
 // through ui (and kept in extraction.profileWarning). Nothing when Water Elevation has fewer
-// profiles than profileCount; `failure` then says which is missing.
+// profiles (rows.profileCount) than profileCount; `failure` then says which is missing.
 std::optional<std::vector<WorkingRecord>> workingRows(const ModelRows &rows, int profileCount, Extraction &extraction,
                                                       Ui &ui, QString *failure = nullptr);
 
