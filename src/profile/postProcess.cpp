@@ -744,16 +744,17 @@ void postDataProcess(db::Database &db, Extraction &extraction, Ui &ui)
         // One transaction for the whole run: what the stages did before a stop is written.
         auto tx = db.transaction(db::OnFailure::KeepWritten);
         db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS [water elevation node] ON [water elevation] ([river],[reach],[river station])"));
-        // Only the rows the stages that run look at: of Ground the structure sections', of Master
-        // the culvert rows.
+        // Only the rows the stages that run look at: of Ground and Bank the structure sections'
+        // (a lid's among them), of Master the culvert rows.
         const bool structures = extraction.reportStructureCount > 0;
         const bool culverts = extraction.reportCulvertCount != 0;
+        const QString structureRows = QStringLiteral("[structure] <> ' '");
         ModelRows rows;
         readModelRows(db, rows, {ModelTable::WaterElevation});
         if (structures || extraction.reportLidCount != 0)
-            readModelRows(db, rows, {ModelTable::Bank});
+            readModelRowsWhere(db, rows, ModelTable::Bank, structureRows);
         if (structures) {
-            readModelRowsWhere(db, rows, ModelTable::Ground, QStringLiteral("[structure] <> ' '"));
+            readModelRowsWhere(db, rows, ModelTable::Ground, structureRows);
             readModelRows(db, rows, {ModelTable::Road});
         }
         if (structures || culverts || !extraction.multipleOpeningStations.isEmpty())
