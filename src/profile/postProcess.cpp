@@ -743,7 +743,6 @@ void postDataProcess(db::Database &db, Extraction &extraction, Ui &ui)
     try {
         // One transaction for the whole run: what the stages did before a stop is written.
         auto tx = db.transaction(db::OnFailure::KeepWritten);
-        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS [water elevation node] ON [water elevation] ([river],[reach],[river station])"));
         // Only the rows the stages that run look at: of Ground and Bank the structure sections'
         // (a lid's among them), of Master the culvert rows.
         const bool structures = extraction.reportStructureCount > 0;
@@ -763,7 +762,10 @@ void postDataProcess(db::Database &db, Extraction &extraction, Ui &ui)
             readModelRowsWhere(db, rows, ModelTable::Master, QStringLiteral("[structure] LIKE 'CULVERT*'"));
         const std::vector<PipeArchRow> pipeArch = culverts ? readPipeArch(db) : std::vector<PipeArchRow>();
         postProcess(rows, pipeArch, extraction, ui);
+        // The rows go back by rowid; the index on their nodes, for the stages after this one, is
+        // made after them rather than kept up as each row is written.
         updateModelRows(db, rows, {ModelTable::Bank, ModelTable::Master, ModelTable::WaterElevation});
+        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS [water elevation node] ON [water elevation] ([river],[reach],[river station])"));
         tx.commit();
     } catch (const db::DbError &e) {
         extraction.fail(postProcessError(), e.text());
