@@ -443,10 +443,8 @@ void reachLengthsAroundStructures(std::vector<WaterElevationRecord> &we, const s
 // weir. A face without a water surface takes that of the cross section on its side of the weir:
 // the upstream face the section before it, the downstream face the section after it (in [SEQ]
 // order, `order`).
-void inlineWeirWaterSurfaces(std::vector<WaterElevationRecord> &we, const std::vector<int> &order, int profileCount)
+void inlineWeirWaterSurfaces(std::vector<WaterElevationRecord> &we, const std::vector<int> &order)
 {
-    if (profileCount <= 0)
-        return;
     const int n = int(order.size());
     std::vector<QString> structure(order.size()); // trimmed
     for (int i = 0; i < n; ++i)
@@ -714,7 +712,7 @@ void postProcess(ModelRows &rows, const std::vector<PipeArchRow> &pipeArch, Extr
             reachLengthsAroundStructures(rows.waterElevation, order);
         }
         if (extraction.reportInlineCount > 0)
-            inlineWeirWaterSurfaces(rows.waterElevation, order, rows.profileCount);
+            inlineWeirWaterSurfaces(rows.waterElevation, order);
     }
     if (extraction.reportCulvertCount != 0) {
         ui.setCaption(QStringLiteral("PostDataProcess 3"));
