@@ -134,7 +134,8 @@ void readModelRows(db::Database &db, ModelRows &rows, std::initializer_list<Mode
 void readModelRowsWhere(db::Database &db, ModelRows &rows, ModelTable table, const QString &condition);
 
 // Writes every column of each row but river and reach back to the row of its rowid: what a stage
-// worked out on rows read by readModelRows. One transaction (or the caller's). Throws db::DbError.
+// worked out on rows read by readModelRows (a text read as null, a null QString, goes back as
+// null). One transaction (or the caller's). Throws db::DbError.
 void updateModelRows(db::Database &db, const ModelRows &rows, std::initializer_list<ModelTable> tables);
 
 // Empties each named table and writes its rows, in order, many rows to a statement. One

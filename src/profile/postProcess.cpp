@@ -443,10 +443,8 @@ void reachLengthsAroundStructures(std::vector<WaterElevationRecord> &we, const s
 // weir. A face without a water surface takes that of the cross section on its side of the weir:
 // the upstream face the section before it, the downstream face the section after it (in [SEQ]
 // order, `order`).
-void inlineWeirWaterSurfaces(std::vector<WaterElevationRecord> &we, const std::vector<int> &order, int profileCount)
+void inlineWeirWaterSurfaces(std::vector<WaterElevationRecord> &we, const std::vector<int> &order)
 {
-    if (profileCount <= 0)
-        return;
     const int n = int(order.size());
     std::vector<QString> structure(order.size()); // trimmed
     for (int i = 0; i < n; ++i)
@@ -714,7 +712,7 @@ void postProcess(ModelRows &rows, const std::vector<PipeArchRow> &pipeArch, Extr
             reachLengthsAroundStructures(rows.waterElevation, order);
         }
         if (extraction.reportInlineCount > 0)
-            inlineWeirWaterSurfaces(rows.waterElevation, order, rows.profileCount);
+            inlineWeirWaterSurfaces(rows.waterElevation, order);
     }
     if (extraction.reportCulvertCount != 0) {
         ui.setCaption(QStringLiteral("PostDataProcess 3"));
@@ -743,17 +741,17 @@ void postDataProcess(db::Database &db, Extraction &extraction, Ui &ui)
     try {
         // One transaction for the whole run: what the stages did before a stop is written.
         auto tx = db.transaction(db::OnFailure::KeepWritten);
-        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS [water elevation node] ON [water elevation] ([river],[reach],[river station])"));
-        // Only the rows the stages that run look at: of Ground the structure sections', of Master
-        // the culvert rows.
+        // Only the rows the stages that run look at: of Ground and Bank the structure sections'
+        // (a lid's among them), of Master the culvert rows.
         const bool structures = extraction.reportStructureCount > 0;
         const bool culverts = extraction.reportCulvertCount != 0;
+        const QString structureRows = QStringLiteral("[structure] <> ' '");
         ModelRows rows;
         readModelRows(db, rows, {ModelTable::WaterElevation});
         if (structures || extraction.reportLidCount != 0)
-            readModelRows(db, rows, {ModelTable::Bank});
+            readModelRowsWhere(db, rows, ModelTable::Bank, structureRows);
         if (structures) {
-            readModelRowsWhere(db, rows, ModelTable::Ground, QStringLiteral("[structure] <> ' '"));
+            readModelRowsWhere(db, rows, ModelTable::Ground, structureRows);
             readModelRows(db, rows, {ModelTable::Road});
         }
         if (structures || culverts || !extraction.multipleOpeningStations.isEmpty())
@@ -762,7 +760,10 @@ void postDataProcess(db::Database &db, Extraction &extraction, Ui &ui)
             readModelRowsWhere(db, rows, ModelTable::Master, QStringLiteral("[structure] LIKE 'CULVERT*'"));
         const std::vector<PipeArchRow> pipeArch = culverts ? readPipeArch(db) : std::vector<PipeArchRow>();
         postProcess(rows, pipeArch, extraction, ui);
+        // The rows go back by rowid; the index on their nodes, for the stages after this one, is
+        // made after them rather than kept up as each row is written.
         updateModelRows(db, rows, {ModelTable::Bank, ModelTable::Master, ModelTable::WaterElevation});
+        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS [water elevation node] ON [water elevation] ([river],[reach],[river station])"));
         tx.commit();
     } catch (const db::DbError &e) {
         extraction.fail(postProcessError(), e.text());

@@ -81,6 +81,7 @@ TEST_F(ModelRowsTest, RowsReadBackAndUpdatedKeepTheirNulls)
 {
     buildWaterElevationTable(db, 2, *std::make_unique<Extraction>());
     writeModelRows(db, sample(), {ModelTable::Master, ModelTable::Bank, ModelTable::WaterElevation});
+    db.execute(QStringLiteral("INSERT INTO [Bank] ([river],[reach],[River station]) VALUES ('Creek','Main',90)"));
     const QString masterBefore = dumpRows(db, QStringLiteral("SELECT * FROM [Master]")).join('\n');
 
     ModelRows read;
@@ -98,10 +99,18 @@ TEST_F(ModelRowsTest, RowsReadBackAndUpdatedKeepTheirNulls)
     read.waterElevation[0].prof[1] = 101.0f;
     updateModelRows(db, read, {ModelTable::Master, ModelTable::Bank, ModelTable::WaterElevation});
     EXPECT_EQ(dumpRows(db, QStringLiteral("SELECT * FROM [Master]")).join('\n'), masterBefore);
-    EXPECT_EQ(dumpRows(db, QStringLiteral("SELECT [low chord elevation],[high chord elevation] FROM [Bank]")),
-              QStringList{"98.25\tNULL"});
+    EXPECT_EQ(dumpRows(db, QStringLiteral("SELECT [structure],[low chord elevation],[high chord elevation] FROM [Bank]")),
+              QStringList({" \t98.25\tNULL", "NULL\tNULL\tNULL"}))
+        << "a text read as null stays null";
     EXPECT_EQ(dumpRows(db, QStringLiteral("SELECT [Cum Dist],[Prof 1],[Prof 2],[Label Letter] FROM [Water Elevation]")),
               QStringList{"0\t100.5\t101\tNULL"});
+
+    // Some of a table's rows: those meeting a condition, still with their rowids.
+    ModelRows some;
+    readModelRowsWhere(db, some, ModelTable::Bank, QStringLiteral("[structure] IS NULL"));
+    ASSERT_EQ(some.banks.size(), 1u);
+    EXPECT_EQ(some.banks[0].station, 90.0f);
+    EXPECT_EQ(some.banks[0].rowid, read.banks[1].rowid);
 }
 
 } // namespace
