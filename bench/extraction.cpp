@@ -81,27 +81,6 @@ double wholeExtraction(AppState &state)
     return t;
 }
 
-// Post-processing on the rows in memory, as the extraction runs it between its stages: the rows
-// it works on read from the database once, outside the time.
-double postProcessRows(const AppState &state, db::Database &db)
-{
-    ModelRows rows;
-    readModelRows(db, rows,
-                  {ModelTable::WaterElevation, ModelTable::Bank, ModelTable::Ground, ModelTable::Road,
-                   ModelTable::Culvert, ModelTable::Master});
-    const std::vector<PipeArchRow> pipeArch = readPipeArch(db);
-    Extraction extraction = state.extraction;
-    SilentUi ui;
-    const auto start = Clock::now();
-    postProcess(rows, pipeArch, extraction, ui);
-    return seconds(start);
-}
-
-struct Stage {
-    const char *name;
-    std::function<void(AppState &, db::Database &, Ui &)> run;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -149,65 +128,39 @@ int main(int argc, char **argv)
     std::printf("extraction-lines %.2f ms\n", lines * 1000);
     std::printf("extraction-ratio %.1f\n", whole / lines);
 
-    // Where the time goes: the driver's stages one by one, best of three each.
-    // The geometry file is parsed before the report, as the driver does, and its parse serves both.
-    std::optional<GeometryData> geometry;
-    const Stage stages[] = {
-        {"water-elevation", [](AppState &s, db::Database &d, Ui &) { buildWaterElevationTable(d, s.model.profileCount, s.extraction); }},
-        {"report", [&geometry](AppState &s, db::Database &d, Ui &u) {
-             geometry = parseGeometryFileAt(s.model.geometryFile);
-             readReportFile(d, s.model.reportFile, s.model.profileCount, s.extraction, u, geometry ? &*geometry : nullptr);
-         }},
-        {"geometry", [&geometry](AppState &s, db::Database &d, Ui &u) {
-             readGeometryFile(d, s.model.geometryFile, s.extraction, u, geometry ? &*geometry : nullptr);
-         }},
-        {"post-process", [](AppState &s, db::Database &d, Ui &u) { postDataProcess(d, s.extraction, u); }},
-        {"culverts", [](AppState &s, db::Database &d, Ui &) { culvertDataProcess(d, s.model.profileCount, s.extraction); }},
-        {"working-table", [](AppState &s, db::Database &d, Ui &u) { makeWorkingTb(d, s.model.profileCount, s.extraction, u); }},
-        {"checks", [](AppState &, db::Database &d, Ui &u) { warnAboutProfileTable(d, u); }},
-    };
-    double postProcessOnRows = 1e30;
-    // The stages after post-processing once more on the extraction's rows in memory, read once
-    // (untimed) as post-processing left them: culvert settling, the Working table (built and
-    // written) and its checks.
-    const char *rowStages[] = {"culverts-rows", "working-rows", "checks-rows"};
-    std::vector<double> best(std::size(stages), 1e30), bestRows(std::size(rowStages), 1e30);
+    // Where the time goes: the driver's stages one after another on the rows in memory, as it runs
+    // them, best of three each.
+    const char *names[] = {"geometry-parse", "report", "geometry", "post-process", "culverts", "write-tables",
+                           "working-table", "checks"};
+    std::vector<double> best(std::size(names), 1e30);
     for (int run = 0; run < 3; ++run) {
         freshSystemDatabase(state.paths);
         state.extraction = Extraction();
         db::Database systemDb = db::Database::openScratch(state.paths.systemDatabase());
+        buildWaterElevationTable(systemDb, state.model.profileCount, state.extraction);
+        const int profiles = state.model.profileCount;
         ModelRows rows;
-        for (size_t i = 0; i < std::size(stages); ++i) {
-            if (std::string_view(stages[i].name) == "post-process")
-                postProcessOnRows = std::min(postProcessOnRows, postProcessRows(state, systemDb));
-            if (std::string_view(stages[i].name) == "culverts")
-                readModelRows(systemDb, rows,
-                              {ModelTable::Master, ModelTable::Bank, ModelTable::Road, ModelTable::Culvert,
-                               ModelTable::WaterElevation});
-            const auto start = Clock::now();
-            stages[i].run(state, systemDb, ui);
-            best[i] = std::min(best[i], seconds(start));
-            if (!state.extraction.extractError.isEmpty())
-                std::fprintf(stderr, "%s: %s\n", stages[i].name, qPrintable(state.extraction.extractError));
-        }
+        std::optional<GeometryData> geometry;
         std::vector<WorkingRecord> working;
-        const std::function<void()> typed[] = {
-            [&] { settleCulverts(rows, state.model.profileCount, state.extraction); },
-            [&] { makeWorkingTb(systemDb, rows, state.model.profileCount, state.extraction, ui, &working); },
+        const std::function<void()> stages[] = {
+            [&] { geometry = parseGeometryFileAt(state.model.geometryFile); },
+            [&] { readReport(state.model.reportFile, profiles, state.extraction, ui, geometry ? &*geometry : nullptr, rows); },
+            [&] { readGeometry(state.model.geometryFile, geometry ? &*geometry : nullptr, rows, state.extraction, ui); },
+            [&] { postProcess(rows, readPipeArch(systemDb), state.extraction, ui); },
+            [&] { settleCulverts(rows, profiles, state.extraction); },
+            [&] { writeExtractedTables(systemDb, rows, true, state.extraction); },
+            [&] { makeWorkingTb(systemDb, rows, profiles, state.extraction, ui, &working); },
             [&] { warnAboutProfileTable(checkProfileTable(working, rows), ui); },
         };
-        for (size_t i = 0; i < std::size(typed); ++i) {
+        for (size_t i = 0; i < std::size(stages); ++i) {
             const auto start = Clock::now();
-            typed[i]();
-            bestRows[i] = std::min(bestRows[i], seconds(start));
+            stages[i]();
+            best[i] = std::min(best[i], seconds(start));
             if (!state.extraction.extractError.isEmpty())
-                std::fprintf(stderr, "%s: %s\n", rowStages[i], qPrintable(state.extraction.extractError));
+                std::fprintf(stderr, "%s: %s\n", names[i], qPrintable(state.extraction.extractError));
         }
     }
-    for (size_t i = 0; i < std::size(stages); ++i)
-        std::printf("extraction-%s %.1f ms\n", stages[i].name, best[i] * 1000);
-    std::printf("extraction-post-process-rows %.1f ms\n", postProcessOnRows * 1000);
-    for (size_t i = 0; i < std::size(rowStages); ++i)
-        std::printf("extraction-%s %.1f ms\n", rowStages[i], bestRows[i] * 1000);
+    for (size_t i = 0; i < std::size(names); ++i)
+        std::printf("extraction-%s %.1f ms\n", names[i], best[i] * 1000);
     return 0;
 }

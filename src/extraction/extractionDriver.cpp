@@ -52,8 +52,8 @@ Streams findStreams(db::Database &db, const std::vector<WaterElevationRecord> &r
     return Streams::Several;
 }
 
-// The tables the readers and the stages after them fill, each written once from the rows, in one
-// transaction: landmarks of an earlier model go, Control only when the geometry was read.
+} // namespace
+
 void writeExtractedTables(db::Database &db, const ModelRows &rows, bool withControl, Extraction &extraction)
 {
     try {
@@ -70,8 +70,6 @@ void writeExtractedTables(db::Database &db, const ModelRows &rows, bool withCont
         extraction.fail(QStringLiteral("ERROR: Get Report File..."), e.text());
     }
 }
-
-} // namespace
 
 bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "database/database.h"
+#include "extraction/modelRows.h"
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
 #include "shell/appState.h"
@@ -36,6 +37,11 @@ constexpr int kExtractionProgressMaximum = 250;
 // The command "Extract Data". True when the Working table is ready to be shown; the plot scales
 // are then 500 and 5. Does nothing for a file that is not there.
 bool extractDatabase(AppState &state, ExtractionServices &services, Ui &ui);
+
+// The tables the readers and the stages after them fill, each written once from the extraction's
+// rows, in one transaction: landmarks of an earlier model go, Control only when the geometry was
+// read (withControl). An engine error sets extractError to "ERROR: Get Report File...".
+void writeExtractedTables(db::Database &db, const ModelRows &rows, bool withControl, Extraction &extraction);
 
 // The HEC-RAS chain; true when the Working table is ready (one reach) or a stream was chosen.
 bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui);
