@@ -595,9 +595,10 @@ BulkInsert &BulkInsert::bind(int column, const QString &value)
     const size_t c = size_t(column - 1);
     current_.at(c).kind = Cell::Kind::Text;
     QString &text = currentText_[c];
-    // The same text again (a river name over thousands of rows) is held once.
-    if (!(text.isSharedWith(value) && text.size() == value.size() && text.constData() == value.constData()) &&
-        text != value) {
+    // The same text again (a river name over thousands of rows) is held once. The same characters
+    // (a copy of the text held, a literal, an empty text) are that text: the copy held here keeps
+    // them from changing.
+    if (!(text.size() == value.size() && text.constData() == value.constData()) && text != value) {
         text = value;
         currentTextIndex_[c] = -1;
     }
