@@ -412,7 +412,7 @@ void ProfileTableReader::put(const ProfileTableRow &row, const QString &structur
     }
     m.profno = profno;
     m.seq = seq_;
-    sink_(m);
+    sink_(std::move(m));
 }
 
 void ProfileTableReader::writeRow(const ProfileTableRow &row)

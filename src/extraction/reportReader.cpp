@@ -675,9 +675,9 @@ void ReportReader::profileTable()
     context.profileCount = pc_;
     context.culverts = &culverts_;
     context.openings = &openings_;
-    ProfileTableReader table(context, ex_.lateralStructures, [this](const MasterRow &m) {
+    ProfileTableReader table(context, ex_.lateralStructures, [this](MasterRow &&m) {
         MasterRecord &r = rows_.master.emplace_back();
-        static_cast<MasterRow &>(r) = m;
+        static_cast<MasterRow &>(r) = std::move(m);
         if (geometry_)
             takeNodeGeometry(r, *geometry_);
     });
