@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <cmath>
+
 namespace tambril {
 
 namespace {
@@ -23,17 +25,21 @@ QString nameText(std::string_view bytes)
 // Node names and blocked depths reach the report's rows only through river and reach names that
 // the report also has. A geometry river/reach that carries either and matches none of the
 // report's is said, with the report's names beside it.
-void warnAboutUnmatchedNames(db::Database &db, const GeometryData &g, Ui &ui)
+void warnAboutUnmatchedNames(const std::vector<MasterRecord> &master, const GeometryData &g, Ui &ui)
 {
     QStringList reportPairs;
     QSet<QString> known;
-    db::Statement s = db.prepare(QStringLiteral("SELECT DISTINCT [river],[reach] FROM [master] ORDER BY rowid"));
-    while (s.step()) {
-        const QString key = s.text(0).trimmed().toLower() + QLatin1Char('\x1f') + s.text(1).trimmed().toLower();
+    const QString *lastRiver = nullptr, *lastReach = nullptr;
+    for (const MasterRecord &m : master) {
+        if (lastRiver && *lastRiver == m.river && *lastReach == m.reach)
+            continue; // the rows of a reach follow one another
+        lastRiver = &m.river;
+        lastReach = &m.reach;
+        const QString key = m.river.trimmed().toLower() + QLatin1Char('\x1f') + m.reach.trimmed().toLower();
         if (known.contains(key))
             continue;
         known.insert(key);
-        reportPairs << QStringLiteral("river \"%1\", reach \"%2\"").arg(s.text(0), s.text(1));
+        reportPairs << QStringLiteral("river \"%1\", reach \"%2\"").arg(m.river, m.reach);
     }
     if (known.isEmpty())
         return;
@@ -58,17 +64,11 @@ void warnAboutUnmatchedNames(db::Database &db, const GeometryData &g, Ui &ui)
                    Icon::Warning);
 }
 
-// A Master row's place on the stream (rows without one are left out).
-struct MasterNode {
-    qint64 rowid;
-    NodeKey key;
-};
-
 // Cross sections and structures of the report that the geometry file, for the same river and reach,
 // does not have: a geometry file cut short or of another plan, whose node names and blocked
 // depths are then partly lost. Said once, with the count and the first of them in report order.
-void warnAboutMissingNodes(db::Database &db, const GeometryData &g, NodeKeys &keys, const std::vector<MasterNode> &master,
-                           const QString &path, Ui &ui)
+void warnAboutMissingNodes(const GeometryData &g, NodeKeys &keys, const std::vector<MasterRecord> &master,
+                           const std::vector<NodeKey> &masterKeys, const QString &path, Ui &ui)
 {
     QSet<int> reaches;
     QSet<NodeKey> nodes;
@@ -78,22 +78,15 @@ void warnAboutMissingNodes(db::Database &db, const GeometryData &g, NodeKeys &ke
         nodes.insert(k);
     }
     int count = 0;
-    qint64 firstRow = -1;
+    const MasterRecord *first = nullptr;
     QSet<NodeKey> missing;
-    for (const MasterNode &m : master) {
-        if (!reaches.contains(m.key.reach) || nodes.contains(m.key) || missing.contains(m.key))
+    for (size_t i = 0; i < master.size(); ++i) {
+        const NodeKey &key = masterKeys[i];
+        if (!reaches.contains(key.reach) || nodes.contains(key) || missing.contains(key))
             continue;
-        missing.insert(m.key);
+        missing.insert(key);
         if (count++ == 0)
-            firstRow = m.rowid;
-    }
-    QString first;
-    if (count > 0) {
-        db::Statement s = db.prepare(QStringLiteral("SELECT [river],[reach],[river station] FROM [master] WHERE rowid=?"));
-        s.bindInteger(1, firstRow);
-        if (s.step())
-            first = QStringLiteral("river \"%1\", reach \"%2\", station %3")
-                        .arg(s.text(0), s.text(1), singleText(float(s.number(2))));
+            first = &master[i];
     }
     if (count > 0)
         ui.message(QStringLiteral("The geometry file %1 lacks %2 of the report's cross sections and structures, the first "
@@ -101,7 +94,8 @@ void warnAboutMissingNodes(db::Database &db, const GeometryData &g, NodeKeys &ke
                                   "culvert depths there are not used.")
                        .arg(path)
                        .arg(count)
-                       .arg(first),
+                       .arg(QStringLiteral("river \"%1\", reach \"%2\", station %3")
+                                .arg(first->river, first->reach, singleText(first->station))),
                    Icon::Warning);
 }
 
@@ -188,68 +182,53 @@ void readGeometryFile(db::Database &db, const QString &path, Extraction &extract
         extraction.fail(QStringLiteral("ERROR: The geometry file (%1) has no cross sections or structures.").arg(path));
 }
 
-bool applyGeometryData(db::Database &db, const GeometryData &g, const QString &source, Extraction &extraction, Ui &ui,
-                       bool masterCarriesGeometry)
+void applyGeometry(ModelRows &rows, const GeometryData &g, const QString &source, Extraction &extraction, Ui &ui,
+                   bool masterCarriesGeometry)
 {
     extraction.maxRiverNameLength = g.maxRiverNameLength;
     extraction.maxReachNameLength = g.maxReachNameLength;
-    try {
-        auto tx = db.transaction(db::OnFailure::KeepWritten);
-        if (!masterCarriesGeometry)
-            db.execute(QStringLiteral("UPDATE [master] SET [depthBlock]=0"));
-        db.execute(QStringLiteral("DELETE FROM [Control]"));
-        db::Statement control =
-            db.prepare(QStringLiteral("INSERT INTO [Control] ([river],[reach],[River station]) VALUES (?,?,?)"));
-        for (const GeometryNode &n : g.nodes) {
-            control.bind(1, n.river).bind(2, n.reach).bind(3, double(n.station));
-            control.run();
-        }
-        // Culvert rows are few: each block finds its rows through the index.
-        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS [culvert node] ON [culvert] ([river],[reach],[river station])"));
-        const QString where = QStringLiteral(" WHERE [river]=? AND [reach]=? AND [river station]=?");
-        db::Statement culvert = db.prepare(QStringLiteral("UPDATE [culvert] SET [depthblock]=?") + where);
-        for (const GeometryDepthBlock &b : g.depthBlocks) {
-            culvert.bind(1, normalizeSingle(b.depth)).bind(2, b.river).bind(3, b.reach);
-            culvert.bind(4, normalizeSingle(b.station));
-            culvert.run();
-        }
+    rows.control.clear();
+    rows.control.reserve(g.nodes.size());
+    for (const GeometryNode &n : g.nodes)
+        rows.control.push_back(ControlRecord{0, n.river, n.reach, n.station});
 
-        // Master's rows are many: its nodes are read once, and a node's rows take the last block
-        // and the last name given for the node, as one update after another would leave them.
-        NodeGeometry geometry(g);
-        NodeKeys &keys = geometry.keys();
-        std::vector<MasterNode> master;
-        {
-            db::Statement s = db.prepare(QStringLiteral("SELECT rowid,[river],[reach],[river station] FROM [master] ORDER BY rowid"));
-            while (s.step())
-                if (!s.isNull(1) && !s.isNull(2) && !s.isNull(3)) // a null matches nothing
-                    master.push_back({s.value(0).toLongLong(), keys.key(s.text(1), s.text(2), s.number(3))});
-        }
-        // A node's rows follow one another (one per profile): each run of rows with one node is
-        // written by one statement.
-        db::Statement depth, name;
-        if (!masterCarriesGeometry) {
-            depth = db.prepare(QStringLiteral("UPDATE [master] SET [depthBlock]=? WHERE rowid>=? AND rowid<=?"));
-            name = db.prepare(QStringLiteral("UPDATE [master] SET [nodename]=? WHERE rowid>=? AND rowid<=?"));
-        }
-        for (size_t i = 0; i < master.size() && !masterCarriesGeometry;) {
-            size_t end = i + 1;
-            while (end < master.size() && master[end].rowid == master[end - 1].rowid + 1 && master[end].key == master[i].key)
-                ++end;
-            const NodeKey &key = master[i].key;
-            const qint64 from = master[i].rowid, to = master[end - 1].rowid;
-            if (geometry.hasDepthBlock(key)) {
-                depth.bind(1, normalizeSingle(geometry.depthBlock(key))).bindInteger(2, from).bindInteger(3, to);
-                depth.run();
-            }
-            if (const QString *n = geometry.nodeName(key)) {
-                name.bind(1, *n).bindInteger(2, from).bindInteger(3, to);
-                name.run();
-            }
-            i = end;
-        }
-        warnAboutUnmatchedNames(db, g, ui);
-        warnAboutMissingNodes(db, g, keys, master, source, ui);
+    NodeGeometry geometry(g);
+    NodeKeys &keys = geometry.keys();
+    // A culvert face takes the last depth the file gives its node.
+    for (CulvertRecord &c : rows.culverts)
+        if (const NodeKey key = keys.key(c.river, c.reach, c.station); geometry.hasDepthBlock(key))
+            c.depthBlock = geometry.depthBlock(key);
+
+    // A Master row takes the last block and the last name given for its node; a row without a
+    // place on the stream (read back from a table with nulls) matches nothing.
+    std::vector<NodeKey> masterKeys;
+    masterKeys.reserve(rows.master.size());
+    for (MasterRecord &m : rows.master) {
+        masterKeys.push_back(keys.key(m.river, m.reach, m.station));
+        if (masterCarriesGeometry || std::isnan(m.station))
+            continue;
+        const NodeKey &key = masterKeys.back();
+        m.depthBlock = geometry.hasDepthBlock(key) ? geometry.depthBlock(key) : 0.0f;
+        if (const QString *name = geometry.nodeName(key))
+            m.nodeName = *name;
+    }
+    warnAboutUnmatchedNames(rows.master, g, ui);
+    warnAboutMissingNodes(g, keys, rows.master, masterKeys, source, ui);
+}
+
+bool applyGeometryData(db::Database &db, const GeometryData &g, const QString &source, Extraction &extraction, Ui &ui,
+                       bool masterCarriesGeometry)
+{
+    try {
+        ModelRows rows;
+        readModelRows(db, rows, {ModelTable::Master, ModelTable::Culvert});
+        applyGeometry(rows, g, source, extraction, ui, masterCarriesGeometry);
+        auto tx = db.transaction(db::OnFailure::KeepWritten);
+        writeModelRows(db, rows, {ModelTable::Control});
+        updateModelRows(db, rows, {ModelTable::Culvert});
+        if (!masterCarriesGeometry)
+            updateModelRows(db, rows, {ModelTable::Master});
+        tx.commit();
     } catch (const db::DbError &e) {
         extraction.fail(QStringLiteral("ERROR: Geometry file: ") + e.text(), source);
         return false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "database/database.h"
+#include "extraction/modelRows.h"
 #include "profile/nodeKey.h"
 #include "shell/appState.h"
 #include "shell/ui.h"
@@ -79,6 +80,13 @@ private:
 // Master rows already carry its depths and names (the report reader wrote them with the rows).
 void readGeometryFile(db::Database &db, const QString &path, Extraction &extraction, Ui &ui,
                       const GeometryData *parsed = nullptr);
+
+// What the geometry file gives the extraction's rows: "Control" rows, the blocked depths of the
+// culvert faces and of Master's rows, Master's node names (unless masterCarriesGeometry: the rows
+// were read with them), and the longest river and reach names; what does not match the report's
+// rows is said through ui.
+void applyGeometry(ModelRows &rows, const GeometryData &g, const QString &source, Extraction &extraction, Ui &ui,
+                   bool masterCarriesGeometry);
 
 // What readGeometryFile does with the parse of its file, for any source of the same facts (a plan
 // results file gives them too): "Control", blocked depths, node names, the longest names. False,

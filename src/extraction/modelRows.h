@@ -79,7 +79,7 @@ struct CulvertRecord {
     float station = 0;
     QString structure;
     Single rise, span, distUp, deckWidth, culvUpDist, culvUpLength, centreLine, streamElevation;
-    OptionalText shape; // [culvert shape]; none for a bridge's or inline structure's face
+    OptionalText shape; // [culvert shape]
     Single depthBlock;
 };
 

@@ -119,6 +119,18 @@ double normalizeSingle(double v)
     // A whole number a float holds exactly is its own shortest form.
     if (std::fabs(f) < 16777216.0f && f == std::trunc(f))
         return double(f);
+    // Most values of a model have a few decimals (566.22, 0.5). The nearest number of one to four
+    // decimals that gives the float back, with the fewest decimals, is its shortest form, and
+    // n / 10^k is exactly the double that reading those digits gives (n and 10^k are exact, the
+    // division rounds once).
+    if (std::fabs(f) < 8388608.0f) {
+        const double d = f;
+        for (const double scale : {10.0, 100.0, 1000.0, 10000.0}) {
+            const double candidate = std::nearbyint(d * scale) / scale;
+            if (static_cast<float>(candidate) == f)
+                return candidate;
+        }
+    }
     // The same few thousand values (stations, elevations) come again and again: the last one
     // seen at each of 4096 places, by the float's bits, is taken as it is.
     struct Remembered {

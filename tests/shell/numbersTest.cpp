@@ -46,7 +46,8 @@ TEST(Numbers, SingleValuesKeepTheirShortestDecimalForm)
 TEST(Numbers, ReadingAndStoringAgreeWithTheStandardConversions)
 {
     std::mt19937_64 random(17);
-    for (int i = 0; i < 200000; ++i) {
+    const double kPowers[] = {10.0, 100.0, 1000.0, 10000.0};
+    for (int i = 0; i < 300000; ++i) {
         const int digits = 1 + int(random() % 17);
         std::string text = random() % 3 == 0 ? "-" : "";
         const int point = int(random() % size_t(digits + 1));
@@ -59,7 +60,12 @@ TEST(Numbers, ReadingAndStoringAgreeWithTheStandardConversions)
         std::from_chars(text.data(), text.data() + text.size(), expected);
         ASSERT_EQ(parseLenient(std::string_view(text)), expected) << text;
 
-        const float f = i % 2 ? float(expected) : float(double(int64_t(random() % 40000000)) - 20000000.0);
+        // Alternately: the float of the text, a whole number, a number of one to four decimals such
+        // as models hold (elevations, stations, lengths).
+        const int64_t whole = int64_t(random() % 40000000) - 20000000;
+        const float f = i % 3 == 0   ? float(expected)
+                        : i % 3 == 1 ? float(double(whole))
+                                     : float(double(whole % 2000000) / kPowers[random() % 4]);
         char buffer[32];
         const auto end = std::to_chars(buffer, buffer + sizeof buffer, f).ptr;
         double shortest = 0;
