@@ -537,12 +537,13 @@ BulkInsert::BulkInsert(Database &db, const QString &insertHead, int columns, int
     single_.resize(size_t(columns_));
     for (int c = 0; c < columns_; ++c)
         single_[size_t(c)] = full_.isSingleParam(c + 1);
+    lastSingle_.assign(size_t(columns_), LastSingle{0.0, normalizeSingle(0.0)});
     held_.reserve(size_t(columns_) * size_t(rowsPerStatement_));
 }
 
 BulkInsert::BulkInsert(BulkInsert &&other) noexcept
     : db_(other.db_), head_(std::move(other.head_)), columns_(other.columns_), rowsPerStatement_(other.rowsPerStatement_),
-      single_(std::move(other.single_)), full_(std::move(other.full_)), current_(std::move(other.current_)), currentText_(std::move(other.currentText_)),
+      single_(std::move(other.single_)), lastSingle_(std::move(other.lastSingle_)), full_(std::move(other.full_)), current_(std::move(other.current_)), currentText_(std::move(other.currentText_)),
       currentTextIndex_(std::move(other.currentTextIndex_)), texts_(std::move(other.texts_)),
       held_(std::move(other.held_)), heldRows_(std::exchange(other.heldRows_, 0))
 {
@@ -557,6 +558,7 @@ BulkInsert &BulkInsert::operator=(BulkInsert &&other)
         columns_ = other.columns_;
         rowsPerStatement_ = other.rowsPerStatement_;
         single_ = std::move(other.single_);
+        lastSingle_ = std::move(other.lastSingle_);
         full_ = std::move(other.full_);
         current_ = std::move(other.current_);
         currentText_ = std::move(other.currentText_);
@@ -595,9 +597,10 @@ BulkInsert &BulkInsert::bind(int column, const QString &value)
     const size_t c = size_t(column - 1);
     current_.at(c).kind = Cell::Kind::Text;
     QString &text = currentText_[c];
-    // The same text again (a river name over thousands of rows) is held once.
-    if (!(text.isSharedWith(value) && text.size() == value.size() && text.constData() == value.constData()) &&
-        text != value) {
+    // The same text again (a river name over thousands of rows) is held once. The same characters
+    // (a copy of the text held, a literal, an empty text) are that text: the copy held here keeps
+    // them from changing.
+    if (!(text.size() == value.size() && text.constData() == value.constData()) && text != value) {
         text = value;
         currentTextIndex_[c] = -1;
     }
@@ -672,6 +675,15 @@ void BulkInsert::flush()
     write(rest, heldRows_);
 }
 
+double BulkInsert::stored(size_t column, double value)
+{
+    // The same bits: -0 and 0 are stored apart, as normalizeSingle keeps them.
+    LastSingle &last = lastSingle_[column];
+    if (std::memcmp(&last.value, &value, sizeof value) != 0)
+        last = {value, normalizeSingle(value)};
+    return last.stored;
+}
+
 void BulkInsert::write(Statement &s, int rows)
 {
     // The values go to the engine directly: the statement's parameters are only ever bound here,
@@ -691,7 +703,7 @@ void BulkInsert::write(Statement &s, int rows)
             rc = sqlite3_bind_null(stmt, index);
             break;
         case Cell::Kind::Real:
-            rc = sqlite3_bind_double(stmt, index, single ? normalizeSingle(c.real) : c.real);
+            rc = sqlite3_bind_double(stmt, index, single ? stored(column, c.real) : c.real);
             break;
         case Cell::Kind::Integer:
             rc = single ? sqlite3_bind_double(stmt, index, normalizeSingle(double(c.integer)))

@@ -149,12 +149,19 @@ private:
     };
     Statement statementFor(int rows);
     void write(Statement &s, int rows);
+    double stored(size_t column, double value); // a single column's value in its stored form
 
     Database *db_ = nullptr;
     QString head_;
     int columns_ = 0;
     int rowsPerStatement_ = 0;
     std::vector<unsigned char> single_; // 1 for the columns that store single-precision values, by 0-based column
+    // Of each single column, the last value written and its stored form: a value repeated from the
+    // row before (a node's station over its points or profiles) is not converted again.
+    struct LastSingle {
+        double value, stored;
+    };
+    std::vector<LastSingle> lastSingle_;
     Statement full_;
     std::vector<Cell> current_;
     std::vector<QString> currentText_; // the text of each column whose current value is one

@@ -153,20 +153,30 @@ private:
     bool nullTexts_;
 };
 
-// Marks the members that hold a value (what Binder binds as other than null), one after another.
+// Marks the members that hold a value (what Binder binds as other than null), one after another,
+// and counts those marked for the first time.
 class Presence {
 public:
-    explicit Presence(std::vector<char> &present) : present_(present) {}
+    Presence(std::vector<char> &present, size_t &marked) : present_(present), marked_(marked) {}
 
-    void operator()(const QString &) { present_[i_++] = 1; }
-    void operator()(const OptionalText &text) { present_[i_++] |= char(text.has_value()); }
-    void operator()(float value) { present_[i_++] |= char(std::isfinite(value)); }
-    void operator()(const Single &value) { present_[i_++] |= char(value && std::isfinite(*value)); }
-    void operator()(int) { present_[i_++] = 1; }
-    void operator()(const std::optional<qint64> &value) { present_[i_++] |= char(value.has_value()); }
+    void operator()(const QString &) { mark(true); }
+    void operator()(const OptionalText &text) { mark(text.has_value()); }
+    void operator()(float value) { mark(std::isfinite(value)); }
+    void operator()(const Single &value) { mark(value && std::isfinite(*value)); }
+    void operator()(int) { mark(true); }
+    void operator()(const std::optional<qint64> &value) { mark(value.has_value()); }
 
 private:
+    void mark(bool hasValue)
+    {
+        char &p = present_[i_++];
+        if (hasValue && !p) {
+            p = 1;
+            ++marked_;
+        }
+    }
     std::vector<char> &present_;
+    size_t &marked_;
     size_t i_ = 0;
 };
 
@@ -202,9 +212,12 @@ void writeTable(db::Database &db, const QString &table, const QStringList &colum
     if (rows.empty())
         return;
     std::vector<char> present(size_t(columns.size()), 0);
+    size_t marked = 0;
     for (const Row &row : rows) {
-        Presence mark(present);
+        Presence mark(present, marked);
         members(mark, row);
+        if (marked == present.size())
+            break; // every column has a value: the other rows need not be looked at
     }
     QStringList written;
     for (qsizetype c = 0; c < columns.size(); ++c)

@@ -1081,6 +1081,7 @@ GeometryData readPlanResults(const QString &path, int profileCount, Extraction &
 {
     startReadingModel(extraction);
     rows = ModelRows();
+    rows.profileCount = std::max(profileCount, 1);
     GeometryData geometry;
     ui.busy(true);
     try {
@@ -1096,7 +1097,6 @@ GeometryData readPlanResults(const QString &path, int profileCount, Extraction &
             writer.write();
             geometry = writer.geometry();
             rows.waterElevation = waterElevationRows(rows.master, profileCount, extraction);
-            rows.profileCount = std::max(profileCount, 1);
         }
     } catch (const PlanResultsError &e) {
         extraction.fail(e.text(), e.detail());

@@ -4,7 +4,10 @@
 #include "shell/numbers.h"
 #include "shell/text.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace tambril {
 
@@ -15,13 +18,37 @@ bool contains(std::string_view text, std::string_view part)
     return text.find(part) != std::string_view::npos;
 }
 
+// The first asterisk from `from`, or npos. Cells are short: eight bytes at a time, the first
+// asterisk among them found by its bit.
+size_t findStar(std::string_view text, size_t from)
+{
+    const size_t n = text.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        static constexpr std::uint64_t kStars = 0x2A2A2A2A2A2A2A2Aull, kOnes = 0x0101010101010101ull,
+                                       kHighs = 0x8080808080808080ull;
+        while (from + 8 <= n) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, text.data() + from, 8);
+            const std::uint64_t x = eight ^ kStars; // a zero byte where an asterisk is
+            const std::uint64_t zero = (x - kOnes) & ~x & kHighs;
+            if (zero != 0)
+                return from + size_t(std::countr_zero(zero) / 8);
+            from += 8;
+        }
+    }
+    for (; from < n; ++from)
+        if (text[from] == '*')
+            return from;
+    return std::string_view::npos;
+}
+
 // Cells between asterisks: cell 0 is the text before the first asterisk.
 void splitCells(std::string_view text, std::vector<std::string_view> &cells)
 {
     cells.clear();
     size_t start = 0;
     for (;;) {
-        const size_t star = text.find('*', start);
+        const size_t star = findStar(text, start);
         if (star == std::string_view::npos) {
             cells.push_back(text.substr(start));
             return;
@@ -385,7 +412,7 @@ void ProfileTableReader::put(const ProfileTableRow &row, const QString &structur
     }
     m.profno = profno;
     m.seq = seq_;
-    sink_(m);
+    sink_(std::move(m));
 }
 
 void ProfileTableReader::writeRow(const ProfileTableRow &row)

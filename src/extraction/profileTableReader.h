@@ -108,7 +108,7 @@ public:
         const std::vector<ReportCulvert> *culverts = nullptr;
         const std::vector<MultipleOpening> *openings = nullptr;
     };
-    using Sink = std::function<void(const MasterRow &)>;
+    using Sink = std::function<void(MasterRow &&)>;
 
     ProfileTableReader(Context context, std::vector<LateralStructure> &lateralStructures, Sink sink);
 

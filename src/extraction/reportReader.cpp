@@ -208,7 +208,6 @@ void ReportReader::read(TextLines &lines)
         return;
     }
     rows_.waterElevation = waterElevationRows(rows_.master, pc_, ex_);
-    rows_.profileCount = std::max(pc_, 1);
     if (ex_.failed())
         return;
     if (!tableFound_)
@@ -675,9 +674,9 @@ void ReportReader::profileTable()
     context.profileCount = pc_;
     context.culverts = &culverts_;
     context.openings = &openings_;
-    ProfileTableReader table(context, ex_.lateralStructures, [this](const MasterRow &m) {
+    ProfileTableReader table(context, ex_.lateralStructures, [this](MasterRow &&m) {
         MasterRecord &r = rows_.master.emplace_back();
-        static_cast<MasterRow &>(r) = m;
+        static_cast<MasterRow &>(r) = std::move(m);
         if (geometry_)
             takeNodeGeometry(r, *geometry_);
     });
@@ -774,6 +773,7 @@ void readReport(const QString &reportFile, int profileCount, Extraction &extract
 {
     startReadingModel(extraction);
     rows = ModelRows();
+    rows.profileCount = std::max(profileCount, 1);
     if (!QFileInfo(reportFile).isFile()) {
         ui.message(QStringLiteral("The report file is missing."), Icon::Error);
         return;

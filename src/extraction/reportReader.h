@@ -18,7 +18,8 @@ struct GeometryData;
 class NodeGeometry;
 
 // Reads reportFile for profileCount profiles into rows (emptied first): Master, GR, Bank, Road and
-// Culvert in report order, Water Elevation from Master (rows.profileCount its Prof columns).
+// Culvert in report order, Water Elevation from Master (rows.profileCount, max(profileCount, 1), its
+// Prof columns).
 // Starts as startReadingModel does (extractError cleared, the counts and lists of an earlier
 // extraction emptied) and leaves extractError empty on success; otherwise it holds the failure:
 // "Run HecRas" for a report without the program's table (or not a report at all), the lid-centre

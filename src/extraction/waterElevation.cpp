@@ -30,11 +30,11 @@ void buildWaterElevationTable(db::Database &db, int profileCount, Extraction &ex
 
 namespace {
 
-// A Master row as the pairing sees it: its place among Master's rows and its sort key.
+// A Master row as the pairing sees it: its sort key and its water surface.
 struct Entry {
-    size_t row;
     qint64 seq;
-    int structure; // the structure's place among the structures in order
+    int structure; // the structure's number: first its place among the structures met, then its rank
+    float elevation;
 };
 
 QByteArray folded(const QString &structure)
@@ -57,41 +57,24 @@ std::vector<WaterElevationRecord> waterElevationRows(const std::vector<MasterRec
                                                      Extraction &extraction)
 {
     const int last = std::max(profileCount, 1);
-    // The structures as numbers in their order, so that ordering compares numbers: texts compare
-    // by their bytes without regard to ASCII case, as the engine orders them.
-    std::vector<int> structureOf(master.size(), 0);
-    {
-        std::map<QByteArray, int> rank;
-        std::vector<std::map<QByteArray, int>::iterator> placeOf(master.size());
-        const QString *previous = nullptr;
-        std::map<QByteArray, int>::iterator at;
-        for (size_t i = 0; i < master.size(); ++i) {
-            const QString &structure = master[i].structure;
-            if (!previous || !(previous->constData() == structure.constData() && previous->size() == structure.size()) ||
-                *previous != structure) {
-                at = rank.emplace(folded(structure), 0).first;
-                previous = &structure;
-            }
-            placeOf[i] = at;
-        }
-        int next = 1;
-        for (auto &[structure, r] : rank)
-            r = next++;
-        for (size_t i = 0; i < master.size(); ++i)
-            structureOf[i] = placeOf[i]->second;
-    }
-
-    // Profile 1's rows give the table's rows, in Master's order; every profile's entries in order.
+    // One pass over Master: profile 1's rows give the table's rows, in Master's order; every
+    // profile's entries, with the structures numbered as they are met.
     std::vector<WaterElevationRecord> rows;
     std::vector<std::vector<Entry>> byProfile(size_t(last) + 1);
-    for (size_t i = 0; i < master.size(); ++i) {
-        const MasterRecord &m = master[i];
+    std::map<QByteArray, int> structures; // folded text to its number
+    const QString *previous = nullptr;
+    int number = 0;
+    for (const MasterRecord &m : master) {
         if (m.profno < 1 || m.profno > last)
             continue;
-        byProfile[size_t(m.profno)].push_back(Entry{i, m.seq, structureOf[i]});
+        if (!previous || !(previous->constData() == m.structure.constData() && previous->size() == m.structure.size())) {
+            number = structures.emplace(folded(m.structure), int(structures.size())).first->second;
+            previous = &m.structure;
+        }
+        byProfile[size_t(m.profno)].push_back(Entry{m.seq, number, m.values[WsElev]});
         if (m.profno != 1)
             continue;
-        WaterElevationRecord r;
+        WaterElevationRecord &r = rows.emplace_back();
         r.river = m.river;
         r.reach = m.reach;
         r.station = m.station;
@@ -109,15 +92,22 @@ std::vector<WaterElevationRecord> waterElevationRows(const std::vector<MasterRec
         r.seq = m.seq;
         r.prof.resize(size_t(last));
         r.prof[0] = finite(m.values[WsElev]);
-        rows.push_back(std::move(r));
     }
     if (rows.empty())
         return rows;
 
+    // The structures' numbers become their ranks, so that ordering compares numbers: texts compare
+    // by their bytes without regard to ASCII case, as the engine orders them.
+    std::vector<int> rank(structures.size());
+    int next = 1;
+    for (const auto &[text, n] : structures)
+        rank[size_t(n)] = next++;
     // Each profile's entries in order, as places in its list: the entries themselves stay put.
     std::vector<std::vector<unsigned>> order(byProfile.size());
     for (size_t k = 1; k < byProfile.size(); ++k) {
-        const std::vector<Entry> &p = byProfile[k];
+        std::vector<Entry> &p = byProfile[k];
+        for (Entry &e : p)
+            e.structure = rank[size_t(e.structure)];
         std::vector<unsigned> &o = order[k];
         o.resize(p.size());
         for (size_t i = 0; i < o.size(); ++i)
@@ -141,7 +131,7 @@ std::vector<WaterElevationRecord> waterElevationRows(const std::vector<MasterRec
             break;
         }
         for (size_t i = 0; i < sorted.size(); ++i)
-            rows[sorted[i]].prof[size_t(k - 1)] = finite(master[elevations[order[size_t(k)][i]].row].values[WsElev]);
+            rows[sorted[i]].prof[size_t(k - 1)] = finite(elevations[order[size_t(k)][i]].elevation);
     }
     return rows;
 }

@@ -27,8 +27,8 @@ std::vector<WaterElevationRecord> waterElevationRows(const std::vector<MasterRec
 // rows.profileCount. An engine error sets extractError to "ERROR: Get Report File...".
 void writeWaterElevation(db::Database &db, const ModelRows &rows, Extraction &extraction);
 
-// The same from the "Master" table: its rows read, paired and written into "Water Elevation".
-// Master's null sequence numbers count as 0, its null structures as empty texts.
+// waterElevationRows of the "Master" table's rows, written by writeWaterElevation. Master's null
+// sequence numbers count as 0, its null structures as empty texts.
 void fillWaterElevation(db::Database &db, int profileCount, Extraction &extraction);
 
 } // namespace tambril

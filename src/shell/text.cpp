@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -31,12 +32,20 @@ std::string_view columnsFrom(std::string_view line, int from)
 std::string_view trimmed(std::string_view text)
 {
     size_t b = 0, e = text.size();
-    // Fixed-column files pad with runs of blanks: eight at a time first.
-    static constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;
-    for (std::uint64_t eight = 0; b + 8 <= e; b += 8) {
-        std::memcpy(&eight, text.data() + b, 8);
-        if (eight != kEightBlanks)
-            break;
+    // Fixed-column files pad with runs of blanks: eight bytes at a time first, the first byte that
+    // is not a blank found by its bit.
+    if constexpr (std::endian::native == std::endian::little) {
+        static constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;
+        while (b + 8 <= e) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, text.data() + b, 8);
+            const std::uint64_t other = eight ^ kEightBlanks;
+            if (other != 0) {
+                b += size_t(std::countr_zero(other) / 8);
+                break;
+            }
+            b += 8;
+        }
     }
     while (b < e && (text[b] == ' ' || text[b] == '\t'))
         ++b;

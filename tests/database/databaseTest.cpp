@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sqlite3.h>
 
 using namespace tambril;
@@ -73,8 +74,8 @@ TEST_F(DbFixture, DialectFeatures)
         EXPECT_EQ(count(QString::fromUtf8(c.where)), c.rows) << c.where;
 }
 
-// Rows added in bulk are the rows one statement per row gives: values in their stored form,
-// bindings kept from row to row, the last rows that do not fill a statement written by flush(), and
+// Rows added in bulk are the rows one statement per row gives: values in their stored form (a
+// value repeated from the row before too), bindings kept from row to row, the last rows that do not fill a statement written by flush(), and
 // rows still held when the object goes written then.
 TEST(DbBulkInsert, RowsInBulkAreTheRowsOneByOne)
 {
@@ -92,7 +93,8 @@ TEST(DbBulkInsert, RowsInBulkAreTheRowsOneByOne)
         return out;
     };
     const QString head = "INSERT INTO master ([river],[River Station],[structure],[profno],[seq])";
-    const double stations[] = {5.99, 1763.44, 2497.116, -0.27, 12, 0.1, 7.3};
+    const double stations[] = {5.99, 5.99, 1763.44, 2497.116, -0.27, -0.27, 12, 0.1, 7.3};
+    const int last = int(std::size(stations)) - 1;
     for (const int perStatement : {1, 3, 7, 64}) {
         SCOPED_TRACE(perStatement);
         Database one = Database::create(QDir(dir.path()).filePath(QStringLiteral("one%1.mdb").arg(perStatement)));
@@ -105,7 +107,7 @@ TEST(DbBulkInsert, RowsInBulkAreTheRowsOneByOne)
             const QString river = QStringLiteral("Main");
             s.bind(1, river);
             b.bind(1, river);
-            for (int i = 0; i < 7; ++i) {
+            for (int i = 0; i <= last; ++i) {
                 s.bind(2, stations[i]).bindInteger(4, i + 1);
                 b.bind(2, stations[i]).bindInteger(4, i + 1);
                 if (i % 3 == 0) {
@@ -115,7 +117,7 @@ TEST(DbBulkInsert, RowsInBulkAreTheRowsOneByOne)
                     s.bind(3, QStringLiteral("CULVERT-Up")).bind(5, Value(i));
                     b.bind(3, QStringLiteral("CULVERT-Up")).bind(5, Value(i));
                 }
-                if (i == 6) { // a number given as text to a single column is stored as the number
+                if (i == last) { // a number given as text to a single column is stored as the number
                     s.bind(2, QStringLiteral(" 7.30 "));
                     b.bind(2, QStringLiteral(" 7.30 "));
                 }
@@ -126,7 +128,7 @@ TEST(DbBulkInsert, RowsInBulkAreTheRowsOneByOne)
             }
         } // the rows still held are written as the object goes
         EXPECT_EQ(rowsOf(bulk), rowsOf(one));
-        EXPECT_EQ(bulk.scalar("SELECT count(*) FROM master WHERE [River Station]=5.99").toInt(), 1);
+        EXPECT_EQ(bulk.scalar("SELECT count(*) FROM master WHERE [River Station]=5.99").toInt(), 2);
     }
 }
 
