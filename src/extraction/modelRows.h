@@ -11,6 +11,7 @@
 #include "extraction/profileTableReader.h"
 
 #include <QString>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -21,10 +22,31 @@ using Single = std::optional<float>;
 // A text column that may be empty.
 using OptionalText = std::optional<QString>;
 
-// The value a stored number is read as where the tables' null counts as 0.
+// Whether a member holds a value of its table: a number that is not finite (NaN, a null read back)
+// is written as the engine's null.
+inline bool isGiven(float v)
+{
+    return std::isfinite(v);
+}
+inline bool isGiven(const Single &v)
+{
+    return v && std::isfinite(*v);
+}
+
+// A member as a number where the tables' null counts as 0.
+inline float orZero(float v)
+{
+    return isGiven(v) ? v : 0.0f;
+}
 inline float orZero(const Single &v)
 {
-    return v.value_or(0.0f);
+    return isGiven(v) ? *v : 0.0f;
+}
+
+// A worked-out value as its column keeps it: null when it is not a finite number.
+inline Single given(float v)
+{
+    return isGiven(v) ? Single(v) : Single();
 }
 
 // A row of "Master": one per cross section or structure face and profile, in report order.

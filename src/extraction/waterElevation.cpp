@@ -1,6 +1,7 @@
 #include "extraction/waterElevation.h"
 
 #include "database/schema.h"
+#include "profile/nodeKey.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,11 @@ void buildWaterElevationTable(db::Database &db, int profileCount, Extraction &ex
 
 namespace {
 
+// Texts in the tables' order.
+struct TextOrder {
+    bool operator()(const QString &a, const QString &b) const { return compareNoCase(a, b) < 0; }
+};
+
 // A Master row as the pairing sees it: its sort key and its water surface.
 struct Entry {
     qint64 seq;
@@ -37,19 +43,7 @@ struct Entry {
     float elevation;
 };
 
-QByteArray folded(const QString &structure)
-{
-    QByteArray bytes = structure.toUtf8();
-    for (char &c : bytes)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return bytes;
-}
 
-Single finite(float v)
-{
-    return std::isfinite(v) ? Single(v) : Single();
-}
 
 } // namespace
 
@@ -61,14 +55,15 @@ std::vector<WaterElevationRecord> waterElevationRows(const std::vector<MasterRec
     // profile's entries, with the structures numbered as they are met.
     std::vector<WaterElevationRecord> rows;
     std::vector<std::vector<Entry>> byProfile(size_t(last) + 1);
-    std::map<QByteArray, int> structures; // folded text to its number
+    // Structure texts to their numbers, texts alike without regard to ASCII case being one.
+    std::map<QString, int, TextOrder> structures;
     const QString *previous = nullptr;
     int number = 0;
     for (const MasterRecord &m : master) {
         if (m.profno < 1 || m.profno > last)
             continue;
         if (!previous || !(previous->constData() == m.structure.constData() && previous->size() == m.structure.size())) {
-            number = structures.emplace(folded(m.structure), int(structures.size())).first->second;
+            number = structures.emplace(m.structure, int(structures.size())).first->second;
             previous = &m.structure;
         }
         byProfile[size_t(m.profno)].push_back(Entry{m.seq, number, m.values[WsElev]});
@@ -79,19 +74,19 @@ std::vector<WaterElevationRecord> waterElevationRows(const std::vector<MasterRec
         r.reach = m.reach;
         r.station = m.station;
         r.structure = m.structure;
-        r.lengthChnl = finite(m.values[LengthChnl]);
-        r.minChEl = finite(m.values[MinChEl]);
-        r.culvWsOut = finite(m.values[CulvWsOut]);
-        r.culvInvElDn = finite(m.values[CulvInvElDn]);
-        r.culvWsIn = finite(m.values[CulvWsIn]);
-        r.culvInvElUp = finite(m.values[CulvInvElUp]);
-        r.culvQ = finite(m.values[CulvQ]);
-        r.culvWeir = finite(m.values[QWeir]);
+        r.lengthChnl = given(m.values[LengthChnl]);
+        r.minChEl = given(m.values[MinChEl]);
+        r.culvWsOut = given(m.values[CulvWsOut]);
+        r.culvInvElDn = given(m.values[CulvInvElDn]);
+        r.culvWsIn = given(m.values[CulvWsIn]);
+        r.culvInvElUp = given(m.values[CulvInvElUp]);
+        r.culvQ = given(m.values[CulvQ]);
+        r.culvWeir = given(m.values[QWeir]);
         r.culvertShape = m.culvertShape.isNull() ? QStringLiteral("") : m.culvertShape;
         r.culvertChart = m.culvertChart;
         r.seq = m.seq;
         r.prof.resize(size_t(last));
-        r.prof[0] = finite(m.values[WsElev]);
+        r.prof[0] = given(m.values[WsElev]);
     }
     if (rows.empty())
         return rows;
@@ -131,7 +126,7 @@ std::vector<WaterElevationRecord> waterElevationRows(const std::vector<MasterRec
             break;
         }
         for (size_t i = 0; i < sorted.size(); ++i)
-            rows[sorted[i]].prof[size_t(k - 1)] = finite(elevations[order[size_t(k)][i]].elevation);
+            rows[sorted[i]].prof[size_t(k - 1)] = given(elevations[order[size_t(k)][i]].elevation);
     }
     return rows;
 }

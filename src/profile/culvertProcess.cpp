@@ -80,11 +80,11 @@ std::vector<MasterEntry> masterRows(const std::vector<MasterRecord> &master, Nod
     for (size_t i = 0; i < master.size(); ++i) {
         const MasterRecord &r = master[i];
         MasterEntry &m = rows[i];
-        m.node = keys.key(r.river, r.reach, single(r.station));
+        m.node = keys.key(r.river, r.reach, orZero(r.station));
         m.structure = &r.structure;
         m.seq = r.seq;
         m.profno = r.profno;
-        m.wsElev = single(r.values[WsElev]);
+        m.wsElev = orZero(r.values[WsElev]);
         const bool culvertFace = namesCulvertFace(r.structure);
         m.plain = std::all_of(r.structure.begin(), r.structure.end(), [](QChar c) { return c.isSpace(); });
         m.culvertWord = !m.plain && r.structure.contains(QLatin1String("CULVERT"), Qt::CaseInsensitive);
@@ -99,10 +99,10 @@ std::vector<MasterEntry> masterRows(const std::vector<MasterRecord> &master, Nod
         if (culvertFace) {
             FaceRow &f = faces.back();
             f.flowType = r.culvertFlowType.value_or(QString());
-            f.culvWsIn = single(r.values[CulvWsIn]);
-            f.culvWsOut = single(r.values[CulvWsOut]);
-            f.crownUp = single(r.values[CulvInvElUp]);
-            f.crownDn = single(r.values[CulvInvElDn]);
+            f.culvWsIn = orZero(r.values[CulvWsIn]);
+            f.culvWsOut = orZero(r.values[CulvWsOut]);
+            f.crownUp = orZero(r.values[CulvInvElUp]);
+            f.crownDn = orZero(r.values[CulvInvElDn]);
             f.finalIn = r.finalCulvWsIn;
             f.finalOut = r.finalCulvWsOut;
         }
@@ -198,7 +198,7 @@ std::optional<QString> settle(ModelRows &model, int profileCount, Changed &chang
         QHash<NodeKey, std::vector<const BankRecord *>> banks;
         for (const BankRecord &b : model.banks)
             if (namesCulvertFace(b.structure))
-                banks[keys.key(b.river, b.reach, single(b.station))].push_back(&b);
+                banks[keys.key(b.river, b.reach, orZero(b.station))].push_back(&b);
         float hUp = 0, lUp = 0, hDn = 0, lDn = 0;
         for (FaceRow &m : faceRows) {
             if (!m.culvertFace)
@@ -207,11 +207,11 @@ std::optional<QString> settle(ModelRows &model, int profileCount, Changed &chang
             if (faces != banks.constEnd())
                 for (const BankRecord *b : *faces) {
                     if (b->structure.contains(QLatin1String("Up"))) {
-                        hUp = single(b->highChord);
-                        lUp = single(b->lowChord);
+                        hUp = orZero(b->highChord);
+                        lUp = orZero(b->lowChord);
                     } else if (b->structure.contains(QLatin1String("Dn"))) {
-                        hDn = single(b->highChord);
-                        lDn = single(b->lowChord);
+                        hDn = orZero(b->highChord);
+                        lDn = orZero(b->lowChord);
                     }
                 }
             m.highChordUp = hUp;
@@ -315,7 +315,7 @@ std::optional<QString> settle(ModelRows &model, int profileCount, Changed &chang
         for (size_t i = 0; i < model.waterElevation.size(); ++i) {
             const WaterElevationRecord &w = model.waterElevation[i];
             if (namesCulvertFace(w.structure))
-                faces[keys.key(w.river, w.reach, single(w.station))].push_back(i);
+                faces[keys.key(w.river, w.reach, orZero(w.station))].push_back(i);
         }
 
         // Node by node along each reach, upstream station last, each node's rows by profile.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "database/database.h"
+#include "extraction/modelRows.h"
 
 #include <QHash>
 #include <QString>
@@ -78,35 +79,33 @@ inline float single(const db::Value &v)
     return v.isNull() ? 0.0f : static_cast<float>(v.toDouble());
 }
 
-// The same for a value of the extraction's rows: a number that is not finite is what the tables
-// hold as null, and counts as 0 too.
-inline float single(float v)
+// The tables' text order (COLLATE NOCASE): ASCII letters without regard to case, every other
+// character by its code point, a text before the longer texts it begins.
+inline int compareNoCase(QStringView a, QStringView b)
 {
-    return std::isfinite(v) ? v : 0.0f;
-}
-inline float single(const std::optional<float> &v)
-{
-    return v ? single(*v) : 0.0f;
-}
-
-// Whether the tables hold a value for it: a row's number that is not finite is written as null.
-inline bool isGiven(const std::optional<float> &v)
-{
-    return v && std::isfinite(*v);
+    // UTF-16 units in code point order: the surrogates of U+10000 and above after U+E000..U+FFFF.
+    const auto rank = [](char16_t c) -> char32_t {
+        if (c >= u'A' && c <= u'Z')
+            return char32_t(c + 32);
+        if (c >= 0xE000)
+            return char32_t(c - 0x800);
+        if (c >= 0xD800)
+            return char32_t(c + 0x2000);
+        return c;
+    };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char32_t x = rank(a[i].unicode()), y = rank(b[i].unicode());
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
 // A structure tag the tables' LIKE 'CULVERT*' matches: it starts with CULVERT in any ASCII case.
 inline bool namesCulvertFace(const QString &structure)
 {
-    static constexpr char kWord[] = "culvert";
-    if (structure.size() < 7)
-        return false;
-    for (int i = 0; i < 7; ++i) {
-        const char16_t c = structure[i].unicode();
-        if ((c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c) != char16_t(kWord[i]))
-            return false;
-    }
-    return true;
+    return structure.size() >= 7 && compareNoCase(QStringView(structure).left(7), u"CULVERT") == 0;
 }
 
 } // namespace tambril

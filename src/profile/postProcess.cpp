@@ -16,53 +16,6 @@ namespace {
 
 // ---- Values as the tables keep and compare them ---------------------------------------------------
 
-// What a number member is in its table: a value that is not finite (NaN, a null read back) is
-// the engine's null, and a null read as a number is 0.
-bool isNull(float v)
-{
-    return !std::isfinite(v);
-}
-bool isNull(const Single &v)
-{
-    return !v || isNull(*v);
-}
-float number(float v)
-{
-    return isNull(v) ? 0.0f : v;
-}
-float number(const Single &v)
-{
-    return isNull(v) ? 0.0f : *v;
-}
-
-// A worked-out value as its column keeps it.
-Single stored(float v)
-{
-    return isNull(v) ? Single() : Single(v);
-}
-
-// The tables' text order (COLLATE NOCASE): ASCII letters without regard to case, every other
-// character by its code point, a text before the longer texts it begins.
-int compareNoCase(QStringView a, QStringView b)
-{
-    // UTF-16 units in code point order: the surrogates of U+10000 and above after U+E000..U+FFFF.
-    const auto rank = [](char16_t c) -> char32_t {
-        if (c >= u'A' && c <= u'Z')
-            return char32_t(c + 32);
-        if (c >= 0xE000)
-            return char32_t(c - 0x800);
-        if (c >= 0xD800)
-            return char32_t(c + 0x2000);
-        return c;
-    };
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char32_t x = rank(a[i].unicode()), y = rank(b[i].unicode());
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
 
 // A text column in ORDER BY: nulls first.
 int compareText(const QString &a, const QString &b)
@@ -77,8 +30,8 @@ int compareText(const QString &a, const QString &b)
 // A number column in ORDER BY: nulls first.
 int compareNumber(float a, float b)
 {
-    if (isNull(a) || isNull(b))
-        return int(!isNull(a)) - int(!isNull(b));
+    if (!isGiven(a) || !isGiven(b))
+        return int(isGiven(a)) - int(isGiven(b));
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
@@ -97,7 +50,7 @@ bool isLid(const QString &structure)
 // [Structure] LIKE 'CULVERT*': ASCII letters without regard to case.
 bool isCulvertRow(const QString &structure)
 {
-    return !structure.isNull() && structure.size() >= 7 && compareNoCase(QStringView(structure).left(7), u"CULVERT") == 0;
+    return !structure.isNull() && namesCulvertFace(structure);
 }
 
 // ---- Where each row stands on the stream ------------------------------------------------------
@@ -114,15 +67,15 @@ struct Nodes {
     {
         banks.reserve(rows.banks.size());
         for (const BankRecord &b : rows.banks)
-            banks.push_back(keys.key(b.river, b.reach, number(b.station)));
+            banks.push_back(keys.key(b.river, b.reach, orZero(b.station)));
         culverts.reserve(rows.culverts.size());
         for (const CulvertRecord &c : rows.culverts) {
-            culverts.push_back(keys.key(c.river, c.reach, number(c.station)));
+            culverts.push_back(keys.key(c.river, c.reach, orZero(c.station)));
             culvertsAt[culverts.back()].push_back(int(culverts.size()) - 1);
         }
         waterElevation.reserve(rows.waterElevation.size());
         for (const WaterElevationRecord &w : rows.waterElevation) {
-            waterElevation.push_back(keys.key(w.river, w.reach, number(w.station)));
+            waterElevation.push_back(keys.key(w.river, w.reach, orZero(w.station)));
             waterElevationAt[waterElevation.back()].push_back(int(waterElevation.size()) - 1);
         }
     }
@@ -223,8 +176,8 @@ FacesByNode<GroundPoint> structureGround(const std::vector<GroundRecord> &ground
     FacesByNode<GroundPoint> out;
     for (const GroundRecord &g : ground)
         if (isStructureRow(g.structure))
-            pointsFor(out, keys.key(g.river, g.reach, number(g.station)), g.structure)
-                .push_back({number(g.pointStation), number(g.elevation)});
+            pointsFor(out, keys.key(g.river, g.reach, orZero(g.station)), g.structure)
+                .push_back({orZero(g.pointStation), orZero(g.elevation)});
     for (auto &faces : out)
         for (Face<GroundPoint> &f : faces)
             std::stable_sort(f.points.begin(), f.points.end(),
@@ -237,8 +190,8 @@ FacesByNode<DeckPoint> decks(const std::vector<RoadRecord> &roads, NodeKeys &key
 {
     FacesByNode<DeckPoint> out;
     for (const RoadRecord &r : roads)
-        pointsFor(out, keys.key(r.river, r.reach, number(r.station)), r.structure)
-            .push_back({number(r.pointStation), number(r.hi), number(r.lo)});
+        pointsFor(out, keys.key(r.river, r.reach, orZero(r.station)), r.structure)
+            .push_back({orZero(r.pointStation), orZero(r.hi), orZero(r.lo)});
     return out;
 }
 
@@ -294,9 +247,9 @@ void structureChords(ModelRows &rows, Nodes &nodes)
         if (kind == Bridge || kind == Inline) {
             const QString face = kind == Bridge ? b.structure : QStringLiteral("INLINE");
             if (const auto *g = pointsOf(ground, node, face))
-                centre = channelCentreOfGround(*g, number(b.left), number(b.right));
+                centre = channelCentreOfGround(*g, orZero(b.left), orZero(b.right));
         } else if (const CulvertRecord *c = culvertOfFace(rows, nodes, node, b.structure)) {
-            centre = ChannelCentre{number(c->centreLine), 999999.0f};
+            centre = ChannelCentre{orZero(c->centreLine), 999999.0f};
         }
         if (!centre)
             continue;
@@ -304,7 +257,7 @@ void structureChords(ModelRows &rows, Nodes &nodes)
         const auto *deck = pointsOf(deckPoints, node, b.structure);
         if (!deck)
             continue;
-        const float wanted = kind == Culvert ? number(b.centre) : centre->station;
+        const float wanted = kind == Culvert ? orZero(b.centre) : centre->station;
         float prevSta = -9999.0f, prevHi = 0.0f, prevLo = -9999.0f, lastLo = 0.0f;
         int at = 0;
         for (const DeckPoint &p : *deck) {
@@ -317,15 +270,15 @@ void structureChords(ModelRows &rows, Nodes &nodes)
                     lastLo = lo;
             }
             if (at > 1 && prevSta <= wanted && wanted <= sta) {
-                b.newCentreLine = stored(centre->station);
-                b.highChord = stored(lineInterpolate(prevSta, sta, prevHi, hi, wanted));
+                b.newCentreLine = given(centre->station);
+                b.highChord = given(lineInterpolate(prevSta, sta, prevHi, hi, wanted));
                 if (kind == Bridge) {
                     float low;
                     if (lo >= centre->lowestGround)
                         low = lineInterpolate(prevSta, sta, prevLo, lo, wanted);
                     else
                         low = prevLo != 0.0f ? prevLo : lastLo;
-                    b.lowChord = stored(low);
+                    b.lowChord = given(low);
                 }
                 break;
             }
@@ -344,8 +297,8 @@ void structureChords(ModelRows &rows, Nodes &nodes)
             continue;
         structureBanks[nodes.banks[i]].push_back(int(i));
         const CulvertRecord *c = culvertOfFace(rows, nodes, nodes.banks[i], b.structure);
-        if (c && !isNull(c->rise) && !isNull(c->streamElevation))
-            b.lowChord = stored(*c->streamElevation + *c->rise);
+        if (c && isGiven(c->rise) && isGiven(c->streamElevation))
+            b.lowChord = given(*c->streamElevation + *c->rise);
     }
 
     // 1c: chords and culvert data onto the structure faces of Water Elevation (only structure
@@ -376,8 +329,8 @@ void structureChords(ModelRows &rows, Nodes &nodes)
         f.culvLength = c->culvUpLength;
         // The invert is the stream bed raised by what blocks the barrel.
         Single invert;
-        if (!isNull(c->streamElevation))
-            invert = isNull(c->depthBlock) ? c->streamElevation : stored(*c->streamElevation + *c->depthBlock);
+        if (isGiven(c->streamElevation))
+            invert = !isGiven(c->depthBlock) ? c->streamElevation : given(*c->streamElevation + *c->depthBlock);
         if (f.structure.endsWith(QLatin1String("Up")))
             f.culvInvElUp = invert;
         else if (f.structure.endsWith(QLatin1String("Dn")))
@@ -401,14 +354,14 @@ void reachLengthsAroundStructures(std::vector<WaterElevationRecord> &we, const s
             // The upstream section now reaches only to the culvert; the culvert's length goes to
             // its upstream face and the rest of the old reach to its downstream face.
             if (i > 0)
-                row(i - 1).lengthChnl = number(r.culvUpDist);
+                row(i - 1).lengthChnl = orZero(r.culvUpDist);
             for (int at = i; at <= i + 1 && at < n; ++at) {
                 WaterElevationRecord &face = row(at);
                 if (face.structure.contains(QLatin1String("Up"))) {
                     face.lengthChnl = face.culvLength;
                     face.minChEl = face.culvInvElUp;
                 } else if (face.structure.contains(QLatin1String("Dn"))) {
-                    face.lengthChnl = stored(plainLen - (number(face.culvUpDist) + number(face.culvLength)));
+                    face.lengthChnl = given(plainLen - (orZero(face.culvUpDist) + orZero(face.culvLength)));
                     face.minChEl = face.culvInvElDn;
                 }
             }
@@ -425,13 +378,13 @@ void reachLengthsAroundStructures(std::vector<WaterElevationRecord> &we, const s
             }
             if (i + 1 < n) {
                 WaterElevationRecord &r1 = row(i + 1);
-                r1.lengthChnl = stored(plainLen - (number(r1.deckWidth) + number(r1.distUp)));
+                r1.lengthChnl = given(plainLen - (orZero(r1.deckWidth) + orZero(r1.distUp)));
                 if (i + 2 < n)
                     r1.minChEl = row(i + 2).minChEl;
                 ++i;
             }
         } else if (r.structure.trimmed().isEmpty()) {
-            plainLen = number(r.lengthChnl);
+            plainLen = orZero(r.lengthChnl);
         }
     }
 }
@@ -464,7 +417,7 @@ void inlineWeirWaterSurfaces(std::vector<WaterElevationRecord> &we, const std::v
         if (!from)
             continue;
         for (size_t k = 0; k < face.prof.size() && k < from->prof.size(); ++k)
-            if (isNull(face.prof[k]) || *face.prof[k] == 0.0f)
+            if (!isGiven(face.prof[k]) || *face.prof[k] == 0.0f)
                 face.prof[k] = from->prof[k];
     }
 }
@@ -479,7 +432,7 @@ bool culvertFlowTypes(ModelRows &rows, Nodes &nodes, const std::vector<PipeArchR
             continue;
         // The node's culvert whose face tag begins with this row's structure.
         const CulvertRecord *c = nullptr;
-        const auto node = nodes.culvertsAt.constFind(nodes.keys.key(m.river, m.reach, number(m.station)));
+        const auto node = nodes.culvertsAt.constFind(nodes.keys.key(m.river, m.reach, orZero(m.station)));
         if (node != nodes.culvertsAt.constEnd())
             for (int at : *node)
                 if (rows.culverts[size_t(at)].structure.startsWith(m.structure, Qt::CaseInsensitive)) {
@@ -490,13 +443,13 @@ bool culvertFlowTypes(ModelRows &rows, Nodes &nodes, const std::vector<PipeArchR
             continue;
         CulvertBarrel barrel;
         barrel.shape = c->shape.value_or(QString());
-        barrel.rise = number(c->rise);
-        barrel.span = number(c->span);
+        barrel.rise = orZero(c->rise);
+        barrel.span = orZero(c->span);
         barrel.barrels = m.barrels;
         barrel.chart = m.culvertChart;
-        barrel.depthBlocked = number(m.depthBlock);
+        barrel.depthBlocked = orZero(m.depthBlock);
 
-        const auto value = [&](MasterValue v) { return number(m.values[size_t(v)]); };
+        const auto value = [&](MasterValue v) { return orZero(m.values[size_t(v)]); };
         const float invUp = value(CulvInvElUp), invDn = value(CulvInvElDn), block = barrel.depthBlocked;
         CulvertFlowState st;
         st.qWeir = value(QWeir);
@@ -538,10 +491,10 @@ void lids(ModelRows &rows, const Nodes &nodes)
         const auto at = nodes.waterElevationAt.constFind(nodes.banks[i]);
         if (at == nodes.waterElevationAt.constEnd())
             continue;
-        const float station = number(b.station);
+        const float station = orZero(b.station);
         for (int w : *at) {
             WaterElevationRecord &r = rows.waterElevation[size_t(w)];
-            if (r.river.isNull() || r.reach.isNull() || isNull(r.station) || r.station != station || compareNoCase(r.river, b.river) != 0 ||
+            if (r.river.isNull() || r.reach.isNull() || !isGiven(r.station) || r.station != station || compareNoCase(r.river, b.river) != 0 ||
                 compareNoCase(r.reach, b.reach) != 0)
                 continue;
             r.structure = QStringLiteral("Lid");
@@ -576,8 +529,8 @@ void multipleOpenings(ModelRows &rows, Nodes &nodes, const std::vector<int> &ord
         if (at == nodes.waterElevationAt.constEnd() || culvert == nodes.culvertsAt.constEnd() || culvert->empty())
             continue;
         const CulvertRecord &c = rows.culverts[size_t(culvert->front())];
-        const float deckWidth = number(c.deckWidth);
-        const float distUp = number(c.distUp);
+        const float deckWidth = orZero(c.deckWidth);
+        const float distUp = orZero(c.distUp);
         std::vector<int> positions;
         for (int w : *at)
             positions.push_back(positionOf[size_t(w)]);
@@ -592,9 +545,9 @@ void multipleOpenings(ModelRows &rows, Nodes &nodes, const std::vector<int> &ord
             length(p + 1) = deckWidth;
             if (p + 2 >= n)
                 continue;
-            const float d = number(length(p + 2)) - (deckWidth + distUp);
+            const float d = orZero(length(p + 2)) - (deckWidth + distUp);
             length(p + 2) = distUp;
-            length(p) = stored(d);
+            length(p) = given(d);
         }
     }
 }
@@ -610,8 +563,8 @@ void cumulativeDistance(std::vector<WaterElevationRecord> &we, const std::vector
         if (p == 0 || r.river.compare(we[size_t(order[p - 1])].river, Qt::CaseInsensitive) != 0)
             total = 0.0f;
         else
-            total += number(r.lengthChnl);
-        r.cumDist = stored(total);
+            total += orZero(r.lengthChnl);
+        r.cumDist = given(total);
     }
 }
 

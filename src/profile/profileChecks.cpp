@@ -22,11 +22,11 @@ constexpr double kDriftPerRow = 0.01;
 // what the tables hold as null is 0 or nothing.
 double stored(float v)
 {
-    return normalizeSingle(double(single(v)));
+    return normalizeSingle(double(orZero(v)));
 }
 double stored(const Single &v)
 {
-    return normalizeSingle(double(single(v)));
+    return normalizeSingle(double(orZero(v)));
 }
 std::optional<double> storedValue(const Single &v)
 {
@@ -157,7 +157,7 @@ private:
 
     NodeKey nodeOf(const QString &river, const QString &reach, float station)
     {
-        return keys_.key(river, reach, single(station));
+        return keys_.key(river, reach, orZero(station));
     }
 
     const ModelRows &model_;

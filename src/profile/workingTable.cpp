@@ -52,7 +52,7 @@ std::vector<std::optional<QString>> lateralStructureLabels(const std::vector<Wor
     float prev = 99999.0f;
     for (size_t i = 0; i < rows.size(); ++i) {
         const WorkingRecord &r = rows[i];
-        const float s = single(r.station);
+        const float s = orZero(r.station);
         for (const LateralStructure &l : lateral) {
             const float at = float(l.station);
             if (l.river.compare(r.river, Qt::CaseInsensitive) == 0 && l.reach.compare(r.reach, Qt::CaseInsensitive) == 0 &&
@@ -122,15 +122,6 @@ bool takesNodeName(const QString &structure)
     return !structure.endsWith(QLatin1String("Up"), Qt::CaseInsensitive);
 }
 
-// Structures as the tables' NOCASE order compares them: the UTF-8 bytes, ASCII capitals lowered.
-QByteArray noCaseKey(const QString &structure)
-{
-    QByteArray key = structure.toUtf8();
-    for (char &c : key)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return key;
-}
 
 // Water Elevation's rows in the order of ORDER BY [River Station],[Structure]: stations as
 // numbers (a missing one first), structures without regard to ASCII case, rows alike in both in
@@ -155,7 +146,7 @@ std::vector<size_t> alongTheStream(const std::vector<WaterElevationRecord> &rows
         if (x.station != y.station)
             return x.station < y.station;
         const QString &p = rows[a].structure, &q = rows[b].structure;
-        return p != q && noCaseKey(p) < noCaseKey(q);
+        return p != q && compareNoCase(p, q) < 0;
     });
     return order;
 }
@@ -203,7 +194,7 @@ std::optional<std::vector<WorkingRecord>> workingRows(const ModelRows &rows, int
     // Cumulative distance: each row adds its own reach length, the first row's included.
     float total = 0.0f;
     for (size_t k = 0; k < working.size(); ++k) {
-        const float length = single(working[k].lengthChnl);
+        const float length = orZero(working[k].lengthChnl);
         total += length;
         working[k].cumDist = k == 0 ? 0.0f : total;
         if (k > 0 && length < 0.0f) {
@@ -215,10 +206,10 @@ std::optional<std::vector<WorkingRecord>> workingRows(const ModelRows &rows, int
     const std::vector<std::optional<QString>> lateral = lateralStructureLabels(working, extraction.lateralStructures);
     NodeNameLabeller labeller(working.size());
     for (size_t i = 0; i < working.size(); ++i)
-        labeller.addRow(i, working[i].river, working[i].reach, single(working[i].station), takesNodeName(working[i].structure));
+        labeller.addRow(i, working[i].river, working[i].reach, orZero(working[i].station), takesNodeName(working[i].structure));
     for (const MasterRecord &m : rows.master)
         if (m.nodeName)
-            labeller.name(m.river, m.reach, single(m.station), *m.nodeName);
+            labeller.name(m.river, m.reach, orZero(m.station), *m.nodeName);
     const std::vector<NodeNameLabels> names = labeller.take();
     for (size_t i = 0; i < working.size(); ++i) {
         if (names[i].letter)
@@ -274,7 +265,7 @@ void writeWorkingTable(Database &db, const std::vector<WorkingRecord> &working, 
     if (working.empty())
         writeWorkHeaderDefaults(db, 0, 0);
     else
-        writeWorkHeaderDefaults(db, single(working.front().station), single(working.back().station));
+        writeWorkHeaderDefaults(db, orZero(working.front().station), orZero(working.back().station));
     db.execute(QStringLiteral("DELETE From [Panel]"));
 }
 
