@@ -1,9 +1,11 @@
 // Reads HEC-RAS reports through the report reader (Water Elevation built, geometry echo and
 // profile table written, Water Elevation filled) against reading the same file line by line, in
 // one run: the largest real report, and a report of 5,000 sections × 10 profiles made by
-// repeating a real cross section block. Prints "NAME VALUE UNIT" and "NAME-ratio VALUE".
+// repeating a real cross section block; each also read into the rows alone, as the extraction reads
+// it before writing every table at once. Prints "NAME VALUE UNIT" and "NAME-ratio VALUE".
 #include "database/database.h"
 #include "database/schema.h"
+#include "extraction/modelRows.h"
 #include "extraction/reportReader.h"
 #include "extraction/waterElevation.h"
 #include "shell/ui.h"
@@ -60,14 +62,35 @@ double readReport(const QString &dbPath, const QString &report, int profiles)
     return t;
 }
 
-// Best of a few runs of each, interleaved.
+// The reader alone: the report read into the extraction's rows, which the extraction writes into
+// its tables later, at once with what the stages after the report work out.
+double readReportRows(const QString &report, int profiles)
+{
+    Extraction ex;
+    SilentUi ui;
+    const auto start = Clock::now();
+    {
+        ModelRows rows;
+        readReport(report, profiles, ex, ui, nullptr, rows);
+    }
+    const double t = seconds(start);
+    if (!ex.extractError.isEmpty())
+        std::fprintf(stderr, "%s: %s\n", qPrintable(report), qPrintable(ex.extractError));
+    return t;
+}
+
+// Best of a few runs of each, interleaved: the report read into its tables (name) and into rows
+// only (name with "-rows").
 void measure(const char *name, const QString &dbPath, const QString &report, int profiles)
 {
-    double reader = 1e30, lines = 1e30;
+    double reader = 1e30, lines = 1e30, rowsOnly = 1e30;
     for (int run = 0; run < 3; ++run) {
         lines = std::min(lines, readLines(report));
         reader = std::min(reader, readReport(dbPath, report, profiles));
+        rowsOnly = std::min(rowsOnly, readReportRows(report, profiles));
     }
+    std::printf("%s-rows %.1f ms\n", name, rowsOnly * 1000);
+    std::printf("%s-rows-ratio %.1f\n", name, rowsOnly / lines);
     std::printf("%s %.1f ms\n", name, reader * 1000);
     std::printf("%s-lines %.2f ms\n", name, lines * 1000);
     std::printf("%s-ratio %.1f\n", name, reader / lines);
