@@ -1,7 +1,6 @@
 #include "extraction/modelRows.h"
 
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <type_traits>
 
@@ -269,19 +268,18 @@ private:
     int column_;
 };
 
-// The rows meeting `condition` (all of them when it is empty), in rowid order.
+// The rows meeting `condition` (all of them when it is empty), in rowid order, each read into a
+// copy of `blank`.
 template <typename Row>
 std::vector<Row> readTable(db::Database &db, const QString &table, const QStringList &columns, const QString &condition,
-                           const std::function<void(Row &)> &prepare = {})
+                           const Row &blank)
 {
     std::vector<Row> rows;
     const QString where = condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
     db::Statement s = db.prepare(
         QStringLiteral("SELECT rowid,%1 FROM [%2]%3 ORDER BY rowid").arg(bracketed(columns), table, where));
     while (s.step()) {
-        Row row;
-        if (prepare)
-            prepare(row);
+        Row row = blank;
         row.rowid = s.value(0).toLongLong();
         Reader read(s, 1);
         members(read, row);
@@ -340,75 +338,52 @@ int profileColumns(db::Database &db)
     return count;
 }
 
+// Calls f(the table's name, its columns, its rows) for one of the tables.
+template <typename Rows, typename F>
+void onTable(Rows &rows, ModelTable table, F &&f)
+{
+    switch (table) {
+    case ModelTable::Master:
+        return f(QStringLiteral("Master"), kMasterColumns, rows.master);
+    case ModelTable::Ground:
+        return f(QStringLiteral("GR"), kGroundColumns, rows.ground);
+    case ModelTable::Bank:
+        return f(QStringLiteral("Bank"), kBankColumns, rows.banks);
+    case ModelTable::Road:
+        return f(QStringLiteral("Road"), kRoadColumns, rows.roads);
+    case ModelTable::Culvert:
+        return f(QStringLiteral("Culvert"), kCulvertColumns, rows.culverts);
+    case ModelTable::Control:
+        return f(QStringLiteral("Control"), kControlColumns, rows.control);
+    case ModelTable::WaterElevation:
+        return f(QStringLiteral("Water Elevation"), waterElevationColumns(rows.profileCount), rows.waterElevation);
+    }
+}
+
+void readRows(db::Database &db, ModelRows &rows, ModelTable table, const QString &condition)
+{
+    if (table == ModelTable::WaterElevation)
+        rows.profileCount = profileColumns(db);
+    onTable(rows, table, [&](const QString &name, const QStringList &columns, auto &list) {
+        using Row = typename std::decay_t<decltype(list)>::value_type;
+        Row blank;
+        if constexpr (std::is_same_v<Row, WaterElevationRecord>)
+            blank.prof.resize(size_t(rows.profileCount));
+        list = readTable(db, name, columns, condition, blank);
+    });
+}
+
 } // namespace
 
 void writeModelRows(db::Database &db, const ModelRows &rows, std::initializer_list<ModelTable> tables)
 {
     auto tx = db.transaction(db::OnFailure::KeepWritten);
-    for (const ModelTable t : tables) {
-        switch (t) {
-        case ModelTable::Master:
-            writeTable(db, QStringLiteral("Master"), kMasterColumns, rows.master);
-            break;
-        case ModelTable::Ground:
-            writeTable(db, QStringLiteral("GR"), kGroundColumns, rows.ground);
-            break;
-        case ModelTable::Bank:
-            writeTable(db, QStringLiteral("Bank"), kBankColumns, rows.banks);
-            break;
-        case ModelTable::Road:
-            writeTable(db, QStringLiteral("Road"), kRoadColumns, rows.roads);
-            break;
-        case ModelTable::Culvert:
-            writeTable(db, QStringLiteral("Culvert"), kCulvertColumns, rows.culverts);
-            break;
-        case ModelTable::Control:
-            writeTable(db, QStringLiteral("Control"), kControlColumns, rows.control);
-            break;
-        case ModelTable::WaterElevation:
-            writeTable(db, QStringLiteral("Water Elevation"), waterElevationColumns(rows.profileCount),
-                       rows.waterElevation);
-            break;
-        }
-    }
+    for (const ModelTable t : tables)
+        onTable(rows, t, [&db](const QString &name, const QStringList &columns, const auto &list) {
+            writeTable(db, name, columns, list);
+        });
     tx.commit();
 }
-
-namespace {
-
-void readRows(db::Database &db, ModelRows &rows, ModelTable table, const QString &condition)
-{
-    switch (table) {
-    case ModelTable::Master:
-        rows.master = readTable<MasterRecord>(db, QStringLiteral("Master"), kMasterColumns, condition);
-        break;
-    case ModelTable::Ground:
-        rows.ground = readTable<GroundRecord>(db, QStringLiteral("GR"), kGroundColumns, condition);
-        break;
-    case ModelTable::Bank:
-        rows.banks = readTable<BankRecord>(db, QStringLiteral("Bank"), kBankColumns, condition);
-        break;
-    case ModelTable::Road:
-        rows.roads = readTable<RoadRecord>(db, QStringLiteral("Road"), kRoadColumns, condition);
-        break;
-    case ModelTable::Culvert:
-        rows.culverts = readTable<CulvertRecord>(db, QStringLiteral("Culvert"), kCulvertColumns, condition);
-        break;
-    case ModelTable::Control:
-        rows.control = readTable<ControlRecord>(db, QStringLiteral("Control"), kControlColumns, condition);
-        break;
-    case ModelTable::WaterElevation: {
-        rows.profileCount = profileColumns(db);
-        const int n = rows.profileCount;
-        rows.waterElevation = readTable<WaterElevationRecord>(
-            db, QStringLiteral("Water Elevation"), waterElevationColumns(n), condition,
-            [n](WaterElevationRecord &r) { r.prof.resize(size_t(n)); });
-        break;
-    }
-    }
-}
-
-} // namespace
 
 void readModelRows(db::Database &db, ModelRows &rows, std::initializer_list<ModelTable> tables)
 {
@@ -424,31 +399,10 @@ void readModelRowsWhere(db::Database &db, ModelRows &rows, ModelTable table, con
 void updateModelRows(db::Database &db, const ModelRows &rows, std::initializer_list<ModelTable> tables)
 {
     auto tx = db.transaction(db::OnFailure::KeepWritten);
-    for (const ModelTable t : tables) {
-        switch (t) {
-        case ModelTable::Master:
-            updateTable(db, QStringLiteral("Master"), kMasterColumns, 2, rows.master);
-            break;
-        case ModelTable::Ground:
-            updateTable(db, QStringLiteral("GR"), kGroundColumns, 2, rows.ground);
-            break;
-        case ModelTable::Bank:
-            updateTable(db, QStringLiteral("Bank"), kBankColumns, 2, rows.banks);
-            break;
-        case ModelTable::Road:
-            updateTable(db, QStringLiteral("Road"), kRoadColumns, 2, rows.roads);
-            break;
-        case ModelTable::Culvert:
-            updateTable(db, QStringLiteral("Culvert"), kCulvertColumns, 2, rows.culverts);
-            break;
-        case ModelTable::Control:
-            break; // nothing in it but its nodes
-        case ModelTable::WaterElevation:
-            updateTable(db, QStringLiteral("Water Elevation"), waterElevationColumns(rows.profileCount), 2,
-                        rows.waterElevation);
-            break;
-        }
-    }
+    for (const ModelTable t : tables)
+        onTable(rows, t, [&db](const QString &name, const QStringList &columns, const auto &list) {
+            updateTable(db, name, columns, 2, list);
+        });
     tx.commit();
 }
 
