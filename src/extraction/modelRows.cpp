@@ -98,6 +98,23 @@ QStringList waterElevationColumns(int profileCount)
     return columns;
 }
 
+template <typename V, typename Row>
+void members(V &v, Row &r) requires std::is_same_v<std::remove_const_t<Row>, WorkingRecord>
+{
+    v(r.river), v(r.reach), v(r.station), v(r.structure), v(r.lengthChnl), v(r.cumDist), v(r.minChEl),
+        v(r.lowChord), v(r.highChord), v(r.labelLetter), v(r.labelText);
+    for (auto &p : r.prof)
+        v(p);
+}
+QStringList workingColumns(int profileCount)
+{
+    QStringList columns = {"river",     "reach",    "river station", "structure",    "length chnl", "cum dist",
+                           "min ch el", "low chord", "high chord",   "label letter", "label text"};
+    for (int k = 1; k <= profileCount; ++k)
+        columns << QStringLiteral("Prof %1").arg(k);
+    return columns;
+}
+
 // ---- Writing ------------------------------------------------------------------------------------
 
 // Binds members to the parameters of one row, one after another, from `first`. With `nullTexts`
@@ -329,10 +346,11 @@ void updateTable(db::Database &db, const QString &table, const QStringList &colu
     }
 }
 
-int profileColumns(db::Database &db)
+// The Prof columns a table has.
+int profileColumns(db::Database &db, const QString &table)
 {
     int count = 0;
-    for (const QString &f : db.fieldNames(QStringLiteral("Water Elevation")))
+    for (const QString &f : db.fieldNames(table))
         if (f.startsWith(QLatin1String("Prof "), Qt::CaseInsensitive))
             ++count;
     return count;
@@ -363,7 +381,7 @@ void onTable(Rows &rows, ModelTable table, F &&f)
 void readRows(db::Database &db, ModelRows &rows, ModelTable table, const QString &condition)
 {
     if (table == ModelTable::WaterElevation)
-        rows.profileCount = profileColumns(db);
+        rows.profileCount = profileColumns(db, QStringLiteral("Water Elevation"));
     onTable(rows, table, [&](const QString &name, const QStringList &columns, auto &list) {
         using Row = typename std::decay_t<decltype(list)>::value_type;
         Row blank;
@@ -404,6 +422,19 @@ void updateModelRows(db::Database &db, const ModelRows &rows, std::initializer_l
             updateTable(db, name, columns, 2, list);
         });
     tx.commit();
+}
+
+void writeWorkingRows(db::Database &db, const std::vector<WorkingRecord> &rows, int profileCount)
+{
+    writeTable(db, QStringLiteral("Working"), workingColumns(profileCount), rows);
+}
+
+std::vector<WorkingRecord> readWorkingRows(db::Database &db)
+{
+    const int profiles = profileColumns(db, QStringLiteral("Working"));
+    WorkingRecord blank;
+    blank.prof.resize(size_t(profiles));
+    return readTable(db, QStringLiteral("Working"), workingColumns(profiles), QString(), blank);
 }
 
 } // namespace tambril

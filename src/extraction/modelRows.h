@@ -130,6 +130,17 @@ struct WaterElevationRecord {
     std::optional<qint64> seq;
 };
 
+// A row of "Working": the profile table of the stream drawn, one member per column.
+struct WorkingRecord {
+    qint64 rowid = 0;
+    QString river, reach;
+    float station = 0; // [river station]
+    QString structure;
+    Single lengthChnl, cumDist, minChEl, lowChord, highChord;
+    OptionalText labelLetter, labelText;
+    std::vector<Single> prof; // Prof 1 ... Prof N
+};
+
 // Every table the readers and the stages after them fill, as rows in table order.
 struct ModelRows {
     std::vector<MasterRecord> master;
@@ -159,6 +170,12 @@ void readModelRowsWhere(db::Database &db, ModelRows &rows, ModelTable table, con
 // worked out on rows read by readModelRows (a text read as null, a null QString, goes back as
 // null). One transaction (or the caller's). Throws db::DbError.
 void updateModelRows(db::Database &db, const ModelRows &rows, std::initializer_list<ModelTable> tables);
+
+// Working's rows written into the table (made already with profileCount Prof columns; emptied
+// first), and read back as the table holds them, in table order, with its Prof columns. Throw
+// db::DbError.
+void writeWorkingRows(db::Database &db, const std::vector<WorkingRecord> &rows, int profileCount);
+std::vector<WorkingRecord> readWorkingRows(db::Database &db);
 
 // Empties each named table and writes its rows, in order, many rows to a statement. One
 // transaction for all of them (or the caller's). Water Elevation is written with the Prof columns

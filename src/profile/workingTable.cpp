@@ -151,17 +151,6 @@ std::vector<size_t> alongTheStream(const std::vector<WaterElevationRecord> &rows
     return order;
 }
 
-const QStringList &workingColumns()
-{
-    static const QStringList columns = [] {
-        QStringList c;
-        for (const db::Field &f : schema::workingFields(0))
-            c << f.name;
-        return c;
-    }();
-    return columns;
-}
-
 } // namespace
 
 std::optional<std::vector<WorkingRecord>> workingRows(const ModelRows &rows, int profileCount, Extraction &extraction,
@@ -225,83 +214,13 @@ std::optional<std::vector<WorkingRecord>> workingRows(const ModelRows &rows, int
 void writeWorkingTable(Database &db, const std::vector<WorkingRecord> &working, int profileCount)
 {
     dropWorking(db);
-    const std::vector<db::Field> fields = schema::waterElevationWorkingFields(profileCount);
-    db.createTable(QStringLiteral("Working"), fields);
-    if (!working.empty()) {
-        QStringList columns;
-        for (const db::Field &f : fields)
-            columns << db::bracket(f.name);
-        db::BulkInsert insert(db, QStringLiteral("INSERT INTO [Working] (") + columns.join(QLatin1Char(',')) + QLatin1Char(')'),
-                              int(columns.size()));
-        auto number = [&insert](int column, const Single &v) {
-            if (isGiven(v))
-                insert.bind(column, double(*v));
-            else
-                insert.bindNull(column);
-        };
-        auto text = [&insert](int column, const OptionalText &v) {
-            if (v)
-                insert.bind(column, *v);
-            else
-                insert.bindNull(column);
-        };
-        for (const WorkingRecord &r : working) {
-            insert.bind(1, r.river).bind(2, r.reach);
-            number(3, r.station);
-            insert.bind(4, r.structure);
-            number(5, r.lengthChnl);
-            number(6, r.cumDist);
-            number(7, r.minChEl);
-            number(8, r.lowChord);
-            number(9, r.highChord);
-            text(10, r.labelLetter);
-            text(11, r.labelText);
-            for (int k = 0; k < profileCount; ++k)
-                number(12 + k, size_t(k) < r.prof.size() ? r.prof[size_t(k)] : Single());
-            insert.addRow();
-        }
-        insert.flush();
-    }
+    db.createTable(QStringLiteral("Working"), schema::waterElevationWorkingFields(profileCount));
+    writeWorkingRows(db, working, profileCount);
     if (working.empty())
         writeWorkHeaderDefaults(db, 0, 0);
     else
         writeWorkHeaderDefaults(db, orZero(working.front().station), orZero(working.back().station));
     db.execute(QStringLiteral("DELETE From [Panel]"));
-}
-
-std::vector<WorkingRecord> readWorkingRows(Database &db)
-{
-    QStringList profiles;
-    for (const QString &f : db.fieldNames(QStringLiteral("Working")))
-        if (f.startsWith(QLatin1String("Prof "), Qt::CaseInsensitive))
-            profiles << db::bracket(f);
-    QStringList columns;
-    for (const QString &c : workingColumns())
-        columns << db::bracket(c);
-    Statement s = db.prepare(QStringLiteral("SELECT ") + (columns + profiles).join(QLatin1Char(',')) +
-                             QStringLiteral(" FROM [Working] ORDER BY rowid"));
-    auto number = [&s](int column) { return s.isNull(column) ? Single() : Single(float(s.number(column))); };
-    auto text = [&s](int column) { return s.isNull(column) ? OptionalText() : OptionalText(s.text(column)); };
-    std::vector<WorkingRecord> rows;
-    while (s.step()) {
-        WorkingRecord r;
-        r.river = s.text(0);
-        r.reach = s.text(1);
-        r.station = s.isNull(2) ? std::numeric_limits<float>::quiet_NaN() : float(s.number(2));
-        r.structure = s.text(3);
-        r.lengthChnl = number(4);
-        r.cumDist = number(5);
-        r.minChEl = number(6);
-        r.lowChord = number(7);
-        r.highChord = number(8);
-        r.labelLetter = text(9);
-        r.labelText = text(10);
-        r.prof.reserve(size_t(profiles.size()));
-        for (int k = 0; k < int(profiles.size()); ++k)
-            r.prof.push_back(number(11 + k));
-        rows.push_back(std::move(r));
-    }
-    return rows;
 }
 
 bool makeWorkingTb(Database &db, const ModelRows &rows, int profileCount, Extraction &extraction, Ui &ui,

@@ -15,16 +15,6 @@
 
 namespace tambril {
 
-// A row of Working, one member per column.
-struct WorkingRecord {
-    QString river, reach;
-    float station = 0; // [river station]
-    QString structure;
-    Single lengthChnl, cumDist, minChEl, lowChord, highChord;
-    OptionalText labelLetter, labelText;
-    std::vector<Single> prof; // Prof 1 ... Prof N
-};
-
 // Working's rows from the rows of Water Elevation (single river and reach) in order of river
 // station and structure, with the cumulative distance, the lateral structures' labels, and the
 // node names of rows.master as cross-section letters or labels. A negative reach length is said
@@ -37,10 +27,6 @@ std::optional<std::vector<WorkingRecord>> workingRows(const ModelRows &rows, int
 // these rows, writes the work header defaults for its first and last station and empties Panel.
 // Throws db::DbError.
 void writeWorkingTable(db::Database &db, const std::vector<WorkingRecord> &working, int profileCount);
-
-// Working's rows as the table holds them, in table order, with its Prof columns (none of another
-// name). Throws db::DbError.
-std::vector<WorkingRecord> readWorkingRows(db::Database &db);
 
 // Builds Working from the extraction's rows and writes it (workingRows, writeWorkingTable). A
 // failed build is tried once more; when the second try fails too the person is told and the
