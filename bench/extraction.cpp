@@ -9,6 +9,7 @@
 #include "extraction/modelRows.h"
 #include "extraction/projectFiles.h"
 #include "extraction/reportReader.h"
+#include "extraction/tableWriter.h"
 #include "extraction/waterElevation.h"
 #include "profile/culvertProcess.h"
 #include "profile/postProcess.h"
@@ -148,7 +149,15 @@ int main(int argc, char **argv)
             [&] { readGeometry(state.model.geometryFile, geometry ? &*geometry : nullptr, rows, state.extraction, ui); },
             [&] { postProcess(rows, readPipeArch(systemDb), state.extraction, ui); },
             [&] { settleCulverts(rows, profiles, state.extraction); },
-            [&] { writeExtractedTables(systemDb, rows, true, state.extraction); },
+            [&] {
+                TableWriter writer(systemDb);
+                startExtractedTables(writer);
+                RowsHandOff handOff(writer, rows);
+                handOff.rest();
+                writeStageTables(writer, rows, handOff, true);
+                if (const std::optional<QString> failure = writer.finish())
+                    std::fprintf(stderr, "write-tables: %s\n", qPrintable(*failure));
+            },
             [&] { makeWorkingTb(systemDb, rows, profiles, state.extraction, ui, &working); },
             [&] { warnAboutProfileTable(checkProfileTable(working, rows), ui); },
         };

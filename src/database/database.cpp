@@ -127,6 +127,7 @@ struct Connection {
     sqlite3 *handle = nullptr;
     QString path;
     int transactionDepth = 0;
+    bool scratch = false; // opened or made a scratch
     std::map<QString, std::vector<Field>> schemaCache;
     // Prepared statements of execute() and the row sets' writes, by text. Users hold a share, so
     // emptying the cache (at its size limit, or when the schema changes) never pulls a statement
@@ -1120,6 +1121,7 @@ namespace {
 
 void makeScratch(Connection &c)
 {
+    c.scratch = true;
     try {
         c.exec("PRAGMA journal_mode=MEMORY");
         c.exec("PRAGMA synchronous=OFF");
@@ -1163,6 +1165,17 @@ Database Database::create(const QString &path)
 Database Database::createScratch(const QString &path)
 {
     return Database(createFile(path, true));
+}
+
+Database Database::openAnother() const
+{
+    const Connection &c = conn();
+    return c.scratch ? openScratch(c.path) : open(c.path);
+}
+
+bool Database::inTransaction() const
+{
+    return conn().transactionDepth > 0 || !sqlite3_get_autocommit(conn().handle);
 }
 
 void Database::close()

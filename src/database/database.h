@@ -283,6 +283,12 @@ public:
     // A new empty database file that is a scratch from its first write: a file that becomes another
     // only once complete, and reaches the disk by its owner's sync, not the engine's.
     static Database createScratch(const QString &path);
+    // A second connection to this database's file, opened as this one was (a scratch's as a
+    // scratch): for work on another thread, which may use no connection but its own.
+    Database openAnother() const;
+    // Whether a transaction of this connection is open: a second connection could not write
+    // until it ends.
+    bool inTransaction() const;
 
     Database(Database &&other) noexcept;
     Database &operator=(Database &&other) noexcept;

@@ -6,9 +6,11 @@
 #include "extraction/hecrasSetup.h"
 #include "extraction/planResults.h"
 #include "extraction/reportReader.h"
+#include "extraction/tableWriter.h"
 #include "extraction/waterElevation.h"
 #include "network/connection.h"
 #include "profile/culvertProcess.h"
+#include "profile/nodeKey.h"
 #include "profile/postProcess.h"
 #include "profile/profileChecks.h"
 #include "profile/workingTable.h"
@@ -30,45 +32,71 @@ void progress(Ui &ui, int value)
 
 enum class Streams { None, One, Several };
 
-// Which streams the extraction found (river and reach compared without regard to case, as the
-// tables compare them); backwater notes of an earlier extraction no longer apply. With several
-// streams the old Working table goes, so that no choice leaves no table.
-Streams findStreams(db::Database &db, const std::vector<WaterElevationRecord> &rows)
+// How many streams the rows hold: river and reach compared without regard to case, as the tables
+// compare them.
+Streams streamsIn(const std::vector<WaterElevationRecord> &rows)
 {
     QSet<QString> streams;
     for (const WaterElevationRecord &r : rows) {
         streams.insert(r.river.toLower() + QLatin1Char('\x1f') + r.reach.toLower());
         if (streams.size() > 1)
-            break;
+            return Streams::Several;
     }
+    return streams.isEmpty() ? Streams::None : Streams::One;
+}
+
+// Backwater notes of an earlier extraction no longer apply. With several streams the old Working
+// table goes, so that no choice leaves no table.
+void forgetEarlierStream(db::Database &db, Streams streams)
+{
     db.execute(QStringLiteral("DELETE * FROM BACKWATER"));
     db.execute(QStringLiteral("DELETE * FROM BACKWATERLINE"));
-    if (streams.isEmpty())
-        return Streams::None;
-    if (streams.size() == 1)
-        return Streams::One;
-    if (db.hasTable(QStringLiteral("Working")))
+    if (streams == Streams::Several && db.hasTable(QStringLiteral("Working")))
         db.execute(QStringLiteral("DROP TABLE [Working]"));
-    return Streams::Several;
+}
+
+QString tablesFailure()
+{
+    return QStringLiteral("ERROR: Get Report File...");
 }
 
 } // namespace
 
-void writeExtractedTables(db::Database &db, const ModelRows &rows, bool withControl, Extraction &extraction)
+void startExtractedTables(TableWriter &writer)
 {
-    try {
-        auto tx = db.transaction(db::OnFailure::KeepWritten);
-        db.execute(QStringLiteral("DELETE FROM [landmark]"));
-        writeModelRows(db, rows, {ModelTable::Master, ModelTable::Ground, ModelTable::Bank, ModelTable::Road,
-                                  ModelTable::Culvert, ModelTable::WaterElevation});
-        if (withControl)
-            writeModelRows(db, rows, {ModelTable::Control});
+    writer.run([](db::Database &db) { db.execute(QStringLiteral("DELETE FROM [landmark]")); });
+}
+
+void writeStageTables(TableWriter &writer, const ModelRows &rows, const RowsHandOff &handOff, bool withControl)
+{
+    ModelRows stages;
+    stages.profileCount = rows.profileCount;
+    stages.banks = rows.banks;
+    stages.roads = rows.roads;
+    stages.culverts = rows.culverts;
+    stages.waterElevation = rows.waterElevation;
+    // Master's rows went over as the reader read them; post-processing and culvert settling change
+    // only rows that name a culvert afterwards, and those are written again. Master was emptied and
+    // written in order, so its i-th row is the table's row i + 1.
+    ModelRows finished;
+    finished.profileCount = rows.profileCount;
+    for (size_t i = 0; i < handOff.masterHandedOver(); ++i)
+        if (namesCulvert(rows.master[i].structure)) {
+            finished.master.push_back(rows.master[i]);
+            finished.master.back().rowid = qint64(i) + 1;
+        }
+    writer.write(std::move(stages), {ModelTable::Bank, ModelTable::Road, ModelTable::Culvert,
+                                     ModelTable::WaterElevation});
+    if (withControl) {
+        ModelRows control;
+        control.control = rows.control;
+        writer.write(std::move(control), {ModelTable::Control});
+    }
+    writer.rewrite(std::move(finished), {ModelTable::Master});
+    writer.run([](db::Database &db) {
         db.execute(QStringLiteral(
             "CREATE INDEX IF NOT EXISTS [water elevation node] ON [water elevation] ([river],[reach],[river station])"));
-        tx.commit();
-    } catch (const db::DbError &e) {
-        extraction.fail(QStringLiteral("ERROR: Get Report File..."), e.text());
-    }
+    });
 }
 
 bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
@@ -90,61 +118,90 @@ bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
     ui.busy(true);
     progress(ui, 0);
     db::Database &db = services.systemDb;
-    // The model's rows are read and worked on in memory, stage after stage, and every table is
-    // written once at the end.
+    // The model's rows are read and worked on in memory, stage after stage. The tables are written
+    // beside the stages: the rows a reader reads as it reads them, the others as the stages finish
+    // them, all in one transaction.
     ModelRows rows;
-    bool read = false, geometryRead = false;
+    bool geometryRead = false;
     buildWaterElevationTable(db, model.profileCount, extraction);
-    if (!extraction.failed()) {
-        read = true;
-        progress(ui, 20);
-        extraction.clearError();
-        if (fromResults) {
-            ui.setCaption(QStringLiteral("Get_Results"));
-            const GeometryData geometry = readPlanResults(model.resultsFile, model.profileCount, extraction, ui, rows);
-            if (extraction.failed())
-                rows = ModelRows(); // a results file read in part leaves its tables empty
-            else {
-                // Node order, node names and the longest names go in as a geometry file's would.
-                applyGeometry(rows, geometry, QDir::toNativeSeparators(model.resultsFile), extraction, ui, true);
-                geometryRead = true;
-            }
-        } else {
-            ui.setCaption(QStringLiteral("Get_Report"));
-            // The geometry file is read first so that Master's rows take its blocked depths and
-            // node names as they are read; what else it gives is applied after the report.
-            const std::optional<GeometryData> geometry = parseGeometryFileAt(model.geometryFile);
-            readReport(model.reportFile, model.profileCount, extraction, ui, geometry ? &*geometry : nullptr, rows);
-            if (!extraction.failed())
-                geometryRead = readGeometry(model.geometryFile, geometry ? &*geometry : nullptr, rows, extraction, ui);
-        }
+    if (extraction.failed()) {
+        ui.busy(false);
+        ui.message(extraction.extractError, Icon::Information, extraction.extractErrorDetail);
+        progress(ui, 0);
+        return false;
     }
+    // What the stages read of the database is read before the writer starts.
+    std::vector<PipeArchRow> pipeArch;
+    std::optional<QString> pipeArchFailure; // said where post-processing would have read it
+    try {
+        pipeArch = readPipeArch(db);
+    } catch (const db::DbError &e) {
+        pipeArchFailure = e.text();
+    }
+    TableWriter writer(db);
+    startExtractedTables(writer);
+    RowsHandOff handOff(writer, rows);
+    progress(ui, 20);
+    extraction.clearError();
+    if (fromResults) {
+        ui.setCaption(QStringLiteral("Get_Results"));
+        const GeometryData geometry = readPlanResults(model.resultsFile, model.profileCount, extraction, ui, rows);
+        if (extraction.failed())
+            rows = ModelRows(); // a results file read in part leaves its tables empty
+        else {
+            // Node order, node names and the longest names go in as a geometry file's would.
+            applyGeometry(rows, geometry, QDir::toNativeSeparators(model.resultsFile), extraction, ui, true);
+            geometryRead = true;
+        }
+    } else {
+        ui.setCaption(QStringLiteral("Get_Report"));
+        // The geometry file is read first so that Master's rows take its blocked depths and node
+        // names as they are read, and can be written as they are read; what else it gives is
+        // applied after the report.
+        const std::optional<GeometryData> geometry = parseGeometryFileAt(model.geometryFile);
+        readReport(model.reportFile, model.profileCount, extraction, ui, geometry ? &*geometry : nullptr, rows,
+                   geometry ? &handOff : nullptr);
+        if (!extraction.failed())
+            geometryRead = readGeometry(model.geometryFile, geometry ? &*geometry : nullptr, rows, extraction, ui);
+    }
+    // What a reader gave before it failed is written too.
+    handOff.rest();
     if (!extraction.failed()) {
         progress(ui, 100);
         ui.setCaption(QStringLiteral("POSTPROCESS"));
         extraction.clearError();
-        try {
-            postProcess(rows, readPipeArch(db), extraction, ui);
-        } catch (const db::DbError &e) {
-            extraction.fail(postProcessError(), e.text());
-        }
+        if (pipeArchFailure)
+            extraction.fail(postProcessError(), *pipeArchFailure);
+        else
+            postProcess(rows, pipeArch, extraction, ui);
     }
     if (!extraction.failed()) {
         progress(ui, 248);
         ui.setCaption(QStringLiteral("CULVERTDATAPROCESS"));
         settleCulverts(rows, model.profileCount, extraction);
     }
-    // What a report gave before a stage failed is written too.
-    if (read)
-        writeExtractedTables(db, rows, geometryRead, extraction);
+    // What the stages gave before one failed is written too.
+    writeStageTables(writer, rows, handOff, geometryRead);
+
+    // The profile table of one stream, and its checks, are worked out while the tables are written.
+    const Streams streams = streamsIn(rows.waterElevation);
+    std::optional<std::vector<WorkingRecord>> working;
+    std::vector<ProfileFinding> findings;
+    if (!extraction.failed() && streams == Streams::One) {
+        extraction.profileWarning.clear();
+        working = workingRows(rows, model.profileCount, extraction, ui);
+        if (working)
+            findings = checkProfileTable(*working, rows);
+    }
+    if (const std::optional<QString> failure = writer.finish())
+        extraction.fail(tablesFailure(), *failure);
 
     if (!extraction.failed()) {
         progress(ui, kExtractionProgressMaximum);
         progress(ui, 0);
         ui.busy(false);
-        Streams streams;
         try {
-            streams = findStreams(db, rows.waterElevation);
+            forgetEarlierStream(db, streams);
         } catch (const db::DbError &e) {
             ui.message(QStringLiteral("ERROR: The extracted tables cannot be read."), Icon::Error, e.text());
             return false;
@@ -154,11 +211,12 @@ bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
         // The profile table of the stream is checked as an engineer would before the sheets are
         // trusted; what fails is said, and the table stays as it is.
         if (streams == Streams::One) {
-            std::vector<WorkingRecord> working;
-            const bool built = makeWorkingTb(db, rows, model.profileCount, extraction, ui, &working);
-            if (built)
-                warnAboutProfileTable(checkProfileTable(working, rows), ui);
-            return built;
+            const bool worked = working.has_value();
+            std::vector<WorkingRecord> built;
+            if (!makeWorkingTb(db, rows, model.profileCount, extraction, ui, &built, std::move(working)))
+                return false;
+            warnAboutProfileTable(worked ? findings : checkProfileTable(built, rows), ui);
+            return true;
         }
         try {
             selectStreamOf(model, db, ui);

@@ -6,6 +6,7 @@
 
 #include "database/database.h"
 #include "extraction/modelRows.h"
+#include "extraction/tableWriter.h"
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
 #include "shell/appState.h"
@@ -38,10 +39,14 @@ constexpr int kExtractionProgressMaximum = 250;
 // are then 500 and 5. Does nothing for a file that is not there.
 bool extractDatabase(AppState &state, ExtractionServices &services, Ui &ui);
 
-// The tables the readers and the stages after them fill, each written once from the extraction's
-// rows, in one transaction: landmarks of an earlier model go, Control only when the geometry was
-// read (withControl). An engine error sets extractError to "ERROR: Get Report File...".
-void writeExtractedTables(db::Database &db, const ModelRows &rows, bool withControl, Extraction &extraction);
+// The extraction's tables are written by a TableWriter beside the stages, in one transaction:
+// first the landmarks of an earlier model go (startExtractedTables); Master's rows and the ground
+// points go as the reader reads them (through `handOff`); then the tables the stages finished
+// (writeStageTables): Bank, Road, Culvert, Water Elevation, Control only when the geometry was read
+// (withControl), Master's rows the stages changed after they were handed over, and the index of
+// Water Elevation.
+void startExtractedTables(TableWriter &writer);
+void writeStageTables(TableWriter &writer, const ModelRows &rows, const RowsHandOff &handOff, bool withControl);
 
 // The HEC-RAS chain; true when the Working table is ready (one reach) or a stream was chosen.
 bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui);

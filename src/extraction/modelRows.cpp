@@ -222,9 +222,11 @@ QString bracketed(const QStringList &columns)
 // A column that is empty in every row is left out of the INSERT: it is null all the same, and
 // nothing is bound for it row after row (the culvert stages' columns of Master, a lid's chords).
 template <typename Row>
-void writeTable(db::Database &db, const QString &table, const QStringList &columns, const std::vector<Row> &rows)
+void writeTable(db::Database &db, const QString &table, const QStringList &columns, const std::vector<Row> &rows,
+                bool emptyFirst = true)
 {
-    db.execute(QStringLiteral("DELETE FROM [%1]").arg(table));
+    if (emptyFirst)
+        db.execute(QStringLiteral("DELETE FROM [%1]").arg(table));
     if (rows.empty())
         return;
     std::vector<char> present(size_t(columns.size()), 0);
@@ -330,7 +332,7 @@ private:
 // stream) of each row, by its rowid.
 template <typename Row>
 void updateTable(db::Database &db, const QString &table, const QStringList &columns, int fixed,
-                 const std::vector<Row> &rows)
+                 const std::vector<Row> &rows, bool nullTexts)
 {
     QString sets;
     for (qsizetype c = fixed; c < columns.size(); ++c)
@@ -338,7 +340,7 @@ void updateTable(db::Database &db, const QString &table, const QStringList &colu
     db::Statement s = db.prepare(QStringLiteral("UPDATE [%1] SET %2 WHERE rowid=?").arg(table, sets));
     const int rowidIndex = int(columns.size()) - fixed + 1;
     for (const Row &row : rows) {
-        Binder<db::Statement> bind(s, 1, true);
+        Binder<db::Statement> bind(s, 1, nullTexts);
         Skipping<Binder<db::Statement>> rest(bind, fixed);
         members(rest, row);
         s.bindInteger(rowidIndex, row.rowid);
@@ -393,14 +395,28 @@ void readRows(db::Database &db, ModelRows &rows, ModelTable table, const QString
 
 } // namespace
 
-void writeModelRows(db::Database &db, const ModelRows &rows, std::initializer_list<ModelTable> tables)
+namespace {
+
+void writeRows(db::Database &db, const ModelRows &rows, std::initializer_list<ModelTable> tables, bool emptyFirst)
 {
     auto tx = db.transaction(db::OnFailure::KeepWritten);
     for (const ModelTable t : tables)
-        onTable(rows, t, [&db](const QString &name, const QStringList &columns, const auto &list) {
-            writeTable(db, name, columns, list);
+        onTable(rows, t, [&](const QString &name, const QStringList &columns, const auto &list) {
+            writeTable(db, name, columns, list, emptyFirst);
         });
     tx.commit();
+}
+
+} // namespace
+
+void writeModelRows(db::Database &db, const ModelRows &rows, std::initializer_list<ModelTable> tables)
+{
+    writeRows(db, rows, tables, true);
+}
+
+void appendModelRows(db::Database &db, const ModelRows &rows, std::initializer_list<ModelTable> tables)
+{
+    writeRows(db, rows, tables, false);
 }
 
 void readModelRows(db::Database &db, ModelRows &rows, std::initializer_list<ModelTable> tables)
@@ -414,14 +430,28 @@ void readModelRowsWhere(db::Database &db, ModelRows &rows, ModelTable table, con
     readRows(db, rows, table, condition);
 }
 
-void updateModelRows(db::Database &db, const ModelRows &rows, std::initializer_list<ModelTable> tables)
+namespace {
+
+void updateRows(db::Database &db, const ModelRows &rows, std::initializer_list<ModelTable> tables, bool nullTexts)
 {
     auto tx = db.transaction(db::OnFailure::KeepWritten);
     for (const ModelTable t : tables)
-        onTable(rows, t, [&db](const QString &name, const QStringList &columns, const auto &list) {
-            updateTable(db, name, columns, 2, list);
+        onTable(rows, t, [&](const QString &name, const QStringList &columns, const auto &list) {
+            updateTable(db, name, columns, 2, list, nullTexts);
         });
     tx.commit();
+}
+
+} // namespace
+
+void updateModelRows(db::Database &db, const ModelRows &rows, std::initializer_list<ModelTable> tables)
+{
+    updateRows(db, rows, tables, true);
+}
+
+void rewriteModelRows(db::Database &db, const ModelRows &rows, std::initializer_list<ModelTable> tables)
+{
+    updateRows(db, rows, tables, false);
 }
 
 void writeWorkingRows(db::Database &db, const std::vector<WorkingRecord> &rows, int profileCount)

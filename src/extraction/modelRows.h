@@ -170,6 +170,9 @@ void readModelRowsWhere(db::Database &db, ModelRows &rows, ModelTable table, con
 // worked out on rows read by readModelRows (a text read as null, a null QString, goes back as
 // null). One transaction (or the caller's). Throws db::DbError.
 void updateModelRows(db::Database &db, const ModelRows &rows, std::initializer_list<ModelTable> tables);
+// The same for rows written by writeModelRows and changed since: each row goes to the row of its
+// rowid as writeModelRows would have written it (a null QString as an empty text).
+void rewriteModelRows(db::Database &db, const ModelRows &rows, std::initializer_list<ModelTable> tables);
 
 // Working's rows written into the table (made already with profileCount Prof columns; emptied
 // first), and read back as the table holds them, in table order, with its Prof columns. Throw
@@ -181,5 +184,7 @@ std::vector<WorkingRecord> readWorkingRows(db::Database &db);
 // transaction for all of them (or the caller's). Water Elevation is written with the Prof columns
 // it has; the table itself is made by buildWaterElevationTable. Throws db::DbError.
 void writeModelRows(db::Database &db, const ModelRows &rows, std::initializer_list<ModelTable> tables);
+// The same without emptying the tables first: the rows go after those the tables hold.
+void appendModelRows(db::Database &db, const ModelRows &rows, std::initializer_list<ModelTable> tables);
 
 } // namespace tambril

@@ -1,4 +1,5 @@
 #include "extraction/reportReader.h"
+#include "extraction/tableWriter.h"
 
 #include "extraction/geometryReader.h"
 #include "extraction/profileTableReader.h"
@@ -97,8 +98,9 @@ struct StopReading {
 
 class ReportReader {
 public:
-    ReportReader(ModelRows &rows, int profileCount, Extraction &extraction, Ui &ui, const GeometryData *geometry)
-        : rows_(rows), pc_(profileCount), ex_(extraction), ui_(ui)
+    ReportReader(ModelRows &rows, int profileCount, Extraction &extraction, Ui &ui, const GeometryData *geometry,
+                 RowsHandOff *handOff)
+        : rows_(rows), pc_(profileCount), ex_(extraction), ui_(ui), handOff_(handOff)
     {
         if (geometry)
             geometry_.emplace(*geometry);
@@ -138,6 +140,7 @@ private:
     const int pc_;
     Extraction &ex_;
     Ui &ui_;
+    RowsHandOff *handOff_; // where the rows go as they are read, if anywhere
     TextLines *lines_ = nullptr;
 
     QChar version_;
@@ -337,6 +340,8 @@ void ReportReader::insertGround(const QString &structure, const std::vector<Stat
     qint64 id = 0;
     for (const StationValue &p : points)
         rows_.ground.push_back(GroundRecord{0, river_, reach_, structure, rs_, p.station, p.value, ++id});
+    if (handOff_)
+        handOff_->ifDue();
 }
 
 void ReportReader::insertBank(const QString &structure, const BankStations &b)
@@ -679,6 +684,8 @@ void ReportReader::profileTable()
         static_cast<MasterRow &>(r) = std::move(m);
         if (geometry_)
             takeNodeGeometry(r, *geometry_);
+        if (handOff_)
+            handOff_->ifDue();
     });
     const std::string_view border = lines_->require();
     table.setHeader(border, lines_->require());
@@ -769,7 +776,7 @@ bool startReadingModel(db::Database &db, Extraction &extraction)
 }
 
 void readReport(const QString &reportFile, int profileCount, Extraction &extraction, Ui &ui,
-                const GeometryData *geometry, ModelRows &rows)
+                const GeometryData *geometry, ModelRows &rows, RowsHandOff *handOff)
 {
     startReadingModel(extraction);
     rows = ModelRows();
@@ -787,7 +794,7 @@ void readReport(const QString &reportFile, int profileCount, Extraction &extract
     TextLines lines(file.readAll());
     file.close();
     try {
-        ReportReader(rows, profileCount, extraction, ui, geometry).read(lines);
+        ReportReader(rows, profileCount, extraction, ui, geometry, handOff).read(lines);
     } catch (const ReportDamage &damage) {
         extraction.fail(damage.text(), reportFile);
     } catch (const StopReading &stop) {

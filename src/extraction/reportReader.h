@@ -16,6 +16,7 @@ namespace tambril {
 
 struct GeometryData;
 class NodeGeometry;
+class RowsHandOff;
 
 // Reads reportFile for profileCount profiles into rows (emptied first): Master, GR, Bank, Road and
 // Culvert in report order, Water Elevation from Master (rows.profileCount, max(profileCount, 1), its
@@ -30,8 +31,9 @@ class NodeGeometry;
 // read to its end.
 // With the geometry file's parse, Master's rows carry their blocked depths (0 for a node without
 // one) and node names (what the geometry stage would otherwise write into them afterwards).
+// With `handOff`, Master's rows and the ground points go to its writer as they are read.
 void readReport(const QString &reportFile, int profileCount, Extraction &extraction, Ui &ui,
-                const GeometryData *geometry, ModelRows &rows);
+                const GeometryData *geometry, ModelRows &rows, RowsHandOff *handOff = nullptr);
 
 // readReport into the system database: the tables of startReadingModel emptied, then the rows read
 // written (what was read before a failure too), all in one transaction. An engine error sets

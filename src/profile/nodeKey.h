@@ -108,4 +108,11 @@ inline bool namesCulvertFace(const QString &structure)
     return structure.size() >= 7 && compareNoCase(QStringView(structure).left(7), u"CULVERT") == 0;
 }
 
+// A structure that names a culvert anywhere in it: the Master rows post-processing and culvert
+// settling change (culvert faces, and rows that name CULVERT further in).
+inline bool namesCulvert(const QString &structure)
+{
+    return structure.contains(QLatin1String("CULVERT"), Qt::CaseInsensitive);
+}
+
 } // namespace tambril

@@ -30,9 +30,11 @@ void writeWorkingTable(db::Database &db, const std::vector<WorkingRecord> &worki
 
 // Builds Working from the extraction's rows and writes it (workingRows, writeWorkingTable). A
 // failed build is tried once more; when the second try fails too the person is told and the
-// result is false. `built`, when given, receives the rows written.
+// result is false. `built`, when given, receives the rows written. `worked` is a first try made
+// already (workingRows), when there was one.
 bool makeWorkingTb(db::Database &db, const ModelRows &rows, int profileCount, Extraction &extraction, Ui &ui,
-                   std::vector<WorkingRecord> *built = nullptr);
+                   std::vector<WorkingRecord> *built = nullptr,
+                   std::optional<std::vector<WorkingRecord>> worked = std::nullopt);
 
 // The same from the Water Elevation and Master tables of the system database.
 bool makeWorkingTb(db::Database &db, int profileCount, Extraction &extraction, Ui &ui);

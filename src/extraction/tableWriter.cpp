@@ -1,0 +1,170 @@
+#include "extraction/tableWriter.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+#include <vector>
+
+namespace tambril {
+
+TableWriter::TableWriter(db::Database &db) : db_(db)
+{
+    if (sqlite3_threadsafe() && !db.inTransaction()) {
+        try {
+            own_.emplace(db.openAnother());
+            // The caller's reads wait only for the commit: what is written stays in the writer's
+            // cache until then instead of going to the file, which would lock readers out.
+            threaded_ = sqlite3_exec(own_->handle(), "PRAGMA cache_spill=OFF", nullptr, nullptr, nullptr) == SQLITE_OK;
+        } catch (const db::DbError &) {
+        }
+        if (!threaded_)
+            own_.reset(); // written on the caller's thread instead
+    }
+    if (threaded_) {
+        worker_ = std::thread([this] { workThrough(); });
+        return;
+    }
+    try {
+        inline_.emplace(db_, db::OnFailure::KeepWritten);
+    } catch (const db::DbError &e) {
+        failure_ = e.text();
+    }
+}
+
+TableWriter::~TableWriter()
+{
+    finish();
+}
+
+void TableWriter::doWork(db::Database &db, const std::function<void(db::Database &)> &work)
+{
+    // After a failure nothing more is written: later work may rest on what failed.
+    if (failure_)
+        return;
+    try {
+        work(db);
+    } catch (const db::DbError &e) {
+        failure_ = e.text();
+    } catch (const std::exception &e) {
+        failure_ = QString::fromLocal8Bit(e.what());
+    }
+}
+
+void TableWriter::workThrough()
+{
+    std::optional<db::Transaction> tx;
+    try {
+        tx.emplace(*own_, db::OnFailure::KeepWritten);
+    } catch (const db::DbError &e) {
+        failure_ = e.text();
+    }
+    for (;;) {
+        std::function<void(db::Database &)> work;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+            if (queue_.empty())
+                break;
+            work = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        // failure_ is this thread's alone until finish() joins it.
+        doWork(*own_, work);
+    }
+    if (tx) {
+        try {
+            tx->commit();
+        } catch (const db::DbError &e) {
+            if (!failure_)
+                failure_ = e.text();
+        }
+    }
+}
+
+void TableWriter::give(std::function<void(db::Database &)> work)
+{
+    if (finished_)
+        throw std::logic_error("TableWriter: work given after finish()");
+    if (!threaded_) {
+        doWork(db_, work);
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(work));
+    }
+    wake_.notify_one();
+}
+
+void TableWriter::write(ModelRows batch, std::initializer_list<ModelTable> tables)
+{
+    std::vector<std::pair<ModelTable, bool>> parts; // each table, and whether it is emptied first
+    for (const ModelTable t : tables)
+        parts.emplace_back(t, emptied_.insert(t).second);
+    give([batch = std::move(batch), parts](db::Database &db) {
+        for (const auto &[table, emptyFirst] : parts) {
+            if (emptyFirst)
+                writeModelRows(db, batch, {table});
+            else
+                appendModelRows(db, batch, {table});
+        }
+    });
+}
+
+void TableWriter::rewrite(ModelRows batch, std::initializer_list<ModelTable> tables)
+{
+    const std::vector<ModelTable> list(tables);
+    give([batch = std::move(batch), list](db::Database &db) {
+        for (const ModelTable table : list)
+            rewriteModelRows(db, batch, {table});
+    });
+}
+
+void TableWriter::run(std::function<void(db::Database &)> work)
+{
+    give(std::move(work));
+}
+
+std::optional<QString> TableWriter::finish()
+{
+    if (finished_)
+        return failure_;
+    finished_ = true;
+    if (threaded_) {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        wake_.notify_one();
+        worker_.join();
+        own_.reset();
+    } else if (inline_) {
+        try {
+            inline_->commit();
+        } catch (const db::DbError &e) {
+            if (!failure_)
+                failure_ = e.text();
+        }
+        inline_.reset();
+    }
+    return failure_;
+}
+
+void RowsHandOff::handOver()
+{
+    ModelRows batch;
+    batch.profileCount = rows_.profileCount;
+    // Rows are only ever added while a reader reads; rows taken away (a reader starting over) are
+    // not this hand-off's to write.
+    if (rows_.master.size() > master_)
+        batch.master.assign(rows_.master.begin() + std::ptrdiff_t(master_), rows_.master.end());
+    if (rows_.ground.size() > ground_)
+        batch.ground.assign(rows_.ground.begin() + std::ptrdiff_t(ground_), rows_.ground.end());
+    master_ = std::max(master_, rows_.master.size());
+    ground_ = std::max(ground_, rows_.ground.size());
+    writer_.write(std::move(batch), {ModelTable::Master, ModelTable::Ground});
+}
+
+} // namespace tambril
