@@ -62,11 +62,6 @@ QString tablesFailure()
 
 } // namespace
 
-void startExtractedTables(TableWriter &writer)
-{
-    writer.run([](db::Database &db) { db.execute(QStringLiteral("DELETE FROM [landmark]")); });
-}
-
 void writeStageTables(TableWriter &writer, const ModelRows &rows, const RowsHandOff &handOff, bool withControl)
 {
     ModelRows stages;

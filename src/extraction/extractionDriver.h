@@ -45,7 +45,6 @@ bool extractDatabase(AppState &state, ExtractionServices &services, Ui &ui);
 // (writeStageTables): Bank, Road, Culvert, Water Elevation, Control only when the geometry was read
 // (withControl), Master's rows the stages changed after they were handed over, and the index of
 // Water Elevation.
-void startExtractedTables(TableWriter &writer);
 void writeStageTables(TableWriter &writer, const ModelRows &rows, const RowsHandOff &handOff, bool withControl);
 
 // The HEC-RAS chain; true when the Working table is ready (one reach) or a stream was chosen.

@@ -803,26 +803,29 @@ void readReport(const QString &reportFile, int profileCount, Extraction &extract
     ui.busy(false);
 }
 
+void startExtractedTables(TableWriter &writer)
+{
+    writer.run([](db::Database &db) { db.execute(QStringLiteral("DELETE FROM [landmark]")); });
+}
+
 void readReportFile(db::Database &db, const QString &reportFile, int profileCount, Extraction &extraction, Ui &ui,
                     const GeometryData *geometry)
 {
-    // The emptied tables and everything read are written in one transaction: one commit.
-    db::Transaction tx(db, db::OnFailure::KeepWritten);
-    if (!startReadingModel(db, extraction))
-        return;
+    // The tables are written beside the reading, in one transaction: Master's rows and the ground
+    // points as they are read, the others once the report is read. What was read before a failure
+    // stays in the tables; Water Elevation is written once the report was read to its end.
     ModelRows rows;
-    readReport(reportFile, profileCount, extraction, ui, geometry, rows);
-    // What was read before a failure stays in the tables; Water Elevation is written once the
-    // report was read to its end.
-    try {
-        writeModelRows(db, rows, {ModelTable::Master, ModelTable::Ground, ModelTable::Bank, ModelTable::Road,
-                                  ModelTable::Culvert});
-    } catch (const db::DbError &e) {
-        extraction.fail(QStringLiteral("ERROR: Get Report File..."), e.text());
-        return;
-    }
-    if (!rows.waterElevation.empty())
-        writeWaterElevation(db, rows, extraction);
+    TableWriter writer(db);
+    startExtractedTables(writer);
+    RowsHandOff handOff(writer, rows);
+    readReport(reportFile, profileCount, extraction, ui, geometry, rows, &handOff);
+    handOff.rest();
+    if (rows.waterElevation.empty())
+        writer.write(std::move(rows), {ModelTable::Bank, ModelTable::Road, ModelTable::Culvert});
+    else
+        writer.write(std::move(rows), {ModelTable::Bank, ModelTable::Road, ModelTable::Culvert, ModelTable::WaterElevation});
+    if (const std::optional<QString> failure = writer.finish())
+        extraction.fail(QStringLiteral("ERROR: Get Report File..."), *failure);
 }
 
 } // namespace tambril

@@ -17,6 +17,7 @@ namespace tambril {
 struct GeometryData;
 class NodeGeometry;
 class RowsHandOff;
+class TableWriter;
 
 // Reads reportFile for profileCount profiles into rows (emptied first): Master, GR, Bank, Road and
 // Culvert in report order, Water Elevation from Master (rows.profileCount, max(profileCount, 1), its
@@ -35,9 +36,13 @@ class RowsHandOff;
 void readReport(const QString &reportFile, int profileCount, Extraction &extraction, Ui &ui,
                 const GeometryData *geometry, ModelRows &rows, RowsHandOff *handOff = nullptr);
 
+// The tables the readers fill are written by a TableWriter beside the reading, in one transaction;
+// it starts with the landmarks of an earlier model emptied.
+void startExtractedTables(TableWriter &writer);
+
 // readReport into the system database: the tables of startReadingModel emptied, then the rows read
-// written (what was read before a failure too), all in one transaction. An engine error sets
-// extractError to "ERROR: Get Report File...".
+// written (what was read before a failure too), all in one transaction, beside the reading. An
+// engine error sets extractError to "ERROR: Get Report File...".
 void readReportFile(db::Database &db, const QString &reportFile, int profileCount, Extraction &extraction,
                     Ui &ui, const GeometryData *geometry);
 void readReportFile(db::Database &db, const QString &reportFile, int profileCount, Extraction &extraction,
