@@ -102,3 +102,48 @@ TEST(RowStages, InMemoryAsThroughTheTables)
     if (!absent.isEmpty())
         GTEST_SKIP() << "real projects absent, not compared: " << absent.join(", ").toStdString();
 }
+
+// Extract Data writes Master's rows and the ground points while the report is read, and the rest
+// beside the stages that follow; in the end the tables must hold what writing every table once,
+// after the last stage, would have left (Master's rows the culvert stages changed included).
+TEST(RowStages, TheExtractionsTablesAreItsRowsAfterTheLastStage)
+{
+    std::vector<std::pair<QString, QString>> projects = {
+        {QStringLiteral("barrels"), dataPath(QStringLiteral("extraction/barrels/barrels.prj"))}};
+    QStringList absent;
+    for (const RealProject &r : realProjects()) {
+        if (r.path().isEmpty())
+            absent << QLatin1String(r.folder);
+        else
+            projects.push_back({QLatin1String(r.folder), r.path()});
+    }
+    for (const auto &[name, path] : projects) {
+        SCOPED_TRACE(name.toStdString());
+        OpenedHecRasProject driven(path), once(path);
+        extractDatabase(driven.state, driven.services, driven.ui); // several streams stop short of Working
+        ASSERT_TRUE(driven.state.extraction.extractError.isEmpty()) << driven.state.extraction.extractError.toStdString();
+
+        const OpenModel &m = once.state.model;
+        Extraction &ex = once.state.extraction;
+        buildWaterElevationTable(once.systemDb, m.profileCount, ex);
+        const std::optional<GeometryData> geometry = parseGeometryFileAt(m.geometryFile);
+        ModelRows rows;
+        readReport(m.reportFile, m.profileCount, ex, once.ui, geometry ? &*geometry : nullptr, rows);
+        ASSERT_TRUE(readGeometry(m.geometryFile, geometry ? &*geometry : nullptr, rows, ex, once.ui));
+        postProcess(rows, readPipeArch(once.systemDb), ex, once.ui);
+        settleCulverts(rows, m.profileCount, ex);
+        ASSERT_TRUE(ex.extractError.isEmpty()) << ex.extractError.toStdString();
+        writeModelRows(once.systemDb, rows,
+                       {ModelTable::Master, ModelTable::Ground, ModelTable::Bank, ModelTable::Road, ModelTable::Culvert,
+                        ModelTable::WaterElevation, ModelTable::Control});
+
+        ASSERT_TRUE(std::any_of(rows.master.begin(), rows.master.end(),
+                                [](const MasterRecord &r) { return r.culvertFlowType.has_value(); }) ||
+                    name != QLatin1String("barrels"))
+            << "the culvert stages changed none of Master's rows: nothing to compare";
+        for (const char *table : {"Master", "GR", "Bank", "Road", "Culvert", "Water Elevation", "Control"})
+            EXPECT_EQ(tableDump(driven.systemDb, table), tableDump(once.systemDb, table)) << table;
+    }
+    if (!absent.isEmpty())
+        GTEST_SKIP() << "real projects absent, not compared: " << absent.join(", ").toStdString();
+}
