@@ -133,11 +133,13 @@ struct Connection {
     // emptying the cache (at its size limit, or when the schema changes) never pulls a statement
     // from under one.
     std::map<QString, std::shared_ptr<Statement>> statementCache;
+    std::map<QString, std::shared_ptr<Statement>> rowsCache; // the bulk inserts' statements
     static constexpr size_t kStatementCacheSize = 64;
 
     ~Connection()
     {
         statementCache.clear();
+        rowsCache.clear(); // a bulk insert still holding one finalizes it after the close (close_v2)
         if (handle)
             sqlite3_close_v2(handle);
     }
@@ -164,6 +166,7 @@ struct Connection {
     {
         schemaCache.clear();
         statementCache.clear();
+        rowsCache.clear();
     }
 
     std::vector<Field> fields(const QString &table)
@@ -228,6 +231,20 @@ struct Connection {
             fail();
         t.sql = sql;
         return Statement(stmt, std::move(t));
+    }
+
+    // A bulk insert's statement of `rows` rows, prepared once for all the inserts of its shape.
+    std::shared_ptr<Statement> cachedRows(const QString &head, int columns, int rows)
+    {
+        const QString key = QStringLiteral("%1\x1f%2\x1f%3").arg(head).arg(columns).arg(rows);
+        auto it = rowsCache.find(key);
+        if (it != rowsCache.end())
+            return it->second;
+        if (rowsCache.size() >= kStatementCacheSize)
+            rowsCache.clear();
+        auto stmt = std::make_shared<Statement>(prepareRows(head, columns, rows));
+        rowsCache.emplace(key, stmt);
+        return stmt;
     }
 
     std::shared_ptr<Statement> cached(const QString &sql)
@@ -534,10 +551,10 @@ BulkInsert::BulkInsert(Database &db, const QString &insertHead, int columns, int
     : db_(&db), head_(insertHead), columns_(std::max(1, columns)), rowsPerStatement_(std::max(1, rowsPerStatement)),
       current_(size_t(columns_)), currentText_(size_t(columns_)), currentTextIndex_(size_t(columns_), -1)
 {
-    full_ = statementFor(rowsPerStatement_);
+    full_ = db.rowsStatement(insertHead, columns_, rowsPerStatement_);
     single_.resize(size_t(columns_));
     for (int c = 0; c < columns_; ++c)
-        single_[size_t(c)] = full_.isSingleParam(c + 1);
+        single_[size_t(c)] = full_->isSingleParam(c + 1);
     lastSingle_.assign(size_t(columns_), LastSingle{0.0, normalizeSingle(0.0)});
     held_.reserve(size_t(columns_) * size_t(rowsPerStatement_));
 }
@@ -583,6 +600,11 @@ BulkInsert::~BulkInsert()
 Statement BulkInsert::statementFor(int rows)
 {
     return db_->prepareRows(head_, columns_, rows);
+}
+
+std::shared_ptr<Statement> Database::rowsStatement(const QString &insertHead, int columns, int rows)
+{
+    return conn().cachedRows(insertHead, columns, rows);
 }
 
 BulkInsert &BulkInsert::bind(int column, double value)
@@ -661,7 +683,7 @@ void BulkInsert::addRow()
     }
     held_.insert(held_.end(), current_.begin(), current_.end());
     if (++heldRows_ == rowsPerStatement_)
-        write(full_, heldRows_);
+        write(*full_, heldRows_);
 }
 
 void BulkInsert::flush()
@@ -669,7 +691,7 @@ void BulkInsert::flush()
     if (heldRows_ == 0)
         return;
     if (heldRows_ == rowsPerStatement_) {
-        write(full_, heldRows_);
+        write(*full_, heldRows_);
         return;
     }
     Statement rest = statementFor(heldRows_);

@@ -162,7 +162,7 @@ private:
         double value, stored;
     };
     std::vector<LastSingle> lastSingle_;
-    Statement full_;
+    std::shared_ptr<Statement> full_; // shared by the bulk inserts of the same shape
     std::vector<Cell> current_;
     std::vector<QString> currentText_; // the text of each column whose current value is one
     std::vector<int> currentTextIndex_; // that text's place in texts_, or -1 while not held
@@ -322,6 +322,9 @@ public:
     // An INSERT of `rows` rows at once: insertHead is "INSERT INTO [T] ([a],[b],...)" with its
     // `columns` columns; the statement's parameters are the rows' values one row after another.
     Statement prepareRows(const QString &insertHead, int columns, int rows);
+    // The same statement prepared once and kept for every insert of its shape (bulk inserts bind
+    // all of its values each time they run it).
+    std::shared_ptr<Statement> rowsStatement(const QString &insertHead, int columns, int rows);
     // A table name (with or without brackets) or a SELECT statement.
     RowSet openRowSet(const QString &source, const Params &params = {});
     // The first column of the first row, or a null value.
