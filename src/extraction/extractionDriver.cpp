@@ -188,6 +188,10 @@ bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
         if (working)
             findings = checkProfileTable(*working, rows);
     }
+    // The rows the writer was given are its own copies: what is left of the extraction's rows goes
+    // while the writer finishes, unless Working has still to be built from them.
+    if (working || streams != Streams::One)
+        rows = ModelRows();
     if (const std::optional<QString> failure = writer.finish())
         extraction.fail(tablesFailure(), *failure);
 

@@ -226,12 +226,14 @@ void writeWorkingTable(Database &db, const std::vector<WorkingRecord> &working, 
 bool makeWorkingTb(Database &db, const ModelRows &rows, int profileCount, Extraction &extraction, Ui &ui,
                    std::vector<WorkingRecord> *built, std::optional<std::vector<WorkingRecord>> worked)
 {
-    if (!worked)
+    std::optional<std::vector<WorkingRecord>> working = std::move(worked);
+    if (!working)
         extraction.profileWarning.clear(); // else the first try's warning stands
     QString failure;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        std::optional<std::vector<WorkingRecord>> working =
-            attempt == 0 && worked ? std::move(worked) : workingRows(rows, profileCount, extraction, ui, &failure);
+        // Rows built are built for good: a second try after a failed write writes them again.
+        if (!working)
+            working = workingRows(rows, profileCount, extraction, ui, &failure);
         if (!working)
             continue;
         try {

@@ -29,9 +29,9 @@ std::optional<std::vector<WorkingRecord>> workingRows(const ModelRows &rows, int
 void writeWorkingTable(db::Database &db, const std::vector<WorkingRecord> &working, int profileCount);
 
 // Builds Working from the extraction's rows and writes it (workingRows, writeWorkingTable). A
-// failed build is tried once more; when the second try fails too the person is told and the
-// result is false. `built`, when given, receives the rows written. `worked` is a first try made
-// already (workingRows), when there was one.
+// failed build or write is tried once more; when the second try fails too the person is told and
+// the result is false. `built`, when given, receives the rows written. `worked` is a first try made
+// already (workingRows), when there was one; `rows` are not looked at when it holds rows.
 bool makeWorkingTb(db::Database &db, const ModelRows &rows, int profileCount, Extraction &extraction, Ui &ui,
                    std::vector<WorkingRecord> *built = nullptr,
                    std::optional<std::vector<WorkingRecord>> worked = std::nullopt);
