@@ -55,11 +55,6 @@ void forgetEarlierStream(db::Database &db, Streams streams)
         db.execute(QStringLiteral("DROP TABLE [Working]"));
 }
 
-QString tablesFailure()
-{
-    return QStringLiteral("ERROR: Get Report File...");
-}
-
 } // namespace
 
 void writeStageTables(TableWriter &writer, const ModelRows &rows, const RowsHandOff &handOff, bool withControl)
@@ -193,7 +188,7 @@ bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
     if (working || streams != Streams::One)
         rows = ModelRows();
     if (const std::optional<QString> failure = writer.finish())
-        extraction.fail(tablesFailure(), *failure);
+        extraction.fail(QStringLiteral("ERROR: Get Report File..."), *failure);
 
     if (!extraction.failed()) {
         progress(ui, kExtractionProgressMaximum);

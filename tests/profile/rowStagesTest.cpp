@@ -54,19 +54,27 @@ QStringList findingTexts(const std::vector<ProfileFinding> &findings)
     return out;
 }
 
-} // namespace
-
-TEST(RowStages, InMemoryAsThroughTheTables)
+// The barrels fixture and the real projects there are (by name and project file); the real ones
+// absent are named in `absent`.
+std::vector<std::pair<QString, QString>> projectsWithCulverts(QStringList &absent)
 {
     std::vector<std::pair<QString, QString>> projects = {
         {QStringLiteral("barrels"), dataPath(QStringLiteral("extraction/barrels/barrels.prj"))}};
-    QStringList absent;
     for (const RealProject &r : realProjects()) {
         if (r.path().isEmpty())
             absent << QLatin1String(r.folder);
         else
             projects.push_back({QLatin1String(r.folder), r.path()});
     }
+    return projects;
+}
+
+} // namespace
+
+TEST(RowStages, InMemoryAsThroughTheTables)
+{
+    QStringList absent;
+    const std::vector<std::pair<QString, QString>> projects = projectsWithCulverts(absent);
     for (const auto &[name, path] : projects) {
         SCOPED_TRACE(name.toStdString());
         OpenedHecRasProject tables(path), memory(path);
@@ -108,15 +116,8 @@ TEST(RowStages, InMemoryAsThroughTheTables)
 // after the last stage, would have left (Master's rows the culvert stages changed included).
 TEST(RowStages, TheExtractionsTablesAreItsRowsAfterTheLastStage)
 {
-    std::vector<std::pair<QString, QString>> projects = {
-        {QStringLiteral("barrels"), dataPath(QStringLiteral("extraction/barrels/barrels.prj"))}};
     QStringList absent;
-    for (const RealProject &r : realProjects()) {
-        if (r.path().isEmpty())
-            absent << QLatin1String(r.folder);
-        else
-            projects.push_back({QLatin1String(r.folder), r.path()});
-    }
+    const std::vector<std::pair<QString, QString>> projects = projectsWithCulverts(absent);
     for (const auto &[name, path] : projects) {
         SCOPED_TRACE(name.toStdString());
         OpenedHecRasProject driven(path), once(path);
