@@ -3,44 +3,65 @@
 #include "shell/numbers.h"
 #include "shell/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace tambril {
 
-TextLines::TextLines(QByteArray bytes) : bytes_(std::move(bytes)) {}
+TextLines::TextLines(QByteArray bytes) : bytes_(std::move(bytes)), filled_(bytes_.size()), end_(bytes_.size()) {}
 
-namespace {
-
-// The line from pos (its CR LF or LF left off) and where the next one begins.
-std::string_view lineAt(const QByteArray &bytes, qsizetype pos, qsizetype *nextPos)
+TextLines::TextLines(QIODevice &file, qint64 size)
+    : bytes_(qsizetype(std::max<qint64>(size, 0)), Qt::Uninitialized), end_(bytes_.size()), file_(&file)
 {
-    const char *begin = bytes.constData() + pos;
-    const size_t rest = size_t(bytes.size() - pos);
-    const char *end = static_cast<const char *>(std::memchr(begin, '\n', rest));
-    size_t len = end ? size_t(end - begin) : rest;
-    *nextPos = end ? pos + qsizetype(len) + 1 : bytes.size();
+}
+
+// Reads the next piece of the file; false when nothing more came (the file is read, or shorter
+// than it was).
+bool TextLines::readMore() const
+{
+    constexpr qint64 kPiece = 256 * 1024;
+    const qint64 got = filled_ < end_ ? file_->read(bytes_.data() + filled_, std::min<qint64>(kPiece, end_ - filled_)) : 0;
+    if (got <= 0) {
+        end_ = filled_;
+        return false;
+    }
+    filled_ += qsizetype(got);
+    return true;
+}
+
+// The line from pos (its CR LF or LF left off) and where the next one begins; pos < end_.
+std::string_view TextLines::lineAt(qsizetype pos, qsizetype *nextPos) const
+{
+    const char *end = nullptr;
+    for (qsizetype scanned = pos;;) {
+        end = static_cast<const char *>(std::memchr(bytes_.constData() + scanned, '\n', size_t(filled_ - scanned)));
+        scanned = filled_;
+        if (end || !readMore())
+            break;
+    }
+    const char *begin = bytes_.constData() + pos;
+    size_t len = end ? size_t(end - begin) : size_t(filled_ - pos);
+    *nextPos = end ? pos + qsizetype(len) + 1 : filled_;
     if (len > 0 && begin[len - 1] == '\r')
         --len;
     return std::string_view(begin, len);
 }
 
-} // namespace
-
 bool TextLines::peek(std::string_view &line) const
 {
-    if (pos_ >= bytes_.size())
+    if (pos_ >= end_ || (pos_ >= filled_ && !readMore()))
         return false;
     qsizetype next = 0;
-    line = lineAt(bytes_, pos_, &next);
+    line = lineAt(pos_, &next);
     return true;
 }
 
 bool TextLines::next(std::string_view &line)
 {
-    if (pos_ >= bytes_.size())
+    if (pos_ >= end_ || (pos_ >= filled_ && !readMore()))
         return false;
-    line = lineAt(bytes_, pos_, &pos_);
+    line = lineAt(pos_, &pos_);
     ++number_;
     return true;
 }

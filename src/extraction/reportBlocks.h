@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <stdexcept>
 #include <string_view>
@@ -25,6 +26,10 @@ private:
 class TextLines {
 public:
     explicit TextLines(QByteArray bytes);
+    // The lines of an open file of `size` bytes, read a piece at a time as the lines are asked
+    // for, so that the work on the first lines begins before the last are in. What was read stays
+    // where it is (a line returned stays valid); a file that turns out shorter ends where it ends.
+    TextLines(QIODevice &file, qint64 size);
     // The next line; false at the end of the file.
     bool next(std::string_view &line);
     // The next line without moving on.
@@ -33,10 +38,16 @@ public:
     std::string_view require();
     void skip(int count); // lines the block does not use; ReportDamage at the end of the file
     int lineNumber() const { return number_; } // of the line last returned, from 1
-    qsizetype bytesLeft() const { return bytes_.size() - pos_; } // after the line last returned
+    qsizetype bytesLeft() const { return end_ - pos_; } // after the line last returned
 
 private:
-    QByteArray bytes_;
+    std::string_view lineAt(qsizetype pos, qsizetype *nextPos) const;
+    bool readMore() const;
+
+    mutable QByteArray bytes_;
+    mutable qsizetype filled_ = 0; // bytes read so far
+    mutable qsizetype end_ = 0;    // bytes the file has (filled_ once the file is read)
+    QIODevice *file_ = nullptr;     // what is still to be read, if anything
     qsizetype pos_ = 0;
     int number_ = 0;
 };

@@ -791,8 +791,9 @@ void readReport(const QString &reportFile, int profileCount, Extraction &extract
         return;
     }
     ui.busy(true);
-    TextLines lines(file.readAll());
-    file.close();
+    // Read as it is parsed: the rows of the first nodes go to the writer while the rest of the
+    // file is still to be read.
+    TextLines lines(file, file.size());
     try {
         ReportReader(rows, profileCount, extraction, ui, geometry, handOff).read(lines);
     } catch (const ReportDamage &damage) {
