@@ -8,6 +8,7 @@
 #include "extraction/profileTableReader.h"
 #include "extraction/reportBlocks.h"
 
+#include <QBuffer>
 #include <QRandomGenerator>
 #include <QSet>
 #include <algorithm>
@@ -220,6 +221,38 @@ TEST(ReportReader, culvertChoiceBarrelsAndInlineWeir)
     test::expectReportTables(*r.db, "culverts");
     test::expectRows(*r.db, "SELECT " + test::waterElevationColumns(3) + " FROM [water elevation] ORDER BY [SEQ],[Structure]",
                      "culverts/water_elevation.txt");
+}
+
+// A file read a piece at a time gives the lines the whole file gives: lines across the pieces'
+// seams, a line longer than a piece, LF and CR LF ends, no end on the last line; every line
+// returned stays as it was while the rest is read; a file shorter than it said ends where it ends.
+TEST(ReportBlocks, linesOfAFileReadPieceByPiece)
+{
+    QByteArray text;
+    for (int i = 0; i < 9000; ++i)
+        text += QByteArray("line ") + QByteArray::number(i) + QByteArray(i % 97, 'x') + (i % 3 ? "\r\n" : "\n");
+    text += QByteArray(300 * 1024, 'L') + "\n";
+    text += "the last line";
+    for (const qint64 said : {qint64(text.size()), qint64(text.size()) + 5000}) {
+        SCOPED_TRACE(said);
+        QBuffer file(&text);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        TextLines pieces(file, said), whole(text);
+        EXPECT_EQ(pieces.bytesLeft(), said);
+        std::vector<std::string_view> read;
+        std::string_view a, b;
+        while (whole.next(b)) {
+            ASSERT_TRUE(pieces.next(a)) << "after line " << read.size();
+            read.push_back(a);
+        }
+        EXPECT_FALSE(pieces.next(a));
+        TextLines again(text);
+        for (const std::string_view line : read) {
+            ASSERT_TRUE(again.next(b));
+            ASSERT_EQ(line, b);
+        }
+        EXPECT_EQ(read.back(), "the last line");
+    }
 }
 
 // The stations of a culvert face's barrels after "Centerline Stations": a line of "Sta." cells,
