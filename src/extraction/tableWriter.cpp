@@ -72,6 +72,13 @@ void TableWriter::workThrough()
         }
         // failure_ is this thread's alone until finish() joins it.
         doWork(*own_, work);
+        // What the work held (copies of rows) is let go on the caller's thread, which is done with
+        // its own work by the time the writer's last tables are written.
+        {
+            std::lock_guard lock(mutex_);
+            spent_.push_back(std::move(work));
+        }
+        done_.notify_one();
     }
     if (tx) {
         try {
@@ -81,6 +88,11 @@ void TableWriter::workThrough()
                 failure_ = e.text();
         }
     }
+    {
+        std::lock_guard lock(mutex_);
+        workedThrough_ = true;
+    }
+    done_.notify_one();
 }
 
 void TableWriter::give(std::function<void(db::Database &)> work)
@@ -138,6 +150,15 @@ std::optional<QString> TableWriter::finish()
             closing_ = true;
         }
         wake_.notify_one();
+        for (bool last = false; !last;) {
+            std::vector<std::function<void(db::Database &)>> spent;
+            {
+                std::unique_lock lock(mutex_);
+                done_.wait(lock, [this] { return workedThrough_ || !spent_.empty(); });
+                spent.swap(spent_);
+                last = workedThrough_;
+            }
+        }
         worker_.join();
         own_.reset();
     } else if (inline_) {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace tambril {
 
@@ -63,6 +64,9 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void(db::Database &)>> queue_;
+    std::condition_variable done_;                        // work done, or all of it
+    std::vector<std::function<void(db::Database &)>> spent_; // done, for the caller to let go
+    bool workedThrough_ = false;
     bool closing_ = false;
     std::optional<QString> failure_;
     std::thread worker_;
