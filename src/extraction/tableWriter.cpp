@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -74,9 +75,11 @@ void TableWriter::workThrough()
         doWork(*own_, work);
         // What the work held (copies of rows) is let go on the caller's thread, which is done with
         // its own work by the time the writer's last tables are written.
-        {
+        try {
             std::lock_guard lock(mutex_);
             spent_.push_back(std::move(work));
+        } catch (const std::bad_alloc &) {
+            // let go here, then
         }
         done_.notify_one();
     }
