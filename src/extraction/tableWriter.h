@@ -42,8 +42,9 @@ public:
     // Any other work on the database, in its turn. Throws db::DbError to say it failed.
     void run(std::function<void(db::Database &)> work);
 
-    // Waits for everything given and commits it. What was written before a failure is kept and
-    // what was given after it is not written. The engine's message of the first failure, if any.
+    // Waits for everything given and commits it, letting go on the calling thread of what the
+    // written work held meanwhile. What was written before a failure is kept and what was given
+    // after it is not written. The engine's message of the first failure, if any.
     std::optional<QString> finish();
 
     // Whether the writing goes on beside the caller (false: on the caller's thread).
@@ -56,7 +57,7 @@ private:
 
     db::Database &db_;
     std::optional<db::Database> own_;        // the writer's connection, when it has a thread
-    std::optional<db::Transaction> inline_; // the caller's transaction, when it has none
+    std::optional<db::Transaction> inline_; // on the caller's connection, when the writer has no thread
     std::set<ModelTable> emptied_;           // tables given rows already (the caller's side)
     bool threaded_ = false;
     bool finished_ = false;
