@@ -129,8 +129,9 @@ int main(int argc, char **argv)
     std::printf("extraction-lines %.2f ms\n", lines * 1000);
     std::printf("extraction-ratio %.1f\n", whole / lines);
 
-    // Where the time goes: the driver's stages one after another on the rows in memory, as it runs
-    // them, best of three each.
+    // Where the time goes: each of the driver's stages alone, one after another on the rows in
+    // memory, best of three each. The driver writes the tables beside the other stages, so the
+    // whole takes less than these add up to; write-tables is all of the writer's work.
     const char *names[] = {"geometry-parse", "report", "geometry", "post-process", "culverts", "write-tables",
                            "working-table", "checks"};
     std::vector<double> best(std::size(names), 1e30);
