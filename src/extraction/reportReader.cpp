@@ -126,6 +126,25 @@ private:
     void skipReachLengths();
 
     QString structure() const { return kind_ == QLatin1String(" ") ? kind_ : kind_ + tag_; }
+    // A row of the node being read, for `structure`.
+    template <typename Record>
+    Record placed(const QString &structure) const
+    {
+        Record r;
+        r.river = river_;
+        r.reach = reach_;
+        r.station = rs_;
+        r.structure = structure;
+        return r;
+    }
+    // A structure face's "Culvert" row: the distance from the section above and the deck width.
+    CulvertRecord structureCulvert(const QString &structure) const
+    {
+        CulvertRecord r = placed<CulvertRecord>(structure);
+        r.distUp = distUp_;
+        r.deckWidth = deckWidth_;
+        return r;
+    }
     void setKind(const char *kind) { kind_ = QString::fromLatin1(kind); }
     void setRiver(std::string_view line);
     void insertGround(const QString &structure, const std::vector<StationValue> &points);
@@ -346,11 +365,7 @@ void ReportReader::insertGround(const QString &structure, const std::vector<Stat
 
 void ReportReader::insertBank(const QString &structure, const BankStations &b)
 {
-    BankRecord r;
-    r.river = river_;
-    r.reach = reach_;
-    r.station = rs_;
-    r.structure = structure;
+    BankRecord r = placed<BankRecord>(structure);
     r.left = b.left;
     r.right = b.right;
     r.centre = b.centre;
@@ -424,27 +439,14 @@ void ReportReader::weirPoints(std::string_view line)
 // A "Culvert" row of a bridge or inline weir face: only the distance and the deck width.
 void ReportReader::insertStructureCulvert(const QString &structure)
 {
-    CulvertRecord r;
-    r.river = river_;
-    r.reach = reach_;
-    r.station = rs_;
-    r.structure = structure;
-    r.distUp = distUp_;
-    r.deckWidth = deckWidth_;
-    rows_.culverts.push_back(std::move(r));
+    rows_.culverts.push_back(structureCulvert(structure));
 }
 
 void ReportReader::insertCulvert(const QString &structure, const ReportCulvert &c, bool upstream)
 {
-    CulvertRecord r;
-    r.river = river_;
-    r.reach = reach_;
-    r.station = rs_;
-    r.structure = structure;
+    CulvertRecord r = structureCulvert(structure);
     r.rise = c.rise;
     r.span = c.span;
-    r.distUp = distUp_;
-    r.deckWidth = deckWidth_;
     r.culvUpDist = c.upstreamDistance;
     r.culvUpLength = c.length;
     r.centreLine = upstream ? c.centreUp : c.centreDn;

@@ -108,6 +108,18 @@ inline bool namesCulvertFace(const QString &structure)
     return structure.size() >= 7 && compareNoCase(QStringView(structure).left(7), u"CULVERT") == 0;
 }
 
+// The places 0..count-1 of a table's rows sorted by `less` (a comparison of two places), rows alike
+// keeping their table order: the order a query's ORDER BY gives them.
+template <typename Index, typename Less>
+std::vector<Index> tableOrder(size_t count, Less less)
+{
+    std::vector<Index> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = Index(i);
+    std::stable_sort(order.begin(), order.end(), less);
+    return order;
+}
+
 // A structure that names a culvert anywhere in it: the Master rows post-processing and culvert
 // settling change (culvert faces, and rows that name CULVERT further in).
 inline bool namesCulvert(const QString &structure)

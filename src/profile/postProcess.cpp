@@ -8,7 +8,6 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace tambril {
 
@@ -97,24 +96,19 @@ const CulvertRecord *culvertOfFace(const ModelRows &rows, const Nodes &nodes, co
 // node before its Dn face); rows alike stay in table order.
 std::vector<int> sequenceOrder(const std::vector<WaterElevationRecord> &rows)
 {
-    std::vector<int> order(rows.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return tableOrder<int>(rows.size(), [&](int a, int b) {
         const WaterElevationRecord &x = rows[size_t(a)], &y = rows[size_t(b)];
         if (x.seq != y.seq)
             return !x.seq || (y.seq && *x.seq < *y.seq);
         return compareText(x.structure, y.structure) > 0;
     });
-    return order;
 }
 
 // Water Elevation's rows in the order of river, reach, river station and structure (the faces of
 // a station Dn before Up, as the Working table has them); rows alike stay in table order.
 std::vector<int> streamOrder(const std::vector<WaterElevationRecord> &rows)
 {
-    std::vector<int> order(rows.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return tableOrder<int>(rows.size(), [&](int a, int b) {
         const WaterElevationRecord &x = rows[size_t(a)], &y = rows[size_t(b)];
         if (const int c = compareText(x.river, y.river))
             return c < 0;
@@ -124,7 +118,6 @@ std::vector<int> streamOrder(const std::vector<WaterElevationRecord> &rows)
             return c < 0;
         return compareText(x.structure, y.structure) < 0;
     });
-    return order;
 }
 
 // ---- Points of every face of a structure -------------------------------------------------------

@@ -135,11 +135,8 @@ std::vector<size_t> alongTheStream(const std::vector<WaterElevationRecord> &rows
     std::vector<Key> keys(rows.size());
     for (size_t i = 0; i < rows.size(); ++i)
         keys[i] = {std::isfinite(rows[i].station), std::isfinite(rows[i].station) ? rows[i].station : 0.0f};
-    std::vector<size_t> order(rows.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
     // Only the rows of one station (a structure's faces) compare their structures.
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return tableOrder<size_t>(rows.size(), [&](size_t a, size_t b) {
         const Key &x = keys[a], &y = keys[b];
         if (x.hasStation != y.hasStation)
             return !x.hasStation;
@@ -148,7 +145,6 @@ std::vector<size_t> alongTheStream(const std::vector<WaterElevationRecord> &rows
         const QString &p = rows[a].structure, &q = rows[b].structure;
         return p != q && compareNoCase(p, q) < 0;
     });
-    return order;
 }
 
 } // namespace
