@@ -1,6 +1,10 @@
 // mkmanual: the user manual's Markdown set as a PDF book with Qt's own text engine, at build time
 // and without a network: A4 pages with numbers, each chapter on a new page, a table of contents
-// with the page of every chapter and section, and the screenshots the text shows.
+// with the page of every chapter and section, the screenshots the text shows, and a named
+// destination at the page of every chapter and section, so that a viewer can be asked to open the
+// book there. A heading's destination is its text in lower case, each run of blanks and dashes one
+// "-", other signs left out ("Title information, printing and saving" is
+// "title-information-printing-and-saving"); a second heading of the same text gets "-2".
 //
 //   mkmanual MANUAL.md OUT.pdf [--set NAME=VALUE]...
 //
@@ -8,8 +12,10 @@
 // image that is missing or cannot be read stops the tool, so that no manual is made without its
 // pictures. Every @NAME@ of the text is replaced by its --set value.
 #include "platform/headlessPainting.h"
+#include "printing/pdfDestinations.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -126,6 +132,24 @@ void relayout(QTextDocument &doc)
     (void)doc.pageCount();
 }
 
+// The destination name of a heading (see the top of this file).
+QString destinationName(const QString &heading)
+{
+    QString out;
+    bool dash = false;
+    for (const QChar c : heading.toLower()) {
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))) {
+            if (dash && !out.isEmpty())
+                out += QLatin1Char('-');
+            out += c;
+            dash = false;
+        } else if (c.isSpace() || c == QLatin1Char('-')) {
+            dash = true;
+        }
+    }
+    return out;
+}
+
 int pageOf(const QTextDocument &doc, const QTextBlock &block)
 {
     const qreal top = doc.documentLayout()->blockBoundingRect(block).top();
@@ -165,7 +189,10 @@ int main(int argc, char **argv)
     QSaveFile file(output);
     if (!file.open(QIODevice::WriteOnly))
         return fail(QStringLiteral("cannot write %1: %2").arg(output, file.errorString()));
-    QPdfWriter pdf(&file);
+    // The book is made in memory: its named destinations are added to it once it is complete.
+    QBuffer book;
+    book.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&book);
     pdf.setResolution(96);
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setPageMargins(QMarginsF(20, 18, 20, 18), QPageLayout::Millimeter);
@@ -250,8 +277,8 @@ int main(int argc, char **argv)
     // placeholders of the same width. The layout is made afresh first: after the edits above, Qt's
     // incremental layout leaves blocks after a table unplaced.
     relayout(doc);
+    std::vector<int> pages;
     {
-        std::vector<int> pages;
         int h = 0;
         for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
             const int level = b.blockFormat().headingLevel();
@@ -274,10 +301,10 @@ int main(int argc, char **argv)
 
     relayout(doc);
     QPainter painter(&pdf);
-    const int pages = doc.pageCount();
+    const int pageCount = doc.pageCount();
     QFont footerFont(QStringLiteral("DejaVu Sans"));
     footerFont.setPointSizeF(8);
-    for (int i = 0; i < pages; ++i) {
+    for (int i = 0; i < pageCount; ++i) {
         if (i > 0)
             pdf.newPage();
         painter.save();
@@ -295,6 +322,24 @@ int main(int argc, char **argv)
     }
     if (!painter.end())
         return fail(QStringLiteral("cannot write %1").arg(output));
+
+    // Every chapter and section named at the page the contents give for it.
+    std::vector<tambril::printing::PdfDestination> destinations;
+    QStringList names;
+    for (size_t i = 0; i < headings.size(); ++i) {
+        QString name = destinationName(headings[i].text);
+        if (name.isEmpty())
+            return fail(QStringLiteral("the heading \"%1\" gives no destination name").arg(headings[i].text));
+        for (int n = 2; names.contains(name); ++n)
+            name = destinationName(headings[i].text) + QLatin1Char('-') + QString::number(n);
+        names << name;
+        destinations.push_back({name, pages[i]});
+    }
+    const QByteArray update = tambril::printing::namedDestinationsUpdate(book.data(), destinations);
+    if (update.isEmpty())
+        return fail(QStringLiteral("the chapters' destinations could not be added to %1").arg(output));
+    if (file.write(book.data()) != book.size() || file.write(update) != update.size())
+        return fail(QStringLiteral("cannot write %1: %2").arg(output, file.errorString()));
     if (!file.commit())
         return fail(QStringLiteral("cannot write %1: %2").arg(output, file.errorString()));
     return 0;

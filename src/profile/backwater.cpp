@@ -1,6 +1,7 @@
 #include "profile/backwater.h"
 
 #include "database/database.h"
+#include "profile/profileModel.h"
 #include "shell/appState.h"
 #include "shell/numbers.h"
 #include "shell/ui.h"
@@ -61,18 +62,51 @@ BackwaterSetupForm openBackwaterSetup(db::Database &db, AppState &state)
 
 BackwaterAccept acceptBackwaterSetup(db::Database &db, AppState &state, const BackwaterSetupForm &form, Ui &ui)
 {
+    // Everything is checked before the table is touched, so a wrong value loses no stored
+    // backwater, and the dialog says what is wrong while it is still open.
     bool anyNumber = false;
+    qsizetype firstEmpty = -1;
     for (qsizetype i = 0; i < form.labels.size(); ++i) {
         const auto v = boxNumber(form.elevations.value(i));
-        if (!v)
+        if (!v) {
+            if (firstEmpty < 0)
+                firstEmpty = i;
             continue;
+        }
         if (*v <= 0) {
-            // Checked before the table is touched, so a wrong value loses no stored backwater.
             ui.message(QStringLiteral("The backwater elevation of %1 must be greater than 0.").arg(form.labels[i]),
                        Icon::Warning);
             return BackwaterAccept::Refused;
         }
         anyNumber = true;
+    }
+    if (anyNumber && firstEmpty >= 0) {
+        // A backwater holds up every drawn profile or none: a box left out would be elevation 0.
+        ui.message(QStringLiteral("Enter the backwater elevation of %1 too, or clear every box.").arg(form.labels[firstEmpty]),
+                   Icon::Warning,
+                   QStringLiteral("A backwater elevation is needed for every profile drawn; with every box empty "
+                                  "the profiles have no backwater."));
+        return BackwaterAccept::Refused;
+    }
+    if (anyNumber) {
+        // Each elevation above its profile's lowest water surface, as the model load requires.
+        std::vector<float> lowest;
+        try {
+            lowest = downstreamWaterSurfaces(db, state);
+        } catch (const db::DbError &) {
+            // Without the profile table the model load checks it.
+        }
+        for (qsizetype i = 0; i < form.labels.size() && i < qsizetype(lowest.size()); ++i) {
+            const float elevation = float(boxNumber(form.elevations.value(i)).value_or(0.0));
+            if (lowest[size_t(i)] >= elevation) {
+                ui.message(QStringLiteral("The backwater elevation must be higher then minimum Water surface elevation."),
+                           Icon::Warning,
+                           QStringLiteral("%1: %2 is not above %3, its water surface at the downstream end of the "
+                                          "stream drawn.")
+                               .arg(form.labels[i], singleText(elevation), singleText(lowest[size_t(i)])));
+                return BackwaterAccept::Refused;
+            }
+        }
     }
 
     ProfileModel &m = state.profile;

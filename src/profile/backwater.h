@@ -26,10 +26,12 @@ BackwaterSetupForm openBackwaterSetup(db::Database &db, AppState &state);
 enum class BackwaterAccept {
     Saved,   // a row per profile was written
     Removed, // no box held a number: the table is empty
-    Refused  // a box held 0 or less: nothing changed, the dialog stays open
+    Refused  // a box held 0 or less, some boxes were empty, or an elevation was not above its
+             // profile's lowest water surface: nothing changed, the dialog stays open
 };
 
-// "OK". A refused form leaves [backwater] as it was and says which profile's value is wrong.
+// "OK". A refused form leaves [backwater] as it was and says which profile's value is wrong or
+// missing.
 // After Saved or Removed the caller closes the dialog and reloads the model with the panels
 // recomputed.
 BackwaterAccept acceptBackwaterSetup(db::Database &db, AppState &state, const BackwaterSetupForm &form, Ui &ui);

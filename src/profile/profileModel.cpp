@@ -38,8 +38,10 @@ float ProfileModel::openingLowChord(int pt, int grp) const
 void ProfileModel::clear()
 {
     const ProfileExtents kept = extents;
+    const QString told = lettersOrderTold;
     *this = ProfileModel{};
     extents = kept;
+    lettersOrderTold = told;
 }
 
 
@@ -50,6 +52,7 @@ namespace {
 
 // One Working row as the model reads it.
 struct WorkingRow {
+    QString river, reach;
     float station = 0;
     float cumDist = 0;
     float minChEl = 0;
@@ -140,7 +143,8 @@ std::vector<WorkingRow> readWorking(db::Database &d, int modelKind, const QStrin
     // Only the columns the profile uses; one the table lacks reads as empty.
     QStringList wanted = {QStringLiteral("River Station"), QStringLiteral("Cum Dist"),   QStringLiteral("Min Ch El"),
                           QStringLiteral("Low Chord"),     QStringLiteral("High Chord"), QStringLiteral("Structure"),
-                          QStringLiteral("Label Letter"),  QStringLiteral("Label Text")};
+                          QStringLiteral("Label Letter"),  QStringLiteral("Label Text"), QStringLiteral("River"),
+                          QStringLiteral("Reach")};
     wanted += profileColumns;
     const QStringList present = d.fieldNames(QStringLiteral("Working"));
     QStringList columns;
@@ -162,17 +166,19 @@ std::vector<WorkingRow> readWorking(db::Database &d, int modelKind, const QStrin
         r.structure = text(s.value(5));
         r.labelLetter = text(s.value(6));
         r.labelText = text(s.value(7));
+        r.river = text(s.value(8));
+        r.reach = text(s.value(9));
         r.ws.reserve(size_t(profiles));
         for (int k = 0; k < profiles; ++k)
-            r.ws.push_back(number(s.value(8 + k)));
+            r.ws.push_back(number(s.value(10 + k)));
         rows.push_back(std::move(r));
     }
     return rows;
 }
 
 // The stored station text of [starting] or [ending]; a blank one is filled with the given row's
-// station. Returns the station as a number.
-float stationBound(db::RowSet &header, const QString &column, float fallback)
+// station (when store is set). Returns the station as a number.
+float stationBound(db::RowSet &header, const QString &column, float fallback, bool store = true)
 {
     if (header.isEmpty())
         return fallback;
@@ -180,7 +186,7 @@ float stationBound(db::RowSet &header, const QString &column, float fallback)
     const QString stored = cellText(header, column);
     if (!stored.trimmed().isEmpty())
         return float(parseLenient(stored));
-    if (header.hasField(column)) {
+    if (store && header.hasField(column)) {
         header.edit();
         header.set(column, singleText(fallback));
         header.update();
@@ -231,7 +237,76 @@ int characterSum(const QString &text)
     return sum;
 }
 
+// The profile columns drawn: the chosen ones, or "Prof 1" ... up to the model's profile count.
+QStringList drawnProfileColumns(const AppState &state)
+{
+    const ProfileSelection &selection = state.selection;
+    const int nProf = selection.selectedProfileCount != 0 ? selection.selectedProfileCount : state.model.profileCount;
+    QStringList columns;
+    for (int k = 1; k <= nProf; ++k)
+        columns << (selection.selectedProfileCount != 0 && k <= selection.selectedProfileColumns.size()
+                        ? selection.selectedProfileColumns[k - 1].trimmed()
+                        : QStringLiteral("Prof ") + QString::number(k));
+    return columns;
+}
+
+// The Working rows drawn: the indexes of those inside the station window of [work header] (its
+// blank starting or ending filled with the first or last row's station when fill is set).
+std::vector<int> drawnRows(db::Database &d, const std::vector<WorkingRow> &rows, bool fill)
+{
+    if (rows.empty())
+        return {};
+    float starting = rows.front().station;
+    float ending = rows.back().station;
+    db::RowSet header = d.openRowSet(QStringLiteral("work header"));
+    starting = stationBound(header, QStringLiteral("Starting"), starting, fill);
+    ending = stationBound(header, QStringLiteral("Ending"), ending, fill);
+    return rowsInWindow(rows, starting, ending);
+}
+
+// The cross-section letters of the loaded rows must run in order along the stream (by the sum of
+// their characters' codes, so "AA" follows "Z"). The first letter out of order is named; the same
+// letters are told once, a change of them tells again.
+void tellLettersOrder(ProfileModel &m, const std::vector<WorkingRow> &rows, const std::vector<int> &loaded, Ui &ui)
+{
+    QString letters;
+    const WorkingRow *previous = nullptr, *outOfOrder = nullptr, *before = nullptr;
+    for (const int i : loaded) {
+        const WorkingRow &r = rows[size_t(i)];
+        if (r.labelLetter.trimmed().isEmpty())
+            continue;
+        letters += singleText(r.station) + QLatin1Char(':') + r.labelLetter + QLatin1Char(';');
+        if (!outOfOrder && previous && characterSum(r.labelLetter) < characterSum(previous->labelLetter)) {
+            outOfOrder = &r;
+            before = previous;
+        }
+        previous = &r;
+    }
+    if (!outOfOrder) {
+        m.lettersOrderTold.clear();
+        return;
+    }
+    if (letters == m.lettersOrderTold)
+        return;
+    m.lettersOrderTold = letters;
+    ui.message(QStringLiteral("The cross letters are not in order..."), Icon::Information,
+               QStringLiteral("The first out of order: river %1, reach %2, river station %3, letter \"%4\" after \"%5\" "
+                              "at river station %6.")
+                   .arg(outOfOrder->river.trimmed(), outOfOrder->reach.trimmed(), singleText(outOfOrder->station),
+                        outOfOrder->labelLetter.trimmed(), before->labelLetter.trimmed(), singleText(before->station)));
+}
+
 } // namespace
+
+std::vector<float> downstreamWaterSurfaces(db::Database &d, const AppState &state)
+{
+    const QStringList columns = drawnProfileColumns(state);
+    const std::vector<WorkingRow> rows = readWorking(d, state.model.modelKind, columns);
+    const std::vector<int> loaded = drawnRows(d, rows, false);
+    if (loaded.empty())
+        return {};
+    return rows[size_t(loaded.front())].ws;
+}
 
 QString backwaterProfileLabel(const ProfileSelection &selection, int k)
 {
@@ -513,24 +588,16 @@ bool OpenData(AppState &state, bool recomputePanels, Ui &ui)
     withDb([&](db::Database &d) { loadBackwaterRows(d, m); });
     withDb([&](db::Database &d) { loadLandmarks(d, m); });
 
-    const int nProf = selection.selectedProfileCount != 0 ? selection.selectedProfileCount : state.model.profileCount;
-    QStringList profileColumns;
-    for (int k = 1; k <= nProf; ++k)
-        profileColumns << (selection.selectedProfileCount != 0 && k <= selection.selectedProfileColumns.size()
-                               ? selection.selectedProfileColumns[k - 1].trimmed()
-                               : QStringLiteral("Prof ") + QString::number(k));
+    const QStringList profileColumns = drawnProfileColumns(state);
+    const int nProf = int(profileColumns.size());
     std::vector<WorkingRow> rows;
     withDb([&](db::Database &d) { rows = readWorking(d, state.model.modelKind, profileColumns); });
 
-    float starting = rows.empty() ? 0.0f : rows.front().station;
-    float ending = rows.empty() ? 0.0f : rows.back().station;
+    // Without a readable work header the window is the whole table.
+    std::vector<int> loaded = rows.empty() ? std::vector<int>{} : rowsInWindow(rows, rows.front().station, rows.back().station);
     if (!rows.empty())
-        withDb([&](db::Database &d) {
-            db::RowSet header = d.openRowSet(QStringLiteral("work header"));
-            starting = stationBound(header, QStringLiteral("Starting"), starting);
-            ending = stationBound(header, QStringLiteral("Ending"), ending);
-        });
-    loadRows(m, rows, rowsInWindow(rows, starting, ending), nProf);
+        withDb([&](db::Database &d) { loaded = drawnRows(d, rows, true); });
+    loadRows(m, rows, loaded, nProf);
 
     if (m.backwaterCount > 0 && m.nRows > 0) {
         std::vector<Cut> cuts;
@@ -566,11 +633,7 @@ bool OpenData(AppState &state, bool recomputePanels, Ui &ui)
         }
     });
 
-    for (int i = 2; i <= m.letterCount; ++i)
-        if (characterSum(m.letterText[i]) < characterSum(m.letterText[i - 1])) {
-            ui.message(QStringLiteral("The cross letters are not in order..."), Icon::Information);
-            break;
-        }
+    tellLettersOrder(m, rows, loaded, ui);
 
     e.fullMinX = e.viewMinX;
     e.fullMaxX = e.viewMaxX;

@@ -16,6 +16,9 @@ namespace tambril {
 
 struct AppState;
 class Ui;
+namespace db {
+class Database;
+}
 
 // A list indexed from 1. (Kept in a deque: unlike std::vector<bool>, it hands out real references
 // for every element type.)
@@ -141,7 +144,11 @@ struct ProfileModel {
 
     ProfileExtents extents;
 
-    // Empties every array and count; the extents are kept.
+    // The cross-section letters (station and letter of each) last told to be out of order; ""
+    // when they are in order. The same letters are not told twice.
+    QString lettersOrderTold;
+
+    // Empties every array and count; the extents and the letters told are kept.
     void clear();
 };
 
@@ -159,6 +166,11 @@ struct ProfileSelection {
 // when recomputePanels is true or state.panels.forcePanelRecompute is set. Returns false after the
 // backwater error or a failed panel computation (the user has been told through ui).
 bool OpenData(AppState &state, bool recomputePanels, Ui &ui);
+
+// The water surface of each drawn profile (in the order of the drawn columns) at the first row
+// drawn, the downstream end of the stretch the work header's stations give: the lowest point of
+// every profile, which its backwater elevation must be above. Empty when no row is drawn.
+std::vector<float> downstreamWaterSurfaces(db::Database &d, const AppState &state);
 
 // The label of profile k (1-based) in the Backwater Setup rows: "Profile " and the profile's
 // number, taken from the chosen column's name when profiles were selected.

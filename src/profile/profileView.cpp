@@ -7,6 +7,7 @@
 #include "shell/ui.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tambril {
 
@@ -117,6 +118,34 @@ void panWindow(ProfileExtents &e, float dx, float dy)
     e.viewMaxX += dx;
     e.viewMinElev += dy;
     e.viewMaxElev += dy;
+}
+
+void stepWindow(ProfileExtents &e, double columns, double rows)
+{
+    panWindow(e, float(0.1 * columns * (double(e.viewMaxX) - e.viewMinX)),
+              float(0.1 * rows * (double(e.viewMaxElev) - e.viewMinElev)));
+}
+
+bool zoomAbout(ProfileExtents &e, double x, double y, double factor)
+{
+    if (!(factor > 0) || !std::isfinite(factor))
+        return false;
+    const double width = (double(e.viewMaxX) - e.viewMinX) / factor;
+    const double height = (double(e.viewMaxElev) - e.viewMinElev) / factor;
+    const double fullWidth = std::max(double(e.fullMaxX) - e.fullMinX, 0.0);
+    const double fullHeight = std::max(double(e.fullMaxElev) - e.fullMinElev, 0.0);
+    const auto tooSmall = [](double size, double full) { return size < std::max(full * 1e-4, 0.01); };
+    const auto tooLarge = [](double size, double full) { return full > 0 && size > full * 100; };
+    if (factor > 1 && (tooSmall(width, fullWidth) || tooSmall(height, fullHeight)))
+        return false;
+    if (factor < 1 && (tooLarge(width, fullWidth) || tooLarge(height, fullHeight)))
+        return false;
+    // Each edge keeps its share of the window on its side of the point.
+    e.viewMinX = float(x - (x - e.viewMinX) / factor);
+    e.viewMaxX = float(x + (e.viewMaxX - x) / factor);
+    e.viewMinElev = float(y - (y - e.viewMinElev) / factor);
+    e.viewMaxElev = float(y + (e.viewMaxElev - y) / factor);
+    return true;
 }
 
 Readout moveReadout(double x, double y)

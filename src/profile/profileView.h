@@ -66,6 +66,16 @@ struct ProfileView {
 // Pan: the window shown moves by (dx, dy) plot units; its size stays.
 void panWindow(ProfileExtents &e, float dx, float dy);
 
+// A step of the keys: the window moves a tenth of its width per column and a tenth of its height
+// per row (columns > 0 to the right, rows > 0 up); its size stays.
+void stepWindow(ProfileExtents &e, double columns, double rows);
+
+// Zoom about a plot point: the window shrinks (factor > 1) or grows (factor < 1) about (x, y),
+// so the point stays where it is in the picture. Refused, the window as it was, when the window
+// would fall below a ten-thousandth of the full extent (or 0.01 plot units) or grow beyond a
+// hundred times it; false then.
+bool zoomAbout(ProfileExtents &e, double x, double y, double factor);
+
 // The coordinate read-out of the status bar: while the mouse moves "X: " and "Y: " with the
 // cursor's coordinates to two decimals ("#######.##"); after a button release the distance whole
 // and the elevation to one decimal ("######", "#######.#").

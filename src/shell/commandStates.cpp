@@ -84,14 +84,12 @@ void CommandStates::load()
 
 void CommandStates::toolbarButton(bool show)
 {
-    for (Command c : List{Command::ButtonPanel, Command::ButtonZoomIn, Command::ButtonZoomOut, Command::ButtonFull,
-                          Command::ButtonMake, Command::ButtonSep1, Command::ButtonSep2})
+    for (Command c : List{Command::ButtonPanel, Command::ButtonZoomIn, Command::ButtonZoomOut, Command::ButtonPan,
+                          Command::ButtonFull, Command::ButtonMake, Command::ButtonSep1, Command::ButtonSep2})
         setVisible(c, show);
     setVisible(Command::EditLandmarkTable, show);
-    if (!show) {
+    if (!show)
         setPressed(Command::ButtonPlot, false);
-        setVisible(Command::ButtonPan, false);
-    }
 }
 
 void CommandStates::openStarted()
@@ -153,6 +151,9 @@ void CommandStates::viewShown()
     for (Command c : List{Command::SaveDxfFile, Command::ZoomIn, Command::ZoomOut, Command::FullExtent,
                           Command::EditPanelInfo})
         setEnabled(c, true);
+    // The commands of the table itself wait until it is shown again (Data, Edit Database).
+    for (Command c : List{Command::RecomputeCumulativeDistance, Command::PrintData, Command::PanelingPlotting})
+        setEnabled(c, false);
 }
 
 } // namespace tambril

@@ -107,6 +107,7 @@ bool openModelFile(AppState &state, const QString &path, SettingsStore &store, U
     m.databaseName.clear();
     state.panels.startPanelNo = 1;
     state.profile.clear();
+    state.profile.lettersOrderTold.clear(); // another project's letters are told afresh
     state.selection = ProfileSelection{};
 
     switch (m.modelKind) {

@@ -1,6 +1,9 @@
 // The user manual: the PDF the build sets from docs/manual.md opens, its contents give the right
-// page of every chapter, it shows the screenshots it names, and it explains every message of the
-// list beside this test, each of which the programs really say.
+// page of every chapter, its chapters are named destinations the Help buttons open it at, it shows
+// the screenshots it names, and it explains every message of the list beside this test, each of
+// which the programs really say.
+#include "shell/onlineHelp.h"
+#include "support/pdfTools.h"
 #include "support/testSupport.h"
 
 #include <QDir>
@@ -11,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+using namespace tambril;
 using namespace tambril::test;
 
 namespace {
@@ -91,6 +95,44 @@ TEST(Manual, OpensAndItsContentsGiveEveryChaptersPage)
         ASSERT_LE(page, pageCount);
         // A long heading may wrap on its page.
         EXPECT_TRUE(pageText(page).simplified().startsWith(chapter)) << "page " << page << ": " << pageText(page).left(80).toStdString();
+    }
+}
+
+// Every chapter and section is a named destination at the page it starts on (as poppler reads
+// them), and every Help button's chapter is one of them, read at the same page by the program.
+TEST(Manual, ChaptersAreNamedDestinationsForTheHelpButtons)
+{
+    const QMap<QString, int> destinations = pdfDestinations(kPdf);
+    if (destinations.isEmpty() && QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    QStringList headings;
+    bool title = true;
+    for (const QString &line : readText(QStringLiteral(TAMBRIL_SOURCE_DIR "/docs/manual.md")).split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1String("# ")) && !line.startsWith(QLatin1String("## ")))
+            continue;
+        if (!title)
+            headings << line.mid(line.indexOf(QLatin1Char(' ')) + 1).trimmed();
+        title = false;
+    }
+    EXPECT_EQ(destinations.size(), headings.size());
+    const std::pair<QString, QString> named[] = {
+        {QStringLiteral("Backwater"), QStringLiteral("backwater")},
+        {QStringLiteral("Title information, printing and saving"), QStringLiteral("title-information-printing-and-saving")},
+        {QStringLiteral("The batch program tambril-sheets"), QStringLiteral("the-batch-program-tambril-sheets")},
+    };
+    for (const auto &[heading, name] : named) {
+        SCOPED_TRACE(heading.toStdString());
+        ASSERT_TRUE(destinations.contains(name));
+        EXPECT_TRUE(pageText(destinations.value(name)).simplified().contains(heading));
+    }
+    const HelpTopic topics[] = {HelpTopic::RiverReachConnection, HelpTopic::Backwater, HelpTopic::SelectProfile,
+                                HelpTopic::TitleInformation, HelpTopic::PanelSetup, HelpTopic::Landmarks,
+                                HelpTopic::DrawingEditor, HelpTopic::EditorOpen, HelpTopic::EditorSave,
+                                HelpTopic::EditorPrint, HelpTopic::PenAssignments};
+    for (const HelpTopic topic : topics) {
+        SCOPED_TRACE(helpDestination(topic).toStdString());
+        ASSERT_TRUE(destinations.contains(helpDestination(topic)));
+        EXPECT_EQ(helpPage(kPdf, topic), destinations.value(helpDestination(topic)));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "gui/network/FrmConnect.h"
 #include "gui/network/frmConnectList.h"
 #include "gui/profile/profileViewWidget.h"
+#include "gui/shell/helpDesk.h"
 #include "guiSupport.h"
 #include "network/connection.h"
 #include "network/connectionGraph.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -177,6 +179,45 @@ TEST(ConnectWindows, TwoReachProjectChosenThroughTheGraphAndThroughTheList)
     view.resize(900, 500);
     view.show();
     EXPECT_TRUE(view.showPlot());
+}
+
+// The window's Help opens the manual the build made at "Choosing the stream", through the help
+// desk of the window it belongs to; a window no desk serves shows no Help.
+TEST(ConnectWindows, HelpOpensTheManualAtChoosingTheStream)
+{
+    TwoReachProject gen;
+    ASSERT_TRUE(gen.error.isEmpty()) << gen.error.toStdString();
+    OpenedHecRasProject p(gen.project);
+    const QString programFolder = QStringLiteral(TAMBRIL_BINARY_DIR "/bin");
+    const int page = helpPage(manualFile(programFolder), HelpTopic::RiverReachConnection);
+    ASSERT_GT(page, 2);
+    std::vector<std::pair<QString, int>> asked;
+    bool shown = false;
+    p.services.chooseStream = [&](AppState &state, Ui &ui) {
+        QWidget host;
+        new HelpDesk(&host, programFolder, ui, [&](const QString &file, int at) {
+            asked.emplace_back(file, at);
+            return ViewerStart::Started;
+        });
+        FrmConnect w(state, ui, &host);
+        w.show();
+        shown = true;
+        QAction *help = w.action(QStringLiteral("Help"));
+        ASSERT_NE(help, nullptr);
+        EXPECT_TRUE(help->isVisible());
+        auto *bar = w.findChild<QMenuBar *>();
+        ASSERT_NE(bar, nullptr);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(help).center());
+        FrmConnect alone(state, ui);
+        EXPECT_FALSE(alone.action(QStringLiteral("Help"))->isVisible());
+        w.action(QStringLiteral("Exit"))->trigger();
+    };
+    // No reach was chosen: the extraction stops there.
+    (void)extractDatabase(p.state, p.services, p.ui);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, manualFile(programFolder));
+    EXPECT_EQ(asked[0].second, page);
 }
 
 TEST(ConnectWindowsScreens, GraphWithPickedReachAndList)

@@ -15,13 +15,22 @@
 #include "gui/main/frmSplash.h"
 #include "gui/network/FrmConnect.h"
 #include "gui/network/frmConnectList.h"
+#include "gui/printing/FrmPenAssignment.h"
 #include "gui/printing/FrmPrintDialog.h"
+#include "gui/profile/FrmBackwater.h"
+#include "gui/profile/FrmLandmark.h"
 #include "gui/profile/FrmPanelInfo.h"
+#include "gui/profile/FrmSelectProfile.h"
 #include "gui/profile/profileViewWidget.h"
+#include "gui/shell/helpDesk.h"
 #include "network/connection.h"
 #include "network/streamWorkingTable.h"
+#include "printing/printSettings.h"
 #include "shell/settings.h"
+#include "shell/sheetFont.h"
+#include "support/pdfTools.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -29,16 +38,20 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QProgressBar>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 #include <set>
 
 using namespace tambril;
@@ -69,7 +82,15 @@ std::set<Command> plus(std::set<Command> a, const std::set<Command> &b)
 }
 const std::set<Command> kProjectTable = plus(kTable, {C::SaveDatabase, C::ButtonSave, C::HecrasProjectInfo});
 const std::set<Command> kView = {C::SaveDxfFile, C::ZoomIn, C::ZoomOut, C::FullExtent, C::EditPanelInfo,
-                                 C::ButtonPanel, C::ButtonZoomIn, C::ButtonZoomOut, C::ButtonFull, C::ButtonMake};
+                                 C::ButtonPanel, C::ButtonZoomIn, C::ButtonZoomOut, C::ButtonPan, C::ButtonFull,
+                                 C::ButtonMake};
+// The view shown over a table: the table's commands that act on the table alone wait for it.
+std::set<Command> viewOver(std::set<Command> table)
+{
+    for (Command c : {C::RecomputeCumulativeDistance, C::PrintData, C::PanelingPlotting})
+        table.erase(c);
+    return plus(table, kView);
+}
 
 int count(db::Database &d, const QString &table)
 {
@@ -216,7 +237,7 @@ TEST(MainWindowRoads, SampleProjectFromOpenToSheetsAndBack)
     w.action(C::ButtonPlot)->trigger();
     ASSERT_TRUE(w.viewShown()) << desk.prompter.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(w.tableShown());
-    EXPECT_EQ(enabledCommands(w), commands(plus(kProjectTable, kView)));
+    EXPECT_EQ(enabledCommands(w), commands(viewOver(kProjectTable)));
     EXPECT_GT(count(sys, QStringLiteral("Panel")), 0);
     // Zoom Out widens the window shown, Full Extent restores it; the read-out follows the mouse.
     const ProfileExtents full = desk.state.profile.extents;
@@ -228,6 +249,22 @@ TEST(MainWindowRoads, SampleProjectFromOpenToSheetsAndBack)
     EXPECT_EQ(desk.state.profile.extents.viewMaxX, full.viewMaxX);
     QTest::mouseMove(w.profileView(), w.profileView()->rect().center());
     EXPECT_TRUE(w.statusPanel(3)->text().startsWith(QStringLiteral("X:"))) << w.statusPanel(3)->text().toStdString();
+    // The Pan button, then a left drag moves the window; the arrow keys reach the view at once.
+    QWidget *panButton = w.toolBar()->widgetForAction(w.action(C::ButtonPan));
+    ASSERT_NE(panButton, nullptr);
+    ASSERT_TRUE(panButton->isVisible());
+    QTest::mouseClick(panButton, Qt::LeftButton);
+    QTest::mousePress(w.profileView(), Qt::LeftButton, {}, QPoint(200, 150));
+    QTest::mouseMove(w.profileView(), QPoint(300, 150));
+    QTest::mouseRelease(w.profileView(), Qt::LeftButton, {}, QPoint(300, 150));
+    EXPECT_LT(desk.state.profile.extents.viewMinX, full.viewMinX);
+    EXPECT_EQ(w.focusWidget(), w.profileView());
+    const float panned = desk.state.profile.extents.viewMinX;
+    QTest::keyClick(w.focusWidget(), Qt::Key_Right);
+    EXPECT_GT(desk.state.profile.extents.viewMinX, panned);
+    w.action(C::FullExtent)->trigger();
+    EXPECT_EQ(desk.state.profile.extents.viewMinX, full.viewMinX);
+    EXPECT_FALSE(w.profileView()->navigator().panArmed());
     // The Panel button: a new horizontal scale lays the panels out again.
     const int panelsBefore = count(sys, QStringLiteral("Panel"));
     w.setDialogHook([](QDialog &dialog) {
@@ -270,7 +307,7 @@ TEST(MainWindowRoads, SampleProjectFromOpenToSheetsAndBack)
     EXPECT_EQ(enabledCommands(w), commands(kTable));
     w.plot();
     EXPECT_TRUE(w.viewShown());
-    EXPECT_EQ(enabledCommands(w), commands(plus(kTable, kView)));
+    EXPECT_EQ(enabledCommands(w), commands(viewOver(kTable)));
     // Both files are the newest recent files.
     ASSERT_GE(w.recentFileActions().size(), 2);
     EXPECT_EQ(recentFileFromCaption(w.recentFileActions()[0]->text()), saved);
@@ -581,6 +618,36 @@ TEST(MainWindowDialogs, OpenDialogRefusesAChoiceWithoutAFile)
     EXPECT_EQ(enabledCommands(w), commands({}));
 }
 
+// The Open dialog by keyboard: the arrows choose a file of the list (File Name shows it), Space
+// keeps it, and Enter opens it.
+TEST(MainWindowDialogs, OpenDialogByKeyboard)
+{
+    MainWindowDesk desk;
+    ASSERT_TRUE(desk.window);
+    gui::FrmMain &w = *desk.window;
+    const QString project = desk.sampleProject();
+    QString shown;
+    w.setDialogHook([&](QDialog &dialog) {
+        auto &open = dynamic_cast<gui::frmOpen &>(dialog);
+        open.chooseDirectory(QFileInfo(project).absolutePath());
+        QListView *files = open.fileList();
+        // The folder's files are listed as the file system model reads them.
+        for (int i = 0; i < 250 && files->model()->rowCount(files->rootIndex()) == 0; ++i)
+            QTest::qWait(20);
+        ASSERT_GT(files->model()->rowCount(files->rootIndex()), 0);
+        files->setFocus();
+        QTest::keyClick(files, Qt::Key_Down);
+        QTest::keyClick(files, Qt::Key_Space);
+        shown = open.fileNameField()->text();
+        QTest::keyClick(files, Qt::Key_Return);
+    });
+    w.openCommand();
+    EXPECT_EQ(shown, QDir::toNativeSeparators(project));
+    EXPECT_EQ(desk.state.model.currentFile, project) << desk.prompter.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(w.statusPanel(2)->text(), QDir::toNativeSeparators(project));
+    EXPECT_EQ(enabledCommands(w), commands(kProjectOpen));
+}
+
 // Program Setup: a HEC-RAS path that names no file is refused and cleared; a good one is stored.
 TEST(MainWindowDialogs, SetupProgramStoresWhatNamesAFile)
 {
@@ -631,22 +698,161 @@ TEST(MainWindowDialogs, RecomputeCumulativeDistanceFromTheInputDialog)
     EXPECT_TRUE(desk.state.panels.forcePanelRecompute);
 }
 
-// Online Help: the manual missing, then there but without a viewer.
+// Online Help: the manual missing, then there but without a viewer (saying how to get one and
+// where the manual is), then opened at its start.
 TEST(MainWindowDialogs, OnlineHelpSaysWhatIsMissing)
 {
     MainWindowDesk desk;
     ASSERT_TRUE(desk.window);
     gui::FrmMain &w = *desk.window;
     QStringList opened;
-    w.setDocumentOpener([&](const QString &file) { opened << file; return false; });
+    ViewerStart outcome = ViewerStart::NoViewer;
+    w.helpDesk().setViewer([&](const QString &file, int page) {
+        opened << QStringLiteral("%1@%2").arg(file).arg(page);
+        return outcome;
+    });
     w.action(C::OnlineHelp)->trigger();
     QFile manual(QDir(desk.programFolder.path()).filePath(QStringLiteral("tambril.pdf")));
     ASSERT_TRUE(manual.open(QIODevice::WriteOnly));
     manual.close();
     w.action(C::OnlineHelp)->trigger();
+    ASSERT_EQ(desk.prompter.said.size(), 2u);
+    EXPECT_TRUE(desk.prompter.said[1].detail.contains(QLatin1String("sudo apt install")))
+        << desk.prompter.said[1].detail.toStdString();
+    EXPECT_TRUE(desk.prompter.said[1].detail.contains(QDir::toNativeSeparators(manual.fileName())))
+        << desk.prompter.said[1].detail.toStdString();
     EXPECT_EQ(desk.prompter.take(), (QStringList{QStringLiteral("The TAMBRIL.PDF file is missing."),
                                                  QStringLiteral("Could not find a PDF Viewer.")}));
-    EXPECT_EQ(opened, QStringList{manual.fileName()});
+    outcome = ViewerStart::Started;
+    w.action(C::OnlineHelp)->trigger();
+    EXPECT_TRUE(desk.prompter.take().isEmpty());
+    EXPECT_EQ(opened, (QStringList{manual.fileName() + QStringLiteral("@0"), manual.fileName() + QStringLiteral("@0")}));
+}
+
+// The Help button of every dialog the window opens, and the drawing editor's Help menu, open the
+// manual the build made at the page of the dialog's chapter (as poppler reads the manual's named
+// destinations). A dialog no window serves hides its Help button.
+TEST(MainWindowDialogs, HelpButtonsOpenTheManualAtTheDialogsChapter)
+{
+    MainWindowDesk desk;
+    ASSERT_TRUE(desk.window);
+    gui::FrmMain &w = *desk.window;
+    const QString manual = QDir(desk.programFolder.path()).filePath(QStringLiteral("tambril.pdf"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TAMBRIL_BINARY_DIR "/bin/tambril.pdf"), manual));
+    const QMap<QString, int> pages = havePoppler() ? pdfDestinations(manual) : QMap<QString, int>();
+    if (pages.isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed: the manual's destinations cannot be read independently";
+    std::vector<std::pair<QString, int>> asked;
+    w.helpDesk().setViewer([&](const QString &file, int page) {
+        asked.emplace_back(file, page);
+        return ViewerStart::Started;
+    });
+    ASSERT_TRUE(desk.extractSample());
+
+    const auto helpButton = [](QWidget &dialog) -> QAbstractButton * {
+        for (QAbstractButton *b : dialog.findChildren<QAbstractButton *>())
+            if (b->text().remove(QLatin1Char('&')) == QLatin1String("Help"))
+                return b;
+        return nullptr;
+    };
+    std::array<double, printing::kPenCount> pens = printing::defaultPenWidths();
+    const std::array<QRgb, 256> palette{};
+    struct Case {
+        const char *dialog;
+        HelpTopic topic;
+        std::function<std::unique_ptr<QDialog>(QWidget *parent)> make;
+    };
+    const Case cases[] = {
+        {"Header Information", HelpTopic::TitleInformation,
+         [&](QWidget *p) { return std::make_unique<gui::FrmHeader>(desk.state.model.databaseName, w.ui(), p); }},
+        {"Panel Setup Information", HelpTopic::PanelSetup,
+         [&](QWidget *p) { return std::make_unique<gui::FrmPanelInfo>(desk.state, w.ui(), p); }},
+        {"Backwater Setup", HelpTopic::Backwater,
+         [&](QWidget *p) { return std::make_unique<gui::FrmBackwater>(desk.state, w.ui(), p, false); }},
+        {"Select Profile(s)", HelpTopic::SelectProfile,
+         [&](QWidget *p) { return std::make_unique<gui::FrmSelectProfile>(desk.state, w.ui(), p, false); }},
+        {"Landmark Table", HelpTopic::Landmarks,
+         [&](QWidget *p) { return std::make_unique<gui::FrmLandmark>(desk.state, w.ui(), p, false); }},
+        {"Pen Assignments", HelpTopic::PenAssignments,
+         [&](QWidget *p) { return std::make_unique<gui::FrmPenAssignment>(pens, palette, p); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dialog);
+        const QString destination = helpDestination(c.topic);
+        ASSERT_TRUE(pages.contains(destination)) << destination.toStdString();
+        std::unique_ptr<QDialog> dialog = c.make(&w);
+        dialog->show();
+        EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8(c.dialog));
+        QAbstractButton *help = helpButton(*dialog);
+        ASSERT_NE(help, nullptr);
+        ASSERT_TRUE(help->isVisible());
+        asked.clear();
+        QTest::mouseClick(help, Qt::LeftButton);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].first, manual);
+        EXPECT_EQ(asked[0].second, pages.value(destination));
+        EXPECT_TRUE(desk.prompter.take().isEmpty());
+        // Without a window that serves it the button is hidden.
+        std::unique_ptr<QDialog> alone = c.make(nullptr);
+        alone->show();
+        ASSERT_NE(helpButton(*alone), nullptr);
+        EXPECT_FALSE(helpButton(*alone)->isVisible());
+    }
+
+    // The drawing editor's Help menu, through the desk the window gave it.
+    gui::FrmVectorDraw *editor = w.openDxfEditor();
+    ASSERT_NE(editor, nullptr);
+    desk.prompter.take();
+    QMenu *helpMenu = nullptr;
+    for (QAction *a : editor->menuBar()->actions())
+        if (a->text() == QLatin1String("&Help"))
+            helpMenu = a->menu();
+    ASSERT_NE(helpMenu, nullptr);
+    const std::pair<const char *, HelpTopic> items[] = {{"What is DXF Editor?", HelpTopic::DrawingEditor},
+                                                        {"Open an existing DXF File", HelpTopic::EditorOpen},
+                                                        {"Print the DXF File", HelpTopic::EditorPrint}};
+    for (const auto &[caption, topic] : items) {
+        SCOPED_TRACE(caption);
+        QAction *item = nullptr;
+        for (QAction *a : helpMenu->actions())
+            if (a->text() == QLatin1String(caption))
+                item = a;
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isVisible());
+        asked.clear();
+        helpMenu->popup(editor->mapToGlobal(QPoint(20, 20)));
+        QTest::mouseClick(helpMenu, Qt::LeftButton, {}, helpMenu->actionGeometry(item).center());
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].second, pages.value(helpDestination(topic)));
+    }
+    delete editor;
+}
+
+// The drawing editor's note about the sheets' font: said once, as information naming the face
+// that stands in for it; the next editor (or the next run, with the same settings) says nothing.
+TEST(MainWindowRoads, EditorTellsTheFontNoteOnceAsInformation)
+{
+    const QString standIn = sheetFontStandIn();
+    if (standIn.isEmpty())
+        GTEST_SKIP() << "the sheets' font is installed here: there is nothing to tell";
+    MainWindowDesk desk;
+    ASSERT_TRUE(desk.window);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        gui::FrmVectorDraw *editor = desk.window->openDxfEditor();
+        ASSERT_NE(editor, nullptr);
+        QApplication::processEvents();
+        if (round == 1) {
+            ASSERT_EQ(desk.prompter.said.size(), 1u) << desk.prompter.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(desk.prompter.said[0].text, QStringLiteral("The UNIVERSE CONDENSE MEDIUM font file(unvr57w.ttf) is missing..."));
+            EXPECT_EQ(desk.prompter.said[0].icon, Icon::Information);
+            EXPECT_TRUE(desk.prompter.said[0].detail.contains(standIn)) << desk.prompter.said[0].detail.toStdString();
+        } else {
+            EXPECT_TRUE(desk.prompter.said.empty()) << desk.prompter.texts().join(QLatin1Char('|')).toStdString();
+        }
+        desk.prompter.take();
+        delete editor;
+    }
 }
 
 // Closing the window empties the session's working tables; the work header keeps its row.

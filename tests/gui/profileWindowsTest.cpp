@@ -17,9 +17,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace tambril;
@@ -125,6 +127,83 @@ TEST(ProfileViewWindow, ZoomWindowZoomOutFullExtentAndPan)
     EXPECT_TRUE(s.f.ui.messages.empty()) << s.f.ui.messageTexts().join(QLatin1Char('|')).toStdString();
 }
 
+// The wheel zooms about the cursor (Shift and Ctrl move the window), a drag moves it with the
+// cursor (middle button, or left while Pan is armed, until Esc), the arrow keys move it a tenth and
+// + and - zoom about its centre, Home returns to the full extent.
+TEST(ProfileViewWindow, WheelDragsAndKeysMoveAboutTheView)
+{
+    ShownView s;
+    ProfileExtents &e = s.f.state.profile.extents;
+    const ProfileExtents full = e;
+    const auto width = [&] { return double(e.viewMaxX) - e.viewMinX; };
+    const auto height = [&] { return double(e.viewMaxElev) - e.viewMinElev; };
+    const auto wheel = [&](QPoint at, int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(at, s.view.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&s.view, &event);
+    };
+
+    // The wheel: one notch in about a point right of the centre; the point stays under the cursor.
+    const QPoint cursor(600, 180);
+    const QPointF under = s.view.toPlot(cursor);
+    const double w0 = width(), h0 = height();
+    wheel(cursor, 120, Qt::NoModifier);
+    EXPECT_NEAR(width(), w0 / 1.2, w0 * 1e-4);
+    EXPECT_NEAR(height(), h0 / 1.2, h0 * 1e-4);
+    EXPECT_NEAR(s.view.toPlot(cursor).x(), under.x(), w0 * 1e-4);
+    EXPECT_NEAR(s.view.toPlot(cursor).y(), under.y(), h0 * 1e-4);
+    wheel(cursor, -120, Qt::NoModifier);
+    EXPECT_NEAR(width(), w0, w0 * 1e-4);
+    // Shift moves the window sideways, Ctrl up and down, a tenth a notch.
+    const float x0 = e.viewMinX, y0 = e.viewMinElev;
+    wheel(cursor, 120, Qt::ShiftModifier);
+    EXPECT_NEAR(e.viewMinX, x0 - 0.1 * width(), w0 * 1e-4);
+    wheel(cursor, 120, Qt::ControlModifier);
+    EXPECT_NEAR(e.viewMinElev, y0 + 0.1 * height(), h0 * 1e-4);
+    EXPECT_NEAR(width(), w0, w0 * 1e-4);
+
+    // Pan: a left drag moves the window with the cursor until Esc.
+    s.view.pan();
+    const QPoint from(300, 200), to(420, 260);
+    const QPointF grabbed = s.view.toPlot(from);
+    QTest::mousePress(&s.view, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&s.view, to);
+    QTest::mouseRelease(&s.view, Qt::LeftButton, {}, to);
+    EXPECT_NEAR(s.view.toPlot(to).x(), grabbed.x(), w0 * 1e-3);
+    EXPECT_NEAR(s.view.toPlot(to).y(), grabbed.y(), h0 * 1e-3);
+    EXPECT_TRUE(s.view.navigator().panArmed());
+    s.view.setFocus();
+    QTest::keyClick(&s.view, Qt::Key_Escape);
+    EXPECT_FALSE(s.view.navigator().panArmed());
+    const ProfileExtents before = e;
+    QTest::mousePress(&s.view, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&s.view, to);
+    QTest::mouseRelease(&s.view, Qt::LeftButton, {}, to);
+    EXPECT_EQ(e.viewMinX, before.viewMinX);
+    EXPECT_EQ(e.viewMinElev, before.viewMinElev);
+
+    // The keys, each from the window of the one before.
+    struct Key {
+        Qt::Key key;
+        double dx0, dy0, scale; // the window's left and bottom edges move by these parts of its size
+    };
+    for (const Key &k : {Key{Qt::Key_Right, 0.1, 0, 1}, Key{Qt::Key_Left, -0.1, 0, 1}, Key{Qt::Key_Up, 0, 0.1, 1},
+                         Key{Qt::Key_Down, 0, -0.1, 1}, Key{Qt::Key_Plus, (1 - 1 / 1.2) / 2, (1 - 1 / 1.2) / 2, 1 / 1.2},
+                         Key{Qt::Key_Minus, (1 - 1.2) / 2, (1 - 1.2) / 2, 1.2}}) {
+        SCOPED_TRACE(QTest::toString(k.key));
+        const ProfileExtents was = e;
+        const double ww = double(was.viewMaxX) - was.viewMinX, wh = double(was.viewMaxElev) - was.viewMinElev;
+        QTest::keyClick(&s.view, k.key);
+        EXPECT_NEAR(e.viewMinX, was.viewMinX + k.dx0 * ww, ww * 1e-4);
+        EXPECT_NEAR(e.viewMinElev, was.viewMinElev + k.dy0 * wh, wh * 1e-4);
+        EXPECT_NEAR(width(), ww * k.scale, ww * 1e-4);
+    }
+    QTest::keyClick(&s.view, Qt::Key_Home);
+    EXPECT_EQ(e.viewMinX, full.viewMinX);
+    EXPECT_EQ(e.viewMaxElev, full.viewMaxElev);
+    EXPECT_TRUE(s.f.ui.messages.empty()) << s.f.ui.messageTexts().join(QLatin1Char('|')).toStdString();
+}
+
 TEST(ProfileViewWindow, ReadoutAndRightClickMenu)
 {
     ShownView s;
@@ -179,6 +258,38 @@ TEST(ProfileViewWindow, LandmarkInsertedWhereTheViewIsClicked)
     EXPECT_NE(s.view.picture(), before);
     const QPoint up = s.at(plot.x(), plot.y() + s.f.state.panels.vScale / 2);
     EXPECT_TRUE(colourNear(s.view.picture(), up, profileColours::landmark));
+}
+
+// "Insert Landmark Point" of the right-click menu puts the landmark where the right button went
+// down, not at the next click.
+TEST(ProfileViewWindow, InsertLandmarkPointUsesTheRightClick)
+{
+    ShownView s;
+    const QPoint p = s.at(2500, 28);
+    const QPointF plot = s.view.toPlot(p);
+    QPointF shown(-1, -1);
+    whenModal<FrmLandmark>([&](FrmLandmark *w) {
+        ASSERT_EQ(w->grid()->rowCount(), 1);
+        shown = QPointF(w->grid()->item(0, 0)->text().toDouble(), w->grid()->item(0, 1)->text().toDouble());
+        w->okButton()->click();
+    });
+    QTest::mousePress(&s.view, Qt::RightButton, {}, p);
+    QMenu *menu = s.view.popupMenu();
+    ASSERT_TRUE(menu->isVisible());
+    QAction *insert = menu->actions().at(0);
+    ASSERT_EQ(insert->text(), QStringLiteral("Insert Landmark Point"));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(insert).center());
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_NEAR(shown.x(), plot.x(), 0.01);
+    EXPECT_NEAR(shown.y(), plot.y(), 0.01);
+    db::Database d = s.f.open();
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM [Landmark]")).toInt(), 1);
+    EXPECT_NEAR(d.scalar(QStringLiteral("SELECT [Cumulative Distance] FROM [Landmark]")).toDouble(), plot.x(), 0.01);
+    EXPECT_NEAR(d.scalar(QStringLiteral("SELECT [Elevation] FROM [Landmark]")).toDouble(), plot.y(), 0.01);
+    // Nothing waits for a later click.
+    EXPECT_FALSE(s.view.view().landmarkInsertArmed);
+    QTest::mouseClick(&s.view, Qt::LeftButton, {}, s.at(1000, 22));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM [Landmark]")).toInt(), 1);
 }
 
 TEST(ProfileViewWindow, EditLandmarkTableAddsNoRowAndArmsTheInsert)
@@ -308,6 +419,33 @@ TEST(BackwaterWindow, ElevationOfZeroRefusedThenBackwaterDrawn)
     EXPECT_EQ(s.view.picture(), before);
 }
 
+// Fifty profiles: the dialog fits the screen, OK and the note in sight; the rows scroll, and Tab
+// brings the last profile's box into view.
+TEST(BackwaterWindow, FiftyProfilesFitTheScreen)
+{
+    ModelFixture f(50);
+    f.addRows(risingStream(5, 50));
+    FrmBackwater w(f.state, f.ui, nullptr, false);
+    w.show();
+    QApplication::processEvents();
+    ASSERT_EQ(w.elevationBoxes().size(), 50);
+    const QRect screen = w.screen()->availableGeometry();
+    EXPECT_LE(w.frameGeometry().height(), screen.height());
+    for (QWidget *kept : {static_cast<QWidget *>(w.okButton()), static_cast<QWidget *>(w.noteBox())})
+        EXPECT_TRUE(screen.contains(QRect(kept->mapToGlobal(QPoint(0, 0)), kept->size())));
+    QWidget *viewport = w.rowsArea()->viewport();
+    const auto inView = [&](QWidget *box) {
+        return viewport->rect().contains(QRect(box->mapTo(viewport, QPoint(0, 0)), box->size()));
+    };
+    EXPECT_TRUE(inView(w.elevationBoxes().front()));
+    EXPECT_FALSE(inView(w.elevationBoxes().back()));
+    w.elevationBoxes().front()->setFocus();
+    for (int i = 1; i < 50; ++i)
+        QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(w.focusWidget(), w.elevationBoxes().back());
+    EXPECT_TRUE(inView(w.elevationBoxes().back()));
+}
+
 TEST(SelectProfileWindow, ChosenProfileIsTheOneDrawn)
 {
     ShownView s;
@@ -407,4 +545,10 @@ TEST(ProfileDialogScreens, EachDialog)
         EXPECT_EQ(w.grid()->rowCount(), 2);
     }
     EXPECT_TRUE(s.f.ui.messages.empty()) << s.f.ui.messageTexts().join(QLatin1Char('|')).toStdString();
+    {
+        ModelFixture many(50);
+        many.addRows(risingStream(5, 50));
+        FrmBackwater w(many.state, many.ui);
+        saveScreen(w, QStringLiteral("backwater-setup-50-profiles"));
+    }
 }

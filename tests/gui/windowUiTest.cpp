@@ -1,5 +1,5 @@
-// The desktop program's message boxes: the system's text, its icon, the cause as the detail text,
-// and the answer of the button pressed.
+// The desktop program's message boxes: the system's text, its icon, the cause under it (or behind
+// "Show Details..." when long), and the answer of the button pressed.
 #include "gui/shell/windowUi.h"
 
 #include <QAbstractButton>
@@ -14,7 +14,7 @@ using namespace tambril;
 namespace {
 
 struct BoxSeen {
-    QString text, detail;
+    QString text, shown, detail; // the text, the cause under it, the cause behind "Show Details..." 
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
 };
@@ -26,6 +26,7 @@ void pressWhenShown(BoxSeen &seen, QMessageBox::StandardButton press)
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         seen.text = box->text();
+        seen.shown = box->informativeText();
         seen.detail = box->detailedText();
         seen.icon = box->icon();
         for (QAbstractButton *b : box->buttons())
@@ -39,12 +40,21 @@ void pressWhenShown(BoxSeen &seen, QMessageBox::StandardButton press)
 TEST(WindowUi, MessageBoxesShowTextIconCauseAndAnswer)
 {
     gui::WindowUi ui;
-    BoxSeen seen;
-    pressWhenShown(seen, QMessageBox::Ok);
-    ui.message(QStringLiteral("ERROR: creating DXF file."), Icon::Error, QStringLiteral("disk full"));
-    EXPECT_EQ(seen.text, QStringLiteral("ERROR: creating DXF file."));
-    EXPECT_EQ(seen.detail, QStringLiteral("disk full"));
-    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    // A short cause shows under the text; a long one waits behind "Show Details...".
+    const QString longCause = QStringLiteral("no such table: Working\n").repeated(30);
+    struct Said {
+        QString detail, shown, behind;
+    };
+    for (const Said &c : {Said{QStringLiteral("disk full"), QStringLiteral("disk full"), QString()},
+                          Said{longCause, QString(), longCause}}) {
+        BoxSeen seen;
+        pressWhenShown(seen, QMessageBox::Ok);
+        ui.message(QStringLiteral("ERROR: creating DXF file."), Icon::Error, c.detail);
+        EXPECT_EQ(seen.text, QStringLiteral("ERROR: creating DXF file."));
+        EXPECT_EQ(seen.shown, c.shown);
+        EXPECT_EQ(seen.detail, c.behind);
+        EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    }
 
     struct Case {
         Buttons buttons;

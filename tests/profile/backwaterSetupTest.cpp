@@ -36,17 +36,63 @@ TEST(BackwaterSetup, OpensWithARowPerProfileAndTheStoredValues)
     EXPECT_EQ(openBackwaterSetup(d, f.state).labels, (QStringList{"Profile 1", "Profile 3"}));
 }
 
-TEST(BackwaterSetup, TwoOfThreeElevationsStoreThreeRowsAndTheLoadRefusesThem)
+// The dialog says what is wrong while it is open, and keeps the stored backwater: a box left
+// empty while others hold elevations (it would be elevation 0), or an elevation not above its
+// profile's lowest water surface (the downstream end: 11, 12 and 13 here).
+TEST(BackwaterSetup, MissingOrTooLowElevationsAreRefusedInTheDialog)
+{
+    struct Case {
+        QStringList elevations;
+        BackwaterAccept result;
+        const char *text;
+        const char *detail;
+    };
+    const Case cases[] = {
+        {{"13.5", " 15", ""}, BackwaterAccept::Refused, "Enter the backwater elevation of Profile 3 too, or clear every box.",
+         "A backwater elevation is needed for every profile drawn; with every box empty the profiles have no backwater."},
+        {{"", "15", "n/a"}, BackwaterAccept::Refused, "Enter the backwater elevation of Profile 1 too, or clear every box.", ""},
+        {{"13.5", "12", "16"}, BackwaterAccept::Refused,
+         "The backwater elevation must be higher then minimum Water surface elevation.",
+         "Profile 2: 12 is not above 12, its water surface at the downstream end of the stream drawn."},
+        {{"13.5", "15", "16"}, BackwaterAccept::Saved, "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.elevations.join(QLatin1Char('|')).toStdString());
+        ModelFixture f(3);
+        f.addRows(test::risingStream(3, 3));
+        f.addBackwater(QStringLiteral("Profile 1"), 20, QStringLiteral("kept"));
+        f.addBackwater(QStringLiteral("Profile 2"), 21, QStringLiteral("kept"));
+        f.addBackwater(QStringLiteral("Profile 3"), 22, QStringLiteral("kept"));
+        db::Database d = f.open();
+        BackwaterSetupForm form = openBackwaterSetup(d, f.state);
+        form.elevations = c.elevations;
+        form.note = QStringLiteral("LAKE");
+        EXPECT_EQ(acceptBackwaterSetup(d, f.state, form, f.ui), c.result);
+        if (c.result == BackwaterAccept::Refused) {
+            ASSERT_EQ(f.ui.messages.size(), 1u);
+            EXPECT_EQ(f.ui.messages[0].text, QString::fromUtf8(c.text));
+            if (*c.detail) {
+                EXPECT_EQ(f.ui.messages[0].detail, QString::fromUtf8(c.detail));
+            }
+            EXPECT_EQ(f.ui.messages[0].icon, Icon::Warning);
+            EXPECT_EQ(backwaterRows(f), (QStringList{"Profile 1\t20\tkept", "Profile 2\t21\tkept", "Profile 3\t22\tkept"}));
+        } else {
+            EXPECT_TRUE(f.ui.messages.empty()) << f.ui.messageTexts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(backwaterRows(f), (QStringList{"Profile 1\t13.5\tLAKE", "Profile 2\t15\tLAKE", "Profile 3\t16\tLAKE"}));
+            EXPECT_TRUE(OpenData(f.state, true, f.ui)) << f.ui.messageTexts().join(QLatin1Char('|')).toStdString();
+        }
+    }
+}
+
+// A backwater table with an elevation of 0 (a database written elsewhere) is refused when the
+// model loads, as before.
+TEST(BackwaterSetup, TheLoadRefusesAStoredElevationBelowTheProfile)
 {
     ModelFixture f(3);
     f.addRows(test::risingStream(3, 3));
-    db::Database d = f.open();
-    BackwaterSetupForm form = openBackwaterSetup(d, f.state);
-    form.elevations = {QStringLiteral("13.5"), QStringLiteral(" 15"), QString()};
-    form.note = QString();
-    EXPECT_EQ(acceptBackwaterSetup(d, f.state, form, f.ui), BackwaterAccept::Saved);
-    EXPECT_EQ(backwaterRows(f), (QStringList{"Profile 1\t13.5\t ", "Profile 2\t15\t ", "Profile 3\t0\t "}));
-    EXPECT_EQ(f.state.profile.backwaterCount, 3);
+    f.addBackwater(QStringLiteral("Profile 1"), 13.5);
+    f.addBackwater(QStringLiteral("Profile 2"), 15);
+    f.addBackwater(QStringLiteral("Profile 3"), 0);
     EXPECT_FALSE(OpenData(f.state, true, f.ui));
     EXPECT_EQ(f.ui.messageTexts(),
               QStringList{QStringLiteral("The backwater elevation must be higher then minimum Water surface elevation.")});

@@ -1,8 +1,11 @@
 #include "profile/modelFixture.h"
+#include "platform/settingsStore.h"
 #include "profile/profileModel.h"
+#include "shell/openFile.h"
 #include "support/testSupport.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace tambril;
 using tambril::test::ModelFixture;
@@ -260,16 +263,22 @@ TEST(OpenData, LandmarksNeedPositionTextAndOrientation)
     EXPECT_FALSE(m.landmarkUnderline[2]);
 }
 
+// The letters are checked by the sum of their character codes; the first letter out of order is
+// named with its river, reach and station.
 TEST(OpenData, LetterOrderIsCheckedBySumOfCharacterCodes)
 {
     struct Case {
         QStringList letters;
-        bool reported;
+        const char *detail; // "" when in order
     };
     const Case cases[] = {
-        {{"A", "B", "C"}, false},
-        {{"AZ", "BA"}, true}, // 155 then 131
-        {{"C", "B", "A"}, true},
+        {{"A", "B", "C"}, ""},
+        {{"AZ", "BA"}, "The first out of order: river R, reach 1, river station 200, letter \"BA\" after \"AZ\" at river "
+                       "station 100."}, // 155 then 131
+        {{"C", "B", "A"}, "The first out of order: river R, reach 1, river station 200, letter \"B\" after \"C\" at river "
+                          "station 100."},
+        {{"A", "", "C", "B"}, "The first out of order: river R, reach 1, river station 400, letter \"B\" after \"C\" at "
+                              "river station 300."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.letters.join(QLatin1Char(',')).toStdString());
@@ -279,8 +288,55 @@ TEST(OpenData, LetterOrderIsCheckedBySumOfCharacterCodes)
             rows[i].letter = c.letters[qsizetype(i)];
         f.addRows(rows);
         ASSERT_TRUE(OpenData(f.state, false, f.ui));
-        EXPECT_EQ(f.ui.messageTexts(),
-                  c.reported ? QStringList{QStringLiteral("The cross letters are not in order...")} : QStringList{});
+        if (!*c.detail) {
+            EXPECT_TRUE(f.ui.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(f.ui.messages.size(), 1u);
+        EXPECT_EQ(f.ui.messages[0].text, QStringLiteral("The cross letters are not in order..."));
+        EXPECT_EQ(f.ui.messages[0].icon, Icon::Information);
+        EXPECT_EQ(f.ui.messages[0].detail, QString::fromUtf8(c.detail));
+    }
+}
+
+// Told once for the same letters, however often the model loads; again when they change, or
+// when an order mended is broken again; afresh when a project is opened.
+TEST(OpenData, LettersOutOfOrderAreToldOncePerChange)
+{
+    ModelFixture f(1);
+    std::vector<WorkRow> rows = test::risingStream(4, 1);
+    const QStringList letters = {"A", "C", "B", "D"};
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i].letter = letters[qsizetype(i)];
+    f.addRows(rows);
+    const auto setLetter = [&](int station, const QString &letter) {
+        f.open().execute(QStringLiteral("UPDATE [Working] SET [Label Letter]=? WHERE [River Station]=?"), {letter, station});
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> change;
+        int told;
+    };
+    const Step steps[] = {
+        {"first load", [] {}, 1},
+        {"loaded again", [] {}, 0},
+        {"panels laid out again", [] {}, 0},
+        {"another letter changed, still out of order", [&] { setLetter(400, QStringLiteral("E")); }, 1},
+        {"loaded again", [] {}, 0},
+        {"mended", [&] { setLetter(300, QStringLiteral("D")); }, 0},
+        {"broken again as before", [&] { setLetter(300, QStringLiteral("B")); }, 1},
+        {"the project opened again", [&] {
+             MemorySettingsStore store;
+             f.state.model.modelKind = ProjectDatabase;
+             ASSERT_TRUE(openModelFile(f.state, f.path, store, f.ui, {})) << f.ui.messageTexts().join(QLatin1Char('|')).toStdString();
+         }, 1},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        f.ui.messages.clear();
+        ASSERT_TRUE(OpenData(f.state, QLatin1String(step.what) == "panels laid out again", f.ui));
+        EXPECT_EQ(int(f.ui.messages.size()), step.told) << f.ui.messageTexts().join(QLatin1Char('|')).toStdString();
     }
 }
 

@@ -140,6 +140,59 @@ TEST(ProfileView, PanMovesTheWindowAndKeepsItsSize)
     EXPECT_FLOAT_EQ(e.fullMaxX, 100); // Full Extent still returns to the loaded window
 }
 
+// The keys' steps: a tenth of the window per step, its size kept.
+TEST(ProfileView, StepsMoveTheWindowATenthOfItsSize)
+{
+    struct Case {
+        int columns, rows;
+        float x0, x1, y0, y1;
+    };
+    const Case cases[] = {
+        {1, 0, 10, 110, 0, 10},   // right
+        {-1, 0, -10, 90, 0, 10},  // left
+        {0, 1, 0, 100, 1, 11},    // up
+        {0, -3, 0, 100, -3, 7},   // three steps down
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.columns << "," << c.rows);
+        ProfileExtents e = window(0, 100, 0, 10);
+        stepWindow(e, c.columns, c.rows);
+        EXPECT_FLOAT_EQ(e.viewMinX, c.x0);
+        EXPECT_FLOAT_EQ(e.viewMaxX, c.x1);
+        EXPECT_FLOAT_EQ(e.viewMinElev, c.y0);
+        EXPECT_FLOAT_EQ(e.viewMaxElev, c.y1);
+    }
+}
+
+// Zoom about a point: the point keeps its place in the window (its share of the width and height
+// on either side), and the zoom stops before the window is too small or too large to draw.
+TEST(ProfileView, ZoomAboutAPointKeepsThePointInPlace)
+{
+    struct Case {
+        double x, y, factor;
+        bool done;
+        float x0, x1, y0, y1;
+    };
+    const Case cases[] = {
+        {25, 5, 2, true, 12.5f, 62.5f, 2.5f, 7.5f},      // in, about a point left of the centre
+        {25, 5, 0.5, true, -25, 175, -5, 15},            // out about the same point
+        {0, 0, 4, true, 0, 25, 0, 2.5f},                 // about a corner: the corner stays
+        {50, 5, 2e4, false, 0, 100, 0, 10},              // a window below a ten-thousandth of the full one
+        {50, 5, 1e-3, false, 0, 100, 0, 10},             // a window a thousand times the full one
+        {50, 5, 0, false, 0, 100, 0, 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " x" << c.factor);
+        ProfileExtents e = window(0, 100, 0, 10);
+        EXPECT_EQ(zoomAbout(e, c.x, c.y, c.factor), c.done);
+        EXPECT_FLOAT_EQ(e.viewMinX, c.x0);
+        EXPECT_FLOAT_EQ(e.viewMaxX, c.x1);
+        EXPECT_FLOAT_EQ(e.viewMinElev, c.y0);
+        EXPECT_FLOAT_EQ(e.viewMaxElev, c.y1);
+        EXPECT_FLOAT_EQ(e.fullMaxX, 100); // Full Extent still returns to the loaded window
+    }
+}
+
 TEST(ProfileView, ReadoutWhileMovingAndAfterARelease)
 {
     const Readout moving = moveReadout(12345.678, 101.26);

@@ -54,9 +54,13 @@ TEST(CommandStates, EachStateEnablesItsCommands)
                                      C::RecomputeCumulativeDistance, C::ButtonDatabase, C::ButtonPlot};
     auto tableOfProject = table;
     tableOfProject.insert({C::SaveDatabase, C::ButtonSave});
+    // The view keeps the table's commands that act on the view too; those of the table alone
+    // (renumbering, printing it, plotting it) wait until it is shown again.
     auto view = tableOfProject;
+    for (Command c : {C::RecomputeCumulativeDistance, C::PrintData, C::PanelingPlotting})
+        view.erase(c);
     view.insert({C::SaveDxfFile, C::ZoomIn, C::ZoomOut, C::FullExtent, C::EditPanelInfo, C::ButtonPanel, C::ButtonZoomIn,
-                 C::ButtonZoomOut, C::ButtonFull, C::ButtonMake, C::ButtonSep1, C::ButtonSep2, C::ButtonSep3});
+                 C::ButtonZoomOut, C::ButtonPan, C::ButtonFull, C::ButtonMake, C::ButtonSep1, C::ButtonSep2, C::ButtonSep3});
     const std::vector<Road> roads = {
         {"nothing open", [](CommandStates &) {}, {C::ButtonSep3}},
         {"project open", [](CommandStates &s) { s.openStarted(); s.opened(0); },
@@ -86,16 +90,16 @@ TEST(CommandStates, EachStateEnablesItsCommands)
     }
 }
 
-// The view's buttons come and go with toolbarButton; Pan and the text orientation menu never show.
+// The view's buttons (Pan among them) come and go with toolbarButton; the text orientation menu
+// never shows.
 TEST(CommandStates, ToolbarButtonShowsTheViewButtonsOnly)
 {
     CommandStates s;
     s.setPressed(C::ButtonPlot, true);
     s.toolbarButton(true);
-    for (Command c : {C::ButtonPanel, C::ButtonZoomIn, C::ButtonZoomOut, C::ButtonFull, C::ButtonMake, C::ButtonSep1,
-                      C::ButtonSep2, C::EditLandmarkTable})
+    for (Command c : {C::ButtonPanel, C::ButtonZoomIn, C::ButtonZoomOut, C::ButtonPan, C::ButtonFull, C::ButtonMake,
+                      C::ButtonSep1, C::ButtonSep2, C::EditLandmarkTable})
         EXPECT_TRUE(s.visible(c)) << commandText(c).toStdString();
-    EXPECT_FALSE(s.visible(C::ButtonPan));
     EXPECT_FALSE(s.visible(C::XsecTextOrientation));
     EXPECT_TRUE(s.pressed(C::ButtonPlot));
     s.toolbarButton(false);

@@ -42,6 +42,51 @@ PdfInfo pdfInfo(const QString &path)
     return info;
 }
 
+QMap<QString, int> pdfDestinations(const QString &path)
+{
+    QMap<QString, int> out;
+    const ProgramOutcome r = runProgram(QStringLiteral("pdfinfo"), {QStringLiteral("-dests"), path});
+    if (r.code != 0)
+        return out;
+    // "   3 [ XYZ null null null      ] \"backwater\""
+    static const QRegularExpression line(QStringLiteral("^\\s*(\\d+)\\s+\\[.*\\]\\s+\"(.*)\"\\s*$"));
+    for (const QString &l : r.out.split(QLatin1Char('\n'))) {
+        const auto m = line.match(l);
+        if (m.hasMatch())
+            out.insert(m.captured(2), m.captured(1).toInt());
+    }
+    return out;
+}
+
+QByteArray builtPdf(const std::vector<QByteArray> &objects)
+{
+    QByteArray out = "%PDF-1.4\n";
+    std::vector<qsizetype> at;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        at.push_back(out.size());
+        out += QByteArray::number(qsizetype(i + 1)) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(qsizetype(objects.size() + 1)) + "\n0000000000 65535 f \n";
+    for (qsizetype a : at)
+        out += QByteArray::number(a).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(qsizetype(objects.size() + 1)) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
+QByteArray blankPdf(int pages)
+{
+    QByteArray kids;
+    std::vector<QByteArray> objects = {"<< /Type /Catalog /Pages 2 0 R >>", QByteArray()};
+    for (int i = 0; i < pages; ++i) {
+        kids += QByteArray::number(i + 3) + " 0 R ";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>";
+    return builtPdf(objects);
+}
+
 QString pdfText(const QString &path, int page)
 {
     QStringList args;

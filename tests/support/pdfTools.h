@@ -1,5 +1,5 @@
 // Poppler's programs as the independent reader of the PDF files the program writes: pdfinfo for
-// the pages and the document information, pdftotext for the texts, pdffonts for the fonts and
+// the pages, the document information and the named destinations, pdftotext for the texts, pdffonts for the fonts and
 // pdftoppm for the rendered pages.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace tambril::test {
 
@@ -21,6 +22,14 @@ struct PdfInfo {
 };
 // What pdfinfo says of a file; pages 0 when it could not read it.
 PdfInfo pdfInfo(const QString &path);
+// The named destinations pdfinfo lists ("pdfinfo -dests") and the page of each; empty when it
+// could not read the file.
+QMap<QString, int> pdfDestinations(const QString &path);
+// A small PDF written by hand: the given objects, numbered from 1 (object 1 the catalog), and
+// its cross-reference table.
+QByteArray builtPdf(const std::vector<QByteArray> &objects);
+// A PDF of `pages` empty pages, built so.
+QByteArray blankPdf(int pages);
 // The text of one page (1-based), or of every page for 0, pages ending in a form feed.
 QString pdfText(const QString &path, int page = 0);
 // The font lines of pdffonts (after its two heading lines).

@@ -3,7 +3,6 @@
 #include "drawing/drawingWriter.h"
 #include "drawing/dwgFile.h"
 #include "drawing/figure.h"
-#include "drawing/fonts.h"
 #include "drawing/plotOutput.h"
 #include "drawing/typedPoint.h"
 #include "gui/editor/FrmActiveProperty.h"
@@ -12,8 +11,10 @@
 #include "gui/editor/FrmTextInput.h"
 #include "gui/editor/SelectStyle.h"
 #include "gui/editor/editorIcons.h"
+#include "gui/shell/helpDesk.h"
 #include "platform/settingsStore.h"
 #include "shell/settings.h"
+#include "shell/sheetFont.h"
 
 #include <QAction>
 #include <QApplication>
@@ -375,13 +376,14 @@ void FrmVectorDraw::buildMenus()
     send(modify, QStringLiteral("Break"), QStringLiteral("BREAK"));
     remember(modify, QStringLiteral("Hatch"), QStringLiteral("HATCH"));
 
+    // The manual's chapters, through the help desk the main window gives the editor.
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
-    for (const char *caption : {"What is DXF Editor?", "Open an existing DXF File", "Save changes in DXF format",
-                                "Print the DXF File"}) {
-        item(help, QString::fromLatin1(caption), [this] {
-            ui_->message(QStringLiteral("The help file is not installed with this program."), Icon::Information);
-        });
-    }
+    const std::pair<const char *, HelpTopic> topics[] = {{"What is DXF Editor?", HelpTopic::DrawingEditor},
+                                                         {"Open an existing DXF File", HelpTopic::EditorOpen},
+                                                         {"Save changes in DXF format", HelpTopic::EditorSave},
+                                                         {"Print the DXF File", HelpTopic::EditorPrint}};
+    for (const auto &[caption, topic] : topics)
+        wireHelp(help->addAction(QString::fromLatin1(caption)), this, topic);
 }
 
 // ---- the dispatcher
@@ -525,18 +527,9 @@ void FrmVectorDraw::runCommand(const QString &key)
 
 void FrmVectorDraw::fontFind()
 {
-    if (aFonts_.contains(QStringLiteral("Univers Condensed")))
-        return;
-    // Said once a run, not at every window.
-    static bool told = false;
-    if (told)
-        return;
-    told = true;
-    const FontLibrary::Substitute sub = FontLibrary::substituteFor(QStringLiteral("unvr57w.ttf"));
-    ui_->message(QStringLiteral("The UNIVERSE CONDENSE MEDIUM font file(unvr57w.ttf) is missing..."), Icon::Error,
-                 sub.file.isEmpty() ? QString()
-                                    : QStringLiteral("Texts in that font are drawn in %1, a font of the same widths.")
-                                          .arg(QFileInfo(sub.file).completeBaseName()));
+    // Said once (the settings remember the face told), as information: texts are drawn all the same.
+    if (const std::optional<Notice> notice = sheetFontNotice(sheetFontStandIn(), store_))
+        ui_->message(notice->text, notice->icon, notice->detail);
 }
 
 void FrmVectorDraw::listFileName()

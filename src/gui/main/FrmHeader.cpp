@@ -1,6 +1,7 @@
 #include "gui/main/FrmHeader.h"
 
 #include "database/projectDatabase.h"
+#include "gui/shell/helpDesk.h"
 #include "gui/shell/windowUi.h"
 
 #include <QDialogButtonBox>
@@ -50,7 +51,7 @@ FrmHeader::FrmHeader(const QString &database, WindowUi &ui, QWidget *parent)
     ok->setDefault(true);
     form->addRow(buttons);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(help, &QPushButton::clicked, this, [this] { Q_EMIT helpRequested(33); });
+    wireHelp(help, HelpTopic::TitleInformation);
 }
 
 void FrmHeader::store(int index, const QString &text)

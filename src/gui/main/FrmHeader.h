@@ -20,10 +20,6 @@ public:
     FrmHeader(const QString &database, WindowUi &ui, QWidget *parent = nullptr);
     QLineEdit *field(int index) const { return fields_.at(size_t(index)); }
 
-Q_SIGNALS:
-    // "Help": topic 33 of the program's help.
-    void helpRequested(int topic);
-
 private:
     void store(int index, const QString &text);
 

@@ -21,6 +21,8 @@
 #include "gui/printing/FrmPrintDialog.h"
 #include "gui/printing/dataPrinting.h"
 #include "gui/profile/profileViewWidget.h"
+#include "gui/shell/helpDesk.h"
+#include "platform/pdfViewer.h"
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
 #include "profile/profileView.h"
@@ -34,7 +36,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -45,7 +46,6 @@
 #include <QStatusBar>
 #include <QTime>
 #include <QToolBar>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace tambril::gui {
@@ -82,7 +82,8 @@ const Button kButtons[] = {
 
 FrmMain::FrmMain(AppState &state, SettingsStore &store, WorkingSession &session, Processes &processes, QWidget *parent)
     : QMainWindow(parent), state_(state), store_(store), session_(session), processes_(processes), ui_(this),
-      documentOpener_([](const QString &file) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); })
+      helpDesk_(new HelpDesk(this, state.paths.programFolder, ui_,
+                             [this](const QString &file, int page) { return openPdfAtPage(file, page, processes_); }))
 {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(kCaption);
@@ -529,6 +530,9 @@ FrmVectorDraw *FrmMain::openDxfEditor(const QString &path)
     FrmVectorDraw *editor = FrmVectorDraw::showEditor(QString(), &state_, &store_);
     // The editor's boxes answer as this window's do; its Print comes back here while this window lives.
     editor->windowUi().setPrompter(ui_.prompter());
+    // Its Help menu and its dialogs' Help buttons open the same manual with the same viewer.
+    if (!HelpDesk::of(editor))
+        new HelpDesk(editor, helpDesk_->programFolder(), editor->windowUi(), helpDesk_->viewer());
     editor->setPrintHandler([self = QPointer<FrmMain>(this)](FrmVectorDraw &e) {
         if (self)
             self->printFromEditor(e);
@@ -693,6 +697,8 @@ void FrmMain::plot()
     viewArea_->show();
     applyStates();
     view_->showPlot();
+    // The arrow keys, + and - move about the view at once.
+    view_->setFocus();
 }
 
 void FrmMain::redrawView()
@@ -792,7 +798,7 @@ void FrmMain::about()
 
 void FrmMain::onlineHelp()
 {
-    openOnlineHelp(state_.paths.programFolder, documentOpener_, ui_);
+    helpDesk_->open(HelpTopic::Manual);
 }
 
 void FrmMain::toolbarClick(Command button)

@@ -32,6 +32,7 @@ namespace tambril::gui {
 
 class DataGrid;
 class FrmVectorDraw;
+class HelpDesk;
 class ProfileViewWidget;
 
 class FrmMain : public QMainWindow {
@@ -60,8 +61,9 @@ public:
     // The stream choice among several rivers and reaches (the connection window): sets
     // streams.streamChosen when it built a Working table.
     void setStreamChooser(std::function<void(AppState &, Ui &)> chooser) { streamChooser_ = std::move(chooser); }
-    // How the manual is handed to the desktop's PDF viewer (QDesktopServices by default).
-    void setDocumentOpener(std::function<bool(const QString &)> opener) { documentOpener_ = std::move(opener); }
+    // Opens the manual for this window, its dialogs and the drawing editors it opens; its viewer
+    // is the desktop's PDF viewer, started through the window's processes.
+    HelpDesk &helpDesk() const { return *helpDesk_; }
     // What a modal dialog of the window does before it waits (tests answer it here); null to leave it.
     void setDialogHook(std::function<void(QDialog &)> hook) { dialogHook_ = std::move(hook); }
 
@@ -151,7 +153,7 @@ private:
     bool extracting_ = false;
     bool closed_ = false;
     std::function<void(AppState &, Ui &)> streamChooser_;
-    std::function<bool(const QString &)> documentOpener_;
+    HelpDesk *helpDesk_ = nullptr;
     std::function<void(QDialog &)> dialogHook_;
 };
 

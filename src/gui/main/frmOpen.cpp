@@ -119,6 +119,12 @@ frmOpen::frmOpen(int lastKind, const QString &defaultDir, Opener opener, QWidget
             [this](const QModelIndex &current) { chooseDirectory(folderModel_->filePath(current)); });
     connect(files_, &QListView::clicked, this,
             [this](const QModelIndex &index) { clickFile(fileModel_->fileName(index)); });
+    // By keyboard: the file the arrows (or Space) reach is chosen as a click chooses it, and
+    // Enter reaches OK, the default button.
+    connect(files_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            clickFile(fileModel_->fileName(index));
+    });
     connect(files_, &QListView::doubleClicked, this, [this](const QModelIndex &index) {
         clickFile(fileModel_->fileName(index));
         openExit();

@@ -3,6 +3,7 @@
 #include "drawing/figure.h"
 #include "gui/canvas/drawingCanvas.h"
 #include "gui/network/frmConnectList.h"
+#include "gui/shell/helpDesk.h"
 #include "network/connection.h"
 #include "network/connectionGraph.h"
 #include "network/streamLists.h"
@@ -38,7 +39,7 @@ FrmConnect::FrmConnect(AppState &state, Ui &ui, QWidget *parent)
     view->addAction(QStringLiteral("&Remove Selection"), this, &FrmConnect::removeSelection);
     QAction *help = menus_->addAction(QStringLiteral("&Help"));
     help->setShortcut(QKeySequence::HelpContents);
-    connect(help, &QAction::triggered, this, [this] { Q_EMIT helpRequested(30); });
+    wireHelp(help, this, HelpTopic::RiverReachConnection);
 
     auto *status = new QStatusBar(this);
     status->setSizeGripEnabled(false);

@@ -37,9 +37,6 @@ public:
     // Whether a Working table was built for a choice, by this window or by its list dialog.
     bool streamChosen() const { return state_.streams.streamChosen; }
 
-Q_SIGNALS:
-    void helpRequested(int topic);
-
 protected:
     void done(int result) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -1,6 +1,7 @@
 #include "gui/printing/FrmPenAssignment.h"
 
 #include "gui/canvas/colourIndexDialog.h"
+#include "gui/shell/helpDesk.h"
 #include "printing/penTable.h"
 
 #include <QDialogButtonBox>
@@ -61,10 +62,10 @@ FrmPenAssignment::FrmPenAssignment(std::array<double, printing::kPenCount> &penW
             penNumber_->setText(QString::number(dialog.chosen()));
     });
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &FrmPenAssignment::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &FrmPenAssignment::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { Q_EMIT helpRequested(52); });
+    wireHelp(buttons->button(QDialogButtonBox::Help), HelpTopic::PenAssignments);
     // The heading over the list's columns: indented by the list's frame and its items' margin.
     heading->setContentsMargins(list_->frameWidth() + list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin), 0, 0, 0);
 

@@ -32,10 +32,6 @@ public:
     // number leaves it open.
     void accept() override;
 
-Q_SIGNALS:
-    // The Help button: the help topic of this dialog (52), for the window that shows help.
-    void helpRequested(int context);
-
 private:
     std::array<double, printing::kPenCount> &penWidths_;
     const std::array<QRgb, 256> &palette_;

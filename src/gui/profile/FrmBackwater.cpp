@@ -1,14 +1,20 @@
 #include "gui/profile/FrmBackwater.h"
 
 #include "database/database.h"
+#include "gui/shell/helpDesk.h"
 #include "profile/profileModel.h"
 #include "shell/session.h"
 
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace tambril::gui {
@@ -28,20 +34,32 @@ FrmBackwater::FrmBackwater(AppState &state, Ui &ui, QWidget *parent, bool reload
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
-    auto *rows = new QFormLayout;
+    // The profiles' rows scroll when there are more than the screen holds; the note and the
+    // buttons stay in sight below them.
+    auto *rowsWidget = new QWidget;
+    auto *rows = new QFormLayout(rowsWidget);
     rows->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (qsizetype i = 0; i < form_.labels.size(); ++i) {
-        auto *box = new QLineEdit(form_.elevations.value(i), this);
+        auto *box = new QLineEdit(form_.elevations.value(i), rowsWidget);
         box->setAlignment(Qt::AlignRight);
         box->setMaximumWidth(120);
-        auto *label = new QLabel(form_.labels[i], this);
+        auto *label = new QLabel(form_.labels[i], rowsWidget);
         label->setBuddy(box);
         rows->addRow(label, box);
         boxes_ << box;
     }
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidget(rowsWidget);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     note_->setText(form_.note);
     note_->setMinimumWidth(260);
-    rows->addRow(QStringLiteral("Text"), note_);
+    auto *noteRow = new QFormLayout;
+    noteRow->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *noteLabel = new QLabel(QStringLiteral("Text"), this);
+    noteLabel->setBuddy(note_);
+    noteRow->addRow(noteLabel, note_);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok_);
@@ -49,10 +67,19 @@ FrmBackwater::FrmBackwater(AppState &state, Ui &ui, QWidget *parent, bool reload
     buttons->addStretch();
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(heading);
-    layout->addLayout(rows);
+    layout->addWidget(scroll_);
+    layout->addLayout(noteRow);
     layout->addSpacing(8);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // As tall as the rows, or as the screen allows the rest of the dialog and its frame.
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int available = screen ? screen->availableGeometry().height() : 600;
+    const int rowsHeight = rowsWidget->sizeHint().height();
+    const int others = layout->sizeHint().height() - scroll_->sizeHint().height();
+    const int frame = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 16;
+    scroll_->setFixedHeight(std::max(std::min(rowsHeight, available - others - frame), 60));
+    scroll_->setMinimumWidth(rowsWidget->sizeHint().width() + scroll_->verticalScrollBar()->sizeHint().width());
     ok_->setDefault(true);
     QList<QWidget *> order(boxes_.begin(), boxes_.end());
     order << note_ << ok_ << help_;
@@ -61,7 +88,7 @@ FrmBackwater::FrmBackwater(AppState &state, Ui &ui, QWidget *parent, bool reload
     if (!boxes_.isEmpty())
         boxes_.front()->setFocus();
     connect(ok_, &QPushButton::clicked, this, &FrmBackwater::accept);
-    connect(help_, &QPushButton::clicked, this, [this] { Q_EMIT helpRequested(31); });
+    wireHelp(help_, HelpTopic::Backwater);
 }
 
 void FrmBackwater::accept()

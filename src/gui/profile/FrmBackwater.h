@@ -11,6 +11,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 
 namespace tambril::gui {
 
@@ -23,11 +24,10 @@ public:
     const QList<QLineEdit *> &elevationBoxes() const { return boxes_; }
     QLineEdit *noteBox() const { return note_; }
     QPushButton *okButton() const { return ok_; }
+    // The profiles' rows, scrolled when the screen cannot hold them all.
+    QScrollArea *rowsArea() const { return scroll_; }
     // Whether "OK" reloaded the model (the caller redraws the profile).
     bool modelReloaded() const { return reloaded_; }
-
-Q_SIGNALS:
-    void helpRequested(int topic);
 
 private:
     void accept() override;
@@ -38,6 +38,7 @@ private:
     bool reloaded_ = false;
     BackwaterSetupForm form_;
     QList<QLineEdit *> boxes_;
+    QScrollArea *scroll_ = nullptr;
     QLineEdit *note_;
     QPushButton *ok_;
     QPushButton *help_;

@@ -1,5 +1,6 @@
 #include "gui/profile/FrmLandmark.h"
 
+#include "gui/shell/helpDesk.h"
 #include "profile/profileModel.h"
 #include "shell/session.h"
 
@@ -26,7 +27,7 @@ FrmLandmark::FrmLandmark(AppState &state, Ui &ui, QWidget *parent, bool reloadOn
     layout->addLayout(buttons);
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &FrmLandmark::accept);
-    connect(help_, &QPushButton::clicked, this, [this] { Q_EMIT helpRequested(44); });
+    wireHelp(help_, HelpTopic::Landmarks);
     resize(760, 320);
 }
 

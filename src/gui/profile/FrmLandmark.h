@@ -26,9 +26,6 @@ public:
     RecordGrid *grid() const { return grid_; }
     QPushButton *okButton() const { return ok_; }
 
-Q_SIGNALS:
-    void helpRequested(int topic);
-
 protected:
     void showEvent(QShowEvent *event) override;
 

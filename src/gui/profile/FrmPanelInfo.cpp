@@ -1,5 +1,6 @@
 #include "gui/profile/FrmPanelInfo.h"
 
+#include "gui/shell/helpDesk.h"
 #include "profile/profileModel.h"
 #include "shell/session.h"
 
@@ -102,7 +103,7 @@ FrmPanelInfo::FrmPanelInfo(AppState &state, Ui &ui, QWidget *parent)
     });
     connect(apply_, &QPushButton::clicked, this, &FrmPanelInfo::apply);
     connect(cancel_, &QPushButton::clicked, this, &FrmPanelInfo::reject);
-    connect(help_, &QPushButton::clicked, this, [this] { Q_EMIT helpRequested(43); });
+    wireHelp(help_, HelpTopic::PanelSetup);
     connect(tabs_, &QTabWidget::currentChanged, this, &FrmPanelInfo::pageSwitched);
     connect(grid_, &RecordGrid::rowSaved, this, [this](int row, int column) {
         if (column != 5) // Orgin X

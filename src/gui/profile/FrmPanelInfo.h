@@ -47,7 +47,6 @@ public:
 Q_SIGNALS:
     // The model was reloaded or the panels edited: the profile view draws again.
     void profileChanged();
-    void helpRequested(int topic);
 
 protected:
     void done(int result) override;

@@ -1,5 +1,6 @@
 #include "gui/profile/FrmSelectProfile.h"
 
+#include "gui/shell/helpDesk.h"
 #include "profile/profileModel.h"
 
 #include <QComboBox>
@@ -58,7 +59,7 @@ FrmSelectProfile::FrmSelectProfile(AppState &state, Ui &ui, QWidget *parent, boo
     layout->addLayout(buttons);
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &FrmSelectProfile::accept);
-    connect(help_, &QPushButton::clicked, this, [this] { Q_EMIT helpRequested(32); });
+    wireHelp(help_, HelpTopic::SelectProfile);
     setTabOrder(box_->leftList(), box_->rightButton());
     setTabOrder(box_->rightButton(), box_->allRightButton());
     setTabOrder(box_->allRightButton(), box_->allLeftButton());

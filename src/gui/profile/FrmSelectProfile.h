@@ -27,9 +27,6 @@ public:
     QPushButton *okButton() const { return ok_; }
     bool modelReloaded() const { return reloaded_; }
 
-Q_SIGNALS:
-    void helpRequested(int topic);
-
 private:
     void accept() override;
     void showNames();

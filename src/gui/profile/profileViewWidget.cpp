@@ -4,19 +4,23 @@
 #include "profile/profileModel.h"
 #include "shell/session.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 
 namespace tambril::gui {
 
 ProfileViewWidget::ProfileViewWidget(AppState &state, Ui &ui, QWidget *parent)
-    : QWidget(parent), state_(state), ui_(ui), popup_(new QMenu(this))
+    : QWidget(parent), state_(state), ui_(ui), popup_(new QMenu(this)),
+      navigator_(state.profile.extents, [this](QPointF w) { return toPlot(w); }, [this] { render(); })
 {
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(200, 150);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    popup_->addAction(QStringLiteral("Insert Landmark Point"), this, &ProfileViewWidget::armLandmarkInsert);
+    popup_->addAction(QStringLiteral("Insert Landmark Point"), this, &ProfileViewWidget::insertLandmarkAtMenuPoint);
     popup_->addAction(QStringLiteral("Edit Landmark table"), this, &ProfileViewWidget::editLandmarkTable);
     popup_->addAction(QStringLiteral("Zoom In"), this, &ProfileViewWidget::zoomIn);
     popup_->addAction(QStringLiteral("Zoom Out"), this, &ProfileViewWidget::zoomOut);
@@ -95,21 +99,21 @@ QPointF ProfileViewWidget::toWidget(QPointF plot) const
 
 void ProfileViewWidget::zoomIn()
 {
-    panArmed_ = false;
+    navigator_.armPan(false);
     view_.zoomIn();
     updateCursor();
 }
 
 void ProfileViewWidget::zoomOut()
 {
-    panArmed_ = false;
+    navigator_.armPan(false);
     view_.zoomOut(state_.profile.extents);
     fullProfile();
 }
 
 void ProfileViewWidget::fullExtent()
 {
-    panArmed_ = false;
+    navigator_.armPan(false);
     view_.fullExtent(state_.profile.extents);
     fullProfile();
 }
@@ -118,7 +122,7 @@ void ProfileViewWidget::pan()
 {
     if (view_.mouseMode == MouseZoomArmed || view_.mouseMode == MouseDragging)
         view_.mouseMode = MouseIdle;
-    panArmed_ = true;
+    navigator_.armPan(true);
     updateCursor();
 }
 
@@ -126,6 +130,13 @@ void ProfileViewWidget::armLandmarkInsert()
 {
     view_.landmarkInsertArmed = true;
     updateCursor();
+}
+
+void ProfileViewWidget::insertLandmarkAtMenuPoint()
+{
+    view_.landmarkInsertArmed = false;
+    updateCursor();
+    openLandmarkWindow(float(menuAt_.x()), float(menuAt_.y()));
 }
 
 void ProfileViewWidget::editLandmarkTable()
@@ -147,7 +158,9 @@ void ProfileViewWidget::openLandmarkWindow(float x, float y)
 
 void ProfileViewWidget::updateCursor()
 {
-    if (panArmed_)
+    if (navigator_.dragging())
+        setCursor(Qt::ClosedHandCursor);
+    else if (navigator_.panArmed())
         setCursor(Qt::OpenHandCursor);
     else if (view_.mouseMode == MouseZoomArmed || view_.mouseMode == MouseDragging || view_.landmarkInsertArmed)
         setCursor(Qt::CrossCursor);
@@ -182,12 +195,12 @@ void ProfileViewWidget::mousePressEvent(QMouseEvent *event)
 {
     const QPointF at = toPlot(event->position());
     if (event->button() == Qt::RightButton) {
+        menuAt_ = at;
         popup_->popup(event->globalPosition().toPoint());
         return;
     }
-    if (event->button() == Qt::MiddleButton || (event->button() == Qt::LeftButton && panArmed_)) {
-        panFrom_ = at;
-        setCursor(Qt::ClosedHandCursor);
+    if (navigator_.mousePress(*event)) {
+        updateCursor();
         return;
     }
     if (event->button() == Qt::LeftButton)
@@ -199,12 +212,8 @@ void ProfileViewWidget::mouseMoveEvent(QMouseEvent *event)
     const QPointF at = toPlot(event->position());
     const Readout r = moveReadout(at.x(), at.y());
     Q_EMIT readout(r.x, r.y);
-    if (panFrom_) {
-        // The point grabbed stays under the cursor.
-        panWindow(state_.profile.extents, float(panFrom_->x() - at.x()), float(panFrom_->y() - at.y()));
-        render();
+    if (navigator_.mouseMove(*event))
         return;
-    }
     if (view_.move(float(at.x()), float(at.y())))
         update();
 }
@@ -214,8 +223,7 @@ void ProfileViewWidget::mouseReleaseEvent(QMouseEvent *event)
     const QPointF at = toPlot(event->position());
     const Readout r = releaseReadout(at.x(), at.y());
     Q_EMIT readout(r.x, r.y);
-    if (panFrom_) {
-        panFrom_.reset();
+    if (navigator_.mouseRelease(*event)) {
         updateCursor();
         return;
     }
@@ -229,6 +237,37 @@ void ProfileViewWidget::mouseReleaseEvent(QMouseEvent *event)
     } else {
         updateCursor();
         update();
+    }
+}
+
+void ProfileViewWidget::wheelEvent(QWheelEvent *event)
+{
+    if (navigator_.wheel(*event))
+        event->accept();
+    else
+        QWidget::wheelEvent(event);
+}
+
+void ProfileViewWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (navigator_.key(*event))
+        return;
+    switch (event->key()) {
+    case Qt::Key_Home:
+        fullExtent();
+        return;
+    case Qt::Key_Escape:
+        // Disarms what waits for the mouse; a zoom rectangle being dragged is dropped.
+        navigator_.armPan(false);
+        view_.landmarkInsertArmed = false;
+        if (view_.mouseMode == MouseZoomArmed || view_.mouseMode == MouseDragging) {
+            view_.mouseMode = MouseIdle;
+            update();
+        }
+        updateCursor();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
     }
 }
 

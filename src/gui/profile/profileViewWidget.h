@@ -1,9 +1,11 @@
 // The profile view: the picture of the profile model with its panels, drawn by the core's profile
-// painter, and the mouse on it: zoom window, zoom out, full extent, pan (a drag with the middle
-// button, or with the left one after pan()), the coordinate read-out, the right-click menu and the
-// insertion of a landmark at a click.
+// painter, and the mouse on it: zoom window, zoom out, full extent, the coordinate read-out, the
+// right-click menu and the insertion of a landmark where the view was clicked. Moving about (the
+// wheel, drags, the keys, Pan) is the navigator's; Home shows the full extent and Esc disarms
+// Zoom In, Pan and a landmark insert.
 #pragma once
 
+#include "gui/profile/profileNavigator.h"
 #include "profile/panels.h"
 #include "profile/profilePainter.h"
 #include "profile/profileView.h"
@@ -43,14 +45,18 @@ public:
     // The right-click menu ("Insert Landmark Point", "Edit Landmark table", "Zoom In", "Zoom Out",
     // "Full Extent"); shown at a right press.
     QMenu *popupMenu() const { return popup_; }
+    const ProfileNavigator &navigator() const { return navigator_; }
 
 public Q_SLOTS:
     void zoomIn();     // the next drag picks the window
     void zoomOut();
     void fullExtent();
-    void pan();        // the next left drag moves the window
-    // "Insert Landmark Point": the next release in idle mode opens the landmark window there.
+    void pan();        // left drags move the window, until Esc or another view command
+    // The next release in idle mode opens the landmark window there.
     void armLandmarkInsert();
+    // "Insert Landmark Point" of the right-click menu: the landmark window with a new row where
+    // the right button went down.
+    void insertLandmarkAtMenuPoint();
     // "Edit Landmark table" / "Edit Land&mark Table": the window without a new row; the next
     // release in idle mode inserts one.
     void editLandmarkTable();
@@ -69,6 +75,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     bool render();
@@ -84,8 +92,8 @@ private:
     std::optional<PictureWindow> drawnWindow_;
     PictureMapping mapping() const;
     QMenu *popup_ = nullptr;
-    bool panArmed_ = false;
-    std::optional<QPointF> panFrom_; // plot point where a pan drag began
+    ProfileNavigator navigator_;
+    QPointF menuAt_; // the plot point of the right press that opened the menu
     bool errorShown_ = false;
 };
 

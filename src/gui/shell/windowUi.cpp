@@ -11,6 +11,7 @@ namespace tambril::gui {
 namespace {
 
 const QString kBoxTitle = QStringLiteral("TAMBRIL");
+constexpr qsizetype kShownDetail = 400;
 
 QMessageBox::Icon boxIcon(Icon icon)
 {
@@ -50,7 +51,11 @@ void WindowUi::message(const QString &text, Icon icon, const QString &detail)
         return;
     }
     QMessageBox box(boxIcon(icon), kBoxTitle, text, QMessageBox::Ok, window_);
-    if (!detail.isEmpty())
+    // A short cause (a file, a row, what to do) shows under the text; a long one (an engine's
+    // report, a list) waits behind "Show Details...".
+    if (detail.size() <= kShownDetail && detail.count(QLatin1Char('\n')) < 4)
+        box.setInformativeText(detail);
+    else
         box.setDetailedText(detail);
     // The busy cursor would hide that the box waits for the person.
     const bool busy = busyDepth_ > 0;

@@ -1,5 +1,6 @@
 // The desktop program's side of the core's Ui, one for each of its windows (the main window, the
-// drawing editor): message boxes over the window with the cause as their detail text, the window's
+// drawing editor): message boxes over the window with the cause under the text (a long one behind
+// "Show Details..."), the window's
 // caption and progress bar, the busy cursor, and the file, text and question prompts. A Prompter
 // set on it answers in place of every modal box and dialog, so the windows can be driven without a
 // person (window tests, scripted runs).
