@@ -1,4 +1,5 @@
-// Screenshots of the main window in each state, the grid, and the main window's dialogs.
+// Screenshots of the main window in each state, the grid, the main window's dialogs, and message
+// boxes whose cause shows under their text.
 #include "guiSupport.h"
 #include "mainWindowDesk.h"
 
@@ -11,11 +12,21 @@
 #include "gui/main/frmAbout.h"
 #include "gui/main/frmOpen.h"
 #include "gui/main/frmSplash.h"
+#include "gui/shell/windowUi.h"
+#include "profile/modelFixture.h"
+#include "profile/profileModel.h"
+#include "shell/onlineHelp.h"
+#include "shell/sheetFont.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace tambril;
@@ -98,4 +109,49 @@ TEST(MainWindowScreens, Dialogs)
         saveScreen(splash, QStringLiteral("window-frmSplash"));
         splash.finish();
     }
+}
+
+namespace {
+
+// Grabs the message box that `show` puts up, then closes it.
+void grabMessage(const QString &name, const std::function<void()> &show)
+{
+    bool grabbed = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        saveScreen(*box, name);
+        grabbed = true;
+        box->accept();
+    });
+    show();
+    EXPECT_TRUE(grabbed) << name.toStdString();
+}
+
+} // namespace
+
+TEST(MainWindowScreens, MessagesWithTheirCause)
+{
+    gui::WindowUi ui;
+    {
+        QTemporaryDir folder;
+        QFile manual(QDir(folder.path()).filePath(QStringLiteral("tambril.pdf")));
+        ASSERT_TRUE(manual.open(QIODevice::WriteOnly));
+        manual.close();
+        grabMessage(QStringLiteral("message-no-pdf-viewer"), [&] {
+            openOnlineHelp(folder.path(), HelpTopic::Backwater, [](const QString &, int) { return ViewerStart::NoViewer; }, ui);
+        });
+    }
+    {
+        ModelFixture f(1);
+        std::vector<WorkRow> rows = risingStream(4, 1);
+        const char *letters[] = {"A", "C", "B", "D"};
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i].letter = QString::fromLatin1(letters[i]);
+        f.addRows(rows);
+        grabMessage(QStringLiteral("message-letters-out-of-order"), [&] { OpenData(f.state, false, ui); });
+    }
+    if (const std::optional<Notice> n = sheetFontNotice(QStringLiteral("Liberation Sans Narrow"), nullptr))
+        grabMessage(QStringLiteral("message-sheet-font"), [&] { ui.message(n->text, n->icon, n->detail); });
 }

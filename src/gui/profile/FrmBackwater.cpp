@@ -38,7 +38,9 @@ FrmBackwater::FrmBackwater(AppState &state, Ui &ui, QWidget *parent, bool reload
     // buttons stay in sight below them.
     auto *rowsWidget = new QWidget;
     auto *rows = new QFormLayout(rowsWidget);
+    rows->setContentsMargins(0, 0, 0, 0);
     rows->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QList<QLabel *> labels;
     for (qsizetype i = 0; i < form_.labels.size(); ++i) {
         auto *box = new QLineEdit(form_.elevations.value(i), rowsWidget);
         box->setAlignment(Qt::AlignRight);
@@ -47,6 +49,7 @@ FrmBackwater::FrmBackwater(AppState &state, Ui &ui, QWidget *parent, bool reload
         label->setBuddy(box);
         rows->addRow(label, box);
         boxes_ << box;
+        labels << label;
     }
     scroll_ = new QScrollArea(this);
     scroll_->setWidget(rowsWidget);
@@ -60,6 +63,15 @@ FrmBackwater::FrmBackwater(AppState &state, Ui &ui, QWidget *parent, bool reload
     auto *noteLabel = new QLabel(QStringLiteral("Text"), this);
     noteLabel->setBuddy(note_);
     noteRow->addRow(noteLabel, note_);
+    // The note's label in the column of the profiles' labels.
+    labels << noteLabel;
+    int labelWidth = 0;
+    for (const QLabel *l : std::as_const(labels))
+        labelWidth = std::max(labelWidth, l->sizeHint().width());
+    for (QLabel *l : std::as_const(labels)) {
+        l->setMinimumWidth(labelWidth);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok_);
