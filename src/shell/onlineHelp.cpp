@@ -1,8 +1,8 @@
 #include "shell/onlineHelp.h"
 
+#include "base/ui.h"
 #include "printing/pdfDestinations.h"
 #include "shell/session.h"
-#include "shell/ui.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // names that face. It is said again only when another face takes the font's place.
 #pragma once
 
-#include "shell/ui.h"
+#include "base/ui.h"
 
 #include <QString>
 #include <optional>

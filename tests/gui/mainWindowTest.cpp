@@ -5,7 +5,6 @@
 
 #include "editorPerson.h"
 
-#include "database/projectDatabase.h"
 #include "gui/editor/FrmVectorDraw.h"
 #include "gui/main/FrmHeader.h"
 #include "gui/main/FrmInput.h"
@@ -26,6 +25,7 @@
 #include "network/connection.h"
 #include "network/streamWorkingTable.h"
 #include "printing/printSettings.h"
+#include "shell/projectDatabase.h"
 #include "shell/settings.h"
 #include "shell/sheetFont.h"
 #include "support/pdfTools.h"

@@ -1,6 +1,6 @@
+#include "base/ui.h"
 #include "printing/pdfDestinations.h"
 #include "shell/onlineHelp.h"
-#include "shell/ui.h"
 #include "support/pdfTools.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "gui/main/FrmHeader.h"
 
-#include "database/projectDatabase.h"
 #include "gui/shell/helpDesk.h"
 #include "gui/shell/windowUi.h"
+#include "shell/projectDatabase.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

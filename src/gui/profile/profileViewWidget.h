@@ -5,12 +5,12 @@
 // Zoom In, Pan and a landmark insert.
 #pragma once
 
+#include "base/ui.h"
 #include "gui/profile/profileNavigator.h"
 #include "profile/panels.h"
 #include "profile/profilePainter.h"
 #include "profile/profileView.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QImage>
 #include <QPointF>
