@@ -4,12 +4,14 @@
 #include "drawing/dxfReader.h"
 #include "drawing/plotOutput.h"
 #include "platform/headlessPainting.h"
+#include "platform/nativePaths.h"
 #include "tambrilVersion.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSaveFile>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -45,6 +47,8 @@ int main(int argc, char **argv)
     // Painting needs Qt's font engines, which live in a GUI application; this one never shows a
     // window, so it runs on the offscreen platform unless told otherwise.
     tambril::prepareHeadlessPainting();
+    // A file-size limit makes the write fail with its reason instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QGuiApplication app(argc, argv);
     using namespace tambril::drawing;
 
@@ -93,6 +97,9 @@ int main(int argc, char **argv)
         return usageError(QStringLiteral("no drawing named"));
     if (int(!png.isEmpty()) + int(!pdf.isEmpty()) + int(info) != 1)
         return usageError(QStringLiteral("choose one of --png, --pdf and --info"));
+    for (const QString &out : {png, pdf})
+        if (const QString refusal = tambril::folderAsOutputRefusal(out); !refusal.isEmpty())
+            return usageError(refusal);
     if (!QFileInfo(input).isFile())
         return failed(QStringLiteral("cannot find %1").arg(QDir::toNativeSeparators(input)));
 
@@ -120,6 +127,11 @@ int main(int argc, char **argv)
         const QImage image = plotImage(doc, width);
         ok = image.save(&file, "PNG");
         error = file.errorString();
+        if (image.width() < width)
+            std::fprintf(stderr,
+                         "tambril-plot: warning: the image is %d x %d pixels: for the drawing's shape its width was "
+                         "reduced from %d, so that its height stays within %d pixels\n",
+                         image.width(), image.height(), width, kLargestPlotHeight);
     } else {
         ok = plotPdf(doc, file, QFileInfo(input).fileName(), &error);
     }
