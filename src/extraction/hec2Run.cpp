@@ -1,8 +1,8 @@
 #include "extraction/hec2Run.h"
 
+#include "base/text.h"
 #include "extraction/hec2Deck.h"
 #include "platform/nativePaths.h"
-#include "shell/text.h"
 
 #include <QDir>
 #include <QFile>
