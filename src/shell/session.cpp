@@ -121,9 +121,12 @@ bool isSystemDatabase(const ProgramPaths &paths, const QString &file)
 {
     if (file.isEmpty())
         return false;
-    const QString candidates[] = {QDir(paths.programFolder).filePath(kSystemDatabaseName),
-                                  shippedFile(paths.programFolder, kSystemDatabaseName), paths.systemDatabaseHome,
-                                  QDir(defaultUserDataFolder()).filePath(kSystemDatabaseName), paths.systemDatabase()};
+    // Without a program folder (a test's state) only the files named outright count.
+    const bool placed = !paths.programFolder.isEmpty();
+    const QString candidates[] = {placed ? QDir(paths.programFolder).filePath(kSystemDatabaseName) : QString(),
+                                  placed ? shippedFile(paths.programFolder, kSystemDatabaseName) : QString(),
+                                  paths.systemDatabaseHome, QDir(defaultUserDataFolder()).filePath(kSystemDatabaseName),
+                                  placed || !paths.systemDatabaseFile.isEmpty() ? paths.systemDatabase() : QString()};
     for (const QString &candidate : candidates)
         if (!candidate.isEmpty() && isSameFile(file, candidate))
             return true;
