@@ -19,6 +19,7 @@
 #include "gui/editor/SelectStyle.h"
 #include "editorPerson.h"
 #include "guiSupport.h"
+#include "support/converterDouble.h"
 #include "support/testSupport.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTableWidget>
 #include <QTimer>
@@ -419,6 +421,50 @@ TEST(DrawingEditor, BadFilesAndFailingSavesKeepTheDrawing)
     e.ui.answerWith(Answer::No);
     EXPECT_TRUE(e.window.close());
     EXPECT_EQ(fileBytes(sheet), onDisk);
+}
+
+TEST(DrawingEditor, ADwgOpensOffTheWindowsThreadAndStopsOnCancelOrClose)
+{
+    // A damaged DWG kept the converter busy for minutes with the window frozen. The window now
+    // waits with a progress dialog: Cancel, or closing the window, ends the converter and what it
+    // started; the drawing open before stays as it was, and a cancelled open says nothing.
+    QTemporaryDir dir;
+    const QString sheet = makeSheet(dir.path());
+    ASSERT_FALSE(sheet.isEmpty());
+    for (const bool closeTheWindow : {false, true}) {
+        SCOPED_TRACE(closeTheWindow ? "window closed" : "Cancel pressed");
+        test::ConverterDouble hanging("while :; do sleep 1; done\n");
+        Editor e;
+        ASSERT_TRUE(e.window.openExistFile(sheet));
+        const QByteArray before = written(e.doc());
+        e.window.setDwgConverter(hanging.converter);
+        bool dialogSeen = false, windowPainted = false;
+        QTimer person;
+        person.setInterval(20);
+        QObject::connect(&person, &QTimer::timeout, [&] {
+            auto *dialog = e.window.findChild<QProgressDialog *>();
+            if (!dialog || !dialog->isVisible() || hanging.pid("child.pid") <= 0)
+                return;
+            dialogSeen = true;
+            windowPainted = !e.window.grab().isNull();
+            person.stop();
+            if (closeTheWindow)
+                e.window.close();
+            else
+                dialog->cancel();
+        });
+        person.start();
+        EXPECT_FALSE(e.window.openExistFile(hanging.drawing));
+        EXPECT_TRUE(dialogSeen);
+        EXPECT_TRUE(windowPainted) << "the window answers while it waits";
+        EXPECT_TRUE(test::processGone(hanging.pid("node.pid"))) << "the converter";
+        EXPECT_TRUE(test::processGone(hanging.pid("child.pid"))) << "what the converter started";
+        EXPECT_TRUE(e.ui.messages.empty()) << e.ui.messageTexts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(e.window.currentDrawing(), sheet);
+        EXPECT_EQ(written(e.doc()), before);
+        QApplication::processEvents();
+        EXPECT_EQ(e.window.isVisible(), !closeTheWindow);
+    }
 }
 
 TEST(DrawingEditor, SheetSymbolsAndDispatch)
