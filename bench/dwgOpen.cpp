@@ -3,10 +3,12 @@
 //
 //     bench_dwgOpen SAMPLES_FOLDER [LARGE.dwg LARGE_TWIN.dxf]
 //
-// Per DWG file of the folder: dwg-open-NAME, the whole open (the better of three), and
-// dwg-converter-NAME, the converter's own part of that open. With a large DWG and the DXF it was
+// Per DWG file of the folder: dwg-open-NAME, the whole open (the better of three),
+// dwg-converter-NAME, the converter's own part of that open, and dwg-open-NAME-cpu, the processor
+// time of that open (this program's and the converter's, all their threads): on a busy machine the
+// time on the clock says more of the machine than of the open. With a large DWG and the DXF it was
 // made from: dwg-open-large (the better of two), dxf-open-large-twin (the better of three) and
-// dwg-open-large-vs-dxf-ratio, the one over the other.
+// dwg-open-large-vs-dxf-ratio, the one over the other; the same in processor time.
 #include "drawing/dwgFile.h"
 #include "drawing/dxfReader.h"
 
@@ -16,13 +18,27 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 
 using namespace tambril::drawing;
 
 namespace {
 
+// Processor time so far of this program and of its children that have ended, in milliseconds.
+double processorMs()
+{
+    double ms = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage u{};
+        getrusage(who, &u);
+        ms += double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
+    }
+    return ms;
+}
+
 struct Open {
     double ms = 0;          // the whole open
+    double cpuMs = 0;       // its processor time
     double converterMs = 0; // the converter's part of it
     size_t figures = 0;
     QString error;
@@ -31,6 +47,7 @@ struct Open {
 Open openDwg(const QString &path)
 {
     Open o;
+    const double cpuBefore = processorMs();
     QElapsedTimer timer;
     timer.start();
     DwgConversion converted = convertDwg(path);
@@ -42,6 +59,7 @@ Open openDwg(const QString &path)
     QByteArray dxf = std::move(converted.dxf);
     const DrawingReadResult read = readDrawing(std::move(dxf), path);
     o.ms = double(timer.nsecsElapsed()) / 1e6;
+    o.cpuMs = processorMs() - cpuBefore;
     if (!read.document)
         o.error = read.error;
     else
@@ -84,6 +102,7 @@ int main(int argc, char **argv)
         const QString key = QFileInfo(name).completeBaseName().toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
         std::printf("dwg-open-%s %.0f ms\n", key.toLocal8Bit().constData(), o.ms);
         std::printf("dwg-converter-%s %.0f ms\n", key.toLocal8Bit().constData(), o.converterMs);
+        std::printf("dwg-open-%s-cpu %.0f ms\n", key.toLocal8Bit().constData(), o.cpuMs);
         std::fprintf(stderr, "%s: %zu figures\n", name.toLocal8Bit().constData(), o.figures);
     }
     if (argc == 4) {
@@ -92,25 +111,32 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s: %s\n", argv[2], dwg.error.toLocal8Bit().constData());
             return 1;
         }
-        double dxfMs = 0;
+        double dxfMs = 0, dxfCpuMs = 0;
         size_t twinFigures = 0;
         for (int i = 0; i < 3; ++i) {
+            const double cpuBefore = processorMs();
             QElapsedTimer timer;
             timer.start();
             const DrawingReadResult twin = readDrawingFile(QString::fromLocal8Bit(argv[3]));
             const double ms = double(timer.nsecsElapsed()) / 1e6;
+            const double cpuMs = processorMs() - cpuBefore;
             if (!twin.document) {
                 std::fprintf(stderr, "%s: %s\n", argv[3], twin.error.toLocal8Bit().constData());
                 return 1;
             }
             twinFigures = twin.document->entities.size();
-            dxfMs = i == 0 ? ms : std::min(dxfMs, ms);
+            if (i == 0 || ms < dxfMs) {
+                dxfMs = ms;
+                dxfCpuMs = cpuMs;
+            }
         }
         std::fprintf(stderr, "large DWG: %zu figures, its DXF twin %zu\n", dwg.figures, twinFigures);
         std::printf("dwg-open-large %.0f ms\n", dwg.ms);
         std::printf("dwg-converter-large %.0f ms\n", dwg.converterMs);
+        std::printf("dwg-open-large-cpu %.0f ms\n", dwg.cpuMs);
         std::printf("dxf-open-large-twin %.0f ms\n", dxfMs);
         std::printf("dwg-open-large-vs-dxf-ratio %.2f\n", dwg.ms / dxfMs);
+        std::printf("dwg-open-large-vs-dxf-cpu-ratio %.2f\n", dwg.cpuMs / dxfCpuMs);
     }
     return 0;
 }

@@ -11,7 +11,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -198,7 +197,6 @@ void DwgConversionJob::start()
         enrol(pid_t(pid_));
     }
     watchdog_->start();
-    Q_EMIT progress(kStages[0].percent, QString::fromLatin1(kStages[0].text));
 }
 
 void DwgConversionJob::cancel()
@@ -341,6 +339,7 @@ void DwgConversionJob::finish()
             for (auto it = figures.begin(); it != figures.end(); ++it)
                 result_.figures[it.key().toLatin1()] = it.value().toInt();
             result_.unreadable = report.value(QLatin1String("unreadable")).toInt();
+            result_.damaged = report.value(QLatin1String("damaged")).toBool();
             out_.remove(0, reportEnd + 1);
             result_.dxf = std::move(out_);
         }
@@ -403,9 +402,14 @@ DrawingReadResult readConverted(QByteArray dxf, const QString &path, std::shared
         r.error = QStringLiteral("the DXF the DWG converter made of it: %1").arg(r.error);
         return r;
     }
+    const QString name = QFileInfo(path).fileName();
+    if (conversion.damaged)
+        r.warnings << QStringLiteral("%1 is damaged: checksums of the file do not match what they cover. What LibreDWG "
+                                     "could read of it is shown; parts of the drawing may be missing or wrong.")
+                          .arg(name);
     const QString note = missingFiguresNote(conversion, *r.document);
     if (!note.isEmpty())
-        r.warnings << QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), note);
+        r.warnings << QStringLiteral("%1: %2").arg(name, note);
     return r;
 }
 
@@ -436,52 +440,34 @@ DrawingOpenJob::DrawingOpenJob(QString path, DwgConverter converter, std::shared
 DrawingOpenJob::~DrawingOpenJob()
 {
     delete conversion_; // ends a converter still running
-    if (reader_) {
-        reader_->wait();
-        delete reader_;
-    }
 }
 
 void DrawingOpenJob::start()
 {
-    if (conversion_ || reader_ || finished_)
+    if (conversion_ || finished_)
         return;
     if (!isDwgFile(path_)) {
-        read(QByteArray(), nullptr);
+        Q_EMIT progress(10, QStringLiteral("Reading the drawing"));
+        result_ = readDrawingFile(path_, fonts_);
+        finish();
         return;
     }
     conversion_ = new DwgConversionJob(path_, converter_);
     connect(conversion_, &DwgConversionJob::progress, this, &DrawingOpenJob::progress);
     connect(conversion_, &DwgConversionJob::finished, this, [this] {
-        auto converted = std::make_shared<DwgConversion>(conversion_->takeResult());
-        if (cancelled_ || converted->dxf.isEmpty()) {
-            result_.error = converted->error;
+        DwgConversion converted = conversion_->takeResult();
+        if (cancelled_ || converted.dxf.isEmpty()) {
+            result_.error = converted.error;
             finish();
             return;
         }
-        QByteArray dxf = std::move(converted->dxf);
-        read(std::move(dxf), converted);
-    });
-    conversion_->start();
-}
-
-void DrawingOpenJob::read(QByteArray dxf, std::shared_ptr<const DwgConversion> conversion)
-{
-    if (!conversion) // a conversion has said so already
-        Q_EMIT progress(10, QStringLiteral("Reading the drawing"));
-    auto out = std::make_shared<DrawingReadResult>();
-    read_ = out;
-    reader_ = QThread::create([out, dxf = std::move(dxf), conversion, path = path_, fonts = fonts_]() mutable {
-        *out = conversion ? readConverted(std::move(dxf), path, std::move(fonts), *conversion)
-                          : readDrawingFile(path, std::move(fonts));
-    });
-    connect(reader_, &QThread::finished, this, [this] {
-        if (finished_)
-            return;
-        result_ = std::move(*read_);
+        // The DXF is read here, on the caller's thread: the fonts the reader measures texts with
+        // belong to the thread that made them, and the window paints with them.
+        QByteArray dxf = std::move(converted.dxf);
+        result_ = readConverted(std::move(dxf), path_, fonts_, converted);
         finish();
     });
-    reader_->start();
+    conversion_->start();
 }
 
 void DrawingOpenJob::cancel()
@@ -489,14 +475,8 @@ void DrawingOpenJob::cancel()
     if (finished_)
         return;
     cancelled_ = true;
-    if (conversion_ && !conversion_->isFinished()) {
+    if (conversion_ && !conversion_->isFinished())
         conversion_->cancel(); // its finished() ends this job
-        return;
-    }
-    // Reading the DXF cannot be stopped half way: what it reads is thrown away.
-    result_ = DrawingReadResult();
-    result_.error = QStringLiteral("Opening %1 was cancelled.").arg(QDir::toNativeSeparators(path_));
-    finish();
 }
 
 void DrawingOpenJob::finish()

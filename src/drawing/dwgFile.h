@@ -19,7 +19,6 @@
 #include <memory>
 
 class QProcess;
-class QThread;
 class QTimer;
 
 namespace tambril::drawing {
@@ -56,6 +55,7 @@ struct DwgConversion {
     QByteArray release;
     std::map<QByteArray, int> figures;
     int unreadable = 0;
+    bool damaged = false; // a checksum of the file did not match: part of the drawing may be missing
 };
 
 // One conversion, off the caller's thread: the converter runs as a process of its own and reports
@@ -119,15 +119,17 @@ QString missingFiguresNote(const DwgConversion &conversion, const Document &doc)
 DrawingReadResult readAnyDrawingFile(const QString &path, std::shared_ptr<const FontLibrary> fonts = {},
                                      const DwgConverter &converter = DwgConverter::located());
 
-// Opening a drawing off the caller's thread, with progress and cancel: a DWG is converted in a
-// process of its own, and the DXF is read on a thread of its own. The result is that of
-// readAnyDrawingFile; a cancelled open gives no document and the error "cancelled".
+// Opening a drawing without holding the caller's thread while a DWG is converted, with progress
+// and cancel: the converter runs as a process of its own, and the caller's event loop runs
+// meanwhile; the DXF it made is then read on the caller's thread (the fonts that measure texts
+// belong to the thread that made them). The result is that of readAnyDrawingFile; a cancelled
+// open gives no document and an error that says it was cancelled.
 class DrawingOpenJob : public QObject {
     Q_OBJECT
 public:
     explicit DrawingOpenJob(QString path, DwgConverter converter = DwgConverter::located(),
                             std::shared_ptr<const FontLibrary> fonts = {}, QObject *parent = nullptr);
-    ~DrawingOpenJob() override; // ends a conversion, waits for a read under way
+    ~DrawingOpenJob() override; // ends a conversion under way
 
     void start();
     void cancel();
@@ -140,15 +142,12 @@ Q_SIGNALS:
     void finished();
 
 private:
-    void read(QByteArray dxf, std::shared_ptr<const DwgConversion> conversion);
     void finish();
 
     QString path_;
     DwgConverter converter_;
     std::shared_ptr<const FontLibrary> fonts_;
     DwgConversionJob *conversion_ = nullptr;
-    QThread *reader_ = nullptr;
-    std::shared_ptr<DrawingReadResult> read_;
     DrawingReadResult result_;
     bool cancelled_ = false;
     bool finished_ = false;

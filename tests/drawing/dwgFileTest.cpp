@@ -62,16 +62,16 @@ TEST(DwgSamples, PaintAsTheirDxfTwinsWithTheLayersTheDwgHasOn)
     if (!converterInstalled())
         GTEST_SKIP() << "the DWG converter is not installed (scripts/setup)";
     // The converter writes every layer as off: without the DWG's own layer state every DWG painted
-    // blank. Each sample must lay down the ink of the DXF AutoCAD wrote of the same drawing.
-    // AC1018 lacks the 22 figures the converter cannot read (multileaders, meshes, tables, an
-    // image, an underlay and a wipeout): the twin's ink of those is allowed as the difference.
+    // blank. Each sample must lay down the ink of the DXF AutoCAD wrote of the same drawing, but
+    // for a few pixels of the converter's own rounding (under 1 % here): at most 2 % of the ink of
+    // either may be missing from the other.
+    const double mostDifferent = 0.02;
     const struct {
         const char *dwg, *twin;
-        double mostDifferent; // share of the ink of either that the other lacks
     } samples[] = {
-        {"sample_AC1015.dwg", "sample_AC1015_ascii.dxf", 0.02},
-        {"sample_AC1018.dwg", "sample_AC1018_ascii.dxf", 0.15},
-        {"sample_AC1032.dwg", "sample_AC1032_ascii.dxf", 0.02},
+        {"sample_AC1015.dwg", "sample_AC1015_ascii.dxf"},
+        {"sample_AC1018.dwg", "sample_AC1018_ascii.dxf"},
+        {"sample_AC1032.dwg", "sample_AC1032_ascii.dxf"},
     };
     for (const auto &s : samples) {
         SCOPED_TRACE(s.dwg);
@@ -99,8 +99,8 @@ TEST(DwgSamples, PaintAsTheirDxfTwinsWithTheLayersTheDwgHasOn)
             onlyB += b[i] && !a[i];
         }
         ASSERT_GT(inkA, 1000u) << "not blank";
-        EXPECT_LE(double(onlyA), s.mostDifferent * double(inkA)) << "ink only the DWG has: " << onlyA << " of " << inkA;
-        EXPECT_LE(double(onlyB), s.mostDifferent * double(inkB)) << "ink only the twin has: " << onlyB << " of " << inkB;
+        EXPECT_LE(double(onlyA), mostDifferent * double(inkA)) << "ink only the DWG has: " << onlyA << " of " << inkA;
+        EXPECT_LE(double(onlyB), mostDifferent * double(inkB)) << "ink only the twin has: " << onlyB << " of " << inkB;
     }
 }
 
@@ -109,13 +109,16 @@ TEST(DwgSamples, WhatTheConverterLeavesOutIsSaid)
     TAMBRIL_REQUIRE_FIXTURES(QStringLiteral("dwg/sample_AC1018.dwg"));
     if (!converterInstalled())
         GTEST_SKIP() << "the DWG converter is not installed (scripts/setup)";
-    // Every release of the sample opens with all its figures but AC1018, where LibreDWG cannot read
-    // the class of 22 of the 157 figures; the tables of AC1024 on keep their layer.
+    // Every release of the sample opens with all its figures but two. AC1014 holds the 21 figures
+    // of kinds R14 has no record for as proxies, which LibreDWG names but does not write; in
+    // AC1018 LibreDWG cannot read the class of 22 of the 157 figures. The tables of AC1024 on keep
+    // their layer.
     const struct {
         const char *file;
         const char *warning; // "" for none
     } samples[] = {
-        {"sample_AC1014.dwg", ""},
+        {"sample_AC1014.dwg", "sample_AC1014.dwg: 21 of the 157 figures of the DWG's model space could not be converted "
+                              "and are not shown: 2 ACAD_TABLE, 2 MESH, 15 MULTILEADER, 1 PDFUNDERLAY, 1 WIPEOUT."},
         {"sample_AC1015.dwg", ""},
         {"sample_AC1018.dwg", "sample_AC1018.dwg: 22 of the 157 figures of the DWG's model space could not be converted "
                               "and are not shown: 22 of a kind LibreDWG could not tell."},
@@ -124,6 +127,24 @@ TEST(DwgSamples, WhatTheConverterLeavesOutIsSaid)
         {"sample_AC1027.dwg", ""},
         {"sample_AC1032.dwg", ""},
     };
+    // A DWG with one bit changed: LibreDWG reads on past the checksum that no longer matches, and
+    // the damage is said.
+    QTemporaryDir dir;
+    QFile sound(test::fixturesPath(QStringLiteral("dwg/sample_AC1015.dwg")));
+    ASSERT_TRUE(sound.open(QIODevice::ReadOnly));
+    QByteArray bytes = sound.readAll();
+    bytes[200000] = char(bytes[200000] ^ 0x10);
+    QFile damaged(dir.filePath(QStringLiteral("damaged.dwg")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(bytes);
+    damaged.close();
+    const DrawingReadResult r = readAnyDrawingFile(damaged.fileName());
+    ASSERT_TRUE(r.document) << r.error.toStdString();
+    ASSERT_FALSE(r.warnings.isEmpty());
+    EXPECT_EQ(r.warnings.first(), QStringLiteral("damaged.dwg is damaged: checksums of the file do not match what they "
+                                                 "cover. What LibreDWG could read of it is shown; parts of the drawing "
+                                                 "may be missing or wrong."));
+
     for (const auto &s : samples) {
         SCOPED_TRACE(s.file);
         const DrawingReadResult r = readAnyDrawingFile(test::fixturesPath(QStringLiteral("dwg/") + QLatin1String(s.file)));

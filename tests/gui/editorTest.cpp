@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTableWidget>
 #include <QTimer>
@@ -438,7 +439,7 @@ TEST(DrawingEditor, ADwgOpensOffTheWindowsThreadAndStopsOnCancelOrClose)
         ASSERT_TRUE(e.window.openExistFile(sheet));
         const QByteArray before = written(e.doc());
         e.window.setDwgConverter(hanging.converter);
-        bool dialogSeen = false, windowPainted = false;
+        bool dialogSeen = false; // the person's timer runs while the window waits: the window answers
         QTimer person;
         person.setInterval(20);
         QObject::connect(&person, &QTimer::timeout, [&] {
@@ -446,17 +447,15 @@ TEST(DrawingEditor, ADwgOpensOffTheWindowsThreadAndStopsOnCancelOrClose)
             if (!dialog || !dialog->isVisible() || hanging.pid("child.pid") <= 0)
                 return;
             dialogSeen = true;
-            windowPainted = !e.window.grab().isNull();
             person.stop();
             if (closeTheWindow)
                 e.window.close();
-            else
-                dialog->cancel();
+            else if (auto *cancel = dialog->findChild<QPushButton *>())
+                cancel->click();
         });
         person.start();
         EXPECT_FALSE(e.window.openExistFile(hanging.drawing));
-        EXPECT_TRUE(dialogSeen);
-        EXPECT_TRUE(windowPainted) << "the window answers while it waits";
+        EXPECT_TRUE(dialogSeen) << "the progress dialog, shown while the window waits for the converter";
         EXPECT_TRUE(test::processGone(hanging.pid("node.pid"))) << "the converter";
         EXPECT_TRUE(test::processGone(hanging.pid("child.pid"))) << "what the converter started";
         EXPECT_TRUE(e.ui.messages.empty()) << e.ui.messageTexts().join(QLatin1Char('\n')).toStdString();

@@ -7,11 +7,12 @@
 // MODULES_FOLDER is the node_modules folder holding the package. The first line on standard
 // output is a report of what the DWG holds, as one JSON object:
 //
-//     {"release":"AC1015","figures":{"LINE":26,"MULTILEADER":15,...},"unreadable":0,"layersMended":21,"tablesMended":0}
+//     {"release":"AC1015","figures":{"LINE":26,...},"unreadable":0,"damaged":false,"layersMended":21,"tablesMended":0}
 //
 // "figures" counts the figures of model space by their DXF kind (a figure of a kind LibreDWG has
 // no decoder for is named by its class), so the reader can say which kinds the DXF lacks;
-// "unreadable" counts those whose kind LibreDWG could not tell at all (their class unread). With OUTPUT
+// "unreadable" counts those whose kind LibreDWG could not tell at all (their class unread);
+// "damaged" says a checksum of the file did not match (LibreDWG reads on past it). With OUTPUT
 // "-" (or none) the DXF follows the report on standard output; otherwise it is written to OUTPUT.
 // Lines "dwg2dxf: stage NAME" on standard error say how far the conversion is; LibreDWG's own
 // warnings come there too. Exit codes: 0 written, 1 the conversion failed (the last line on
@@ -132,7 +133,9 @@ function readDwg(wasm, file) {
     }
   }
   wasm.dwg_free(data);
-  return { figures, unreadable, layers, tableLayers };
+  // Bit 1 of LibreDWG's error: a checksum of the file did not match what it covers. Sound files
+  // never have it; LibreDWG reads on past it, so part of a damaged drawing may be missing.
+  return { figures, unreadable, layers, tableLayers, damaged: (result.error & 1) !== 0 };
 }
 
 const LAYER_TYPE = 51; // DWG_TYPE_LAYER

@@ -88,8 +88,9 @@ public:
     // The dispatcher of every command key.
     void CallMenu(const QString &cCommand);
     // Opens a DXF or DWG file; false (with a message) when it cannot be read, the drawing shown so
-    // far staying open as it was. The file is read (a DWG converted) off the window's thread, with a
-    // progress dialog whose Cancel stops it; a cancelled open says nothing and returns false.
+    // far staying open as it was. A DWG is converted off the window's thread, the window answering
+    // meanwhile, with a progress dialog whose Cancel stops it; a cancelled open says nothing and
+    // returns false.
     bool openExistFile(const QString &path);
     // The open under way, if any.
     drawing::DrawingOpenJob *openingJob() const { return opening_; }
