@@ -407,6 +407,11 @@ DrawingReadResult readConverted(QByteArray dxf, const QString &path, std::shared
         r.warnings << QStringLiteral("%1 is damaged: checksums of the file do not match what they cover. What LibreDWG "
                                      "could read of it is shown; parts of the drawing may be missing or wrong.")
                           .arg(name);
+    else if (conversion.figures.empty() && conversion.unreadable == 0)
+        // A damaged file can read as an empty drawing without any other sign.
+        r.warnings << QStringLiteral("%1: LibreDWG found no figures in the DWG's model space; if the drawing is not "
+                                     "empty, the file is damaged.")
+                          .arg(name);
     const QString note = missingFiguresNote(conversion, *r.document);
     if (!note.isEmpty())
         r.warnings << QStringLiteral("%1: %2").arg(name, note);

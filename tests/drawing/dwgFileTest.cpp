@@ -138,12 +138,28 @@ TEST(DwgSamples, WhatTheConverterLeavesOutIsSaid)
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write(bytes);
     damaged.close();
-    const DrawingReadResult r = readAnyDrawingFile(damaged.fileName());
-    ASSERT_TRUE(r.document) << r.error.toStdString();
-    ASSERT_FALSE(r.warnings.isEmpty());
-    EXPECT_EQ(r.warnings.first(), QStringLiteral("damaged.dwg is damaged: checksums of the file do not match what they "
+    const DrawingReadResult hurt = readAnyDrawingFile(damaged.fileName());
+    ASSERT_TRUE(hurt.document) << hurt.error.toStdString();
+    ASSERT_FALSE(hurt.warnings.isEmpty());
+    EXPECT_EQ(hurt.warnings.first(), QStringLiteral("damaged.dwg is damaged: checksums of the file do not match what they "
                                                  "cover. What LibreDWG could read of it is shown; parts of the drawing "
                                                  "may be missing or wrong."));
+    // A DWG of which LibreDWG reads no figure at all (so read some damaged files of later releases,
+    // with no checksum to tell): an empty drawing, with a word about it. The DWG is written by
+    // tools/dxf2dwg from a DXF of no figures.
+    const QString emptyDxf = dir.filePath(QStringLiteral("nothing.dxf")), emptyDwg = dir.filePath(QStringLiteral("nothing.dwg"));
+    QFile none(emptyDxf);
+    ASSERT_TRUE(none.open(QIODevice::WriteOnly));
+    none.write("0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
+    none.close();
+    int code = -1;
+    const QString out = test::runProgram(QStringLiteral(TAMBRIL_SOURCE_DIR "/tools/dxf2dwg"), {emptyDxf, emptyDwg}, 60000, &code);
+    ASSERT_EQ(code, 0) << out.toStdString();
+    const DrawingReadResult empty = readAnyDrawingFile(emptyDwg);
+    ASSERT_TRUE(empty.document) << empty.error.toStdString();
+    EXPECT_EQ(empty.warnings.join(QLatin1Char('\n')),
+              QStringLiteral("nothing.dwg: LibreDWG found no figures in the DWG's model space; if the drawing is not "
+                             "empty, the file is damaged."));
 
     for (const auto &s : samples) {
         SCOPED_TRACE(s.file);

@@ -343,6 +343,7 @@ async function convert() {
     release,
     figures: dwg.figures,
     unreadable: dwg.unreadable,
+    damaged: dwg.damaged,
     layersMended: mended.layersMended,
     tablesMended: mended.tablesMended,
   });
