@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -163,14 +164,22 @@ void DwgConversionJob::start()
     // conversion may end; its baseline compiler alone converts a sample in half a second.
     process_->setArguments({QStringLiteral("--liftoff-only"), converter_.script, converter_.modules,
                             QFileInfo(path_).absoluteFilePath(), QStringLiteral("-")});
+    // The interrupts stay blocked in this thread from before the converter starts until its group
+    // is enrolled, so that an interrupt's handling (endDwgConversions) always finds it.
+    sigset_t interrupts, before;
+    sigemptyset(&interrupts);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&interrupts, sig);
+    pthread_sigmask(SIG_BLOCK, &interrupts, &before);
     const pid_t parent = ::getpid();
-    process_->setChildProcessModifier([parent] {
+    process_->setChildProcessModifier([parent, before] {
         // A group of its own, so that ending the group ends all of it; and ended by the system
         // when this program dies without ending it.
         ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent)
             ::_exit(127);
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
     });
     connect(process_, &QProcess::readyReadStandardOutput, this, &DwgConversionJob::readOutput);
     connect(process_, &QProcess::readyReadStandardError, this, &DwgConversionJob::readMessages);
@@ -189,13 +198,14 @@ void DwgConversionJob::start()
     clock.start();
     startedAt_ = clock.msecsSinceReference();
     process_->start();
-    if (finished_)
-        return;
-    pid_ = process_->processId();
+    pid_ = finished_ ? 0 : process_->processId();
     if (pid_ > 0) {
         ::setpgid(pid_t(pid_), pid_t(pid_)); // the child does the same; whichever comes first
         enrol(pid_t(pid_));
     }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (finished_)
+        return;
     watchdog_->start();
 }
 

@@ -686,3 +686,40 @@ TEST(EditorScreens, WindowToolbarsDialogsAndTrim)
         grab(d, QStringLiteral("editor-dialog-attributes"));
     }
 }
+
+TEST(EditorScreens, ADwgOpenedAndItsProgress)
+{
+    // The editor on a DWG of the shared samples: the drawing as its DXF twin paints it, and the
+    // word about what the converter could not read; then the progress dialog of a conversion that
+    // does not end, which Cancel stops.
+    TAMBRIL_REQUIRE_FIXTURES(QStringLiteral("dwg/sample_AC1018.dwg"));
+    const drawing::DwgConverter installed = drawing::DwgConverter::located();
+    if (installed.node.isEmpty() || installed.modules.isEmpty())
+        GTEST_SKIP() << "the DWG converter is not installed (scripts/setup)";
+    Editor e;
+    ASSERT_TRUE(e.window.openExistFile(test::fixturesPath(QStringLiteral("dwg/sample_AC1018.dwg"))));
+    ASSERT_EQ(e.ui.messages.size(), size_t(1));
+    EXPECT_EQ(e.ui.messages[0].icon, Icon::Warning);
+    EXPECT_TRUE(e.ui.messages[0].text.contains(QLatin1String("22 of the 157 figures"))) << e.ui.messages[0].text.toStdString();
+    EXPECT_GT(counts(e.doc()).size(), size_t(20));
+    test::saveScreen(e.window, QStringLiteral("editor-dwg"));
+
+    test::ConverterDouble hanging("while :; do sleep 1; done\n");
+    e.window.setDwgConverter(hanging.converter);
+    QTimer person;
+    person.setInterval(20);
+    bool grabbed = false;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        auto *dialog = e.window.findChild<QProgressDialog *>();
+        if (!dialog || !dialog->isVisible() || hanging.pid("child.pid") <= 0)
+            return;
+        person.stop();
+        test::saveScreen(*dialog, QStringLiteral("editor-dwg-progress"));
+        grabbed = true;
+        if (auto *cancel = dialog->findChild<QPushButton *>())
+            cancel->click();
+    });
+    person.start();
+    EXPECT_FALSE(e.window.openExistFile(hanging.drawing));
+    EXPECT_TRUE(grabbed);
+}
