@@ -348,9 +348,19 @@ async function convert() {
     tablesMended: mended.tablesMended,
   });
 
-  // Written straight to the descriptor, all of it, before the process ends.
+  // Written straight to the descriptor, all of it, before the process ends. A pipe node keeps
+  // non-blocking refuses a write while it is full (EAGAIN): the write waits until the reader has
+  // taken some.
+  const pause = new Int32Array(new SharedArrayBuffer(4));
   const writeAll = (fd, data) => {
-    for (let at = 0; at < data.length;) at += writeSync(fd, data, at, Math.min(data.length - at, 1 << 24));
+    for (let at = 0; at < data.length;) {
+      try {
+        at += writeSync(fd, data, at, Math.min(data.length - at, 1 << 24));
+      } catch (e) {
+        if (e.code !== 'EAGAIN') throw e;
+        Atomics.wait(pause, 0, 0, 2);
+      }
+    }
   };
   try {
     if (output === '-') {
