@@ -5,12 +5,12 @@
 // step of the drawing's undo history.
 #pragma once
 
+#include "base/ui.h"
 #include "drawing/dwgFile.h"
 #include "drawing/editHistory.h"
 #include "gui/canvas/drawingCanvas.h"
 #include "gui/shell/windowUi.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QMainWindow>
 #include <QPointer>
