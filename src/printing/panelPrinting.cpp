@@ -78,6 +78,19 @@ double drawingScaleOf(const drawing::Document &doc)
     return std::isfinite(v) ? std::round(v * 12) : 0;
 }
 
+std::vector<PrintSettings> panelPages(const PrintSettings &settings, const std::vector<PanelWindow> &panels)
+{
+    std::vector<PrintSettings> pages;
+    pages.reserve(panels.size());
+    for (const PanelWindow &panel : panels) {
+        PrintSettings page = settings;
+        page.printWindow = panelPrintWindow(panel.window);
+        page.windowPrint = true;
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
 bool printPanelsToPdf(drawing::Document &doc, const std::vector<PanelWindow> &panels, double drawingScale,
                       const PrintSettings &settings, PdfPrinter &printer, const QString &path, QString *error)
 {
@@ -86,31 +99,12 @@ bool printPanelsToPdf(drawing::Document &doc, const std::vector<PanelWindow> &pa
             *error = QStringLiteral("There is no panel to print.");
         return false;
     }
-    sendPdfEscapes(printer, path);
-    if (!printer.beginDocument(defaultPageLayout(), 600, error))
-        return false;
-    QPainter painter;
-    if (!painter.begin(printer.device())) {
-        printer.abortDocument();
-        if (error)
-            *error = QStringLiteral("The PDF could not be started.");
-        return false;
-    }
-    const Paper paper = paperOf(*printer.device());
-    for (size_t i = 0; i < panels.size(); ++i) {
-        if (i > 0 && !printer.newPage()) {
-            painter.end();
-            printer.abortDocument();
-            if (error)
-                *error = QStringLiteral("The PDF could not take another page.");
-            return false;
-        }
-        PrintSettings page = settings;
-        printSelectedPanel(page, panels[i].window, drawingScale);
-        paintPage(painter, doc, page, paper, true);
-    }
-    painter.end();
-    return printer.endDocument(error);
+    PrintSettings scaled = settings;
+    scaled.drawingScale = drawingScale;
+    scaled.printScale = {kMillimetresPerFoot, drawingScale};
+    const std::vector<PrintSettings> pages = panelPages(scaled, panels);
+    return writePdf(printer, path, defaultPageLayout(),
+                    [&](QPagedPaintDevice &device) { return printPages(doc, pages, device, true); }, error);
 }
 
 } // namespace tambril::printing

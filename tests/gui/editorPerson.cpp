@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 namespace tambril::test {
@@ -14,8 +15,39 @@ EditorPerson::EditorPerson(gui::FrmVectorDraw &editor)
     : editor_(editor)
 {
     connect(&editor.canvas(), &gui::DrawingCanvas::commandStarted, this, [this] {
+        const int wait = ++waits_;
         QTimer::singleShot(0, this, [this] { next(); });
+        QTimer::singleShot(10000, this, [this, wait] {
+            if (waits_ != wait || !editor_.canvas().isWaiting())
+                return;
+            ADD_FAILURE() << "the editor waited ten seconds at \"" << editor_.messageLabel().text().toStdString()
+                          << "\": what was given did not reach it";
+            editor_.canvas().cancelInput();
+        });
     });
+}
+
+EditorPerson &EditorPerson::keys(const QString &text)
+{
+    steps_.push_back([text] {
+        QTest::keyClicks(nullptr, text);
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+    });
+    return *this;
+}
+
+EditorPerson &EditorPerson::escKey()
+{
+    steps_.push_back([] { QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Escape); });
+    return *this;
+}
+
+EditorPerson &EditorPerson::click(QPointF p)
+{
+    steps_.push_back([this, p] {
+        QTest::mouseClick(&editor_.canvas(), Qt::LeftButton, Qt::NoModifier, editor_.canvas().toWidget(p).toPoint());
+    });
+    return *this;
 }
 
 EditorPerson &EditorPerson::pick(QPointF p)

@@ -427,8 +427,12 @@ TEST(DrawingEditor, SheetSymbolsAndDispatch)
     const QString sheet = makeSheet(dir.path());
     ASSERT_FALSE(sheet.isEmpty());
     Editor e;
+    // Print asks the program for its printing only with a drawing open.
     int prints = 0;
-    e.window.setPrintHandler([&prints](FrmVectorDraw &) { ++prints; });
+    e.window.setPrinting([&prints](FrmVectorDraw &) -> std::optional<gui::PrintContext> {
+        ++prints;
+        return std::nullopt;
+    });
     // Without a drawing: Save, Save As and Print do nothing.
     e.window.CallMenu(QStringLiteral("SAVE"));
     e.window.CallMenu(QStringLiteral("SAVE_AS"));
