@@ -117,4 +117,39 @@ void EditorPerson::next()
     step();
 }
 
+void EditorAnswers::answer(gui::FrmVectorDraw &editor)
+{
+    editor.setFileChooser([this](const QString &caption, const QString &, bool) {
+        fileDialogs << caption;
+        if (files.empty())
+            return QString();
+        const QString f = files.front();
+        files.pop_front();
+        return f;
+    });
+    editor.setTextAsker([this](const QString &, const QString &, const QString &) -> std::optional<QString> {
+        if (texts.empty())
+            return std::nullopt;
+        const std::optional<QString> t = texts.front();
+        texts.pop_front();
+        return t;
+    });
+}
+
+int liveFigures(const drawing::Document &doc)
+{
+    int n = 0;
+    for (const drawing::Entity &e : doc.entities)
+        n += !e.erased && !e.paperSpace;
+    return n;
+}
+
+const drawing::Entity *lastFigure(const drawing::Document &doc)
+{
+    for (auto it = doc.entities.rbegin(); it != doc.entities.rend(); ++it)
+        if (!it->erased)
+            return &*it;
+    return nullptr;
+}
+
 } // namespace tambril::test

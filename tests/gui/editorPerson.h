@@ -9,8 +9,10 @@
 
 #include <QObject>
 #include <QPointF>
+#include <QStringList>
 #include <deque>
 #include <functional>
+#include <optional>
 
 namespace tambril::test {
 
@@ -43,5 +45,19 @@ private:
     std::deque<std::function<void()>> steps_;
     int waits_ = 0; // inputs the canvas began
 };
+
+// The editor's file dialogs and text boxes answered from queues the test fills: the next file
+// name ("" when none is left: cancelled), the next text (cancelled when none is left); the file
+// dialogs' captions are kept.
+struct EditorAnswers {
+    std::deque<QString> files;
+    QStringList fileDialogs;
+    std::deque<std::optional<QString>> texts;
+    void answer(gui::FrmVectorDraw &editor);
+};
+
+// The figures of model space not erased, and the last of them.
+int liveFigures(const drawing::Document &doc);
+const drawing::Entity *lastFigure(const drawing::Document &doc);
 
 } // namespace tambril::test

@@ -61,8 +61,8 @@ QByteArray fileBytes(const QString &path)
 }
 
 // The editor on its own, with the program's printing of its own: print settings, settings store,
-// a PDF printer whose viewer only records, two printers.
-struct EditorDesk {
+// a PDF printer whose viewer only records, two printers; shown and active.
+struct EditorDesk : EditorAnswers {
     QTemporaryDir dir;
     RecordingUi ui;
     printing::PrintSettings printSettings;
@@ -70,30 +70,13 @@ struct EditorDesk {
     QSettingsStore store{dir.filePath(QStringLiteral("settings.ini"))};
     RecordingViewer viewer;
     printing::PdfPrinter pdfPrinter{viewer};
-    std::deque<QString> files; // the file dialogs' answers; "" when empty
-    QStringList fileDialogs;   // their captions
-    std::deque<std::optional<QString>> texts;
     AppState state; // the recent drawings are kept in the store
     FrmVectorDraw window{&state, &store};
 
     EditorDesk()
     {
         window.setUi(&ui);
-        window.setFileChooser([this](const QString &caption, const QString &, bool) {
-            fileDialogs << caption;
-            if (files.empty())
-                return QString();
-            const QString f = files.front();
-            files.pop_front();
-            return f;
-        });
-        window.setTextAsker([this](const QString &, const QString &, const QString &) -> std::optional<QString> {
-            if (texts.empty())
-                return std::nullopt;
-            const auto t = texts.front();
-            texts.pop_front();
-            return t;
-        });
+        answer(window);
         window.setPrinting([this](FrmVectorDraw &e) -> std::optional<gui::PrintContext> {
             return gui::PrintContext{*e.document(), printSettings, programSettings, store, pdfPrinter, e.ui(), {}, {},
                                      [] { return QStringList{printing::kPdfPrinterName, QStringLiteral("Office Laser")}; },
@@ -107,21 +90,19 @@ struct EditorDesk {
         // The font check speaks at most once a run.
         ui.messages.clear();
     }
+    // The sample's sheets made in the desk's folder and opened; "" (the test failed) when not.
+    QString openSheets(const QStringList &options = {})
+    {
+        const QString sheet = makeSheets(dir.path(), options);
+        if (sheet.isEmpty() || !window.openExistFile(sheet)) {
+            ADD_FAILURE() << "the sample's sheets did not open";
+            return QString();
+        }
+        return sheet;
+    }
     Document &doc() { return *window.document(); }
-    int live()
-    {
-        int n = 0;
-        for (const Entity &e : doc().entities)
-            n += !e.erased && !e.paperSpace;
-        return n;
-    }
-    const Entity *last()
-    {
-        for (auto it = doc().entities.rbegin(); it != doc().entities.rend(); ++it)
-            if (!it->erased)
-                return &*it;
-        return nullptr;
-    }
+    int live() { return liveFigures(doc()); }
+    const Entity *last() { return lastFigure(doc()); }
 };
 
 // Keys typed where the keyboard focus is, then Enter: the way a command is started by a person
@@ -197,11 +178,8 @@ QByteArray withoutDates(QByteArray pdf)
 // (Draw > Text's place); Ctrl+Z and Ctrl+Y undo and redo, from the command box as from the drawing.
 TEST(EditorKeyboard, EveryCommandFromStartToEndByKeys)
 {
-    QTemporaryDir dir;
-    const QString sheet = makeSheets(dir.path());
-    ASSERT_FALSE(sheet.isEmpty());
     EditorDesk e;
-    ASSERT_TRUE(e.window.openExistFile(sheet));
+    ASSERT_FALSE(e.openSheets().isEmpty());
     QLineEdit *box = &e.window.commandBox();
     EXPECT_EQ(QApplication::focusWidget(), box) << "the keyboard starts at the command box";
     int n = e.live();
@@ -301,26 +279,6 @@ TEST(EditorKeyboard, EveryCommandFromStartToEndByKeys)
 // without saving; Yes saves, then opens.
 TEST(DrawingEditor, OpenOverChangesCancelReturnsToTheDrawing)
 {
-    QTemporaryDir dir;
-    const QString sheet = makeSheets(dir.path());
-    ASSERT_FALSE(sheet.isEmpty());
-    const QString other = dir.filePath(QStringLiteral("other.dxf"));
-    QFile f(other);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
-    f.close();
-    const QByteArray onDisk = fileBytes(sheet);
-
-    class FullDisk : public QIODevice {
-    public:
-        FullDisk() { open(QIODevice::WriteOnly); }
-        qint64 readData(char *, qint64) override { return -1; }
-        qint64 writeData(const char *, qint64) override
-        {
-            setErrorString(QStringLiteral("No space left on device"));
-            return -1;
-        }
-    };
     const struct Case {
         const char *name;
         Answer answer;
@@ -337,13 +295,13 @@ TEST(DrawingEditor, OpenOverChangesCancelReturnsToTheDrawing)
     for (const Case &c : cases) {
         for (const bool recent : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (recent ? ", a recent drawing" : ", Open"));
-            {
-                QFile restore(sheet);
-                ASSERT_TRUE(restore.open(QIODevice::WriteOnly));
-                restore.write(onDisk);
-            }
             EditorDesk e;
-            // The other drawing opened before: the second of the recent drawings.
+            const QString sheet = e.openSheets();
+            ASSERT_FALSE(sheet.isEmpty());
+            const QByteArray onDisk = fileBytes(sheet);
+            // Another drawing opened before: the second of the recent drawings.
+            const QString other = e.dir.filePath(QStringLiteral("other.dxf"));
+            ASSERT_TRUE(QFile::copy(sheet, other));
             ASSERT_TRUE(e.window.openExistFile(other));
             ASSERT_TRUE(e.window.openExistFile(sheet));
             EditorPerson person(e.window);
@@ -351,7 +309,7 @@ TEST(DrawingEditor, OpenOverChangesCancelReturnsToTheDrawing)
             typeCommand(QStringLiteral("LINE"));
             ASSERT_TRUE(e.doc().modified());
             const int figures = e.live();
-            FullDisk full;
+            test::FullDisk full;
             if (c.fullDisk)
                 e.window.setSaveDevice(&full);
             e.ui.messages.clear();
@@ -430,18 +388,16 @@ TEST(EditorWindow, OpensOnTheScreenZoomedToTheExtents)
 // byte but for the times of making.
 TEST(EditorPrinting, PrintAllPdfIsTheBatchProgramsPdf)
 {
-    QTemporaryDir dir;
-    const QString sheet = makeSheets(dir.path(), {QStringLiteral("--pdf"), dir.filePath(QStringLiteral("batch.pdf"))});
+    EditorDesk e;
+    const QTemporaryDir &dir = e.dir;
+    const QString sheet = e.openSheets({QStringLiteral("--pdf"), dir.filePath(QStringLiteral("batch.pdf"))});
     ASSERT_FALSE(sheet.isEmpty());
-    const ProgramOutcome reversed =
+    const ProgramOutcome panelTwo =
         runProgram(binaryPath(QStringLiteral("tambril-sheets")),
                    {QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.prj"), QStringLiteral("--dxf"),
                     dir.filePath(QStringLiteral("again.dxf")), QStringLiteral("--pdf"), dir.filePath(QStringLiteral("batch-2.pdf")),
                     QStringLiteral("--pdf-panels"), QStringLiteral("2"), QStringLiteral("--quiet")});
-    ASSERT_EQ(reversed.code, 0) << reversed.err.toStdString();
-
-    EditorDesk e;
-    ASSERT_TRUE(e.window.openExistFile(sheet));
+    ASSERT_EQ(panelTwo.code, 0) << panelTwo.err.toStdString();
     QAction *printAll = e.window.menuAction(QStringLiteral("Print All"));
     QAction *printAllPdf = e.window.menuAction(QStringLiteral("Print All to PDF File(s)"));
     ASSERT_TRUE(printAll && printAllPdf);
@@ -502,11 +458,8 @@ TEST(EditorPrinting, PrintAllPdfIsTheBatchProgramsPdf)
 // Printer Setup chooses the printer the editor prints to; the print dialog then shows it.
 TEST(EditorPrinting, PrinterSetupChoosesThePrinter)
 {
-    QTemporaryDir dir;
-    const QString sheet = makeSheets(dir.path());
-    ASSERT_FALSE(sheet.isEmpty());
     EditorDesk e;
-    ASSERT_TRUE(e.window.openExistFile(sheet));
+    ASSERT_FALSE(e.openSheets().isEmpty());
     e.printSettings.printerName = printing::kPdfPrinterName;
     onDialog<gui::FrmPrinterSetup>([](gui::FrmPrinterSetup &setup) {
         EXPECT_EQ(setup.printers()->currentText(), printing::kPdfPrinterName);
@@ -527,11 +480,8 @@ TEST(EditorPrinting, PrinterSetupChoosesThePrinter)
 
 TEST(EditorScreens, PrintAllDialogOverTheChosenPanels)
 {
-    QTemporaryDir dir;
-    const QString sheet = makeSheets(dir.path());
-    ASSERT_FALSE(sheet.isEmpty());
     EditorDesk e;
-    ASSERT_TRUE(e.window.openExistFile(sheet));
+    ASSERT_FALSE(e.openSheets().isEmpty());
     onDialog<gui::frmPanelSelect>([](gui::frmPanelSelect &chooser) {
         QTest::mouseClick(chooser.lists()->allRightButton(), Qt::LeftButton);
         saveScreen(chooser, QStringLiteral("editor-print-all-panels"));
