@@ -584,8 +584,6 @@ bool FrmVectorDraw::closeFile()
 {
     if (currentDrawing_.isEmpty() || !canvas_->isModified())
         return true;
-    if (running_)
-        canvas_->cancelInput();
     const Answer a = ui_->ask(QStringLiteral("Do you want to save the drawing?"), Buttons::YesNoCancel);
     if (a == Answer::Cancel)
         return false;
