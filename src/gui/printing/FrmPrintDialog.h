@@ -8,13 +8,13 @@
 // every chosen panel, one page each, as one document (one PDF file through "TAMBRIL PDF").
 #pragma once
 
+#include "base/ui.h"
 #include "drawing/document.h"
 #include "platform/settingsStore.h"
 #include "printing/panelPrinting.h"
 #include "printing/pdfPrinter.h"
 #include "printing/printSettings.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QDialog>
 #include <functional>
