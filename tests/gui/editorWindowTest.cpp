@@ -54,6 +54,15 @@ QString makeSheets(const QString &folder, const QStringList &options = {})
     return run.code == 0 ? dxf : QString();
 }
 
+// The sample's sheets (the DXF and its panel window file), made once for the test program.
+const QTemporaryDir &sampleSheets()
+{
+    static const QTemporaryDir folder;
+    static const QString made = makeSheets(folder.path());
+    EXPECT_FALSE(made.isEmpty());
+    return folder;
+}
+
 QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
@@ -90,10 +99,17 @@ struct EditorDesk : EditorAnswers {
         // The font check speaks at most once a run.
         ui.messages.clear();
     }
-    // The sample's sheets made in the desk's folder and opened; "" (the test failed) when not.
+    // The sample's sheets in the desk's folder (made with the options given, else copied) and
+    // opened; "" (the test failed) when not.
     QString openSheets(const QStringList &options = {})
     {
-        const QString sheet = makeSheets(dir.path(), options);
+        QString sheet = dir.filePath(QStringLiteral("sheets.dxf"));
+        if (!options.isEmpty())
+            sheet = makeSheets(dir.path(), options);
+        else
+            for (const QString &name : {QStringLiteral("sheets.dxf"), QStringLiteral("sheets.pnl")})
+                if (!QFile::copy(QDir(sampleSheets().path()).filePath(name), dir.filePath(name)))
+                    sheet.clear();
         if (sheet.isEmpty() || !window.openExistFile(sheet)) {
             ADD_FAILURE() << "the sample's sheets did not open";
             return QString();
