@@ -357,7 +357,8 @@ TEST(DrawingEditor, OpenOverChangesCancelReturnsToTheDrawing)
 
 // The editor opens on the screen, its frame (the title bar) inside the screen's free area, at the
 // top left corner with 85 % of its size, zoomed to the drawing's extents once laid out; the view
-// stays at the extents as the window is resized, until zoomed.
+// stays at the extents as the window is resized, until zoomed. It runs again on a screen whose
+// corner is away from the origin (tests/CMakeLists.txt), where a frame placed wrongly shows.
 TEST(EditorWindow, OpensOnTheScreenZoomedToTheExtents)
 {
     QTemporaryDir dir;
