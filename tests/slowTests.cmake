@@ -4,14 +4,21 @@
 # runs both. A name here that is no longer a test is passed over.
 set(TAMBRIL_SLOW_TESTS
   DamagedReportSweep.EveryCutBeforeTheTableEndsIsAnError
+  DrawingEditor.ADwgOpensOffTheWindowsThreadAndStopsOnCancelOrClose
   DrawingReader.HostileSizesEndQuickly
   DrawingSamples.ReadAsEzdxfReadsThem
   DrawingSamples.SavedUnchangedTheyReadTheSame
   DrawingSamples.TextsSitAtTheirAlignmentPoints
   DrawingWriter.ChangesReachTheFileAndEzdxfSeesThem
   DrawingWriter.HandlesOfNewRecordsAreNewAndBelowTheSeed
+  DwgConversion.AConverterThatDoesNotEndIsEndedWithItsGroup
+  DwgConversion.OpeningOffTheCallersThreadReportsItsStages
+  DwgSamples.PaintAsTheirDxfTwinsWithTheLayersTheDwgHasOn
+  DwgSamples.WhatTheConverterLeavesOutIsSaid
+  DwgWriterTool.WritesADrawingLibreDwgReadsBackFigureForFigure
   DxfRealProjects.EveryProjectGivesAReadableSheetFileWithEverythingOnItsGrid
   DxfRun.TitlesBeyondTheCodePageAreEscapedAndSaidOnce
+  EditorScreens.ADwgOpenedAndItsProgress
   Generated/GeneratedModels.KeepEverythingOnTheirGrids/benchExtraction
   Generated/GeneratedModels.KeepEverythingOnTheirGrids/benchRun
   Generated/GeneratedModels.KeepEverythingOnTheirGrids/everyKind

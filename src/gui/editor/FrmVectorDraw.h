@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/ui.h"
+#include "drawing/dwgFile.h"
 #include "drawing/editHistory.h"
 #include "gui/canvas/drawingCanvas.h"
 #include "gui/printing/FrmPrintDialog.h"
@@ -85,11 +86,18 @@ public:
     // that fails stands for a full disk.
     void setSaveDevice(QIODevice *device) { saveDevice_ = device; }
 
+    // The converter DWG drawings are opened through (the installed one unless told otherwise).
+    void setDwgConverter(const drawing::DwgConverter &converter) { dwgConverter_ = converter; }
+
     // The dispatcher of every command key.
     void CallMenu(const QString &cCommand);
     // Opens a DXF or DWG file; false (with a message) when it cannot be read, the drawing shown so
-    // far staying open as it was. It does not ask about the changes of the drawing shown.
+    // far staying open as it was. A DWG is converted off the window's thread, the window answering
+    // meanwhile, with a progress dialog whose Cancel stops it; a cancelled open says nothing and
+    // returns false. It does not ask about the changes of the drawing shown.
     bool openExistFile(const QString &path);
+    // The open under way, if any.
+    drawing::DrawingOpenJob *openingJob() const { return opening_; }
     // Asks about the unsaved changes of the drawing shown ("Do you want to save the drawing?"):
     // false when the person cancelled or the drawing could not be saved (it stays as it is).
     bool closeFile();
@@ -149,6 +157,7 @@ private:
     void saveAsCommand();
     void fontFind();
     void afterOpen();
+    drawing::DrawingReadResult readWithProgress(const QString &path);
     void updateCaption();
     void onCommandEntered();
     void onCanvasClick(QPointF point);
@@ -229,6 +238,9 @@ private:
     quint32 curSelFigure_ = 0;
     std::optional<QPointF> lastPoint_, rubberBase_;
     std::optional<QPointF> cursor_; // where the mouse was last over the canvas
+    drawing::DwgConverter dwgConverter_ = drawing::DwgConverter::located();
+    QPointer<drawing::DrawingOpenJob> opening_;
+    bool closeWhenOpened_ = false;
 };
 
 } // namespace tambril::gui

@@ -94,11 +94,14 @@ void FrmVectorDraw::printAllCommand(bool toPdfFile)
         // sheet's scale, the default pens, the origin at the paper's corner.
         ui_->busy(true);
         QString error;
-        const bool written = printing::printPanelsToPdf(*canvas_->document(), panels, drawingScale_,
-                                                        printing::PrintSettings(), context->pdfPrinter, path, &error);
+        std::vector<printing::FittedPanel> fitted;
+        const bool written = printing::printPanelsToPdf(*canvas_->document(), panels, drawingScale_, printing::PrintSettings(),
+                                                        context->pdfPrinter, path, &error, &fitted);
         ui_->busy(false);
         if (!written)
             ui_->message(printing::kPdfNotWrittenMessage, Icon::Error, error);
+        else if (!fitted.empty())
+            ui_->message(printing::fittedPanelsMessage(fitted, panels.size()), Icon::Warning);
     }
     canvas_->redraw();
 }
