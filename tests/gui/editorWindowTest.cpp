@@ -472,6 +472,29 @@ TEST(EditorPrinting, PrintAllPdfIsTheBatchProgramsPdf)
     EXPECT_TRUE(e.ui.messages[0].detail.contains(QLatin1String("line 2"))) << e.ui.messages[0].detail.toStdString();
 }
 
+// At a small horizontal scale the panel windows outgrow the page: Print All to PDF File(s) fits
+// those pages as tambril-sheets --pdf does (the same PDF) and says so in the batch program's words.
+TEST(EditorPrinting, PagesOffThePaperAreFittedAndSaid)
+{
+    EditorDesk e;
+    const QString batch = e.dir.filePath(QStringLiteral("batch.pdf"));
+    ASSERT_FALSE(e.openSheets({QStringLiteral("--hscale"), QStringLiteral("10"), QStringLiteral("--pdf"), batch,
+                               QStringLiteral("--pdf-panels"), QStringLiteral("1,2")})
+                     .isEmpty());
+    const QString pdf = e.dir.filePath(QStringLiteral("editor.pdf"));
+    e.files.push_back(pdf);
+    choosePanels({QStringLiteral("1"), QStringLiteral("2")});
+    e.window.menuAction(QStringLiteral("Print All to PDF File(s)"))->trigger();
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(withoutDates(fileBytes(pdf)), withoutDates(fileBytes(batch)));
+    ASSERT_EQ(e.ui.messages.size(), 1u) << e.ui.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(e.ui.messages[0].icon, Icon::Warning);
+    EXPECT_TRUE(e.ui.messages[0].text.startsWith(QLatin1String("At the plotted scale the sheets run off the 11 x 17 inch paper")));
+    EXPECT_TRUE(e.ui.messages[0].text.contains(
+        QLatin1String("2 of the 2 pages (panels 1, 2) are printed scaled to fit the page, at 81.2% of the plotted scale.")))
+        << e.ui.messages[0].text.toStdString();
+}
+
 // Printer Setup chooses the printer the editor prints to; the print dialog then shows it.
 TEST(EditorPrinting, PrinterSetupChoosesThePrinter)
 {
