@@ -57,12 +57,14 @@ std::optional<QPointF> typedPoint(const QString &typed, const TypedPointContext 
     if (text.contains(QLatin1Char(',')))
         return pair(text);
     const std::optional<double> d = number(text);
-    if (!d || !context.base || !context.towards)
+    if (!d || !context.base)
         return std::nullopt;
-    const QPointF direction = *context.towards - *context.base;
+    // Towards the cursor; along the x axis when the cursor is not over the drawing or sits on the
+    // base (the keyboard alone gives no direction).
+    const QPointF direction = context.towards ? *context.towards - *context.base : QPointF();
     const double length = std::hypot(direction.x(), direction.y());
     if (length == 0)
-        return std::nullopt;
+        return *context.base + QPointF(*d, 0);
     return *context.base + direction * (*d / length);
 }
 

@@ -1,6 +1,7 @@
 // Points typed in the editor's command box while it waits for a pick: "x,y" absolute, "@dx,dy"
 // relative to the last point, "@d<a" polar relative to the last point (a in degrees), or a lone
-// distance along the rubber line from its base towards the cursor.
+// distance along the rubber line from its base towards the cursor (along the x axis when the
+// cursor gives no direction).
 #pragma once
 
 #include <QPointF>

@@ -115,10 +115,23 @@ void paintPage(QPainter &painter, drawing::Document &doc, const PrintSettings &s
 
 bool printIt(drawing::Document &doc, const PrintSettings &applied, QPagedPaintDevice &device, bool textAsText)
 {
+    return printPages(doc, {applied}, device, textAsText);
+}
+
+bool printPages(drawing::Document &doc, const std::vector<PrintSettings> &pages, QPagedPaintDevice &device,
+                bool textAsText)
+{
     QPainter painter;
     if (!painter.begin(&device))
         return false;
-    paintPage(painter, doc, applied, paperOf(device), textAsText);
+    const Paper paper = paperOf(device);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0 && !device.newPage()) {
+            painter.end();
+            return false;
+        }
+        paintPage(painter, doc, pages[i], paper, textAsText);
+    }
     return painter.end();
 }
 

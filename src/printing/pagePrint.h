@@ -10,6 +10,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QRectF>
+#include <vector>
 
 namespace tambril::printing {
 
@@ -64,5 +65,9 @@ void paintPage(QPainter &painter, drawing::Document &doc, const PrintSettings &s
 // printer): the pens, colours 1 to 6 in black, the palette restored. False when the device
 // would not start.
 bool printIt(drawing::Document &doc, const PrintSettings &applied, QPagedPaintDevice &device, bool textAsText);
+// Several pages as one document, each page printed as printIt prints one, in order. False when
+// the device would not start or would not take another page.
+bool printPages(drawing::Document &doc, const std::vector<PrintSettings> &pages, QPagedPaintDevice &device,
+                bool textAsText);
 
 } // namespace tambril::printing

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <cmath>
+#include <optional>
 
 namespace tambril::printing {
 
@@ -78,6 +79,62 @@ double drawingScaleOf(const drawing::Document &doc)
     return std::isfinite(v) ? std::round(v * 12) : 0;
 }
 
+std::vector<PrintSettings> panelPages(const PrintSettings &settings, const std::vector<PanelWindow> &panels)
+{
+    std::vector<PrintSettings> pages;
+    pages.reserve(panels.size());
+    for (const PanelWindow &panel : panels) {
+        PrintSettings page = settings;
+        page.printWindow = panelPrintWindow(panel.window);
+        page.windowPrint = true;
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
+namespace {
+
+// A page whose drawing runs off the paper at the plotted scale, fitted to the paper instead: the
+// share of the plotted scale it is printed at. Nothing when it fits, or when fitting would not make
+// it smaller (the page's origin put it off the paper: it prints as the settings say).
+std::optional<double> fitToPaper(const drawing::Document &doc, PrintSettings &page, const Paper &paper)
+{
+    if (page.scaleToFit || drawnAreaFitsPaper(doc, page, paper))
+        return std::nullopt;
+    const double plotted = pageView(doc, page, paper).pixelsPerUnit();
+    page.scaleToFit = true;
+    const double scale = pageView(doc, page, paper).pixelsPerUnit() / plotted;
+    if (scale < 1)
+        return scale;
+    page.scaleToFit = false;
+    return std::nullopt;
+}
+
+} // namespace
+
+QString fittedPanelsMessage(const std::vector<FittedPanel> &fitted, size_t pages)
+{
+    if (fitted.empty())
+        return QString();
+    // The panels by number, the first ten of a long list.
+    QStringList numbers;
+    double smallest = 1;
+    for (const FittedPanel &f : fitted) {
+        if (numbers.size() < 10)
+            numbers << QString::number(f.number);
+        smallest = std::min(smallest, f.scale);
+    }
+    if (qsizetype(fitted.size()) > numbers.size())
+        numbers << QStringLiteral("...");
+    return QStringLiteral("At the plotted scale the sheets run off the 11 x 17 inch paper (the panel window and its "
+                          "margin of 10 drawing units outgrow the page at small horizontal scales): %1 of the %2 "
+                          "pages (panels %3) are printed scaled to fit the page, at %4% of the plotted scale.")
+        .arg(fitted.size())
+        .arg(pages)
+        .arg(numbers.join(QStringLiteral(", ")))
+        .arg(smallest * 100, 0, 'f', 1);
+}
+
 bool printPanelsToPdf(drawing::Document &doc, const std::vector<PanelWindow> &panels, double drawingScale,
                       const PrintSettings &settings, PdfPrinter &printer, const QString &path, QString *error,
                       std::vector<FittedPanel> *fitted)
@@ -87,42 +144,20 @@ bool printPanelsToPdf(drawing::Document &doc, const std::vector<PanelWindow> &pa
             *error = QStringLiteral("There is no panel to print.");
         return false;
     }
-    sendPdfEscapes(printer, path);
-    if (!printer.beginDocument(defaultPageLayout(), 600, error))
-        return false;
-    QPainter painter;
-    if (!painter.begin(printer.device())) {
-        printer.abortDocument();
-        if (error)
-            *error = QStringLiteral("The PDF could not be started.");
-        return false;
-    }
-    const Paper paper = paperOf(*printer.device());
-    for (size_t i = 0; i < panels.size(); ++i) {
-        if (i > 0 && !printer.newPage()) {
-            painter.end();
-            printer.abortDocument();
-            if (error)
-                *error = QStringLiteral("The PDF could not take another page.");
-            return false;
-        }
-        PrintSettings page = settings;
-        printSelectedPanel(page, panels[i].window, drawingScale);
-        if (!page.scaleToFit && !drawnAreaFitsPaper(doc, page, paper)) {
-            const double plotted = pageView(doc, page, paper).pixelsPerUnit();
-            page.scaleToFit = true;
-            const double scale = pageView(doc, page, paper).pixelsPerUnit() / plotted;
-            if (scale < 1) {
-                if (fitted)
-                    fitted->push_back({panels[i].number, scale});
-            } else {
-                page.scaleToFit = false; // the page's origin put it off the paper: as the settings say
-            }
-        }
-        paintPage(painter, doc, page, paper, true);
-    }
-    painter.end();
-    return printer.endDocument(error);
+    PrintSettings scaled = settings;
+    scaled.drawingScale = drawingScale;
+    scaled.printScale = {kMillimetresPerFoot, drawingScale};
+    std::vector<PrintSettings> pages = panelPages(scaled, panels);
+    return writePdf(
+        printer, path, defaultPageLayout(),
+        [&](QPagedPaintDevice &device) {
+            const Paper paper = paperOf(device);
+            for (size_t i = 0; i < pages.size(); ++i)
+                if (const std::optional<double> scale = fitToPaper(doc, pages[i], paper); scale && fitted)
+                    fitted->push_back({panels[i].number, *scale});
+            return printPages(doc, pages, device, true);
+        },
+        error);
 }
 
 } // namespace tambril::printing

@@ -40,6 +40,10 @@ QStringList panelNumbers(const std::vector<PanelWindow> &windows);
 // skipped.
 std::vector<PanelWindow> chosenPanels(const std::vector<PanelWindow> &windows, const std::vector<int> &chosen);
 
+// The pages of Print All: the settings given, each page printing its panel's window widened by 10
+// drawing units.
+std::vector<PrintSettings> panelPages(const PrintSettings &settings, const std::vector<PanelWindow> &panels);
+
 // The drawing's horizontal scale times 12 ($ELEVATION of its header), rounded; 0 without one.
 double drawingScaleOf(const drawing::Document &doc);
 
@@ -50,13 +54,18 @@ struct FittedPanel {
     double scale = 1;
 };
 
+// What a person is told when pages of pages were fitted: which panels, and at what share of the
+// plotted scale; "" when none was.
+QString fittedPanelsMessage(const std::vector<FittedPanel> &fitted, size_t pages);
+
 // Every window as one page of one PDF at path, through the PDF printer with every escape sent:
 // each page as the print dialog prints a panel of Print All (its window widened by 10 units,
 // one plotted foot to drawingScale units) on an 11 x 17 inch landscape page with the settings'
 // pens and origin. A panel whose drawing would run off the paper at that scale (the widening
 // is 10 drawing units whatever the scale, so at small scales it outgrows the page) is printed
 // fitted to the page instead, and listed in *fitted. False with the reason when the PDF could
-// not be written; nothing is left at path then.
+// not be written; nothing is left at path then. The batch program's PDF and the editor's Print
+// All to PDF File(s) are this.
 bool printPanelsToPdf(drawing::Document &doc, const std::vector<PanelWindow> &panels, double drawingScale,
                       const PrintSettings &settings, PdfPrinter &printer, const QString &path, QString *error = nullptr,
                       std::vector<FittedPanel> *fitted = nullptr);

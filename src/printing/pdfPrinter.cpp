@@ -124,11 +124,6 @@ QPagedPaintDevice *PdfPrinter::device()
     return writer_.get();
 }
 
-bool PdfPrinter::newPage()
-{
-    return writer_ && writer_->newPage();
-}
-
 bool PdfPrinter::endDocument(QString *error)
 {
     if (!writer_) {
@@ -229,23 +224,28 @@ void sendPdfEscapes(PdfPrinter &device, const QString &path)
     setPdfRunApp(device, true, QString());
 }
 
+bool writePdf(PdfPrinter &printer, const QString &path, const QPageLayout &layout,
+              const std::function<bool(QPagedPaintDevice &)> &print, QString *error)
+{
+    sendPdfEscapes(printer, path);
+    if (!printer.beginDocument(layout, 600, error))
+        return false;
+    if (!print(*printer.device())) {
+        printer.abortDocument();
+        if (error)
+            *error = QStringLiteral("the document could not be printed");
+        return false;
+    }
+    return printer.endDocument(error);
+}
+
 PdfPrintResult printToPdfFile(PdfPrinter &printer, const QString &chosenPath, const QPageLayout &layout,
                               const std::function<bool(QPagedPaintDevice &)> &print, Ui &ui)
 {
     if (chosenPath.isEmpty())
         return PdfPrintResult::Cancelled;
-    sendPdfEscapes(printer, chosenPath);
     QString error;
-    if (!printer.beginDocument(layout, 600, &error)) {
-        ui.message(kPdfNotWrittenMessage, Icon::Error, error);
-        return PdfPrintResult::Failed;
-    }
-    if (!print(*printer.device())) {
-        printer.abortDocument();
-        ui.message(kPdfNotWrittenMessage, Icon::Error, QStringLiteral("the document could not be printed"));
-        return PdfPrintResult::Failed;
-    }
-    if (!printer.endDocument(&error)) {
+    if (!writePdf(printer, chosenPath, layout, print, &error)) {
         ui.message(kPdfNotWrittenMessage, Icon::Error, error);
         return PdfPrintResult::Failed;
     }

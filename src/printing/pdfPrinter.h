@@ -72,7 +72,6 @@ public:
     bool beginDocument(const QPageLayout &layout, int resolution = 600, QString *error = nullptr);
     // The device the pages are painted on; null outside a document.
     QPagedPaintDevice *device();
-    bool newPage();
     // Finishes the file and moves it into place; then opens it when the run-application setting
     // asks. False with the reason when the file could not be written: nothing is left under
     // the file's name then (a file that was there stays as it was).
@@ -104,6 +103,13 @@ void setPdfRunApp(PdfPrinter &device, bool run, const QString &application);
 // Every escape of a PDF output, in the order it sends them: the chosen file, the document
 // information, compression (true, true, false, 1, 2) and the run-application setting.
 void sendPdfEscapes(PdfPrinter &device, const QString &path);
+
+// One document written by the PDF printer: every escape sent (path and the document
+// information), the document begun on pages of the layout, print paints its pages on the device,
+// the file finished. False with the reason when the PDF could not be written; nothing is left
+// under path then. Print to PDF File and the PDF of panels are written through here.
+bool writePdf(PdfPrinter &printer, const QString &path, const QPageLayout &layout,
+              const std::function<bool(QPagedPaintDevice &)> &print, QString *error = nullptr);
 
 // The messages of Print to PDF File.
 inline const QString kNoPdfPrinterMessage = QStringLiteral("ERROR: Can not find the PDF-XChange printer driver.");

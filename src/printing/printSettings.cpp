@@ -26,8 +26,13 @@ void printSelectedPanel(PrintSettings &settings, const drawing::Box &panelWindow
 {
     settings.drawingScale = drawingScale;
     settings.printScale = {kMillimetresPerFoot, drawingScale};
-    settings.printWindow = drawing::Box(panelWindow.x0 - 10, panelWindow.y0 - 10, panelWindow.x1 + 10, panelWindow.y1 + 10);
+    settings.printWindow = panelPrintWindow(panelWindow);
     settings.windowPrint = true;
+}
+
+drawing::Box panelPrintWindow(const drawing::Box &panelWindow)
+{
+    return drawing::Box(panelWindow.x0 - 10, panelWindow.y0 - 10, panelWindow.x1 + 10, panelWindow.y1 + 10);
 }
 
 void selectDrawArea(PrintSettings &settings, QPointF first, QPointF second)

@@ -49,6 +49,8 @@ struct PrintSettings {
 void printDraw(PrintSettings &settings, const drawing::Box &currentView, double drawingScale);
 // One panel of Print All: its window widened by 10 drawing units on every side.
 void printSelectedPanel(PrintSettings &settings, const drawing::Box &panelWindow, double drawingScale);
+// The window printed for a panel: the panel's window widened by 10 drawing units on every side.
+drawing::Box panelPrintWindow(const drawing::Box &panelWindow);
 
 // After "Pick <": the window of the two corners picked, printed as a window.
 void selectDrawArea(PrintSettings &settings, QPointF first, QPointF second);

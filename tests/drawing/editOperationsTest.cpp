@@ -347,6 +347,9 @@ TEST(EditOperations, TypedPoints)
     }
     EXPECT_FALSE(typedPoint(QStringLiteral("@1,1"), {})) << "no point yet to be relative to";
     EXPECT_FALSE(typedPoint(QStringLiteral("5"), {QPointF(1, 1), std::nullopt, QPointF(2, 2)})) << "no rubber line";
+    // Typed without the mouse: the cursor never over the drawing, or resting on the base.
+    EXPECT_EQ(typedPoint(QStringLiteral("5"), {QPointF(1, 1), QPointF(2, 3), std::nullopt}), QPointF(7, 3));
+    EXPECT_EQ(typedPoint(QStringLiteral("5"), {QPointF(1, 1), QPointF(2, 3), QPointF(2, 3)}), QPointF(7, 3));
 }
 
 TEST(EditOperations, SheetSymbols)

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 namespace tambril::test {
@@ -14,8 +15,39 @@ EditorPerson::EditorPerson(gui::FrmVectorDraw &editor)
     : editor_(editor)
 {
     connect(&editor.canvas(), &gui::DrawingCanvas::commandStarted, this, [this] {
+        const int wait = ++waits_;
         QTimer::singleShot(0, this, [this] { next(); });
+        QTimer::singleShot(10000, this, [this, wait] {
+            if (waits_ != wait || !editor_.canvas().isWaiting())
+                return;
+            ADD_FAILURE() << "the editor waited ten seconds at \"" << editor_.messageLabel().text().toStdString()
+                          << "\": what was given did not reach it";
+            editor_.canvas().cancelInput();
+        });
     });
+}
+
+EditorPerson &EditorPerson::keys(const QString &text)
+{
+    steps_.push_back([text] {
+        QTest::keyClicks(nullptr, text);
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+    });
+    return *this;
+}
+
+EditorPerson &EditorPerson::escKey()
+{
+    steps_.push_back([] { QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Escape); });
+    return *this;
+}
+
+EditorPerson &EditorPerson::click(QPointF p)
+{
+    steps_.push_back([this, p] {
+        QTest::mouseClick(&editor_.canvas(), Qt::LeftButton, Qt::NoModifier, editor_.canvas().toWidget(p).toPoint());
+    });
+    return *this;
 }
 
 EditorPerson &EditorPerson::pick(QPointF p)
@@ -83,6 +115,41 @@ void EditorPerson::next()
     auto step = std::move(steps_.front());
     steps_.pop_front();
     step();
+}
+
+void EditorAnswers::answer(gui::FrmVectorDraw &editor)
+{
+    editor.setFileChooser([this](const QString &caption, const QString &, bool) {
+        fileDialogs << caption;
+        if (files.empty())
+            return QString();
+        const QString f = files.front();
+        files.pop_front();
+        return f;
+    });
+    editor.setTextAsker([this](const QString &, const QString &, const QString &) -> std::optional<QString> {
+        if (texts.empty())
+            return std::nullopt;
+        const std::optional<QString> t = texts.front();
+        texts.pop_front();
+        return t;
+    });
+}
+
+int liveFigures(const drawing::Document &doc)
+{
+    int n = 0;
+    for (const drawing::Entity &e : doc.entities)
+        n += !e.erased && !e.paperSpace;
+    return n;
+}
+
+const drawing::Entity *lastFigure(const drawing::Document &doc)
+{
+    for (auto it = doc.entities.rbegin(); it != doc.entities.rend(); ++it)
+        if (!it->erased)
+            return &*it;
+    return nullptr;
 }
 
 } // namespace tambril::test

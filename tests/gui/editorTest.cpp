@@ -81,28 +81,13 @@ std::map<QByteArray, int> counts(const Document &doc)
     return out;
 }
 
-struct Editor {
+struct Editor : test::EditorAnswers {
     RecordingUi ui;
     FrmVectorDraw window;
-    std::deque<QString> files;
-    std::deque<std::optional<QString>> texts;
     Editor()
     {
         window.setUi(&ui);
-        window.setFileChooser([this](const QString &, const QString &, bool) {
-            if (files.empty())
-                return QString();
-            const QString f = files.front();
-            files.pop_front();
-            return f;
-        });
-        window.setTextAsker([this](const QString &, const QString &, const QString &) -> std::optional<QString> {
-            if (texts.empty())
-                return std::nullopt;
-            const auto t = texts.front();
-            texts.pop_front();
-            return t;
-        });
+        answer(window);
         window.resize(1100, 800);
         window.show();
         QApplication::processEvents();
@@ -113,20 +98,8 @@ struct Editor {
     }
     Document &doc() { return *window.document(); }
     // Live figures of model space.
-    int live()
-    {
-        int n = 0;
-        for (const Entity &e : doc().entities)
-            n += !e.erased && !e.paperSpace;
-        return n;
-    }
-    const Entity *last()
-    {
-        for (auto it = doc().entities.rbegin(); it != doc().entities.rend(); ++it)
-            if (!it->erased)
-                return &*it;
-        return nullptr;
-    }
+    int live() { return test::liveFigures(doc()); }
+    const Entity *last() { return test::lastFigure(doc()); }
 };
 
 // A drawing of the project's own: one block insert with three attributes (a station label).
@@ -380,16 +353,7 @@ TEST(DrawingEditor, BadFilesAndFailingSavesKeepTheDrawing)
 
     // A save that fails (a target that cannot be made, a device that fails as a full disk does):
     // a message, the drawing unchanged and still modified, the file as it was.
-    class FullDisk : public QIODevice {
-    public:
-        FullDisk() { open(QIODevice::WriteOnly); }
-        qint64 readData(char *, qint64) override { return -1; }
-        qint64 writeData(const char *, qint64) override
-        {
-            setErrorString(QStringLiteral("No space left on device"));
-            return -1;
-        }
-    } full;
+    test::FullDisk full;
     e.ui.messages.clear();
     e.window.setSaveDevice(&full);
     EXPECT_FALSE(e.window.saveDrawing());
@@ -472,8 +436,12 @@ TEST(DrawingEditor, SheetSymbolsAndDispatch)
     const QString sheet = makeSheet(dir.path());
     ASSERT_FALSE(sheet.isEmpty());
     Editor e;
+    // Print asks the program for its printing only with a drawing open.
     int prints = 0;
-    e.window.setPrintHandler([&prints](FrmVectorDraw &) { ++prints; });
+    e.window.setPrinting([&prints](FrmVectorDraw &) -> std::optional<gui::PrintContext> {
+        ++prints;
+        return std::nullopt;
+    });
     // Without a drawing: Save, Save As and Print do nothing.
     e.window.CallMenu(QStringLiteral("SAVE"));
     e.window.CallMenu(QStringLiteral("SAVE_AS"));

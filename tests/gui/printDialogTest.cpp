@@ -19,9 +19,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace tambril;
@@ -57,7 +59,7 @@ struct Desk {
     RecordingViewer viewer;
     printing::PdfPrinter pdfPrinter{viewer};
     RecordingUi ui;
-    PrintContext context{*doc, settings, programSettings, store, pdfPrinter, ui, {}, {}, {}};
+    PrintContext context{*doc, settings, programSettings, store, pdfPrinter, ui, {}, {}, {}, {}};
     std::vector<printing::PanelWindow> panels;
     double drawingScale = 0;
 
@@ -135,7 +137,7 @@ TEST(PrintDialog, LoadsBoxesAndWritesThePdfOfItsPanel)
     EXPECT_EQ(d.store.read(kAppName, kEditorSection, QStringLiteral("xOFF")).value_or(QString()), "1.25");
 }
 
-TEST(PrintDialog, PickKeepsBlackAndScaleToFitAndPrintAllFollowsTheChosenOrder)
+TEST(PrintDialog, PickKeepsBlackAndScaleToFit)
 {
     Desk d;
     int picks = 0;
@@ -144,35 +146,86 @@ TEST(PrintDialog, PickKeepsBlackAndScaleToFitAndPrintAllFollowsTheChosenOrder)
         printing::selectDrawArea(s, QPointF(100, 200), QPointF(-50, 0));
         return ++picks < 2; // the second pick is cancelled
     };
-    // Each dialog: the first picks with Black and Scale to Fit ticked, the rest exit.
+    // The first showing picks with Black and Scale to Fit ticked, the second picks again; the
+    // cancelled pick brings no third.
     const auto act = [&] {
         auto *dialog = qobject_cast<FrmPrintDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog || dialog->property("seen").toBool())
             return;
+        dialog->setProperty("seen", true);
         shown.push_back(dialog->applied().printWindow);
         if (shown.size() == 1) {
             dialog->black->setChecked(true);
             dialog->scaleToFit->setChecked(true);
-            dialog->pickClicked();
         } else {
-            if (shown.size() == 2) {
-                EXPECT_TRUE(dialog->black->isChecked());
-                EXPECT_TRUE(dialog->scaleToFit->isChecked());
-                EXPECT_FALSE(dialog->plotted->isEnabled());
-            }
-            dialog->exitClicked();
+            EXPECT_TRUE(dialog->black->isChecked());
+            EXPECT_TRUE(dialog->scaleToFit->isChecked());
+            EXPECT_FALSE(dialog->plotted->isEnabled());
         }
+        QTest::mouseClick(dialog->pickButton, Qt::LeftButton);
     };
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, act);
     timer.start(20);
+    printDraw(d.context, d.panels[1].window, d.drawingScale);
+    timer.stop();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].rect(), d.panels[1].window.rect());
+    EXPECT_EQ(shown[1].rect(), QRectF(-50, 0, 150, 200));
+    EXPECT_EQ(picks, 2);
+}
+
+// Print All: one dialog over the chosen panels in the order chosen (a number without a window
+// skipped), showing the first; its Print to PDF File writes every panel as a page of one PDF,
+// through "TAMBRIL PDF" by Print as well; "Pick <" is not offered (a picked window is no panel).
+TEST(PrintDialog, PrintAllIsOneDialogAndOneDocumentInTheChosenOrder)
+{
+    Desk d;
+    const QString pdf = d.dir.filePath(QStringLiteral("panels.pdf"));
+    d.context.askPdfPath = [&](QWidget *) { return pdf; };
+    d.settings.printerName = printing::kPdfPrinterName;
+    int dialogs = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<FrmPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->property("seen").toBool())
+            return;
+        dialog->setProperty("seen", true);
+        ++dialogs;
+        EXPECT_EQ(dialog->applied().printWindow.rect(), d.panels[1].window.expanded(10).rect()) << "the first chosen";
+        EXPECT_FALSE(dialog->pickButton->isEnabled());
+        EXPECT_TRUE(dialog->panelsLabel->isVisible());
+        EXPECT_EQ(dialog->panelsLabel->text(), "Print All: panels 2, 1, one page each. The preview shows panel 2.");
+        const std::vector<printing::PrintSettings> pages = dialog->pages();
+        EXPECT_EQ(pages.size(), 2u);
+        if (pages.size() == 2) {
+            EXPECT_EQ(pages[0].printWindow.rect(), d.panels[1].window.expanded(10).rect());
+            EXPECT_EQ(pages[1].printWindow.rect(), d.panels[0].window.expanded(10).rect());
+        }
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("Print"))
+                QTest::mouseClick(b, Qt::LeftButton);
+        dialog->exitClicked();
+    });
+    timer.start(20);
     printAllPanels(d.context, d.panels, {2, 7, 1}, d.drawingScale);
     timer.stop();
-    // Panel 2, its picked window, then panel 1; panel 7 has none.
-    ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(shown[0].rect(), d.panels[1].window.expanded(10).rect());
-    EXPECT_EQ(shown[1].rect(), QRectF(-50, 0, 150, 200));
-    EXPECT_EQ(shown[2].rect(), d.panels[0].window.expanded(10).rect());
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(d.context.panels.empty()) << "the next Print prints one window again";
+    EXPECT_TRUE(d.ui.messages.empty()) << d.ui.messageTexts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(QFile::exists(pdf));
+    if (havePoppler()) {
+        EXPECT_EQ(pdfInfo(pdf).pages, 2);
+        EXPECT_TRUE(pdfText(pdf, 1).contains("02P"));
+        EXPECT_TRUE(pdfText(pdf, 2).contains("01P"));
+    }
+
+    // Nothing chosen that has a window: no dialog.
+    dialogs = 0;
+    timer.start(20);
+    printAllPanels(d.context, d.panels, {7}, d.drawingScale);
+    timer.stop();
+    EXPECT_EQ(dialogs, 0);
 }
 
 TEST(PenAssignment, RowsApplyAndOk)

@@ -4,6 +4,7 @@
 #include "database/database.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -17,6 +18,18 @@ inline void PrintTo(const QString &s, std::ostream *os)
 QT_END_NAMESPACE
 
 namespace tambril::test {
+
+// A device that fails every write as a full disk does ("No space left on device").
+class FullDisk : public QIODevice {
+public:
+    FullDisk() { open(QIODevice::WriteOnly); }
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64) override
+    {
+        setErrorString(QStringLiteral("No space left on device"));
+        return -1;
+    }
+};
 
 // The project's own test data (tests/data).
 QString dataPath(const QString &relative);

@@ -432,26 +432,8 @@ void printSheetsToPdf(const Options &o, const QString &dxf, const QString &panel
     if (!printPanelsToPdf(*sheets.document, panels, drawingScaleOf(*sheets.document), PrintSettings(), printer, pdf, &error,
                           &fitted))
         fail(ui, QStringLiteral("The PDF was not written."), kExitFailed, error);
-    if (!fitted.empty()) {
-        // The panels by number, the first ten of a long list.
-        QStringList numbers;
-        double smallest = 1;
-        for (const FittedPanel &f : fitted) {
-            if (numbers.size() < 10)
-                numbers << QString::number(f.number);
-            smallest = std::min(smallest, f.scale);
-        }
-        if (qsizetype(fitted.size()) > numbers.size())
-            numbers << QStringLiteral("...");
-        ui.message(QStringLiteral("At the plotted scale the sheets run off the 11 x 17 inch paper (the panel window and its "
-                                  "margin of 10 drawing units outgrow the page at small horizontal scales): %1 of the %2 "
-                                  "pages (panels %3) are printed scaled to fit the page, at %4% of the plotted scale.")
-                       .arg(fitted.size())
-                       .arg(panels.size())
-                       .arg(numbers.join(QStringLiteral(", ")))
-                       .arg(smallest * 100, 0, 'f', 1),
-                   Icon::Warning);
-    }
+    if (!fitted.empty())
+        ui.message(fittedPanelsMessage(fitted, panels.size()), Icon::Warning);
 }
 
 void writeOutputs(AppState &state, const Options &o, const Targets &t, const QString &scratchFolder, StderrUi &ui)

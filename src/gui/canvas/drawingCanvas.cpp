@@ -126,6 +126,7 @@ void DrawingCanvas::pushView()
 
 void DrawingCanvas::showView(const View &v)
 {
+    atExtents_ = false;
     view_ = View(v.centre(), v.pixelsPerUnit(), QRectF(rect()));
     invalidate();
     Q_EMIT viewChanged();
@@ -150,12 +151,18 @@ void DrawingCanvas::zoomWindow(const Box &window)
     showView(View::fit(w, QRectF(rect())));
 }
 
-void DrawingCanvas::zoomExtents()
+Box DrawingCanvas::extentsWindow() const
 {
     Box ext = doc_ ? doc_->extents() : Box();
     if (ext.isEmpty())
         ext = Box(0, 0, 12, 9);
-    zoomWindow(ext.expanded(std::max(ext.width(), ext.height()) * 0.02));
+    return ext.expanded(std::max(ext.width(), ext.height()) * 0.02);
+}
+
+void DrawingCanvas::zoomExtents()
+{
+    zoomWindow(extentsWindow());
+    atExtents_ = true;
 }
 
 void DrawingCanvas::zoomAll()
@@ -270,8 +277,10 @@ std::optional<DrawingCanvas::Input> DrawingCanvas::waitFor(InputKind kind, const
     input_.kind = kind;
     input_.base = base;
     setPrompt(prompt);
-    Q_EMIT commandStarted();
+    // The canvas takes the keys (Esc) unless the window gives them to its command box when the
+    // input starts.
     setFocus(Qt::OtherFocusReason);
+    Q_EMIT commandStarted();
     update();
     // The program's other windows and this canvas keep working while the person answers.
     QEventLoop loop;
@@ -458,8 +467,14 @@ void DrawingCanvas::drawSnapMarker(QPainter &p, const Snap &snap)
 
 void DrawingCanvas::resizeEvent(QResizeEvent *)
 {
-    if (view_.isValid())
+    const Box extents = atExtents_ ? extentsWindow() : Box();
+    if (atExtents_ && extents.width() > 0 && extents.height() > 0 && width() > 0 && height() > 0) {
+        // Fitted again to the new size (no view to go back to).
+        view_ = View::fit(extents, QRectF(rect()));
+        Q_EMIT viewChanged();
+    } else if (view_.isValid()) {
         view_ = View(view_.centre(), view_.pixelsPerUnit(), QRectF(rect()));
+    }
     invalidate();
 }
 
@@ -499,6 +514,7 @@ void DrawingCanvas::mouseMoveEvent(QMouseEvent *event)
     if (panning_) {
         const QPointF d = (mouse_ - panFrom_) / view_.pixelsPerUnit();
         panFrom_ = mouse_;
+        atExtents_ = false;
         view_ = View(view_.centre() - QPointF(d.x(), -d.y()), view_.pixelsPerUnit(), QRectF(rect()));
         invalidate();
         Q_EMIT viewChanged();
@@ -551,6 +567,7 @@ void DrawingCanvas::wheelEvent(QWheelEvent *event)
     const double notches = event->angleDelta().y() / 120.0;
     if (notches == 0)
         return;
+    atExtents_ = false;
     if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) {
         // Panning by the wheel: Shift sideways, Ctrl up and down, a tenth of the view a notch.
         const bool sideways = event->modifiers() & Qt::ShiftModifier;

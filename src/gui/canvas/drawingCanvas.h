@@ -50,7 +50,9 @@ public:
     QPointF viewCentre() const { return view_.centre(); }
     double viewWidth() const;
     double viewHeight() const;
-    void zoomExtents();              // "E"
+    // "E". The view stays at the extents while the canvas changes size (the window laid out,
+    // shown, resized) until it is zoomed or panned.
+    void zoomExtents();
     void zoomAll();                  // "A": extents and the drawing's limits
     bool zoomPrevious();             // "P"; false when there is no earlier view
     void zoomScale(double factor);   // "S": above 1 enlarges, about the view's centre
@@ -138,6 +140,8 @@ private:
     std::optional<QPointF> waitForPoint(InputKind kind, const QString &prompt, std::optional<QPointF> base);
     void finishInput(bool cancelled);
     void pushView();
+    // The drawing's extents with a small margin (a sheet of 12 x 9 units when it has none).
+    drawing::Box extentsWindow() const;
     void showView(const drawing::View &v);
     QPointF snapped(QPointF widgetPoint);
     void drawOverlay(QPainter &p);
@@ -161,6 +165,7 @@ private:
     bool panning_ = false;
     QPointF panFrom_;
     bool boxing_ = false;
+    bool atExtents_ = false; // the view follows the extents (see zoomExtents)
 };
 
 } // namespace tambril::gui

@@ -111,6 +111,25 @@ int snapMaskOf(const QString &key)
     return masks.value(key, -1);
 }
 
+// The keys of Undo and Redo: Ctrl+Z; Ctrl+Y, and the desktop's own redo key when it has another.
+QList<QKeySequence> undoKeys()
+{
+    return {QKeySequence(Qt::CTRL | Qt::Key_Z)};
+}
+QList<QKeySequence> redoKeys()
+{
+    QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_Y)};
+    for (const QKeySequence &k : QKeySequence::keyBindings(QKeySequence::Redo))
+        if (!keys.contains(k))
+            keys << k;
+    return keys;
+}
+bool isUndoOrRedoKey(const QKeyEvent &event)
+{
+    const QKeySequence pressed(event.keyCombination());
+    return undoKeys().contains(pressed) || redoKeys().contains(pressed);
+}
+
 // The canvas's justification codes of the dialogs' list positions.
 int horizontalCode(int listIndex)
 {
@@ -182,6 +201,8 @@ FrmVectorDraw::FrmVectorDraw(AppState *state, SettingsStore *store, QWidget *par
         }
     });
     connect(commandBox_, &QLineEdit::returnPressed, this, &FrmVectorDraw::onCommandEntered);
+    // The keyboard starts at the command box: a command can be typed at once.
+    commandBox_->setFocus();
 
     aFonts_ = QFontDatabase::families();
     defaultFontIndex_ = std::max<qsizetype>(0, aFonts_.indexOf(QStringLiteral("Univers Condensed")));
@@ -193,9 +214,12 @@ FrmVectorDraw::FrmVectorDraw(AppState *state, SettingsStore *store, QWidget *par
         openExistFile(state_->sheets.lastDxfFile);
     applyActiveProperties();
 
+    // At the screen's top left corner with 85 % of its width and height; the corner is the
+    // frame's, so the title bar is on the screen.
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        setGeometry(area.left(), area.top(), area.width() * 85 / 100, area.height() * 85 / 100);
+        resize(area.width() * 85 / 100, area.height() * 85 / 100);
+        move(area.topLeft());
     }
 }
 
@@ -293,28 +317,26 @@ void FrmVectorDraw::buildMenus()
     send(fileMenu_, QStringLiteral("Save"), QStringLiteral("SAVE"));
     send(fileMenu_, QStringLiteral("Save As"), QStringLiteral("SAVE_AS"));
     send(fileMenu_, QStringLiteral("Print"), QStringLiteral("PRINT"));
-    QAction *printAll = fileMenu_->addAction(QStringLiteral("Print All"));
-    QAction *printAllPdf = fileMenu_->addAction(QStringLiteral("Print All to PDF File(s)"));
-    printAll->setVisible(false);
-    printAllPdf->setVisible(false);
-    printAllPdf->setEnabled(false);
+    // Shown while the drawing has a panel window file.
+    printAll_ = item(fileMenu_, QStringLiteral("Print All"), [this] { printAllCommand(false); });
+    printAllPdf_ = item(fileMenu_, QStringLiteral("Print All to PDF File(s)"), [this] { printAllCommand(true); });
+    printAll_->setVisible(false);
+    printAllPdf_->setVisible(false);
+    item(fileMenu_, QStringLiteral("Printer Setup"), [this] { printerSetup(); });
     recentSeparator_ = fileMenu_->addSeparator();
     for (int i = 0; i < 4; ++i) {
         QAction *a = fileMenu_->addAction(QString());
         a->setVisible(false);
-        connect(a, &QAction::triggered, this, [this, a] {
-            if (!currentDrawing_.isEmpty())
-                closeFile();
-            openExistFile(recentFileFromCaption(a->text()));
-        });
+        connect(a, &QAction::triggered, this, [this, a] { openRecent(a); });
         recentActions_.push_back(a);
     }
     fileMenu_->addSeparator();
     item(fileMenu_, QStringLiteral("Exit"), [this] { close(); });
 
     QMenu *edit = bar->addMenu(QStringLiteral("&Edit"));
-    send(edit, QStringLiteral("Undo"), QStringLiteral("UNDO"));
-    send(edit, QStringLiteral("Redo"), QStringLiteral("REDO"));
+    // Ctrl+Z and Ctrl+Y wherever the focus is in the window, the command box included.
+    send(edit, QStringLiteral("Undo"), QStringLiteral("UNDO"))->setShortcuts(undoKeys());
+    send(edit, QStringLiteral("Redo"), QStringLiteral("REDO"))->setShortcuts(redoKeys());
     send(edit, QStringLiteral("Copy"), QStringLiteral("CLIPCOPY"));
     send(edit, QStringLiteral("Cut"), QStringLiteral("CLIPCUT"));
     send(edit, QStringLiteral("Paste"), QStringLiteral("CLIPPASTE"));
@@ -519,8 +541,8 @@ void FrmVectorDraw::runCommand(const QString &key)
         if (!currentDrawing_.isEmpty())
             saveAsCommand();
     } else if (key == QLatin1String("PRINT")) {
-        if (!currentDrawing_.isEmpty() && print_)
-            print_(*this);
+        if (!currentDrawing_.isEmpty())
+            printCommand();
     }
     // Other keys ("ABOUT", "INSERT_DRI" ...) do nothing.
 }
@@ -553,29 +575,21 @@ void FrmVectorDraw::listFileName()
     recentSeparator_->setVisible(!captions->isEmpty());
 }
 
-bool FrmVectorDraw::askToSave(bool cancellable, bool &cancelled)
+bool FrmVectorDraw::closeFile()
 {
-    cancelled = false;
     if (currentDrawing_.isEmpty() || !canvas_->isModified())
         return true;
-    const Answer a = ui_->ask(QStringLiteral("Do you want to save the drawing?"), cancellable ? Buttons::YesNoCancel : Buttons::YesNoCancel);
-    if (a == Answer::Yes)
-        return saveDrawing();
-    cancelled = a == Answer::Cancel;
-    return true;
-}
-
-void FrmVectorDraw::closeFile()
-{
-    bool cancelled = false;
-    askToSave(false, cancelled);
-    curSelFigure_ = 0;
+    const Answer a = ui_->ask(QStringLiteral("Do you want to save the drawing?"), Buttons::YesNoCancel);
+    if (a == Answer::Cancel)
+        return false;
+    return a != Answer::Yes || saveDrawing();
 }
 
 void FrmVectorDraw::openCommand()
 {
-    if (!currentDrawing_.isEmpty())
-        closeFile();
+    // Cancel (or a save that failed) returns to the drawing: nothing is asked or discarded.
+    if (!closeFile())
+        return;
     const QString name = chooseFile_(QStringLiteral("Open"),
                                      QStringLiteral("DXF Files (*.DXF *.dxf);;AutoCad Files (*.DWG *.dwg)"), false);
     if (name.isEmpty())
@@ -585,6 +599,13 @@ void FrmVectorDraw::openCommand()
         return;
     }
     openExistFile(name);
+}
+
+void FrmVectorDraw::openRecent(QAction *entry)
+{
+    if (!closeFile())
+        return;
+    openExistFile(recentFileFromCaption(entry->text()));
 }
 
 bool FrmVectorDraw::openExistFile(const QString &path)
@@ -613,6 +634,7 @@ bool FrmVectorDraw::openExistFile(const QString &path)
     const double elevation = read.document->headerNumber("$ELEVATION", 0);
     drawingScale_ = int(std::lround(elevation * 12));
     clearSelection();
+    curSelFigure_ = 0;
     canvas_->setDocument(std::move(read.document));
     currentDrawing_ = QFileInfo(path).absoluteFilePath();
     Document &doc = *canvas_->document();
@@ -630,6 +652,7 @@ bool FrmVectorDraw::openExistFile(const QString &path)
         recordRecentFile(currentDrawing_, state_->settings, *store_, RecentList::Editor);
         listFileName();
     }
+    readPanelWindows();
     canvas_->zoomExtents();
     canvas_->redraw();
     updateCaption();
@@ -773,8 +796,7 @@ void FrmVectorDraw::closeEvent(QCloseEvent *event)
     }
     if (running_)
         canvas_->cancelInput();
-    bool cancelled = false;
-    if (!askToSave(true, cancelled) || cancelled) {
+    if (!closeFile()) {
         event->ignore();
         return;
     }
@@ -835,12 +857,34 @@ void FrmVectorDraw::onPrompt(const QString &text)
     message_->setText(text.trimmed().isEmpty() ? kNoCommand : text);
 }
 
+namespace {
+
+// A key that belongs to the command box wherever it is typed: text, Backspace, Enter.
+bool commandBoxKey(const QKeyEvent &key)
+{
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter || key.key() == Qt::Key_Backspace)
+        return true;
+    return !key.text().isEmpty() && key.text().at(0).isPrint();
+}
+
+} // namespace
+
 bool FrmVectorDraw::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == canvas_ && event->type() == QEvent::MouseMove)
         cursor_ = canvas_->toDrawing(static_cast<QMouseEvent *>(event)->position());
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
-        watched == commandBox_) {
+    if (watched == commandBox_ && event->type() == QEvent::ShortcutOverride &&
+        isUndoOrRedoKey(*static_cast<QKeyEvent *>(event))) {
+        // Ctrl+Z and Ctrl+Y undo and redo the drawing, not the box's text.
+        event->ignore();
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (watched == commandBox_ && key->key() == Qt::Key_Escape) {
         if (running_) {
             canvas_->cancelInput();
         } else {
@@ -848,6 +892,13 @@ bool FrmVectorDraw::eventFilter(QObject *watched, QEvent *event)
             currentCommand_.clear();
         }
         commandBox_->clear();
+        return true;
+    }
+    if (watched == canvas_ && commandBoxKey(*key)) {
+        // Typed over the drawing (after a pick with the mouse), a command, a point or Enter goes
+        // to the command box, which keeps the focus for what is typed next.
+        commandBox_->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(commandBox_, event);
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
@@ -891,6 +942,17 @@ void FrmVectorDraw::onCommandEntered()
         if (!lastCommand_.isEmpty())
             CallMenu(lastCommand_);
         return;
+    }
+    if (!currentDrawing_.isEmpty()) {
+        TypedPointContext context;
+        context.last = lastPoint_;
+        if (const std::optional<QPointF> p = typedPoint(text, context)) {
+            // A point typed outside any command is a click there: the place of Draw > Text, the
+            // figure of Modify > Hatch, a figure picked, a grip taken.
+            lastPoint_ = p;
+            onCanvasClick(*p);
+            return;
+        }
     }
     CallMenu(text.toUpper());
 }

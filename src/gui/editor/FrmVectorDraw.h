@@ -9,7 +9,9 @@
 #include "drawing/dwgFile.h"
 #include "drawing/editHistory.h"
 #include "gui/canvas/drawingCanvas.h"
+#include "gui/printing/FrmPrintDialog.h"
 #include "gui/shell/windowUi.h"
+#include "printing/panelPrinting.h"
 #include "shell/appState.h"
 
 #include <QMainWindow>
@@ -74,9 +76,11 @@ public:
     using TextAsker = std::function<std::optional<QString>(const QString &title, const QString &label, const QString &initial)>;
     void setTextAsker(TextAsker asker) { askText_ = std::move(asker); }
 
-    // What "PRINT" runs with a drawing open: the program's print dialog over its printing context
-    // (printDraw with the canvas's view and drawingScale), which the program owns.
-    void setPrintHandler(std::function<void(FrmVectorDraw &)> handler) { print_ = std::move(handler); }
+    // Where the editor prints: the program's print globals, settings, PDF printer and printers
+    // as a print context over this editor's drawing and boxes; nothing when the program cannot
+    // print now. Without it Print, Print All and Printer Setup do nothing.
+    using PrintContextSource = std::function<std::optional<PrintContext>(FrmVectorDraw &)>;
+    void setPrinting(PrintContextSource source) { printing_ = std::move(source); }
 
     // The next saves write into this device instead of the file (null: the file again); a device
     // that fails stands for a full disk.
@@ -90,10 +94,13 @@ public:
     // Opens a DXF or DWG file; false (with a message) when it cannot be read, the drawing shown so
     // far staying open as it was. A DWG is converted off the window's thread, the window answering
     // meanwhile, with a progress dialog whose Cancel stops it; a cancelled open says nothing and
-    // returns false.
+    // returns false. It does not ask about the changes of the drawing shown.
     bool openExistFile(const QString &path);
     // The open under way, if any.
     drawing::DrawingOpenJob *openingJob() const { return opening_; }
+    // Asks about the unsaved changes of the drawing shown ("Do you want to save the drawing?"):
+    // false when the person cancelled or the drawing could not be saved (it stays as it is).
+    bool closeFile();
     // Saves the drawing to its file, or under a name by its type; false with a message on failure.
     bool saveDrawing();
     bool saveDrawingAs(const QString &path);
@@ -106,6 +113,10 @@ public:
     // Whether an interactive command is running (waiting for the person).
     bool commandRunning() const { return running_; }
     int drawingScale() const { return drawingScale_; }
+    // The panels of the open drawing's panel window file (Print All), in file order.
+    const std::vector<printing::PanelWindow> &panelWindows() const { return panelWindows_; }
+    // The part of the drawing the canvas shows, in drawing units.
+    drawing::Box currentView() const;
     ActiveDrawingProperties &active() { return active_; }
     // Hands the active properties to the drawing (after the dialog changed them).
     void applyActiveProperties();
@@ -136,10 +147,14 @@ private:
     void buildToolbars();
     void buildMenus();
     void listFileName();
-    void closeFile();
     void openCommand();
+    void openRecent(QAction *entry);
+    void readPanelWindows();
+    void printCommand();
+    void printAllCommand(bool toPdfFile);
+    void printerSetup();
+    std::optional<PrintContext> printContext();
     void saveAsCommand();
-    bool askToSave(bool cancellable, bool &cancelled);
     void fontFind();
     void afterOpen();
     drawing::DrawingReadResult readWithProgress(const QString &path);
@@ -198,7 +213,9 @@ private:
     FileChooser chooseFile_;
     TextAsker askText_;
     QIODevice *saveDevice_ = nullptr;
-    std::function<void(FrmVectorDraw &)> print_;
+    PrintContextSource printing_;
+    std::vector<printing::PanelWindow> panelWindows_;
+    QAction *printAll_ = nullptr, *printAllPdf_ = nullptr;
     DrawingCanvas *canvas_ = nullptr;
     drawing::DrawingHistory history_;
     QToolBar *toolbar1_ = nullptr, *toolbar2_ = nullptr, *toolbar3_ = nullptr;
@@ -220,7 +237,7 @@ private:
     int defaultFontIndex_ = 0;
     quint32 curSelFigure_ = 0;
     std::optional<QPointF> lastPoint_, rubberBase_;
-    QPointF cursor_;
+    std::optional<QPointF> cursor_; // where the mouse was last over the canvas
     drawing::DwgConverter dwgConverter_ = drawing::DwgConverter::located();
     QPointer<drawing::DrawingOpenJob> opening_;
     bool closeWhenOpened_ = false;

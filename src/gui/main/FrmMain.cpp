@@ -525,48 +525,34 @@ void FrmMain::printDataCommand()
 
 FrmVectorDraw *FrmMain::openDxfEditor(const QString &path)
 {
+    // One editor per drawing: the one that shows it comes forward.
+    const QString lastSheets =
+        QFileInfo::exists(state_.sheets.lastDxfFile) ? state_.sheets.lastDxfFile : QString();
+    const QString wanted = path.isEmpty() ? lastSheets : path;
+    if (FrmVectorDraw *open = wanted.isEmpty() ? editors_.last() : editors_.showing(wanted)) {
+        EditorWindows::bringForward(*open);
+        return open;
+    }
     // The editor opens the last sheet file written, when there is one; a path given is opened
     // after it (the program started on a drawing has written no sheets).
     FrmVectorDraw *editor = FrmVectorDraw::showEditor(QString(), &state_, &store_);
-    // The editor's boxes answer as this window's do; its Print comes back here while this window lives.
+    editors_.add(editor);
+    // The editor's boxes answer as this window's do; it prints with the program's print settings
+    // and PDF printer while this window lives.
     editor->windowUi().setPrompter(ui_.prompter());
     // Its Help menu and its dialogs' Help buttons open the same manual with the same viewer.
     if (!HelpDesk::of(editor))
         new HelpDesk(editor, helpDesk_->programFolder(), editor->windowUi(), helpDesk_->viewer());
-    editor->setPrintHandler([self = QPointer<FrmMain>(this)](FrmVectorDraw &e) {
-        if (self)
-            self->printFromEditor(e);
+    editor->setPrinting([self = QPointer<FrmMain>(this)](FrmVectorDraw &e) -> std::optional<PrintContext> {
+        if (!self || !e.document())
+            return std::nullopt;
+        return PrintContext{*e.document(), self->printSettings_, self->state_.settings, self->store_,
+                            self->pdfPrinter_, e.ui(), {}, {}, installedPrinters, {}};
     });
     Q_EMIT dxfEditorOpened(editor);
     if (!path.isEmpty())
         editor->openExistFile(path);
     return editor;
-}
-
-void FrmMain::printFromEditor(FrmVectorDraw &editor)
-{
-    drawing::Document *doc = editor.document();
-    if (!doc)
-        return;
-    DrawingCanvas &canvas = editor.canvas();
-    const QPointF a = canvas.toDrawing(QPointF(0, 0));
-    const QPointF b = canvas.toDrawing(QPointF(canvas.width(), canvas.height()));
-    drawing::Box view;
-    view.x0 = std::min(a.x(), b.x());
-    view.y0 = std::min(a.y(), b.y());
-    view.x1 = std::max(a.x(), b.x());
-    view.y1 = std::max(a.y(), b.y());
-    // "Pick <": the window's corners picked on the editor's canvas while the dialog is away.
-    const QPointer<FrmVectorDraw> picker(&editor);
-    const auto pickWindow = [picker](printing::PrintSettings &settings) {
-        QPointF first, second;
-        if (!picker || !picker->pickPrintWindow(first, second))
-            return false;
-        printing::selectDrawArea(settings, first, second);
-        return true;
-    };
-    PrintContext context{*doc, printSettings_, state_.settings, store_, pdfPrinter_, editor.ui(), pickWindow, {}, installedPrinters};
-    printDraw(context, view, editor.drawingScale(), &editor);
 }
 
 void FrmMain::bindGrid()
@@ -850,6 +836,11 @@ void FrmMain::toolbarClick(Command button)
 
 void FrmMain::closeEvent(QCloseEvent *event)
 {
+    // The drawing editors close with the program, each asking about its unsaved changes.
+    if (!closed_ && !editors_.closeAll()) {
+        event->ignore();
+        return;
+    }
     if (!closed_) {
         closed_ = true;
         grid_->release();

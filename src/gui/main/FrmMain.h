@@ -3,6 +3,7 @@
 // the state of its commands (CommandStates) and shows it.
 #pragma once
 
+#include "gui/editor/editorWindows.h"
 #include "gui/shell/windowUi.h"
 #include "platform/documentViewer.h"
 #include "printing/pdfPrinter.h"
@@ -74,8 +75,12 @@ public:
     // The file the program was started on (its arguments): a model opens as Open opens it, a
     // drawing in the drawing editor; any other is refused with a message. Called once the window shows.
     void openStartFile(const QStringList &arguments);
-    // The drawing editor, on the last sheet file written when there is one, then on path when given.
+    // The drawing editor, on the last sheet file written when there is one, then on path when given;
+    // an editor that already shows that drawing (or, with none to open, any editor) is brought
+    // forward instead.
     FrmVectorDraw *openDxfEditor(const QString &path = QString());
+    // The drawing editors open, in the order opened.
+    std::vector<FrmVectorDraw *> dxfEditors() const { return editors_.open(); }
     void extractData();
     void editDatabase();
     void saveDatabaseCommand();
@@ -120,7 +125,6 @@ private:
     void applyWorkingLooks();
     void hideViewAndGrid();
     void printDataCommand();
-    void printFromEditor(FrmVectorDraw &editor);
     // The table shown with rows, or the view shown: what the profile and backwater setups need.
     bool profileShown() const;
     void redrawView();
@@ -136,6 +140,7 @@ private:
     DesktopViewer viewer_;
     printing::PdfPrinter pdfPrinter_{viewer_};
     printing::PrintSettings printSettings_;
+    EditorWindows editors_;
     CommandStates states_;
     QHash<Command, QAction *> actions_;
     QList<QAction *> recent_;

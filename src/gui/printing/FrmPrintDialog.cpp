@@ -35,6 +35,14 @@ QStringList installedPrinters()
     return names;
 }
 
+QString currentPrinter(const QString &chosen, const QStringList &printers)
+{
+    if (!chosen.isEmpty() && printers.contains(chosen))
+        return chosen;
+    const QString system = QPrinterInfo::defaultPrinterName();
+    return system.isEmpty() ? kPdfPrinterName : system;
+}
+
 namespace {
 
 QString numberText(double v)
@@ -57,7 +65,7 @@ FrmPrintDialog::FrmPrintDialog(PrintContext &context, QWidget *parent) : QDialog
     auto *pens = new QPushButton(QStringLiteral("Pen Assignments"));
     windowOption = new QRadioButton(QStringLiteral("Window"));
     extentsOption = new QRadioButton(QStringLiteral("Extents"));
-    auto *pick = new QPushButton(QStringLiteral("Pick <"));
+    auto *pick = pickButton = new QPushButton(QStringLiteral("Pick <"));
     auto *areaLayout = new QGridLayout(area);
     areaLayout->addWidget(pens, 0, 0, 1, 2);
     areaLayout->addWidget(windowOption, 1, 0);
@@ -99,6 +107,18 @@ FrmPrintDialog::FrmPrintDialog(PrintContext &context, QWidget *parent) : QDialog
 
     printerLabel = new QLabel;
     printerLabel->setWordWrap(true);
+    panelsLabel = new QLabel;
+    panelsLabel->setWordWrap(true);
+    panelsLabel->setVisible(!c_.panels.empty());
+    if (!c_.panels.empty()) {
+        // Print All: every chosen panel is a page of its own; a window picked is no panel.
+        panelsLabel->setText(
+            QStringLiteral("Print All: panel%1 %2, one page each. The preview shows panel %3.")
+                .arg(c_.panels.size() == 1 ? QString() : QStringLiteral("s"),
+                     printing::panelNumbers(c_.panels).join(QStringLiteral(", ")),
+                     QString::number(c_.panels.front().number)));
+        pick->setEnabled(false);
+    }
     auto *update = new QPushButton(QStringLiteral("Update View"));
     auto *setup = new QPushButton(QStringLiteral("Select Printer"));
     auto *print = new QPushButton(QStringLiteral("Print"));
@@ -114,6 +134,7 @@ FrmPrintDialog::FrmPrintDialog(PrintContext &context, QWidget *parent) : QDialog
     auto *side = new QVBoxLayout;
     side->addWidget(area);
     side->addWidget(more);
+    side->addWidget(panelsLabel);
     side->addWidget(printerLabel);
     side->addStretch();
     side->addLayout(buttons);
@@ -157,10 +178,7 @@ FrmPrintDialog::FrmPrintDialog(PrintContext &context, QWidget *parent) : QDialog
     if (!numberOf(drawing->text()) || *numberOf(drawing->text()) <= 0)
         drawing->setText(QStringLiteral("1"));
     setScale(c_.settings, plotted->text(), drawing->text(), unit());
-    if (c_.settings.printerName.isEmpty() || !c_.printers().contains(c_.settings.printerName)) {
-        const QString system = QPrinterInfo::defaultPrinterName();
-        c_.settings.printerName = system.isEmpty() ? kPdfPrinterName : system;
-    }
+    c_.settings.printerName = currentPrinter(c_.settings.printerName, c_.printers());
     c_.settings.page = defaultPageLayout();
     loading_ = false;
     applyPrintSettings();
@@ -233,6 +251,13 @@ void FrmPrintDialog::penAssignments()
     applyPrintSettings();
 }
 
+std::vector<PrintSettings> FrmPrintDialog::pages() const
+{
+    if (c_.panels.empty())
+        return {applied_};
+    return panelPages(applied_, c_.panels);
+}
+
 bool FrmPrintDialog::printToSystemPrinter(const QString &name)
 {
     const QPrinterInfo info = QPrinterInfo::printerInfo(name);
@@ -244,7 +269,7 @@ bool FrmPrintDialog::printToSystemPrinter(const QString &name)
     printer.setFullPage(true);
     printer.setPageLayout(applied_.page);
     printer.setDocName(c_.doc.path().isEmpty() ? QStringLiteral("TAMBRIL") : c_.doc.path());
-    return printIt(c_.doc, applied_, printer, false);
+    return printPages(c_.doc, pages(), printer, false);
 }
 
 void FrmPrintDialog::printClicked()
@@ -283,7 +308,7 @@ void FrmPrintDialog::printToPdfFile()
                                                                       QString(), QStringLiteral("Print File(*.pdf)"));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     printing::printToPdfFile(c_.pdfPrinter, path, applied_.page,
-                             [this](QPagedPaintDevice &device) { return printIt(c_.doc, applied_, device, true); }, c_.ui);
+                             [this](QPagedPaintDevice &device) { return printPages(c_.doc, pages(), device, true); }, c_.ui);
     QApplication::restoreOverrideCursor();
 }
 
@@ -338,11 +363,14 @@ void printDraw(PrintContext &context, const drawing::Box &currentView, double dr
 void printAllPanels(PrintContext &context, const std::vector<printing::PanelWindow> &panelWindows,
                     const std::vector<int> &chosen, double drawingScale, QWidget *parent)
 {
-    for (const printing::PanelWindow &panel : chosenPanels(panelWindows, chosen)) {
-        printing::printSelectedPanel(context.settings, panel.window, drawingScale);
-        showPrintDialog(context, parent);
-        QApplication::processEvents();
-    }
+    std::vector<printing::PanelWindow> panels = chosenPanels(panelWindows, chosen);
+    if (panels.empty())
+        return;
+    printing::printSelectedPanel(context.settings, panels.front().window, drawingScale);
+    context.panels = std::move(panels);
+    FrmPrintDialog dialog(context, parent);
+    dialog.exec();
+    context.panels.clear();
 }
 
 } // namespace tambril::gui

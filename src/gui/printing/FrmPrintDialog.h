@@ -2,9 +2,10 @@
 // length, the origin, black and white, scale to fit, the pens, the printer, printing to the
 // current printer and to a PDF file. Reloaded at every showing.
 //
-// The editor opens it through printDraw (its Print command) and printAllPanels (Print All, with
-// the panels chosen in the panel chooser); both come back here after "Pick <" when the editor
-// gives the context a way to pick the window.
+// The editor opens it through printDraw (its Print command), coming back here after "Pick <" when
+// the editor gives the context a way to pick the window, and through printAllPanels (Print All,
+// with the panels chosen in the panel chooser): then the dialog shows the first panel and prints
+// every chosen panel, one page each, as one document (one PDF file through "TAMBRIL PDF").
 #pragma once
 
 #include "base/ui.h"
@@ -43,10 +44,15 @@ struct PrintContext {
     std::function<QString(QWidget *)> askPdfPath;
     // The printers by name: "TAMBRIL PDF" first, then the system's.
     std::function<QStringList()> printers;
+    // Print All: the panels printed, one page each, in this order; empty: the one window.
+    std::vector<printing::PanelWindow> panels;
 };
 
 // "TAMBRIL PDF" and the printers of the system (QPrinterInfo).
 QStringList installedPrinters();
+// The printer prints go to: the one chosen while it is among the printers, else the system's
+// default printer, else "TAMBRIL PDF".
+QString currentPrinter(const QString &chosen, const QStringList &printers);
 
 class FrmPrintDialog : public QDialog {
     Q_OBJECT
@@ -58,6 +64,8 @@ public:
     bool pickRequested() const { return pick_; }
     // The settings in force for the preview and the print.
     const printing::PrintSettings &applied() const { return applied_; }
+    // The pages Print and Print to PDF File print: the window applied, or one per panel of Print All.
+    std::vector<printing::PrintSettings> pages() const;
 
     // The buttons' actions.
     void updateView();
@@ -71,7 +79,8 @@ public:
     QLineEdit *plotted, *drawing, *originX, *originY;
     QRadioButton *windowOption, *extentsOption, *inches, *millimetres;
     QCheckBox *scaleToFit, *black;
-    QLabel *plottedLabel, *printerLabel;
+    QLabel *plottedLabel, *printerLabel, *panelsLabel;
+    QPushButton *pickButton;
     PagePreview *preview;
 
 protected:
@@ -95,8 +104,9 @@ private:
 void showPrintDialog(PrintContext &context, QWidget *parent = nullptr);
 // The editor's Print: the canvas's current view at one plotted foot to drawingScale units.
 void printDraw(PrintContext &context, const drawing::Box &currentView, double drawingScale, QWidget *parent = nullptr);
-// Print All after the panel chooser: one print dialog per chosen panel, in the order chosen
-// (numbers without a window are skipped), the settings read again before each.
+// Print All after the panel chooser: one print dialog over the chosen panels, in the order chosen
+// (numbers without a window are skipped), showing the first; it prints each as a page of one
+// document. Nothing when no chosen number has a window.
 void printAllPanels(PrintContext &context, const std::vector<printing::PanelWindow> &panelWindows,
                     const std::vector<int> &chosen, double drawingScale, QWidget *parent = nullptr);
 

@@ -6,11 +6,13 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QRadioButton>
 
 namespace tambril::gui {
 
-FrmPrinterSetup::FrmPrinterSetup(const QStringList &printers, const QString &current, const QPageLayout &page, QWidget *parent)
+FrmPrinterSetup::FrmPrinterSetup(const QStringList &printers, const QString &current, const QPageLayout &page, QWidget *parent,
+                                 bool withPaper)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Printer Setup"));
@@ -37,6 +39,15 @@ FrmPrinterSetup::FrmPrinterSetup(const QStringList &printers, const QString &cur
     form->addRow(QStringLiteral("Printer:"), printers_);
     form->addRow(QStringLiteral("Paper:"), paper_);
     form->addRow(QStringLiteral("Orientation:"), orientation);
+    if (!withPaper) {
+        form->setRowVisible(paper_, false);
+        form->setRowVisible(orientation, false);
+        auto *note = new QLabel(QStringLiteral("Every print starts on 11 x 17 inch landscape paper; Select Printer in "
+                                               "the print dialog changes the paper of that print."));
+        note->setWordWrap(true);
+        note->setMinimumWidth(320);
+        form->addRow(note);
+    }
     form->addRow(buttons);
 }
 

@@ -1,4 +1,6 @@
-// The printer setup: the printer by name, the paper and the orientation.
+// The printer setup: the printer by name, the paper and the orientation. Without the paper (the
+// editor's Printer Setup) it chooses the printer only: every print dialog starts on 11 x 17 inch
+// landscape paper, and its Select Printer changes the paper of that print.
 #pragma once
 
 #include <QDialog>
@@ -13,7 +15,8 @@ namespace tambril::gui {
 class FrmPrinterSetup : public QDialog {
     Q_OBJECT
 public:
-    FrmPrinterSetup(const QStringList &printers, const QString &current, const QPageLayout &page, QWidget *parent = nullptr);
+    FrmPrinterSetup(const QStringList &printers, const QString &current, const QPageLayout &page, QWidget *parent = nullptr,
+                    bool withPaper = true);
     QString printer() const;
     QPageLayout page() const;
     QComboBox *printers() const { return printers_; }
