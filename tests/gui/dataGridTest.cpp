@@ -3,6 +3,7 @@
 #include "gui/main/dataGrid.h"
 #include "support/testSupport.h"
 
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -70,4 +71,64 @@ TEST(DataGrid, ReadsAndWritesThroughTheRowSet)
     grid.release();
     EXPECT_FALSE(model.hasRowSet());
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+// A plain cell's number is painted from glyphs shaped once; it must look exactly as the style
+// paints it: same place, same ink, right- or left-aligned, on the column's background, and a number
+// too wide for its cell is left to the style, which elides it.
+TEST(DataGrid, PaintsNumbersAsTheStyleDoes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grid.mdb"));
+    {
+        db::Database d = db::Database::create(path);
+        d.execute(QStringLiteral("CREATE TABLE [T] ([Station] SINGLE, [Name] TEXT(50), [Code] TEXT(20), [Count] LONG)"));
+        const QList<QList<QVariant>> rows = {
+            {812.25, QStringLiteral("Willow Creek"), QStringLiteral("0.5"), 7},
+            {-1.5e-07, QStringLiteral("12"), QStringLiteral("-3"), 1234567},
+            {123456.7, QString(), QStringLiteral("1e+30"), 0},
+            {0.0, QStringLiteral("A"), QStringLiteral("99999999999999999999"), -42},
+        };
+        for (const auto &r : rows)
+            d.execute(QStringLiteral("INSERT INTO [T] VALUES (?, ?, ?, ?)"), {r[0], r[1], r[2], r[3]});
+    }
+    db::Database d = db::Database::open(path);
+    gui::DataGrid grid;
+    grid.rowSetModel()->look(QStringLiteral("Count")).background = QColor(255, 255, 192);
+    grid.showRows(d.openRowSet(QStringLiteral("T")), QStringLiteral("T"), path);
+    grid.resize(500, 300);
+    grid.show();
+    auto *delegate = qobject_cast<gui::GridDelegate *>(grid.itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+
+    const QAbstractItemModel &model = *grid.model();
+    for (int row = 0; row < model.rowCount(); ++row)
+        for (int column = 0; column < model.columnCount(); ++column) {
+            const QModelIndex index = model.index(row, column);
+            QStyleOptionViewItem option;
+            option.initFrom(&grid);
+            option.state |= QStyle::State_Enabled | QStyle::State_Active;
+            option.font = grid.font();
+            option.fontMetrics = QFontMetrics(option.font);
+            option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+            option.widget = &grid;
+            option.rect = QRect(0, 0, column == 2 ? 60 : 90, 24);
+            const auto paint = [&](bool ours) {
+                QImage image(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                if (ours)
+                    delegate->paint(&painter, option, index);
+                else
+                    delegate->QStyledItemDelegate::paint(&painter, option, index);
+                return image;
+            };
+            const QImage style = paint(false), ours = paint(true);
+            int differing = 0;
+            for (int y = 0; y < style.height(); ++y)
+                for (int x = 0; x < style.width(); ++x)
+                    differing += style.pixel(x, y) != ours.pixel(x, y);
+            EXPECT_EQ(differing, 0) << "pixels differ at row " << row << ", column " << column << ": "
+                                    << index.data().toString().toStdString();
+        }
 }

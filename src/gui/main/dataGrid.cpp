@@ -3,9 +3,13 @@
 #include "base/numbers.h"
 #include "database/cellValue.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
+#include <cmath>
 
 namespace tambril::gui {
 
@@ -204,7 +208,114 @@ void RowSetModel::fetchMore(const QModelIndex &parent)
     endInsertRows();
 }
 
+// ---- Number glyphs -----------------------------------------------------------------------------
+
+void NumberGlyphs::prepare(const QFont &font)
+{
+    if (prepared_ && font == font_)
+        return;
+    prepared_ = true;
+    font_ = font;
+    raw_ = QRawFont::fromFont(font);
+    std::fill(std::begin(known_), std::end(known_), false);
+    const QFontMetricsF metrics(font);
+    ascent_ = metrics.ascent();
+    // A text line is as high as the font's ascent and descent rounded up, as the style lays it out.
+    lineHeight_ = std::ceil(metrics.ascent() + metrics.descent());
+    if (!raw_.isValid())
+        return;
+    const QString characters = QString::fromUtf16(kCharacters);
+    const QList<quint32> glyphs = raw_.glyphIndexesForString(characters);
+    if (glyphs.size() != characters.size())
+        return;
+    const QList<QPointF> advances = raw_.advancesForGlyphIndexes(glyphs);
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        const char16_t c = characters.at(i).unicode();
+        // A character the font lacks is left to the style, which finds it in another font.
+        if (glyphs.at(i) == 0)
+            continue;
+        glyph_[c] = glyphs.at(i);
+        advance_[c] = advances.at(i).x();
+        known_[c] = true;
+    }
+}
+
+bool NumberGlyphs::layout(QStringView text, QGlyphRun &run, qreal &width) const
+{
+    glyphs_.resize(text.size());
+    positions_.resize(text.size());
+    qreal x = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 128 || !known_[c])
+            return false;
+        glyphs_[i] = glyph_[c];
+        positions_[i] = QPointF(x, 0);
+        x += advance_[c];
+    }
+    run.setRawFont(raw_);
+    run.setGlyphIndexes(glyphs_);
+    run.setPositions(positions_);
+    width = x;
+    return true;
+}
+
 // ---- Delegate ----------------------------------------------------------------------------------
+
+void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (!paintNumber(painter, option, index))
+        QStyledItemDelegate::paint(painter, option, index);
+}
+
+bool GridDelegate::paintNumber(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    // Selection, the current cell's frame and a disabled view are the style's to draw.
+    if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus) || !(option.state & QStyle::State_Enabled))
+        return false;
+    const QVariant shown = index.data(Qt::DisplayRole);
+    if (shown.typeId() != QMetaType::QString)
+        return false;
+    const QString text = shown.toString();
+    glyphs_.prepare(option.font);
+    QGlyphRun run;
+    qreal width = 0;
+    if (!text.isEmpty() && !glyphs_.layout(text, run, width))
+        return false;
+    const QWidget *widget = option.widget;
+    const QStyle *style = widget ? widget->style() : QApplication::style();
+    // The style's text rectangle: the cell less its focus margin on either side.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
+    if (width > textRect.width())
+        return false; // the style elides it
+    const QVariant background = index.data(Qt::BackgroundRole);
+    if (background.canConvert<QBrush>())
+        painter->fillRect(option.rect, qvariant_cast<QBrush>(background));
+    if (text.isEmpty())
+        return true;
+    const QVariant aligned = index.data(Qt::TextAlignmentRole);
+    Qt::Alignment alignment = option.displayAlignment;
+    if (aligned.metaType() == QMetaType::fromType<Qt::Alignment>())
+        alignment = aligned.value<Qt::Alignment>();
+    else if (aligned.isValid())
+        alignment = Qt::Alignment::fromInt(aligned.toInt());
+    alignment = QStyle::visualAlignment(option.direction, alignment);
+    const QRect line = QStyle::alignedRect(option.direction, alignment,
+                                           QSize(textRect.width(), int(glyphs_.lineHeight())), textRect);
+    qreal x = line.x();
+    if (alignment & Qt::AlignRight)
+        x += textRect.width() - width;
+    else if (alignment & Qt::AlignHCenter)
+        x += (textRect.width() - width) / 2;
+    const QPalette::ColorGroup group = option.state & QStyle::State_Active ? QPalette::Normal : QPalette::Inactive;
+    // Drawn as the style draws an item's text: its pen, on the line's baseline.
+    painter->save();
+    painter->setPen(option.palette.color(group, QPalette::Text));
+    painter->drawGlyphRun(QPointF(x, line.y() + glyphs_.ascent()), run);
+    painter->restore();
+    return true;
+}
 
 QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {

@@ -9,7 +9,9 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
+#include <QGlyphRun>
 #include <QPointer>
+#include <QRawFont>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <optional>
@@ -82,11 +84,40 @@ private:
     QHash<QString, ColumnLook> looks_; // by lower-cased column name
 };
 
+// The glyphs of the characters numbers are written with, shaped once for a font: a number's
+// text is laid out from them without shaping it again, which is most of what a page of the grid
+// costs to paint.
+class NumberGlyphs {
+public:
+    // Made again when the font changed.
+    void prepare(const QFont &font);
+    // The glyphs of text placed from x = 0 on the baseline and their whole width; false when
+    // the text has a character other than those numbers are written with.
+    bool layout(QStringView text, QGlyphRun &run, qreal &width) const;
+    qreal ascent() const { return ascent_; }
+    qreal lineHeight() const { return lineHeight_; }
+
+private:
+    static constexpr char16_t kCharacters[] = u"0123456789.-+eE";
+    bool prepared_ = false;
+    QFont font_;
+    QRawFont raw_;
+    quint32 glyph_[128] = {};
+    qreal advance_[128] = {};
+    bool known_[128] = {};
+    qreal ascent_ = 0, lineHeight_ = 0;
+    mutable QList<quint32> glyphs_;
+    mutable QList<QPointF> positions_;
+};
+
 // Edits cells with a line editor, or a drop-down list where the column has a value list or one.
+// Paints a plain cell's number from glyphs shaped once (NumberGlyphs) as the style would draw it;
+// every other cell (a word, a selected or current cell, a number too wide) the style paints.
 class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
@@ -94,7 +125,11 @@ public:
     QWidget *openEditor() const { return editor_; }
 
 private:
+    // Paints a plain cell holding a number; false when the style must paint it.
+    bool paintNumber(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+
     mutable QPointer<QWidget> editor_;
+    mutable NumberGlyphs glyphs_;
 };
 
 class DataGrid : public QTableView {
