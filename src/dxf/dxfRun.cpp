@@ -1,7 +1,9 @@
 #include "dxf/dxfRun.h"
 
+#include "base/numbers.h"
+#include "base/text.h"
+#include "drawing/dxfStream.h"
 #include "dxf/backwaterNote.h"
-#include "dxf/dxfStream.h"
 #include "dxf/dxfWriter.h"
 #include "dxf/panelWindowFile.h"
 #include "dxf/sheetContent.h"
@@ -10,9 +12,7 @@
 #include "dxf/sheetTemplate.h"
 #include "platform/rebuiltFile.h"
 #include "profile/panels.h"
-#include "shell/numbers.h"
 #include "shell/session.h"
-#include "shell/text.h"
 
 #include <QFile>
 #include <QFileInfo>

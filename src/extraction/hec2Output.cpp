@@ -1,11 +1,11 @@
 #include "extraction/hec2Output.h"
 
+#include "base/numbers.h"
+#include "base/text.h"
 #include "database/schema.h"
 #include "extraction/hec2Run.h"
 #include "extraction/waterElevation.h"
 #include "profile/workingTable.h"
-#include "shell/numbers.h"
-#include "shell/text.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "extraction/hec2Run.h"
 
+#include "base/text.h"
 #include "extraction/hec2Deck.h"
-#include "shell/text.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 #include "extraction/projectFiles.h"
 
+#include "base/numbers.h"
+#include "base/text.h"
 #include "database/database.h"
 #include "database/schema.h"
 #include "extraction/reportBlocks.h"
 #include "extraction/waterElevation.h"
 #include "platform/nativePaths.h"
-#include "shell/numbers.h"
-#include "shell/text.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "platform/nativePaths.h"
 
-#include "shell/text.h"
+#include "base/text.h"
 
 #include <QFile>
 #include <QFileInfo>

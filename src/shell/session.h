@@ -5,10 +5,10 @@
 // an installed, read-only program folder works.
 #pragma once
 
+#include "base/ui.h"
 #include "database/database.h"
 #include "platform/settingsStore.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QString>
 #include <QTemporaryDir>

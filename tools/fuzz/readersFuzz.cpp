@@ -7,6 +7,7 @@
 // its file out). The flow file is read beside a plain project, plan and geometry, and the Water
 // Elevation table is made for the profiles it gives, as extraction makes it; the plan file beside a
 // plain project, flow and geometry. Built and run by tools/fuzz/run, never by the default build.
+#include "base/ui.h"
 #include "database/database.h"
 #include "database/schema.h"
 #include "extraction/geometryReader.h"
@@ -14,7 +15,6 @@
 #include "extraction/reportReader.h"
 #include "extraction/waterElevation.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QDir>
 #include <QFile>

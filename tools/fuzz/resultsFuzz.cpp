@@ -9,7 +9,7 @@
 #include "extraction/geometryReader.h"
 #include "extraction/planResults.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
+#include "base/ui.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 #include "app/sheets/hec2Job.h"
 
-#include "extraction/extractionDriver.h"
 #include "extraction/hec2Run.h"
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
+#include "shell/extractionDriver.h"
 
 #include <QDir>
 #include <QFile>

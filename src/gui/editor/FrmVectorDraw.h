@@ -5,11 +5,11 @@
 // step of the drawing's undo history.
 #pragma once
 
+#include "base/ui.h"
 #include "drawing/editHistory.h"
 #include "gui/canvas/drawingCanvas.h"
 #include "gui/shell/windowUi.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QMainWindow>
 #include <QPointer>

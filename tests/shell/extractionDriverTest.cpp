@@ -1,13 +1,13 @@
-#include "extraction/extractionDriver.h"
+#include "shell/extractionDriver.h"
 
 #include "extraction/hecrasSetup.h"
 #include "extraction/projectFiles.h"
+#include "extraction/readerTestSupport.h"
 #include "network/connection.h"
 #include "network/streamWorkingTable.h"
-#include "readerTestSupport.h"
 #include "support/openedProject.h"
 #include "support/testSupport.h"
-#include "shell/text.h"
+#include "base/text.h"
 
 #include <QDir>
 #include <QFile>

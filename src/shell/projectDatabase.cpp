@@ -1,13 +1,13 @@
-#include "database/projectDatabase.h"
+#include "shell/projectDatabase.h"
 
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/ui.h"
 #include "database/database.h"
 #include "database/schema.h"
 #include "profile/landmarks.h"
 #include "profile/panels.h"
 #include "shell/appState.h"
-#include "shell/numbers.h"
-#include "shell/text.h"
-#include "shell/ui.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "database/projectDatabase.h"
 #include "profile/modelFixture.h"
 #include "profile/profileModel.h"
+#include "shell/projectDatabase.h"
 #include "support/testSupport.h"
 
 #include <QDir>
