@@ -62,6 +62,26 @@ with edit("columns.p01.hdf") as f:
     ws = f[P + "/Cross Sections/Water Surface"][()]
     del f[P + "/Cross Sections/Water Surface"]
     f[P + "/Cross Sections/Water Surface"] = ws[:, :-1]
+# Values that are not numbers, and more profiles than the tables hold.
+with edit("length.p01.hdf") as f:
+    a = f["Geometry/Cross Sections/Attributes"]
+    row = a[3]
+    row["Len Channel"] = np.nan
+    a[3] = row
+with edit("someground.p01.hdf") as f:
+    start, count = f["Geometry/Cross Sections/Station Elevation Info"][4]
+    v = f["Geometry/Cross Sections/Station Elevation Values"]
+    v[start, 1] = np.nan
+    v[start + 1, 0] = np.nan
+with edit("noground.p01.hdf") as f:
+    start, count = f["Geometry/Cross Sections/Station Elevation Info"][4]
+    v = f["Geometry/Cross Sections/Station Elevation Values"]
+    v[start:start + count, 1] = np.nan
+with edit("profiles.p01.hdf") as f:
+    names = f[P + "/Profile Names"]
+    dtype = names.dtype
+    del f[P + "/Profile Names"]
+    f.create_dataset(P + "/Profile Names", data=np.array([b"PF %d" % k for k in range(1974)], dtype=dtype))
 print("made")
 )py";
 
@@ -69,6 +89,26 @@ QString fixture()
 {
     return fixturesPath("hecras-hdf/FLODENCR.p01.hdf");
 }
+
+// The copies of kMakeCases in the folder: "" when made, else why not ("no-h5py" when h5py is not
+// there to make them).
+QString makeDamagedCopies(const QString &folder)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kMakeCases), fixture(), folder});
+    if (!p.waitForFinished(120000))
+        return QStringLiteral("python3 did not finish making the copies");
+    const QString made = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return made == QLatin1String("made") ? QString() : made + QLatin1Char(' ') + QString::fromUtf8(p.readAllStandardError());
+}
+
+#define TAMBRIL_MAKE_DAMAGED_COPIES(folder)                                                                        \
+    do {                                                                                                           \
+        const QString whyNot = makeDamagedCopies(folder);                                                          \
+        if (whyNot.startsWith(QLatin1String("no-h5py")))                                                           \
+            GTEST_SKIP() << "h5py is not installed for /usr/bin/python3; the damaged copies cannot be made";       \
+        ASSERT_EQ(whyNot, QString());                                                                              \
+    } while (0)
 
 // What a person is told about a results file: the open path's message, or when it opens, the
 // extraction's.
@@ -104,13 +144,7 @@ TEST(PlanResultsBadInput, EachCaseSaysWhatIsMissing)
 {
     TAMBRIL_REQUIRE_FIXTURES("hecras-hdf/FLODENCR.p01.hdf");
     QTemporaryDir dir;
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kMakeCases), fixture(), dir.path()});
-    ASSERT_TRUE(p.waitForFinished(120000));
-    const QString made = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    if (made == QLatin1String("no-h5py"))
-        GTEST_SKIP() << "h5py is not installed for /usr/bin/python3; the damaged copies cannot be made";
-    ASSERT_EQ(made, QStringLiteral("made")) << p.readAllStandardError().toStdString();
+    TAMBRIL_MAKE_DAMAGED_COPIES(dir.path());
 
     const QByteArray whole = fixtureBytes();
     writeBytes(dir.filePath("cut.p01.hdf"), whole.left(whole.size() / 2));
@@ -145,59 +179,6 @@ TEST(PlanResultsBadInput, EachCaseSaysWhatIsMissing)
     }
 }
 
-namespace {
-
-// Copies of argv[1] in the folder argv[2] with values that are not numbers or too many profiles.
-const char *const kMakeGarbage = R"py(
-import sys, shutil, os
-try:
-    import h5py, numpy as np
-except ImportError:
-    print("no-h5py"); sys.exit(0)
-src, out = sys.argv[1], sys.argv[2]
-P = "Results/Steady/Output/Output Blocks/Base Output/Steady Profiles"
-def edit(name):
-    path = os.path.join(out, name)
-    shutil.copyfile(src, path)
-    return h5py.File(path, "r+")
-with edit("length.p01.hdf") as f:
-    a = f["Geometry/Cross Sections/Attributes"]
-    row = a[3]
-    row["Len Channel"] = np.nan
-    a[3] = row
-with edit("someground.p01.hdf") as f:
-    start, count = f["Geometry/Cross Sections/Station Elevation Info"][4]
-    v = f["Geometry/Cross Sections/Station Elevation Values"]
-    v[start, 1] = np.nan
-    v[start + 1, 0] = np.nan
-with edit("noground.p01.hdf") as f:
-    start, count = f["Geometry/Cross Sections/Station Elevation Info"][4]
-    v = f["Geometry/Cross Sections/Station Elevation Values"]
-    v[start:start + count, 1] = np.nan
-with edit("profiles.p01.hdf") as f:
-    names = f[P + "/Profile Names"]
-    dtype = names.dtype
-    del f[P + "/Profile Names"]
-    f.create_dataset(P + "/Profile Names", data=np.array([b"PF %d" % k for k in range(1974)], dtype=dtype))
-print("made")
-)py";
-
-bool makeCopies(const char *script, const QString &folder, QString &why)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), fixture(), folder});
-    if (!p.waitForFinished(120000)) {
-        why = QStringLiteral("python did not finish");
-        return false;
-    }
-    const QString made = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    why = made == QLatin1String("no-h5py") ? QStringLiteral("h5py is not installed for /usr/bin/python3")
-                                            : QString::fromUtf8(p.readAllStandardError());
-    return made == QLatin1String("made");
-}
-
-} // namespace
-
 // Values of a results file that are not numbers: a reach length is said and taken as 0, ground
 // points are left out and said, a section none of whose points is a number is refused, naming
 // river, reach and station; so is a file of more profiles than the tables hold.
@@ -205,12 +186,7 @@ TEST(PlanResultsBadInput, ValuesThatAreNotNumbersAreSaidOrRefused)
 {
     TAMBRIL_REQUIRE_FIXTURES("hecras-hdf/FLODENCR.p01.hdf");
     QTemporaryDir dir;
-    QString why;
-    if (!makeCopies(kMakeGarbage, dir.path(), why)) {
-        if (why.startsWith(QLatin1String("h5py")))
-            GTEST_SKIP() << why.toStdString();
-        FAIL() << why.toStdString();
-    }
+    TAMBRIL_MAKE_DAMAGED_COPIES(dir.path());
     const struct {
         const char *file;
         bool extracted;

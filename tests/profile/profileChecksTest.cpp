@@ -19,6 +19,19 @@ struct Extracted {
     db::Database open() { return project.open(); }
 };
 
+// The extraction's tables as they came out, put back before each case of a test.
+struct CleanTables {
+    Extracted &e;
+    QString clean = QDir(e.project.copy.folder()).filePath(QStringLiteral("clean.mdb"));
+    explicit CleanTables(Extracted &extracted) : e(extracted) { EXPECT_TRUE(QFile::copy(e.project.copy.path(), clean)); }
+    db::Database fresh()
+    {
+        QFile::remove(e.project.copy.path());
+        EXPECT_TRUE(QFile::copy(clean, e.project.copy.path()));
+        return e.open();
+    }
+};
+
 QStringList findingsOf(db::Database &d, ProfileFinding::Check *kind = nullptr)
 {
     QStringList out;
@@ -78,13 +91,10 @@ TEST(ProfileChecks, EachFaultIsFoundAtItsPlace)
     };
     Extracted e;
     ASSERT_TRUE(e.ok);
-    const QString clean = QDir(e.project.copy.folder()).filePath(QStringLiteral("clean.mdb"));
-    ASSERT_TRUE(QFile::copy(e.project.copy.path(), clean));
+    CleanTables tables(e);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fault);
-        QFile::remove(e.project.copy.path());
-        ASSERT_TRUE(QFile::copy(clean, e.project.copy.path()));
-        db::Database d = e.open();
+        db::Database d = tables.fresh();
         d.execute(QString::fromLatin1(c.sql));
         EXPECT_EQ(findingsOf(d), QStringList{QStringLiteral("%1|%2").arg(int(c.check)).arg(QLatin1String(c.station))});
     }
@@ -114,13 +124,10 @@ TEST(ProfileChecks, SurfacesNoStreamRunsAndStructuresTheTableLost)
     };
     Extracted e;
     ASSERT_TRUE(e.ok);
-    const QString clean = QDir(e.project.copy.folder()).filePath(QStringLiteral("clean.mdb"));
-    ASSERT_TRUE(QFile::copy(e.project.copy.path(), clean));
+    CleanTables tables(e);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fault);
-        QFile::remove(e.project.copy.path());
-        ASSERT_TRUE(QFile::copy(clean, e.project.copy.path()));
-        db::Database d = e.open();
+        db::Database d = tables.fresh();
         d.execute(QString::fromLatin1(c.sql));
         EXPECT_EQ(findingsOf(d), c.findings);
         if (!c.text.isEmpty()) {
