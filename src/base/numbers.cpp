@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace tambril {
@@ -61,40 +62,103 @@ bool exactValue(const DecimalScan &d, double &value)
 
 } // namespace
 
-double parseLenient(std::string_view text)
+namespace {
+
+// The leading number of a text as the lenient parse takes it: its digits and where its exponent
+// ends (the exponent only when it has digits).
+struct LeadingNumber {
+    size_t start = 0; // the sign or first digit
+    DecimalScan digits;
+    size_t end = 0;   // past the exponent, or past the digits when there is none
+    bool hasExponent = false;
+};
+
+LeadingNumber leadingNumber(std::string_view text)
 {
-    size_t start = 0;
+    LeadingNumber l;
     const size_t n = text.size();
-    while (start < n && (text[start] == ' ' || text[start] == '\t'))
-        ++start;
-    const DecimalScan d = scanDecimal(text, start);
-    if (d.digits == 0)
-        return 0.0;
-    size_t i = d.end;
-    double value = 0.0;
-    if (!(i < n && (text[i] == 'E' || text[i] == 'e')) && exactValue(d, value))
-        return value;
-    size_t end = i;
-    if (i < n && (text[i] == 'E' || text[i] == 'e')) {
+    while (l.start < n && (text[l.start] == ' ' || text[l.start] == '\t'))
+        ++l.start;
+    l.digits = scanDecimal(text, l.start);
+    l.end = l.digits.end;
+    const size_t i = l.digits.end;
+    if (l.digits.digits > 0 && i < n && (text[i] == 'E' || text[i] == 'e')) {
         size_t j = i + 1;
         if (j < n && (text[j] == '+' || text[j] == '-'))
             ++j;
-        size_t expDigits = 0;
-        while (j < n && text[j] >= '0' && text[j] <= '9') {
+        const size_t first = j;
+        while (j < n && text[j] >= '0' && text[j] <= '9')
             ++j;
-            ++expDigits;
+        if (j > first) {
+            l.end = j;
+            l.hasExponent = true;
         }
-        if (expDigits > 0)
-            end = j;
     }
-    size_t from = start;
-    if (text[from] == '+')
-        ++from;
+    return l;
+}
+
+// The leading number read by from_chars; false when it is beyond a double's range either way.
+bool readLeadingNumber(std::string_view text, const LeadingNumber &l, double &v)
+{
+    const size_t from = text[l.start] == '+' ? l.start + 1 : l.start;
+    const auto res = std::from_chars(text.data() + from, text.data() + l.end, v);
+    return res.ec == std::errc();
+}
+
+} // namespace
+
+double parseLenient(std::string_view text)
+{
+    const LeadingNumber l = leadingNumber(text);
+    if (l.digits.digits == 0)
+        return 0.0;
+    double value = 0.0;
+    if (!l.hasExponent && exactValue(l.digits, value))
+        return value;
     double v = 0.0;
-    const auto res = std::from_chars(text.data() + from, text.data() + end, v);
-    if (res.ec != std::errc())
+    if (!readLeadingNumber(text, l, v))
         return 0.0; // out of range
     return std::isfinite(v) ? v : 0.0;
+}
+
+bool leadingNumberBeyondSingle(std::string_view text)
+{
+    const LeadingNumber l = leadingNumber(text);
+    if (l.digits.digits == 0)
+        return false;
+    double v = 0.0;
+    if (readLeadingNumber(text, l, v))
+        return std::fabs(v) > double(std::numeric_limits<float>::max());
+    // Beyond a double's range: too large when the first significant digit, moved by the exponent,
+    // stands left of the decimal point.
+    long place = 0; // the decimal place of the first significant digit, 1 for the units
+    bool significant = false, fraction = false;
+    for (size_t i = l.start; i < l.digits.end; ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            fraction = true;
+        } else if (c >= '0' && c <= '9') {
+            significant = significant || c != '0';
+            if (significant && !fraction)
+                ++place; // a digit before the point
+            else if (!significant && fraction)
+                --place; // a zero between the point and the first significant digit
+        }
+    }
+    if (!significant)
+        return false;
+    long exponent = 0;
+    if (l.hasExponent) {
+        size_t j = l.digits.end + 1;
+        const bool negative = text[j] == '-';
+        if (text[j] == '+' || text[j] == '-')
+            ++j;
+        for (; j < l.end; ++j)
+            exponent = std::min(exponent * 10 + (text[j] - '0'), 1000000L);
+        if (negative)
+            exponent = -exponent;
+    }
+    return place + exponent > 0;
 }
 
 bool parsePlainDecimal(std::string_view text, double &value)

@@ -13,6 +13,10 @@ namespace tambril {
 // 0 when the text does not start with a number.
 double parseLenient(std::string_view text);
 double parseLenient(const QString &text);
+// Whether the number parseLenient finds at the start of text is too large in magnitude for single
+// precision (beyond 3.4E+38; parseLenient gives 0 for one beyond a double's range). A tiny number
+// is not: single precision holds it as 0.
+bool leadingNumberBeyondSingle(std::string_view text);
 // A text that is one plain decimal number and nothing else ([+-]digits[.digits], at most 15
 // digits, no exponent, no blanks): its value as parseLenient reads it. False for any other text.
 bool parsePlainDecimal(std::string_view text, double &value);

@@ -1,5 +1,6 @@
 #include "base/text.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -113,6 +114,25 @@ QByteArray toCp1252Escaped(const QString &text, int *escaped)
             ++*escaped;
     }
     return out;
+}
+
+QString fromModelText(std::string_view bytes)
+{
+    bool ascii = true;
+    for (const char c : bytes)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii)
+        return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    if (!utf8.hasError())
+        return text;
+    return fromCp1252(bytes);
+}
+
+QByteArray toModelText(const QString &text)
+{
+    return text.toUtf8();
 }
 
 QString quoteForSql(const QString &text)

@@ -25,6 +25,13 @@ QByteArray toCp1252(const QString &text); // '?' for characters the code page ca
 // upper-case hexadecimal; a character beyond U+FFFF as its two surrogate units), the form DXF
 // readers turn back into the character. escaped, when given, is raised by the number written so.
 QByteArray toCp1252Escaped(const QString &text, int *escaped = nullptr);
+// A name or title of a model's file: HEC-RAS writes Windows-1252, but a file saved by another
+// program may hold UTF-8. Bytes that are valid UTF-8 with characters beyond ASCII are read as
+// UTF-8, any others as Windows-1252, so that the same name reads the same from every file of the
+// model whichever of the two each was saved in.
+QString fromModelText(std::string_view bytes);
+// Bytes fromModelText reads back as the text (UTF-8 when it holds characters beyond ASCII).
+QByteArray toModelText(const QString &text);
 
 // Every double quote doubled, then every apostrophe doubled, for a quoted SQL literal.
 QString quoteForSql(const QString &text);

@@ -1116,6 +1116,19 @@ Connection &Database::conn() const
     return *c_;
 }
 
+int Database::columnLimit()
+{
+    static const int limit = [] {
+        sqlite3 *db = nullptr;
+        int n = 0;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) == SQLITE_OK)
+            n = sqlite3_limit(db, SQLITE_LIMIT_COLUMN, -1);
+        sqlite3_close(db);
+        return n;
+    }();
+    return limit;
+}
+
 Database Database::open(const QString &path)
 {
     const QFileInfo info(path);

@@ -283,6 +283,9 @@ public:
     // A new empty database file that is a scratch from its first write: a file that becomes another
     // only once complete, and reaches the disk by its owner's sync, not the engine's.
     static Database createScratch(const QString &path);
+    // The most columns a table may have in the engine this program runs on (its column limit, fixed
+    // when the engine was built).
+    static int columnLimit();
     // A second connection to this database's file, opened as this one was (a scratch's as a
     // scratch): for work on another thread, which may use no connection but its own.
     Database openAnother() const;

@@ -104,6 +104,18 @@ std::vector<Field> hec2WorkingFields(int profileCount)
     return f;
 }
 
+int mostProfiles()
+{
+    static const int most = db::Database::columnLimit() - int(waterElevationFields(0).size());
+    return most;
+}
+
+int mostHec2Profiles()
+{
+    static const int most = (db::Database::columnLimit() - int(hec2WorkingFields(0).size())) / 2;
+    return most;
+}
+
 std::vector<Field> projectWorkingFields(int profileCount, int labelLetterSize)
 {
     std::vector<Field> f = {text("RIVER", 50),     text("REACH", 50),    single("RIVER STATION"),

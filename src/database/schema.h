@@ -28,6 +28,11 @@ std::vector<Field> workingFields(int profileCount);
 std::vector<Field> waterElevationWorkingFields(int profileCount);
 // Working of HEC-2 data: the same with qWeir 1 ... qWeir N before the profiles.
 std::vector<Field> hec2WorkingFields(int profileCount);
+// The most profiles the tables can hold: Water Elevation, the widest table per profile, within the
+// engine's column limit (1973 with the usual limit of 2000 columns).
+int mostProfiles();
+// The same for HEC-2 data, whose Working table has a weir flow and a water surface per profile.
+int mostHec2Profiles();
 // Working of a project database; the label letter is text 10 when saved and text 2 when blank.
 std::vector<Field> projectWorkingFields(int profileCount, int labelLetterSize);
 

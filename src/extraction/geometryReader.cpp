@@ -19,7 +19,7 @@ namespace {
 // that the statements below find the rows the report gave.
 QString nameText(std::string_view bytes)
 {
-    return stripApostrophes(fromCp1252(trimmed(bytes))).trimmed();
+    return stripApostrophes(fromModelText(trimmed(bytes))).trimmed();
 }
 
 // Node names and blocked depths reach the report's rows only through river and reach names that
@@ -113,7 +113,7 @@ GeometryData parseGeometryFile(const QByteArray &bytes)
     static constexpr std::string_view depth = "Culvert Depth Blocked=";
     while (lines.next(line)) {
         if (startsWithNoCase(line, "NODE NAME=")) {
-            g.nodeNames.push_back(GeometryNodeName{river, reach, station, fromCp1252(columnsFrom(line, 11))});
+            g.nodeNames.push_back(GeometryNodeName{river, reach, station, fromModelText(columnsFrom(line, 11))});
             continue;
         }
         const size_t eq = line.find('=');

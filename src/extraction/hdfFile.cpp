@@ -85,7 +85,7 @@ QString slotText(const unsigned char *p, size_t size, bool utf8)
     while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\t'))
         --n;
     const char *bytes = reinterpret_cast<const char *>(p);
-    return utf8 ? QString::fromUtf8(bytes, qsizetype(n)) : fromCp1252(std::string_view(bytes, n));
+    return utf8 ? QString::fromUtf8(bytes, qsizetype(n)) : fromModelText(std::string_view(bytes, n));
 }
 
 bool isUtf8(hid_t stringType)

@@ -1,8 +1,10 @@
 #include "extraction/hec2Output.h"
 
+#include "base/numbers.h"
 #include "base/text.h"
 #include "database/schema.h"
 #include "extraction/hec2Run.h"
+#include "extraction/waterElevation.h"
 #include "profile/workingTable.h"
 
 #include <QFile>
@@ -118,6 +120,12 @@ bool readHec2Output(AppState &state, db::Database &db, Ui &ui)
         return false;
     }
 
+    if (deck.profileCount > schema::mostHec2Profiles()) {
+        const QString why = tooManyProfiles(QStringLiteral("The deck"), deck.profileCount, schema::mostHec2Profiles());
+        extraction.fail(QStringLiteral("ERROR: Extracting HEC-2 output file."), why);
+        ui.message(extraction.extractError, Icon::Information, why);
+        return false;
+    }
     const Hec2Working working = buildHec2Working(summary, deck.profileCount, deck, extraction.hec2ShiftedLengths);
     if (working.rows.empty()) {
         // HEC-2 has not finished (or stopped) before its first section: nothing to build from yet.
@@ -136,6 +144,23 @@ bool readHec2Output(AppState &state, db::Database &db, Ui &ui)
         return false;
     }
     state.model.profileCount = deck.profileCount;
+    // A reach length of 0 keeps the section where the deck has it, a hundredth of a foot above the
+    // row below; the person is told, as the distance is not the model's.
+    constexpr size_t kZeroLengthsShown = 10;
+    for (size_t i = 0; i < working.zeroLengths.size() && i < kZeroLengthsShown; ++i) {
+        const Hec2ZeroLength &z = working.zeroLengths[i];
+        const QString structure = z.structure.trimmed().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(z.structure.trimmed());
+        ui.message(QStringLiteral("River 1, reach 1, station %1%2: HEC-2's summary gives the reach length XLCH %3; "
+                                  "0.01 ft is taken, and the section keeps its place in the deck's order.")
+                       .arg(singleText(z.station), structure,
+                            z.xlchText.isEmpty() ? QStringLiteral("as 0 or blank")
+                                                 : QStringLiteral("as \"%1\", no number (too wide for its field)").arg(z.xlchText)),
+                   Icon::Warning);
+    }
+    if (working.zeroLengths.size() > kZeroLengthsShown)
+        ui.message(QStringLiteral("%1 more rows of HEC-2's summary have a reach length of 0.")
+                       .arg(working.zeroLengths.size() - kZeroLengthsShown),
+                   Icon::Warning);
     for (int i = 0; i < working.facesApart; ++i)
         ui.message(QStringLiteral("You may have negative CHNL LENGTH"), Icon::Information);
     if (!deck.chordError.isEmpty())

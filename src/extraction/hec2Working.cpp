@@ -27,14 +27,28 @@ QString upper(const QString &s)
     return s.toUpper();
 }
 
-// Rows in the order of cumulative distance, then structure (compared without regard to case).
+// Rows in the order of cumulative distance, then of their sections along the stream (rows at the
+// same distance, after a reach length of 0, keep the deck's order), then structure (compared
+// without regard to case).
 void sortRows(std::vector<Hec2WorkingRow> &rows)
 {
     std::stable_sort(rows.begin(), rows.end(), [](const Hec2WorkingRow &a, const Hec2WorkingRow &b) {
         if (a.cumDist != b.cumDist)
             return a.cumDist < b.cumDist;
+        if (a.place != b.place)
+            return a.place < b.place;
         return a.structure.compare(b.structure, Qt::CaseInsensitive) < 0;
     });
+}
+
+// The XLCH field (columns 14 to 23) when it holds something but no number: HEC-2 prints asterisks
+// where a value is too wide for its field.
+QString unreadableField(std::string_view line, int from, int to)
+{
+    const std::string_view t = trimmed(columns(line, from, to));
+    if (t.empty() || (t.find_first_of("0123456789") != std::string_view::npos && t.find('*') == std::string_view::npos))
+        return {};
+    return QString::fromLatin1(t.data(), qsizetype(t.size()));
 }
 
 } // namespace
@@ -63,7 +77,7 @@ Hec2Summary readHec2Summary(const QByteArray &output)
         if (trimmed(line).empty() || isHeader(line))
             continue;
         s.rows.push_back({number(line, 4, 13), number(line, 14, 23), number(line, 24, 33), number(line, 35, 44),
-                          number(line, 45, 54)});
+                          number(line, 45, 54), unreadableField(line, 14, 23)});
     }
     return s;
 }
@@ -82,6 +96,7 @@ Hec2Working buildHec2Working(const Hec2Summary &summary, int profileCount, const
         Hec2WorkingRow row;
         row.station = r.secno;
         row.length = r.xlch;
+        row.lengthText = r.xlchText;
         row.minChEl = r.elmin;
         for (size_t k = 0; k < n; ++k) {
             row.qWeir.push_back(summary.rows[first + k].qweir);
@@ -91,18 +106,27 @@ Hec2Working buildHec2Working(const Hec2Summary &summary, int profileCount, const
     }
     if (rows.empty())
         return w;
+    // The summary lists the sections from downstream, or with shifted lengths from upstream.
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i].place = int(shiftedLengths ? rows.size() - 1 - i : i);
 
     // Channel lengths and cumulative distance, in the order of the summary.
     if (shiftedLengths) {
         rows.back().cumDist = 0;
         const float lastLength = rows.back().length;
+        const QString lastText = rows.back().lengthText;
         rows.back().length = 0;
+        rows.back().lengthText.clear();
         float following = lastLength;
+        QString followingText = lastText;
         for (size_t i = rows.size() - 1; i-- > 0;) {
             const float own = rows[i].length;
+            QString ownText = rows[i].lengthText;
             rows[i].length = following;
+            rows[i].lengthText = followingText;
             rows[i].cumDist = rows[i + 1].cumDist + rows[i].length;
             following = own;
+            followingText = std::move(ownText);
         }
     } else {
         rows[0].cumDist = 0;
@@ -202,8 +226,10 @@ Hec2Working buildHec2Working(const Hec2Summary &summary, int profileCount, const
         const QString s = upper(r.structure);
         const bool bridgeDn = s == QLatin1String("BRIDGE-DN");
         if (i > 0 && !bridgeDn) {
-            if (r.length == 0)
+            if (r.length == 0) {
                 r.length = 0.01f;
+                w.zeroLengths.push_back({r.station, r.structure, r.lengthText});
+            }
             if (r.length < 0)
                 w.negativeLength = true;
         }

@@ -2,6 +2,7 @@
 
 #include "base/numbers.h"
 #include "base/text.h"
+#include "database/schema.h"
 #include "extraction/geometryReader.h"
 #include "extraction/hdfFile.h"
 #include "extraction/profileTableReader.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
 #include <set>
 
 namespace tambril {
@@ -52,9 +54,15 @@ QString streamName(const QString &text)
     return stripApostrophes(text).trimmed();
 }
 
+// Whether a value of the file is a number the tables' single precision holds.
+bool fitsSingle(double v)
+{
+    return std::isfinite(v) && std::fabs(v) <= double(std::numeric_limits<float>::max());
+}
+
 float single(double v)
 {
-    return std::isfinite(v) ? float(v) : 0.0f;
+    return fitsSingle(v) ? float(v) : 0.0f;
 }
 
 } // namespace
@@ -114,8 +122,9 @@ private:
     }
     hdf::RecordTable records(const QString &dataset, const QStringList &fields) const;
     hdf::NumberTable numbers(const QString &dataset, size_t rows, size_t columns) const;
+    // Points that are not numbers (NaN) are left out and counted in leftOut.
     std::vector<StationValue> profile(const hdf::NumberTable &points, double start, double count,
-                                      const QString &what) const;
+                                      const QString &what, int *leftOut = nullptr) const;
 
     void readSections(PlanResults &r);
     void readResults(PlanResults &r);
@@ -179,15 +188,24 @@ hdf::NumberTable Reader::numbers(const QString &dataset, size_t rows, size_t col
 
 // Points start ... start + count - 1 of a table of (station, value) rows.
 std::vector<StationValue> Reader::profile(const hdf::NumberTable &points, double start, double count,
-                                          const QString &what) const
+                                          const QString &what, int *leftOut) const
 {
     if (!std::isfinite(start) || !std::isfinite(count) || start < 0 || count < 0 ||
         start + count > double(points.rows))
         damaged(QStringLiteral("%1 points beyond the %2 points stored").arg(what).arg(points.rows));
     std::vector<StationValue> out;
     out.reserve(size_t(count));
-    for (size_t i = size_t(start); i < size_t(start + count); ++i)
-        out.push_back(StationValue{single(points.at(i, 0)), single(points.at(i, 1))});
+    int dropped = 0;
+    for (size_t i = size_t(start); i < size_t(start + count); ++i) {
+        const double station = points.at(i, 0), value = points.at(i, 1);
+        if (!fitsSingle(station) || !fitsSingle(value)) {
+            ++dropped;
+            continue;
+        }
+        out.push_back(StationValue{float(station), float(value)});
+    }
+    if (leftOut)
+        *leftOut = dropped;
     return out;
 }
 
@@ -266,6 +284,10 @@ PlanSummary Reader::summary()
     if (s.profileNames.isEmpty())
         throw PlanResultsError(QStringLiteral("ERROR: The results file %1 holds no steady flow profiles.").arg(shown(path_)),
                                shown(path_));
+    if (s.profileNames.size() > schema::mostProfiles())
+        throw PlanResultsError(QStringLiteral("ERROR: ") + tooManyProfiles(QStringLiteral("The results file %1").arg(shown(path_)),
+                                                                            s.profileNames.size(), schema::mostProfiles()),
+                               shown(path_));
     return s;
 }
 
@@ -291,10 +313,17 @@ void Reader::readSections(PlanResults &r)
         s.station = float(parseLenient(s.stationText));
         if (named)
             s.nodeName = t.text(i, QStringLiteral("Name")).trimmed();
-        s.lengthChannel = single(t.number(i, QStringLiteral("Len Channel")));
+        const double length = t.number(i, QStringLiteral("Len Channel"));
+        s.lengthGiven = fitsSingle(length);
+        s.lengthChannel = single(length);
         s.banks = {single(t.number(i, QStringLiteral("Left Bank"))), single(t.number(i, QStringLiteral("Right Bank")))};
-        s.ground = profile(points, info.at(i, 0), info.at(i, 1),
-                           QStringLiteral("the ground of cross section %1 (%2)").arg(s.stationText, kGroundInfo));
+        const QString ground = QStringLiteral("the ground of cross section %1 (%2)").arg(s.stationText, kGroundInfo);
+        s.ground = profile(points, info.at(i, 0), info.at(i, 1), ground, &s.groundLeftOut);
+        // A section with points none of which is a number has no channel bottom to draw.
+        if (s.ground.empty() && s.groundLeftOut > 0)
+            damaged(QStringLiteral("cross section %1 of %2 %3 has %4 ground points and none of them is a number")
+                        .arg(s.stationText, s.river, s.reach)
+                        .arg(s.groundLeftOut));
         r.sections.push_back(std::move(s));
     }
 }
@@ -416,8 +445,12 @@ void Reader::readStructures(PlanResults &r)
             const QString index = name + QStringLiteral(" (Index)"), count = name + QStringLiteral(" (Count)");
             if (!tables.hasField(index) || !tables.hasField(count))
                 return std::vector<StationValue>();
-            return profile(points, tables.number(i, index), tables.number(i, count),
-                           QStringLiteral("%1 of %2 (%3)").arg(name, where, kStructureTables));
+            int leftOut = 0;
+            std::vector<StationValue> out = profile(points, tables.number(i, index), tables.number(i, count),
+                                                    QStringLiteral("%1 of %2 (%3)").arg(name, where, kStructureTables),
+                                                    &leftOut);
+            s.pointsLeftOut += leftOut;
+            return out;
         };
         if (s.kind == ResultsStructure::Kind::Bridge || s.kind == ResultsStructure::Kind::Culvert) {
             s.banksUp = bankPair(i, "BR US Left Bank", "BR US Right Bank");
@@ -780,6 +813,13 @@ float culvertCentre(const ResultsCulvertGroup &c, const BankPair &banks, bool up
 void RowWriter::place(const ResultsStructure &s)
 {
     const QString where = QStringLiteral("river %1, reach %2, station %3").arg(s.river, s.reach, s.stationText);
+    if (s.pointsLeftOut > 0)
+        ui_.message(QStringLiteral("River %1, reach %2, station %3: %4 points of the %5's profiles in the results file "
+                                   "are not numbers and are left out.")
+                        .arg(s.river, s.reach, s.stationText)
+                        .arg(s.pointsLeftOut)
+                        .arg(s.type.isEmpty() ? QStringLiteral("structure") : s.type.toLower()),
+                    Icon::Warning);
     if (s.kind == ResultsStructure::Kind::Lateral) {
         ex_.lateralStructures.push_back(LateralStructure{QStringLiteral("Lat Struct"), s.river, s.reach, double(s.station)});
         return;
@@ -891,6 +931,17 @@ void RowWriter::writeMaster(const QString &river, const QString &reach, float st
 void RowWriter::writeSection(size_t i)
 {
     const ResultsSection &s = r_.sections[i];
+    const QString place = QStringLiteral("River %1, reach %2, station %3").arg(s.river, s.reach, s.stationText);
+    if (!s.lengthGiven)
+        ui_.message(QStringLiteral("%1: the results file gives no channel reach length (Len Channel is not a number); "
+                                   "0 is taken, so the cumulative distance does not grow there.")
+                        .arg(place),
+                    Icon::Warning);
+    if (s.groundLeftOut > 0)
+        ui_.message(QStringLiteral("%1: %2 ground points of the results file are not numbers and are left out.")
+                        .arg(place)
+                        .arg(s.groundLeftOut),
+                    Icon::Warning);
     float length = s.lengthChannel;
     for (const size_t c : crossingsBelow_[i])
         if (crossings_[c].lengthsSplit)
@@ -1021,6 +1072,41 @@ bool isPlanResultsFileName(const QString &path)
 QString planResultsFileOf(const QString &planFile)
 {
     return planFile + QStringLiteral(".hdf");
+}
+
+QString fileExtension(const QString &fileName)
+{
+    const QString name = QFileInfo(fileName).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+QString otherPlanWarning(const QString &path, const PlanSummary &s, const PlanFiles &expected)
+{
+    const PlanFiles held{fileExtension(s.planFile), fileExtension(s.geometryFile), fileExtension(s.flowFile),
+                         int(s.profileNames.size())};
+    const auto differs = [](const QString &a, const QString &b) {
+        return !a.isEmpty() && !b.isEmpty() && a.compare(b, Qt::CaseInsensitive) != 0;
+    };
+    if (!differs(held.plan, expected.plan) && !differs(held.geometry, expected.geometry) &&
+        !differs(held.flow, expected.flow) && (expected.profiles <= 0 || held.profiles == expected.profiles))
+        return {};
+    const auto described = [](const PlanFiles &p) {
+        QStringList parts;
+        if (!p.geometry.isEmpty())
+            parts << QStringLiteral("geometry %1").arg(p.geometry);
+        if (!p.flow.isEmpty())
+            parts << QStringLiteral("flow file %1").arg(p.flow);
+        if (p.profiles > 0)
+            parts << QStringLiteral("%1 profiles").arg(p.profiles);
+        const QString plan = p.plan.isEmpty() ? QStringLiteral("another plan") : QStringLiteral("plan ") + p.plan;
+        return parts.isEmpty() ? plan : plan + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+    };
+    return QStringLiteral("The results file %1 holds the results of %2, not of the project's %3: it was computed for "
+                          "another plan or copied from one. Its %4 profiles are read as they stand; compute the plan in "
+                          "HEC-RAS to draw its own results.")
+        .arg(shown(path), described(held), described(expected))
+        .arg(held.profiles);
 }
 
 PlanSummary readPlanSummary(const QString &path)

@@ -58,8 +58,10 @@ struct ResultsSection {
     float station = 0;
     QString nodeName;
     float lengthChannel = 0; // channel distance to the next section downstream
+    bool lengthGiven = true;  // the file's length is a number (else lengthChannel is 0)
     BankPair banks;
-    std::vector<StationValue> ground;
+    std::vector<StationValue> ground; // the points that are numbers
+    int groundLeftOut = 0;            // points that are not (NaN), left out of ground
 };
 
 // A culvert group of a culvert node: identical barrels side by side, each with its own centreline
@@ -99,6 +101,7 @@ struct ResultsStructure {
     std::vector<ResultsCulvertGroup> culverts;
     // An inline structure's weir crest across the stream (its gates are not drawn).
     std::vector<StationValue> crest;
+    int pointsLeftOut = 0; // points of these profiles that are not numbers (NaN), left out
 };
 
 struct PlanResults {
@@ -117,6 +120,20 @@ QString planResultsFileOf(const QString &planFile);
 
 // What opening needs; PlanResultsError when the file is not a computed steady flow plan.
 PlanSummary readPlanSummary(const QString &path);
+
+// The files and profiles of a plan as a project names them: "p01", "g01", "f01" (the extensions
+// of its plan, geometry and flow files, compared without regard to case) and the flow file's
+// number of profiles (0 when not known).
+struct PlanFiles {
+    QString plan, geometry, flow;
+    int profiles = 0;
+};
+// The extension of a file name: the text after its last ".".
+QString fileExtension(const QString &fileName);
+// A warning when the results file holds another plan's results than `expected` (the plan, geometry
+// or flow file it names differ, or its number of profiles): a file computed for another plan, or
+// copied from one. Empty when they agree.
+QString otherPlanWarning(const QString &path, const PlanSummary &s, const PlanFiles &expected);
 // Everything the extraction needs; PlanResultsError naming what is missing or damaged.
 PlanResults readPlanResults(const QString &path);
 

@@ -129,7 +129,7 @@ bool isNumeric(std::string_view cell, bool exponent = false)
 
 QString cellText(std::string_view cell)
 {
-    return fromCp1252(trimmed(cell));
+    return fromModelText(trimmed(cell));
 }
 
 // A river or reach cell's name; the cell before it (its bytes in `last`) gave `name`, taken again
@@ -167,18 +167,30 @@ bool isReportValueCell(std::string_view cell)
 
 namespace {
 
+// What a result cell holds.
+enum class ValueCell { Number, Damaged, BeyondSingle };
+
 // A result cell's value (as parseLenient reads it) and whether the cell is one the report writes
-// (isReportValueCell): a cell of one plain number, the common case, is read in one pass.
-bool readValueCell(std::string_view cell, float &value)
+// (isReportValueCell) with a number the tables can hold: a cell of one plain number, the common
+// case, is read in one pass.
+ValueCell readValueCell(std::string_view cell, float &value)
 {
     const std::string_view t = trimmed(cell);
     double v = 0.0;
     if (t.empty() || parsePlainDecimal(t, v)) {
         value = float(v);
-        return true;
+        return ValueCell::Number;
+    }
+    if (!isReportValueCell(cell)) {
+        value = 0.0f;
+        return ValueCell::Damaged;
+    }
+    if (leadingNumberBeyondSingle(t)) {
+        value = 0.0f;
+        return ValueCell::BeyondSingle;
     }
     value = float(parseLenient(cell));
-    return isReportValueCell(cell);
+    return ValueCell::Number;
 }
 
 } // namespace
@@ -244,7 +256,7 @@ ProfileTableRow parseProfileTableRow(std::string_view prepared, const ProfileTab
     std::string_view rs = trimmed(cells[3]);
     QByteArray rsBytes;
     if (!isPlainAscii(rs)) {
-        rsBytes = toCp1252(stripApostrophes(cellText(cells[3])));
+        rsBytes = toModelText(stripApostrophes(cellText(cells[3])));
         rs = std::string_view(rsBytes.constData(), size_t(rsBytes.size()));
     }
     if (starred && isNumeric(rs)) {
@@ -255,14 +267,16 @@ ProfileTableRow parseProfileTableRow(std::string_view prepared, const ProfileTab
             ++i;
         row.station = float(parseLenient(rs.substr(0, i)));
         if (i < rs.size() && !(starred && header.hasProfile))
-            row.structureText = fromCp1252(trimmed(rs.substr(i)));
+            row.structureText = fromModelText(trimmed(rs.substr(i)));
     }
 
     for (int k = 0; k < kMasterValues; ++k) {
         const std::string_view cell = cells[size_t(firstValue + k)];
-        if (!readValueCell(cell, row.values[size_t(k)]) && row.damagedValue < 0) {
+        const ValueCell read = readValueCell(cell, row.values[size_t(k)]);
+        if (read != ValueCell::Number && row.damagedValue < 0) {
             row.damagedValue = k;
             row.damagedText = cellText(cell);
+            row.damagedBeyondSingle = read == ValueCell::BeyondSingle;
         }
     }
 
@@ -289,7 +303,7 @@ QString downstreamToUpstreamMessage()
 
 ProfileTableReader::ProfileTableReader(Context context, std::vector<LateralStructure> &lateralStructures, Sink sink)
     : ctx_(std::move(context)), lateral_(lateralStructures), sink_(std::move(sink)),
-      firstRiverBytes_(toCp1252(ctx_.firstRiver))
+      firstRiverBytes_(toModelText(ctx_.firstRiver))
 {
 }
 
@@ -348,6 +362,15 @@ bool ProfileTableReader::readLine(std::string_view line, int lineNumber)
         return true;
     case ProfileTableRow::Values:
         break;
+    }
+    if (row.damagedValue >= 0 && row.damagedBeyondSingle) {
+        const QString title = header_.valueTitles[size_t(row.damagedValue)];
+        throw ReportDamage(QStringLiteral("ERROR: The report file's profile output table has %1 at river %2, reach %3, "
+                                          "station %4 (line %5, column %6): a number beyond what the tables hold "
+                                          "(3.4E+38 at most).")
+                               .arg(row.damagedText, row.river, row.reach, singleText(row.station))
+                               .arg(lineNumber)
+                               .arg(title.isEmpty() ? QString::number(row.damagedValue + 1) : title));
     }
     if (row.damagedValue >= 0) {
         const QString title = header_.valueTitles[size_t(row.damagedValue)];

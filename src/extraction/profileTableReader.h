@@ -76,10 +76,11 @@ struct ProfileTableRow {
     QString structureText;  // what follows the station in its cell ("BR U", "Culvert #1"), or "INLINE"
     bool inlineFromValue = false; // the first value cell said "Inline Weir" / "Inl Struct"
     std::array<float, kMasterValues> values{};
-    // The first result column whose cell holds what is neither a number nor words of the report, and
-    // that cell's text.
+    // The first result column whose cell holds what is neither a number nor words of the report, or a
+    // number beyond single precision, and that cell's text.
     int damagedValue = -1;
     QString damagedText;
+    bool damagedBeyondSingle = false; // that cell holds a number too large for the tables
 };
 // A result cell as the report writes it: blank, one number, or words ("Inline Weir", "Lat Struct").
 // Digits mixed with other characters ("8X.69", "12.5.1") are not: such a cell is damaged.

@@ -5,11 +5,13 @@
 #include "database/database.h"
 #include "database/schema.h"
 #include "extraction/reportBlocks.h"
+#include "extraction/waterElevation.h"
 #include "platform/nativePaths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <limits>
 #include <optional>
 
 namespace tambril {
@@ -18,7 +20,7 @@ namespace {
 
 QString text(std::string_view bytes)
 {
-    return fromCp1252(bytes);
+    return fromModelText(bytes);
 }
 
 // The whole file, or nothing when it cannot be read.
@@ -121,6 +123,20 @@ QString projectSiblingFile(const QString &projectPath, const QString &extension)
     return projectPath.left(qMax(qsizetype(0), projectPath.size() - 3)) + extension;
 }
 
+namespace {
+
+// A count as a whole number; one beyond what an int holds is held as the largest (or smallest) int.
+int countOf(double v)
+{
+    if (v >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(roundHalfEven(v));
+}
+
+} // namespace
+
 int readProfileCount(const QString &flowFile)
 {
     TextLines lines(readAll(flowFile));
@@ -129,13 +145,13 @@ int readProfileCount(const QString &flowFile)
     static constexpr std::string_view combined = "Number of Flows and Profiles and Boundary=";
     while (lines.next(line)) {
         if (line.substr(0, profiles.size()) == profiles)
-            return int(roundHalfEven(parseLenient(columns(line, 20, 27))));
+            return countOf(parseLenient(columns(line, 20, 27)));
         if (line.substr(0, combined.size()) == combined) {
             // Split at every single blank: two blanks in a row give an empty part.
             const QStringList parts = text(columnsFrom(line, int(combined.size()) + 1)).split(QLatin1Char(' '));
             if (parts.size() != 4)
                 return 0;
-            return int(roundHalfEven(parseLenient(parts.at(2))));
+            return countOf(parseLenient(parts.at(2)));
         }
     }
     return 0;
@@ -225,6 +241,13 @@ HecRasOpenResult OpenHecRasFile(OpenModel &model, Ui &ui)
     model.geometryTitle = keyValue(model.geometryFile, "GEOM TITLE=");
 
     model.profileCount = readProfileCount(model.flowFile);
+    if (model.profileCount > schema::mostProfiles()) {
+        // Extraction would make a table of a column per profile; it says so again when asked.
+        ui.message(tooManyProfiles(QStringLiteral("The flow file %1").arg(QDir::toNativeSeparators(displayPath(model.flowFile))),
+                                   model.profileCount, schema::mostProfiles()),
+                   Icon::Error);
+        return HecRasOpenResult::TooManyProfiles;
+    }
     if (model.profileCount > 0)
         return HecRasOpenResult::Ok;
     ui.message(QStringLiteral("You may have used old version of HECRAS flow file."), Icon::None);

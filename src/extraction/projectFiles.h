@@ -22,6 +22,7 @@ enum class HecRasOpenResult {
     FlowMissing,     // "The current Flow File is missing."
     GeometryMissing, // "The current Geometry File is missing."
     OldFlowFile,     // no profile count found: "You may have used old version of HECRAS flow file."
+    TooManyProfiles, // more profiles than the tables can hold (schema::mostProfiles); profileCount keeps them
     FileUnusable,    // the project, plan, flow or geometry file is a folder, unreadable, empty or not text
 };
 

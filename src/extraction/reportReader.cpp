@@ -79,7 +79,7 @@ float number(std::string_view line, int from, int to)
 
 QString name(std::string_view line, int from, int to)
 {
-    return stripApostrophes(fromCp1252(trimmed(columns(line, from, to)))).trimmed();
+    return stripApostrophes(fromModelText(trimmed(columns(line, from, to)))).trimmed();
 }
 
 bool isAsterisks(std::string_view text, size_t count)
@@ -600,7 +600,7 @@ void ReportReader::openings()
         if (contains(line, "Conveyance"))
             continue;
         if (!chosen)
-            opening = fromCp1252(trimmed(columns(line, 2, 15)));
+            opening = fromModelText(trimmed(columns(line, 2, 15)));
         const float start = number(line, 17, 28);
         const float end = number(line, 29, 40);
         const bool within = bank_.centre >= start && bank_.centre <= end;

@@ -15,9 +15,22 @@ const QString kCreateError = QStringLiteral("ERROR: Create database...");
 const QString kFillError = QStringLiteral("ERROR: Get Report File...");
 } // namespace
 
+QString tooManyProfiles(const QString &subject, qint64 count, int most)
+{
+    return QStringLiteral("%1 has %2 profiles: TAMBRIL's tables hold at most %3.")
+        .arg(subject)
+        .arg(count)
+        .arg(most);
+}
+
 void buildWaterElevationTable(db::Database &db, int profileCount, Extraction &extraction)
 {
     extraction.clearError();
+    if (profileCount > schema::mostProfiles()) {
+        extraction.fail(QStringLiteral("ERROR: ") + tooManyProfiles(QStringLiteral("The model"), profileCount,
+                                                                     schema::mostProfiles()));
+        return;
+    }
     try {
         auto tx = db.transaction(db::OnFailure::KeepWritten);
         // The shipped database names the table in lower case; any spelling is the same table.

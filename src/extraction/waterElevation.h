@@ -10,8 +10,13 @@
 
 namespace tambril {
 
+// What is said of a model with more profiles than the tables hold: subject names the file ("The
+// flow file F").
+QString tooManyProfiles(const QString &subject, qint64 count, int most);
+
 // Drops and re-creates "Water Elevation" for profileCount profiles in the system database.
-// Clears extractError; on an engine error sets it to "ERROR: Create database...".
+// Clears extractError; on an engine error sets it to "ERROR: Create database...". A count beyond
+// schema::mostProfiles() is refused before anything is made.
 void buildWaterElevationTable(db::Database &db, int profileCount, Extraction &extraction);
 
 // The Water Elevation rows of Master's rows: one per first-profile row, in Master's order, with

@@ -13,7 +13,7 @@ namespace {
 
 QString textOf(std::string_view bytes)
 {
-    return stripApostrophes(fromCp1252(trimmed(bytes)));
+    return stripApostrophes(fromModelText(trimmed(bytes)));
 }
 
 // The numbers of one line of a "Reach XY=" block: blank-separated, or in the 16-character fields

@@ -153,6 +153,7 @@ private:
     void faces();
     void chords();
     void belowBottom();
+    void tooDeep();
     void cumulativeDistance();
 
     NodeKey nodeOf(const QString &river, const QString &reach, float station)
@@ -210,6 +211,29 @@ void Checker::faces()
             add(ProfileFinding::Faces, *s.first,
                 QStringLiteral("the %1 has no %2 face in the profile table.")
                     .arg(QLatin1String(kindWord(s.kind)), s.up ? QStringLiteral("downstream") : QStringLiteral("upstream")));
+    }
+    // A structure of the report's geometry on the stream drawn of which the profile table has no
+    // face at all: the report's table named it otherwise (its row stands as a cross section, or is
+    // not there).
+    QSet<int> reaches;
+    for (const Row &r : rows_)
+        reaches.insert(keys_.reachId(r.river, r.reach));
+    QSet<std::pair<int, float>> said;
+    for (const BankRecord &b : model_.banks) {
+        const Face f = faceOf(b.structure);
+        if (f.kind == Kind::None)
+            continue;
+        const NodeKey node = nodeOf(b.river, b.reach, b.station);
+        const auto id = std::make_pair(node.reach, node.station);
+        if (!reaches.contains(node.reach) || structures.count(id) || said.contains(id))
+            continue;
+        said.insert(id);
+        const double station = stored(b.station);
+        findings_.push_back({ProfileFinding::Faces, b.river, b.reach, station,
+                             place(b.river, b.reach, station) +
+                                 QStringLiteral(": the report's geometry has a %1 here, but the profile table has no "
+                                                "face of it; its row of the report's table was read otherwise.")
+                                     .arg(QLatin1String(kindWord(f.kind)))});
     }
 }
 
@@ -300,6 +324,27 @@ void Checker::belowBottom()
     }
 }
 
+// A water surface far above its channel bottom is a value no model computes (99999, 1E+38): said
+// with the depth, and drawn as the report gives it.
+void Checker::tooDeep()
+{
+    for (const Row &r : rows_) {
+        if (!r.minChEl)
+            continue;
+        const double bottom = *r.minChEl;
+        QStringList deep;
+        for (size_t k = 0; k < r.ws.size(); ++k)
+            if (isGiven(r.ws[k]) && double(*r.ws[k]) - bottom > kMostDepth)
+                deep << QStringLiteral("Prof %1 (%2)").arg(k + 1).arg(number(double(*r.ws[k])));
+        if (!deep.isEmpty())
+            add(ProfileFinding::TooDeep, r,
+                QStringLiteral("%1the water surface of %2 lies more than %3 above the channel bottom %4, deeper than "
+                               "any stream runs.")
+                    .arg(isCrossSectionRow(r.structure) ? QString() : r.structure.trimmed() + QStringLiteral(": "),
+                         deep.join(QStringLiteral(", ")), number(kMostDepth), number(bottom)));
+    }
+}
+
 // The report's Length Chnl of every row of the profile table, added up in the order of the
 // stream as the cumulative distance adds up its own (the first row's own length counts from the
 // second row on). HEC-RAS gives the distance between two cross sections around a structure in one
@@ -385,6 +430,7 @@ std::vector<ProfileFinding> Checker::run()
     faces();
     chords();
     belowBottom();
+    tooDeep();
     cumulativeDistance();
     return std::move(findings_);
 }

@@ -1,6 +1,7 @@
 // What a hydraulic engineer checks on the profile table of a fresh extraction before trusting its
-// sheets: every culvert, bridge and inline weir has both faces; their chords and culvert inverts
-// are there where the report gives them; no water surface lies below the channel bottom; and the
+// sheets: every culvert, bridge and inline weir of the report's geometry has both faces in the
+// table; their chords and culvert inverts are there where the report gives them; no water surface
+// lies below the channel bottom, nor deeper above it than any stream runs (kMostDepth); and the
 // cumulative distance is the sum of the report's channel reach lengths along the stream. A failed
 // check does not stop anything: it is a warning naming the river, reach and station.
 #pragma once
@@ -17,7 +18,7 @@
 namespace tambril {
 
 struct ProfileFinding {
-    enum Check { Faces, Chords, BelowBottom, CumulativeDistance };
+    enum Check { Faces, Chords, BelowBottom, CumulativeDistance, TooDeep };
     Check check;
     QString river, reach;
     double station = 0;
@@ -29,6 +30,10 @@ struct ProfileFinding {
 std::vector<ProfileFinding> checkProfileTable(const std::vector<WorkingRecord> &working, const ModelRows &rows);
 // The same on the tables of the system database. Throws db::DbError.
 std::vector<ProfileFinding> checkProfileTable(db::Database &db);
+
+// A water surface more than this above its channel bottom (feet or metres, the model's units) is
+// no stream's: the deepest rivers and the reservoirs of the highest dams stay within it.
+constexpr double kMostDepth = 1000;
 
 // At most this many warnings per check; a last one says how many more there were.
 constexpr int kFindingsShownPerCheck = 10;

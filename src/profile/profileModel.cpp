@@ -7,6 +7,7 @@
 #include "shell/appState.h"
 #include "shell/session.h"
 
+#include <QDir>
 #include <algorithm>
 #include <optional>
 
@@ -592,6 +593,20 @@ bool OpenData(AppState &state, bool recomputePanels, Ui &ui)
     const int nProf = int(profileColumns.size());
     std::vector<WorkingRow> rows;
     withDb([&](db::Database &d) { rows = readWorking(d, state.model.modelKind, profileColumns); });
+    // A table without rows (a project database emptied outside the program, a blank one) has no
+    // stream to draw: sheets of empty panels are not made.
+    std::optional<QString> emptyTable;
+    if (rows.empty())
+        withDb([&](db::Database &d) {
+            if (d.scalar(QStringLiteral("SELECT COUNT(*) FROM [Working]")).toLongLong() == 0)
+                emptyTable = d.path();
+        });
+    if (emptyTable) {
+        ui.message(QStringLiteral("The profile table (Working) of %1 has no rows: there is no stream to draw.")
+                       .arg(QDir::toNativeSeparators(*emptyTable)),
+                   Icon::Error);
+        return false;
+    }
 
     // Without a readable work header the window is the whole table.
     std::vector<int> loaded = rows.empty() ? std::vector<int>{} : rowsInWindow(rows, rows.front().station, rows.back().station);

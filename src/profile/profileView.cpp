@@ -6,6 +6,10 @@
 #include "shell/appState.h"
 #include "shell/session.h"
 
+#include <QDir>
+#include <cmath>
+#include <tuple>
+
 #include <algorithm>
 #include <cmath>
 
@@ -160,7 +164,7 @@ Readout releaseReadout(double x, double y)
             QStringLiteral("Y: ") + QString::fromLatin1(formHash(y, 1))};
 }
 
-void plotHeaderDefaults(db::Database &db, PanelSetup &setup)
+bool plotHeaderDefaults(db::Database &db, PanelSetup &setup, Ui &ui)
 {
     const QString hName = QStringLiteral("Horizontal Scale"), vName = QStringLiteral("Vertical Scale");
     const QString unitName = QStringLiteral("Unit"), feet = QStringLiteral("1 inch = Feet");
@@ -174,7 +178,22 @@ void plotHeaderDefaults(db::Database &db, PanelSetup &setup)
         rs.update();
     }
     rs.moveFirst();
-    const bool hNull = rs.isNull(hName), vNull = rs.isNull(vName), unitNull = rs.isNull(unitName);
+    // A scale is a number of feet per inch greater than 0; anything else maps no sheet.
+    const auto unusable = [&](const QString &name) {
+        if (rs.isNull(name))
+            return false;
+        const double v = rs.number(name);
+        return !(v > 0) || !std::isfinite(v);
+    };
+    const bool hBad = unusable(hName), vBad = unusable(vName);
+    for (const auto &[bad, name, fallback] : {std::tuple{hBad, hName, 500}, std::tuple{vBad, vName, 5}})
+        if (bad)
+            ui.message(QStringLiteral("The work header of %1 holds the %2 %3, which is not a number greater than 0: "
+                                      "the default, %4 feet per inch, is used and the panels are laid out again.")
+                           .arg(QDir::toNativeSeparators(db.path()), name.toLower(), rs.value(name).toString())
+                           .arg(fallback),
+                       Icon::Warning);
+    const bool hNull = rs.isNull(hName) || hBad, vNull = rs.isNull(vName) || vBad, unitNull = rs.isNull(unitName);
     setup.hScale = hNull ? 500 : rs.number(hName);
     setup.vScale = vNull ? 5 : rs.number(vName);
     if (hNull || vNull || unitNull) {
@@ -188,6 +207,7 @@ void plotHeaderDefaults(db::Database &db, PanelSetup &setup)
         rs.update();
     }
     tx.commit();
+    return hBad || vBad;
 }
 
 bool preparePlot(AppState &state, bool tableShown, Ui &ui)
@@ -199,9 +219,8 @@ bool preparePlot(AppState &state, bool tableShown, Ui &ui)
     bool panelsEmpty = true;
     try {
         db::Database db = openShownDatabase(state);
-        if (tableShown)
-            plotHeaderDefaults(db, state.panels);
-        panelsEmpty = db.openRowSet(QStringLiteral("Select [Panel].* FROM [Panel]")).isEmpty();
+        const bool scalesReplaced = tableShown && plotHeaderDefaults(db, state.panels, ui);
+        panelsEmpty = scalesReplaced || db.openRowSet(QStringLiteral("Select [Panel].* FROM [Panel]")).isEmpty();
     } catch (const db::DbError &) {
         // OpenData reports what it cannot load.
     }

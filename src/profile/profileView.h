@@ -92,7 +92,9 @@ bool preparePlot(AppState &state, bool tableShown, Ui &ui);
 
 // [work header]'s first row with the scales and unit a plot needs: a row with Horizontal Scale
 // 500, Vertical Scale 5 and unit "1 inch = Feet" is added when there is none, a Null scale or unit
-// gets its default written back; setup takes the scales.
-void plotHeaderDefaults(db::Database &db, PanelSetup &setup);
+// gets its default written back; setup takes the scales. A scale that is not a number greater
+// than 0 (a project database edited or damaged outside the program) is replaced by its default
+// too, said through ui; true then, as panels laid out at that scale no longer fit.
+bool plotHeaderDefaults(db::Database &db, PanelSetup &setup, Ui &ui);
 
 } // namespace tambril

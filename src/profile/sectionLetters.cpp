@@ -5,7 +5,6 @@
 #include "profile/workingTable.h"
 
 #include <QHash>
-#include <QStringDecoder>
 
 namespace tambril {
 
@@ -53,11 +52,7 @@ QStringList csvFields(const QString &line)
 
 QString decoded(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return fromCp1252(std::string_view(bytes.constData(), size_t(bytes.size())));
+    return fromModelText(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 bool isUpFace(const QString &structure)

@@ -37,6 +37,11 @@ bool openPlanResults(OpenModel &model, Ui &ui)
     model.flowTitle = s.flowTitle;
     model.profileCount = int(s.profileNames.size());
     model.resultsFile = path;
+    // A file renamed or copied from another plan's: its name says one plan, its contents another.
+    const QString named = QFileInfo(path).completeBaseName();
+    const QString warning = otherPlanWarning(path, s, PlanFiles{fileExtension(named), {}, {}, 0});
+    if (!warning.isEmpty())
+        ui.message(warning, Icon::Warning);
     return true;
 }
 
@@ -66,6 +71,13 @@ void choosePlanResults(OpenModel &model, Ui &ui)
         return;
     try {
         const PlanSummary s = readPlanSummary(results);
+        // The results of another plan than the project's current one are read, but said, as the
+        // report of another flow file is.
+        const QString warning =
+            otherPlanWarning(results, s, PlanFiles{fileExtension(model.planFile), fileExtension(model.geometryFile),
+                                                   fileExtension(model.flowFile), model.profileCount});
+        if (!warning.isEmpty())
+            ui.message(warning, Icon::Warning);
         model.resultsFile = results;
         model.profileCount = int(s.profileNames.size());
     } catch (const PlanResultsError &e) {

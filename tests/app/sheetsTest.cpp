@@ -251,6 +251,57 @@ TEST(Sheets, FailuresPrintTheirCause)
     }
 }
 
+// A project database edited or damaged outside the program: scales that map no sheet are replaced
+// by the defaults, said, and the sheets are those of the defaults; a profile table without rows
+// makes no sheets.
+TEST(Sheets, ProjectDatabasesEditedOutsideTheProgram)
+{
+    QTemporaryDir dir;
+    const QString saved = dir.filePath("saved.mdb");
+    ASSERT_EQ(sheets({sample(), "--save-db", saved}).code, 0);
+    ASSERT_EQ(sheets({saved, "--dxf", dir.filePath("good.dxf")}).code, 0);
+    const auto bytesOf = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray goodPanels = bytesOf(dir.filePath("good.pnl"));
+    ASSERT_FALSE(goodPanels.isEmpty());
+    const struct {
+        const char *name;
+        const char *sql;
+        int code;
+        QStringList says;
+    } cases[] = {
+        {"negative scales", "UPDATE [work header] SET [Horizontal Scale]=-500, [Vertical Scale]=-5", 0,
+         {"holds the horizontal scale -500, which is not a number greater than 0: the default, 500 feet per inch, is "
+          "used and the panels are laid out again.",
+          "holds the vertical scale -5, which is not a number greater than 0: the default, 5 feet per inch"}},
+        {"a zero scale", "UPDATE [work header] SET [Horizontal Scale]=0", 0, {"holds the horizontal scale 0,"}},
+        {"a word for a scale", "UPDATE [work header] SET [Vertical Scale]='five'", 0, {"holds the vertical scale five,"}},
+        {"no rows", "DELETE FROM [Working]", 1, {"has no rows: there is no stream to draw."}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString edited = dir.filePath(QStringLiteral("edited.mdb"));
+        QFile::remove(edited);
+        ASSERT_TRUE(QFile::copy(saved, edited));
+        db::Database(db::Database::open(edited)).execute(QString::fromLatin1(c.sql));
+        const QString dxf = dir.filePath(QStringLiteral("edited.dxf"));
+        QFile::remove(dxf);
+        QFile::remove(dir.filePath(QStringLiteral("edited.pnl")));
+        const Outcome r = sheets({edited, "--dxf", dxf});
+        EXPECT_EQ(r.code, c.code) << r.err.toStdString();
+        for (const QString &part : c.says) {
+            EXPECT_TRUE(r.err.contains(part)) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(edited)) << "the file given is named, not the run's copy: " << r.err.toStdString();
+        }
+        if (c.code == 0)
+            EXPECT_EQ(bytesOf(dir.filePath("edited.pnl")), goodPanels) << "the panels are not those of the defaults";
+        else
+            EXPECT_FALSE(QFileInfo::exists(dxf));
+    }
+}
+
 // A system database that is there but cannot be used is said as what it is, with the file and
 // the engine's reason; only one that is not there is "missing" (before, a file that is not a
 // database was said to be missing).

@@ -22,6 +22,24 @@ TEST(Numbers, LenientParseTakesTheLeadingNumber)
         EXPECT_DOUBLE_EQ(parseLenient(std::string_view(c.text)), c.value) << c.text;
 }
 
+TEST(Numbers, LeadingNumbersBeyondSinglePrecision)
+{
+    const struct {
+        const char *text;
+        bool beyond;
+    } cases[] = {
+        {"3.4E+38", false},  {"3.5E+38", true},   {"-1e39", true},     {"1E+308", true},    {"1E+400", true},
+        {" 0.5e400 x", true}, {"-.001e+42", true}, {"1e-400", false},  {"0.0001e-320", false}, {"99999", false},
+        {"abc", false},       {"0e999", false},    {"7E", false},      {"123456789012345678901234567890123456789", false},
+        {"1234567890123456789012345678901234567890", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(leadingNumberBeyondSingle(std::string_view(c.text)), c.beyond) << c.text;
+    // What the lenient parse makes of them stays as it was: beyond a double's range is 0.
+    EXPECT_EQ(parseLenient(std::string_view("1E+400")), 0.0);
+    EXPECT_EQ(parseLenient(std::string_view("1E+308")), 1e308);
+}
+
 TEST(Numbers, SingleValuesKeepTheirShortestDecimalForm)
 {
     const struct {
@@ -112,6 +130,28 @@ TEST(Text, QuotingAndNames)
     EXPECT_TRUE(testUpperCase(QStringLiteral("AbC")));
     EXPECT_TRUE(testUpperCase(QStringLiteral("A B")));
     EXPECT_FALSE(testUpperCase(QString()));
+}
+
+TEST(Text, ModelNamesReadTheSameFromWindows1252AndUtf8)
+{
+    const struct {
+        std::string bytes;
+        const char *text; // UTF-8
+    } cases[] = {
+        {"Willow Creek", "Willow Creek"},
+        {"R\xedo Sauce", "Río Sauce"},                 // Windows-1252
+        {"R\xc3\xado Sauce", "Río Sauce"},             // UTF-8
+        {"\xc3\x91" "and\xc3\xba", "Ñandú"},
+        {"Gro\xdf\x65 Aue", "Große Aue"},              // ß in Windows-1252
+        {"\xd0\x9c\xd1\x81\xd1\x82\xd0\xb0", "Мста"},
+        {"Caf\xe9 \x93x\x94", "Café “x”"},            // not UTF-8: Windows-1252
+        {"\xc3", "Ã"},                                  // a sequence cut short
+    };
+    for (const auto &c : cases) {
+        const QString t = fromModelText(c.bytes);
+        EXPECT_EQ(t, QString::fromUtf8(c.text)) << c.bytes;
+        EXPECT_EQ(fromModelText(toModelText(t).toStdString()), t) << c.bytes;
+    }
 }
 
 TEST(Text, Windows1252RoundTrip)

@@ -49,6 +49,8 @@ TEST(DamagedReportSweep, TableCutOrDamagedInsideARow)
     const QString cutOff = QStringLiteral("ERROR: The report file ends inside the profile output table.");
     QByteArray damaged = report;
     damaged.replace(lastRow, "* Lower       * 200         *       1X.00 *");
+    QByteArray beyondSingle = report;
+    beyondSingle.replace(lastRow, "* Lower       * 200         *      1E+308 *");
 
     const struct {
         const char *what;
@@ -61,6 +63,10 @@ TEST(DamagedReportSweep, TableCutOrDamagedInsideARow)
         {"a letter in a water surface", damaged,
          QStringLiteral("ERROR: The report file's profile output table has \"1X.00\" where a number belongs "
                         "(line 122, column W.S. Elev).")},
+        {"a water surface single precision cannot hold", beyondSingle,
+         QStringLiteral("ERROR: The report file's profile output table has 1E+308 at river Main Creek, reach Lower, "
+                        "station 200 (line 122, column W.S. Elev): a number beyond what the tables hold (3.4E+38 at "
+                        "most).")},
         {"complete", report, QString()},
         {"complete, with a line end after the border", report + "\r\n", QString()},
     };

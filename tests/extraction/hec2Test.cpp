@@ -2,6 +2,7 @@
 // hec2bank, hec2gr, Working and the work header (compared with rows worked out by hand under
 // tests/data/extraction/expected/hec2), the profile model loaded from them, and every failure with
 // its message.
+#include "database/schema.h"
 #include "extraction/hec2Deck.h"
 #include "extraction/hec2Output.h"
 #include "extraction/hec2Run.h"
@@ -188,6 +189,25 @@ TEST(Hec2Failures, EachConditionSaysItsMessage)
     EXPECT_EQ(dumpRows(desk.systemDb, workingSelect()), working);
     EXPECT_EQ(dumpRows(desk.systemDb, "SELECT * FROM [hec2bank]"), bank);
 
+    // More profiles (J2 cards) than the Working table can hold, with a weir flow and a water
+    // surface column each: refused at once.
+    desk.ui.messages.clear();
+    QByteArray many = fileBytes(deckPath("bridge.dat"));
+    // The deck's first J2 card many times over; its second deck adds one more.
+    const int profiles = schema::mostHec2Profiles() + 1;
+    many.replace("J2     1\r\n", QByteArray("J2     1\r\n").repeated(profiles - 1));
+    const QString manyDeck = desk.workDir.filePath("many.dat");
+    writeFile(manyDeck, many);
+    ASSERT_TRUE(desk.open(manyDeck));
+    desk.hec2Wrote(deckPath("bridge.out"));
+    EXPECT_FALSE(desk.extract());
+    ASSERT_EQ(desk.ui.messages.size(), 1u) << desk.ui.messageTexts().join('|').toStdString();
+    EXPECT_EQ(desk.ui.messages[0].text, "ERROR: Extracting HEC-2 output file.");
+    EXPECT_EQ(desk.ui.messages[0].detail, QStringLiteral("The deck has %1 profiles: TAMBRIL's tables hold at most %2.")
+                                              .arg(profiles)
+                                              .arg(schema::mostHec2Profiles()));
+    EXPECT_EQ(dumpRows(desk.systemDb, workingSelect()), working);
+
     // A deck table of more than 100 points ends the deck there: the sections before it stay.
     desk.ui.messages.clear();
     ASSERT_TRUE(desk.open(deckPath("toomany.dat")));
@@ -197,6 +217,44 @@ TEST(Hec2Failures, EachConditionSaysItsMessage)
     EXPECT_EQ(desk.ui.messages.at(0).icon, Icon::Warning);
     EXPECT_EQ(dumpRows(desk.systemDb, "SELECT [River station],[structure] FROM [hec2bank]"), QStringList{"10\tNormal"});
     EXPECT_EQ(desk.systemDb.scalar("SELECT COUNT(*) FROM [Working]").toInt(), 3);
+}
+
+// A section above a bridge whose reach length (XLCH) is 0, blank or asterisks (a number too wide
+// for HEC-2's field) stands where the deck has it, after the bridge's faces, and the downstream
+// face keeps the water surface of the section below the bridge; the length taken is said.
+TEST(Hec2Road, AZeroReachLengthKeepsTheDecksOrder)
+{
+    const struct {
+        const char *xlch; // columns 14 to 23 of section 40's rows
+        const char *says;
+    } cases[] = {
+        {"        0.", "as 0 or blank"},
+        {"          ", "as 0 or blank"},
+        {"   *******", "as \"*******\", no number (too wide for its field)"},
+    };
+    const QByteArray output = fileBytes(deckPath("bridge.out"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.xlch);
+        QByteArray edited;
+        for (const QByteArray &line : output.split('\n'))
+            edited += (line.startsWith("       40.000") ? line.left(13) + c.xlch + line.mid(23) : line) + '\n';
+        Hec2Desk desk;
+        ASSERT_TRUE(desk.open(deckPath("bridge.dat")));
+        writeFile(hec2WorkFiles(desk.state.paths).output(), edited);
+        desk.ui.messages.clear();
+        ASSERT_TRUE(desk.extract()) << desk.ui.messageTexts().join('|').toStdString();
+        EXPECT_EQ(dumpRows(desk.systemDb, "SELECT [River Station],[Structure],[Length Chnl],[Cum Dist],[Prof 1],[Prof 2] "
+                                          "FROM [Working] ORDER BY [Cum Dist],[Structure]"),
+                  (QStringList{"10\t \t0\t0\t100\t101", "20\tNormal\t200\t200\t100.4\t101.5",
+                               "30\tBridge-Dn\t0\t250\t100.4\t113", "30\tBridge-Up\t100\t250\t101.2\t113",
+                               "40\t \t0.01\t300.01\t101.6\t113.4"}));
+        EXPECT_EQ(desk.ui.messageTexts(),
+                  QStringList{QStringLiteral("River 1, reach 1, station 40: HEC-2's summary gives the reach length XLCH "
+                                             "%1; 0.01 ft is taken, and the section keeps its place in the deck's order.")
+                                  .arg(QLatin1String(c.says))});
+        ASSERT_FALSE(desk.ui.messages.empty());
+        EXPECT_EQ(desk.ui.messages[0].icon, Icon::Warning);
+    }
 }
 
 TEST(Hec2Run, TheProgramOfTheProgramFolderAndHowItIsStarted)

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
 
 using namespace tambril;
 using namespace tambril::test;
@@ -60,6 +62,26 @@ with edit("columns.p01.hdf") as f:
     ws = f[P + "/Cross Sections/Water Surface"][()]
     del f[P + "/Cross Sections/Water Surface"]
     f[P + "/Cross Sections/Water Surface"] = ws[:, :-1]
+# Values that are not numbers, and more profiles than the tables hold.
+with edit("length.p01.hdf") as f:
+    a = f["Geometry/Cross Sections/Attributes"]
+    row = a[3]
+    row["Len Channel"] = np.nan
+    a[3] = row
+with edit("someground.p01.hdf") as f:
+    start, count = f["Geometry/Cross Sections/Station Elevation Info"][4]
+    v = f["Geometry/Cross Sections/Station Elevation Values"]
+    v[start, 1] = np.nan
+    v[start + 1, 0] = np.nan
+with edit("noground.p01.hdf") as f:
+    start, count = f["Geometry/Cross Sections/Station Elevation Info"][4]
+    v = f["Geometry/Cross Sections/Station Elevation Values"]
+    v[start:start + count, 1] = np.nan
+with edit("profiles.p01.hdf") as f:
+    names = f[P + "/Profile Names"]
+    dtype = names.dtype
+    del f[P + "/Profile Names"]
+    f.create_dataset(P + "/Profile Names", data=np.array([b"PF %d" % k for k in range(1974)], dtype=dtype))
 print("made")
 )py";
 
@@ -67,6 +89,26 @@ QString fixture()
 {
     return fixturesPath("hecras-hdf/FLODENCR.p01.hdf");
 }
+
+// The copies of kMakeCases in the folder: "" when made, else why not ("no-h5py" when h5py is not
+// there to make them).
+QString makeDamagedCopies(const QString &folder)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kMakeCases), fixture(), folder});
+    if (!p.waitForFinished(120000))
+        return QStringLiteral("python3 did not finish making the copies");
+    const QString made = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return made == QLatin1String("made") ? QString() : made + QLatin1Char(' ') + QString::fromUtf8(p.readAllStandardError());
+}
+
+#define TAMBRIL_MAKE_DAMAGED_COPIES(folder)                                                                        \
+    do {                                                                                                           \
+        const QString whyNot = makeDamagedCopies(folder);                                                          \
+        if (whyNot.startsWith(QLatin1String("no-h5py")))                                                           \
+            GTEST_SKIP() << "h5py is not installed for /usr/bin/python3; the damaged copies cannot be made";       \
+        ASSERT_EQ(whyNot, QString());                                                                              \
+    } while (0)
 
 // What a person is told about a results file: the open path's message, or when it opens, the
 // extraction's.
@@ -102,13 +144,7 @@ TEST(PlanResultsBadInput, EachCaseSaysWhatIsMissing)
 {
     TAMBRIL_REQUIRE_FIXTURES("hecras-hdf/FLODENCR.p01.hdf");
     QTemporaryDir dir;
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kMakeCases), fixture(), dir.path()});
-    ASSERT_TRUE(p.waitForFinished(120000));
-    const QString made = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    if (made == QLatin1String("no-h5py"))
-        GTEST_SKIP() << "h5py is not installed for /usr/bin/python3; the damaged copies cannot be made";
-    ASSERT_EQ(made, QStringLiteral("made")) << p.readAllStandardError().toStdString();
+    TAMBRIL_MAKE_DAMAGED_COPIES(dir.path());
 
     const QByteArray whole = fixtureBytes();
     writeBytes(dir.filePath("cut.p01.hdf"), whole.left(whole.size() / 2));
@@ -140,6 +176,127 @@ TEST(PlanResultsBadInput, EachCaseSaysWhatIsMissing)
         const QString told = toldAbout(dir.filePath(QLatin1String(c.file)));
         EXPECT_TRUE(told.contains(QLatin1String(c.says))) << c.file << ": " << told.toStdString();
         EXPECT_TRUE(told.contains(dir.filePath(QLatin1String(c.file)))) << c.file << " is not named: " << told.toStdString();
+    }
+}
+
+// Values of a results file that are not numbers: a reach length is said and taken as 0, ground
+// points are left out and said, a section none of whose points is a number is refused, naming
+// river, reach and station; so is a file of more profiles than the tables hold.
+TEST(PlanResultsBadInput, ValuesThatAreNotNumbersAreSaidOrRefused)
+{
+    TAMBRIL_REQUIRE_FIXTURES("hecras-hdf/FLODENCR.p01.hdf");
+    QTemporaryDir dir;
+    TAMBRIL_MAKE_DAMAGED_COPIES(dir.path());
+    const struct {
+        const char *file;
+        bool extracted;
+        const char *says;
+        Icon icon;
+    } cases[] = {
+        {"length.p01.hdf", true,
+         "River Beaver Creek, reach Kentwood, station 5.685*: the results file gives no channel reach length (Len "
+         "Channel is not a number); 0 is taken, so the cumulative distance does not grow there.",
+         Icon::Warning},
+        {"someground.p01.hdf", true,
+         "River Beaver Creek, reach Kentwood, station 5.61: 2 ground points of the results file are not numbers and are "
+         "left out.",
+         Icon::Warning},
+        {"noground.p01.hdf", false,
+         "is damaged: cross section 5.61 of Beaver Creek Kentwood has 31 ground points and none of them is a number.",
+         Icon::Information},
+        {"profiles.p01.hdf", false, "has 1974 profiles: TAMBRIL's tables hold at most 1973.", Icon::Error},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = dir.filePath(QLatin1String(c.file));
+        ExtractionDesk d;
+        const bool opened = openModelFile(d.state, file, d.store, d.ui);
+        EXPECT_EQ(opened && extractDatabase(d.state, d.services, d.ui), c.extracted);
+        const auto said = std::find_if(d.ui.messages.begin(), d.ui.messages.end(), [&](const RecordingUi::Message &m) {
+            return m.text.contains(QLatin1String(c.says));
+        });
+        ASSERT_NE(said, d.ui.messages.end()) << d.ui.messageTexts().join('|').toStdString();
+        EXPECT_EQ(said->icon, c.icon);
+        if (c.extracted)
+            EXPECT_GT(d.systemDb.scalar("SELECT COUNT(*) FROM [Working]").toInt(), 0);
+        else
+            EXPECT_TRUE(said->text.contains(file)) << said->text.toStdString();
+    }
+    // The points that are numbers are the section's ground; those that are not are nowhere.
+    const PlanResults r = readPlanResults(dir.filePath("someground.p01.hdf"));
+    EXPECT_EQ(r.sections[4].ground.size(), 31u - 2u);
+    EXPECT_EQ(r.sections[4].groundLeftOut, 2);
+    for (const StationValue &p : r.sections[4].ground)
+        EXPECT_TRUE(std::isfinite(p.station) && std::isfinite(p.value));
+}
+
+// A project whose current plan's results file holds another plan's results (its plan, geometry or
+// flow file, or its number of profiles, are not the project's) is said, as a report of another
+// flow file is; a file that matches says nothing.
+TEST(PlanResultsBadInput, ResultsOfAnotherPlanAreSaid)
+{
+    TAMBRIL_REQUIRE_FIXTURES("hecras-hdf/FLODENCR.p01.hdf");
+    const char *const edit = R"py(
+import sys
+try:
+    import h5py, numpy as np
+except ImportError:
+    print("no-h5py"); sys.exit(0)
+with h5py.File(sys.argv[1], "r+") as f:
+    a = f["Plan Data/Plan Information"].attrs
+    for key, value in zip(sys.argv[2::2], sys.argv[3::2]):
+        a[key] = np.bytes_(value)
+print("made")
+)py";
+    const struct {
+        const char *what;
+        QStringList attributes; // of Plan Information, name and value
+        int flowProfiles;
+        const char *says; // nothing when empty
+    } cases[] = {
+        {"the project's own", {}, 2, ""},
+        {"another plan and flow file",
+         {"Plan Filename", "FLODENCR.p02", "Flow Filename", "FLODENCR.f02"},
+         50,
+         "holds the results of plan p02 (geometry g01, flow file f02, 2 profiles), not of the project's plan p01 "
+         "(geometry g01, flow file f01, 50 profiles): it was computed for another plan or copied from one. Its 2 "
+         "profiles are read as they stand; compute the plan in HEC-RAS to draw its own results."},
+        {"another geometry", {"Geometry Filename", "FLODENCR.G03"}, 2,
+         "holds the results of plan p01 (geometry G03, flow file f01, 2 profiles), not of the project's plan p01 "
+         "(geometry g01, flow file f01, 2 profiles)"},
+        {"another number of profiles", {}, 3, "(geometry g01, flow file f01, 3 profiles)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString results = dir.filePath("FLODENCR.p01.hdf");
+        ASSERT_TRUE(QFile::copy(fixture(), results));
+        QFile(results).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), QStringList{"-c", QString::fromLatin1(edit), results} + c.attributes);
+        ASSERT_TRUE(p.waitForFinished(120000));
+        if (QString::fromUtf8(p.readAllStandardOutput()).trimmed() == QLatin1String("no-h5py"))
+            GTEST_SKIP() << "h5py is not installed for /usr/bin/python3";
+        writeBytes(dir.filePath("FLODENCR.prj"), "Proj Title=Floodway\r\nCurrent Plan=p01\r\n");
+        writeBytes(dir.filePath("FLODENCR.p01"), "Plan Title=Encroachment\r\nGeom File=g01\r\nFlow File=f01\r\n");
+        writeBytes(dir.filePath("FLODENCR.f01"),
+                   "Flow Title=Flows\r\nNumber of Profiles= " + QByteArray::number(c.flowProfiles) + " \r\n");
+        writeBytes(dir.filePath("FLODENCR.g01"), "Geom Title=Existing\r\n");
+        OpenModel m;
+        m.currentFile = m.hecrasProjectFile = dir.filePath("FLODENCR.prj");
+        RecordingUi ui;
+        ASSERT_TRUE(openHecRasModel(m, ui));
+        EXPECT_EQ(m.resultsFile, results) << "the results file is read all the same";
+        EXPECT_EQ(m.profileCount, 2);
+        if (*c.says == 0) {
+            EXPECT_TRUE(ui.messages.empty()) << ui.messageTexts().join('|').toStdString();
+            continue;
+        }
+        ASSERT_EQ(ui.messages.size(), 1u) << ui.messageTexts().join('|').toStdString();
+        EXPECT_EQ(ui.messages[0].icon, Icon::Warning);
+        EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("The results file %1 ").arg(results)))
+            << ui.messages[0].text.toStdString();
+        EXPECT_TRUE(ui.messages[0].text.contains(QLatin1String(c.says))) << ui.messages[0].text.toStdString();
     }
 }
 

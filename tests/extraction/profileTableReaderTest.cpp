@@ -5,6 +5,7 @@
 #include "extraction/reportBlocks.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
 
 namespace tambril {
@@ -286,6 +287,43 @@ TEST(ProfileTableReader, damagedResultCellNamesItsLineAndColumn)
                                          .arg(c.cell, c.title));
         }
         EXPECT_EQ(t.rows.size(), 1u) << c.cell;
+    }
+}
+
+// A number beyond single precision would be stored as nothing (1E+308) or as 0 (1E+400): the
+// report is refused, naming the place on the stream, the line and the column.
+TEST(ProfileTableReader, numbersBeyondSinglePrecisionNameTheirPlace)
+{
+    struct Case {
+        int column;
+        const char *cell;
+        const char *title;
+        bool refused;
+    };
+    const Case cases[] = {
+        {WsElev, "1E+308", "W.S. Elev", true}, {WsElev, "1E+400", "W.S. Elev", true},
+        {MinChEl, "-3.5E+38", "Min Ch El", true}, {EgEl, "1234567890123456789012345678901234567890", "E.G. Elev", true},
+        {WsElev, "3.4E+38", "W.S. Elev", false}, {WsElev, "1e38", "W.S. Elev", false}, {WsElev, "1E-400", "W.S. Elev", false},
+    };
+    for (const Case &c : cases) {
+        Table t(1);
+        t.row("500");
+        std::string line = "* Creek * Upper * 400.5 *";
+        for (int k = 0; k < kMasterValues; ++k)
+            line += k == c.column ? std::string(" ") + c.cell + " *" : " 1.5 *";
+        try {
+            t.feed(line);
+            EXPECT_FALSE(c.refused) << c.cell << " was read";
+            ASSERT_EQ(t.rows.size(), 2u) << c.cell;
+            EXPECT_TRUE(std::isfinite(t.rows[1].values[size_t(c.column)])) << c.cell;
+        } catch (const ReportDamage &damage) {
+            EXPECT_TRUE(c.refused) << c.cell;
+            EXPECT_EQ(damage.text(), QStringLiteral("ERROR: The report file's profile output table has %1 at river Creek, "
+                                                    "reach Upper, station 400.5 (line 2, column %2): a number beyond "
+                                                    "what the tables hold (3.4E+38 at most).")
+                                         .arg(QLatin1String(c.cell), QLatin1String(c.title)));
+            EXPECT_EQ(t.rows.size(), 1u) << c.cell;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <limits>
 
 namespace tambril {
 namespace {
@@ -275,6 +276,51 @@ TEST(OpenHecRasFile, descriptionTitlesAndExtensionsWrittenWithABlank)
     EXPECT_EQ(m.profileCount, 2);
 }
 
+// A count no table can hold is refused when the project is opened, at once, naming the flow file
+// and the limit; the limit is the engine's column limit less Water Elevation's other columns.
+TEST(OpenHecRasFile, profileCountsBeyondTheTablesAreRefused)
+{
+    const int most = schema::mostProfiles();
+    EXPECT_EQ(most, db::Database::columnLimit() - 27);
+    EXPECT_EQ(most, 1973) << "the engine of this build has another column limit than the usual 2000";
+    const struct {
+        QByteArray line;
+        HecRasOpenResult result;
+        int count;
+    } cases[] = {
+        {"Number of Profiles= 1e9", HecRasOpenResult::TooManyProfiles, 1000000000},
+        {"Number of Profiles= 99999", HecRasOpenResult::TooManyProfiles, 99999},
+        {"Number of Flows and Profiles and Boundary=1 2 2147483648 0", HecRasOpenResult::TooManyProfiles,
+         std::numeric_limits<int>::max()},
+        {"Number of Flows and Profiles and Boundary=1 2 1E+300 0", HecRasOpenResult::TooManyProfiles,
+         std::numeric_limits<int>::max()},
+        {"Number of Profiles= " + QByteArray::number(most + 1), HecRasOpenResult::TooManyProfiles, most + 1},
+        {"Number of Profiles= " + QByteArray::number(most), HecRasOpenResult::Ok, most},
+    };
+    for (const auto &c : cases) {
+        ProjectFolder folder;
+        OpenModel m;
+        m.currentFile = folder.write("river.prj", "Current Plan=p01\n");
+        folder.write("river.p01", "Geom File=g01\nFlow File=f01\n");
+        const QString flow = folder.write("river.f01", "Flow Title=Flows\n" + c.line + "\n");
+        folder.write("river.g01", "Geom Title=Ground\n");
+        RecordingUi ui;
+        EXPECT_EQ(OpenHecRasFile(m, ui), c.result) << c.line.constData();
+        EXPECT_EQ(m.profileCount, c.count) << c.line.constData();
+        if (c.result == HecRasOpenResult::Ok) {
+            EXPECT_TRUE(ui.messages.empty()) << ui.messageTexts().join(" | ").toStdString();
+            continue;
+        }
+        ASSERT_EQ(ui.messages.size(), 1u) << c.line.constData();
+        EXPECT_EQ(ui.messages[0].text, QStringLiteral("The flow file %1 has %2 profiles: TAMBRIL's tables hold at most %3.")
+                                           .arg(QDir::toNativeSeparators(displayPath(flow)))
+                                           .arg(c.count)
+                                           .arg(most))
+            << c.line.constData();
+        EXPECT_EQ(ui.messages[0].icon, Icon::Error);
+    }
+}
+
 TEST(ReadProfileCount, flowFileForms)
 {
     const std::pair<const char *, int> cases[] = {
@@ -285,6 +331,8 @@ TEST(ReadProfileCount, flowFileForms)
         {"Number of Flows and Profiles and Boundary=1 2 5\n", 0},
         {"Number of Flows and Profiles and Boundary= 2 4 0\n", 4},   // the leading blank gives an empty first part
         {"Number of Profiles=2.5\n", 2},                             // rounded half to even
+        {"Number of Profiles= 1e9\n", 1000000000},
+        {"Number of Flows and Profiles and Boundary=1 2 -3e10 0\n", std::numeric_limits<int>::min()}, // held, not wrapped
         {"Profiles=3\n", 0},
         {"", 0},
     };

@@ -1,7 +1,10 @@
 // The Water Elevation table: its columns for the profile count, and its rows from Master.
 
+#include "database/schema.h"
 #include "extraction/waterElevation.h"
 #include "support/testSupport.h"
+
+#include <limits>
 
 namespace tambril {
 namespace {
@@ -38,6 +41,25 @@ TEST_F(WaterElevationTest, columnsFollowTheProfileCount)
     names = db::Database::open(copy.path()).fieldNames("Water Elevation");
     EXPECT_EQ(names.size(), 31);
     EXPECT_EQ(names.at(29), "Prof 4");
+}
+
+// As many profiles as the engine's column limit allows are made, and the Working table of that
+// many fits too; one more is refused at once, before the table of the last extraction is touched.
+TEST_F(WaterElevationTest, theMostProfilesTheTablesHold)
+{
+    const int most = schema::mostProfiles();
+    buildWaterElevationTable(*db, most, extraction);
+    ASSERT_EQ(extraction.extractError, QString()) << extraction.extractErrorDetail.toStdString();
+    EXPECT_EQ(db->fieldNames("Water Elevation").size(), db::Database::columnLimit());
+    db->createTable("Working", schema::workingFields(most));
+
+    for (const int count : {most + 1, 99999, 1000000000, std::numeric_limits<int>::max()}) {
+        extraction.clearError();
+        buildWaterElevationTable(*db, count, extraction);
+        EXPECT_EQ(extraction.extractError,
+                  QStringLiteral("ERROR: The model has %1 profiles: TAMBRIL's tables hold at most %2.").arg(count).arg(most));
+        EXPECT_EQ(db->fieldNames("Water Elevation").size(), db::Database::columnLimit()) << "the table was touched";
+    }
 }
 
 TEST_F(WaterElevationTest, anEngineErrorFailsTheBuildWithItsCause)

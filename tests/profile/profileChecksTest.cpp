@@ -19,6 +19,19 @@ struct Extracted {
     db::Database open() { return project.open(); }
 };
 
+// The extraction's tables as they came out, put back before each case of a test.
+struct CleanTables {
+    Extracted &e;
+    QString clean = QDir(e.project.copy.folder()).filePath(QStringLiteral("clean.mdb"));
+    explicit CleanTables(Extracted &extracted) : e(extracted) { EXPECT_TRUE(QFile::copy(e.project.copy.path(), clean)); }
+    db::Database fresh()
+    {
+        QFile::remove(e.project.copy.path());
+        EXPECT_TRUE(QFile::copy(clean, e.project.copy.path()));
+        return e.open();
+    }
+};
+
 QStringList findingsOf(db::Database &d, ProfileFinding::Check *kind = nullptr)
 {
     QStringList out;
@@ -78,15 +91,51 @@ TEST(ProfileChecks, EachFaultIsFoundAtItsPlace)
     };
     Extracted e;
     ASSERT_TRUE(e.ok);
-    const QString clean = QDir(e.project.copy.folder()).filePath(QStringLiteral("clean.mdb"));
-    ASSERT_TRUE(QFile::copy(e.project.copy.path(), clean));
+    CleanTables tables(e);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fault);
-        QFile::remove(e.project.copy.path());
-        ASSERT_TRUE(QFile::copy(clean, e.project.copy.path()));
-        db::Database d = e.open();
+        db::Database d = tables.fresh();
         d.execute(QString::fromLatin1(c.sql));
         EXPECT_EQ(findingsOf(d), QStringList{QStringLiteral("%1|%2").arg(int(c.check)).arg(QLatin1String(c.station))});
+    }
+}
+
+// Values no model computes (99999 or 1E+38 where a water surface belongs) and a structure of the
+// report's geometry that the profile table lost (its faces read as something else) are warnings
+// naming their place; a deep surface within what streams run is not.
+TEST(ProfileChecks, SurfacesNoStreamRunsAndStructuresTheTableLost)
+{
+    const struct {
+        const char *fault;
+        const char *sql;
+        QStringList findings;
+        QString text; // of the finding at the place, when checked
+    } cases[] = {
+        {"99999", "UPDATE [Working] SET [Prof 1]=99999 WHERE [river station]=900", {"4|900"},
+         "River Skew Creek, reach Main, station 900: the water surface of Prof 1 (99999) lies more than 1000 above the "
+         "channel bottom 97, deeper than any stream runs."},
+        {"1E+38 at a face", "UPDATE [Working] SET [Prof 2]=1e38 WHERE [structure]='CULVERT-Up'", {"4|950"},
+         "River Skew Creek, reach Main, station 950: CULVERT-Up: the water surface of Prof 2 (1e+38) lies more than "
+         "1000 above the channel bottom 98, deeper than any stream runs."},
+        {"999 deep", "UPDATE [Working] SET [Prof 1]=[min ch el]+999 WHERE [river station]=1000", {}, {}},
+        {"the culvert's rows gone", "DELETE FROM [Working] WHERE [river station]=950", {"0|950"},
+         "River Skew Creek, reach Main, station 950: the report's geometry has a culvert here, but the profile table "
+         "has no face of it; its row of the report's table was read otherwise."},
+    };
+    Extracted e;
+    ASSERT_TRUE(e.ok);
+    CleanTables tables(e);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault);
+        db::Database d = tables.fresh();
+        d.execute(QString::fromLatin1(c.sql));
+        EXPECT_EQ(findingsOf(d), c.findings);
+        if (!c.text.isEmpty()) {
+            QStringList texts;
+            for (const ProfileFinding &f : checkProfileTable(d))
+                texts << f.text;
+            EXPECT_TRUE(texts.contains(c.text)) << texts.join('\n').toStdString();
+        }
     }
 }
 

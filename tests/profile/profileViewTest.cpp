@@ -208,11 +208,11 @@ TEST(PlotCommand, WorkHeaderGetsItsDefaultRowAndScales)
     ModelFixture f(1);
     {
         db::Database d = f.open();
-        plotHeaderDefaults(d, f.state.panels);
+        plotHeaderDefaults(d, f.state.panels, f.ui);
         EXPECT_EQ(test::dumpRows(d, QStringLiteral("SELECT [Horizontal Scale],[Vertical Scale],[Unit] FROM [work header]")),
                   QStringList{QStringLiteral("500\t5\t1 inch = Feet")});
         d.execute(QStringLiteral("UPDATE [work header] SET [Horizontal Scale]=200, [Vertical Scale]=NULL, [Unit]=NULL"));
-        plotHeaderDefaults(d, f.state.panels);
+        plotHeaderDefaults(d, f.state.panels, f.ui);
         EXPECT_EQ(test::dumpRows(d, QStringLiteral("SELECT [Horizontal Scale],[Vertical Scale],[Unit] FROM [work header]")),
                   QStringList{QStringLiteral("200\t5\t1 inch = Feet")});
     }

@@ -7,9 +7,11 @@
 #include "network/streamWorkingTable.h"
 #include "support/openedProject.h"
 #include "support/testSupport.h"
+#include "base/text.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 using namespace tambril;
 using namespace tambril::test;
@@ -129,6 +131,44 @@ TEST(ExtractionDriver, OneReachGoesStraightToTheWorkingTable)
     d.execute("INSERT INTO backwater ([prof],[elev]) VALUES ('1',3)");
     ASSERT_TRUE(extractDatabase(p.state, p.services, p.ui));
     EXPECT_EQ(d.scalar("SELECT count(*) FROM backwater").toInt(), 0);
+}
+
+// A river named beyond ASCII reads the same from a report and a geometry file whichever of
+// Windows-1252 (HEC-RAS's own) and UTF-8 (another program's) each was saved in: the geometry's node
+// names reach the rows, the culvert stays a culvert, and the name is the name, not its bytes.
+TEST(ExtractionDriver, NamesReadTheSameFromFilesOfEitherEncoding)
+{
+    const QString name = QString::fromUtf8("Río Sauce");
+    const struct {
+        const char *what;
+        QByteArray report, geometry;
+    } cases[] = {
+        {"report in UTF-8, geometry in Windows-1252", name.toUtf8(), toCp1252(name)},
+        {"report in Windows-1252, geometry in UTF-8", toCp1252(name), name.toUtf8()},
+        {"both in UTF-8", name.toUtf8(), name.toUtf8()},
+    };
+    const QDir from(QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        for (const QString &f : from.entryList({"sample.*"}, QDir::Files)) {
+            QFile in(from.filePath(f));
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+            QByteArray bytes = in.readAll();
+            bytes.replace("Willow Creek", f.endsWith("rep") ? c.report : f.endsWith("g01") ? c.geometry : c.report);
+            QFile out(dir.filePath(f));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        OpenedProject p(dir.filePath("sample.prj"));
+        ASSERT_TRUE(extractDatabase(p.state, p.services, p.ui));
+        EXPECT_TRUE(p.ui.messages.empty()) << p.ui.messageTexts().join("|").toStdString();
+        db::Database d = p.open();
+        EXPECT_EQ(dumpRows(d, "SELECT DISTINCT [river] FROM [Working]"), QStringList{name});
+        EXPECT_EQ(dumpRows(d, "SELECT [structure] FROM [Working] WHERE [river station]=6544.8"),
+                  (QStringList{"CULVERT-Dn", "CULVERT-Up"}));
+        EXPECT_EQ(dumpRows(d, "SELECT [label letter] FROM [Working] WHERE [river station]=12529.5"), QStringList{"U"});
+    }
 }
 
 TEST(ExtractionDriver, TwoReachesAreChosenUpstreamFirst)

@@ -150,11 +150,18 @@ TEST(OpenFile, AProjectOpensThroughItsResultsFileWhenTheReportCannotServe)
         EXPECT_EQ(m.resultsFile, c.throughResults ? QDir(folder.path()).filePath(QStringLiteral("sample.p01.hdf")) : QString());
         EXPECT_EQ(m.profileCount, c.profiles);
         EXPECT_EQ(d.state.settings.recentFiles[0], project);
-        const bool warned = !d.ui.messages.empty();
-        EXPECT_EQ(warned, c.workingRows == 0) << d.ui.messageTexts().join('|').toStdString();
-        if (warned) {
-            EXPECT_TRUE(d.ui.messages[0].text.startsWith(QLatin1String("The current plan's results file cannot be used")));
-        }
+        // The results file put beside the sample is another model's: its 2 profiles are not the flow
+        // file's 4, which is said when the file is read; one that cannot be read is said as such.
+        QStringList said;
+        if (c.throughResults)
+            said << QStringLiteral("The results file %1 holds the results of plan p01 (geometry g01, flow file f01, 2 "
+                                   "profiles), not of the project's plan p01 (geometry g01, flow file f01, 4 profiles)")
+                        .arg(m.resultsFile);
+        if (c.workingRows == 0)
+            said << QStringLiteral("The current plan's results file cannot be used");
+        ASSERT_EQ(d.ui.messages.size(), size_t(said.size())) << d.ui.messageTexts().join('|').toStdString();
+        for (qsizetype i = 0; i < said.size(); ++i)
+            EXPECT_TRUE(d.ui.messages[size_t(i)].text.startsWith(said[i])) << d.ui.messages[size_t(i)].text.toStdString();
         const bool extracted = extractDatabase(d.state, d.services, d.ui);
         EXPECT_EQ(extracted, c.workingRows > 0) << d.ui.messageTexts().join('|').toStdString();
         if (extracted) {

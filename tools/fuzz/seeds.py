@@ -2,9 +2,10 @@
 """Writes the fuzz target's seed inputs into a folder: the bundled sample, the project's own test
 reports and, when the folder is there, the shared HEC-RAS fixtures beside the project.
 
-Each seed is one byte choosing the reader (readersFuzz.cpp) followed by the file: 3 * (profiles - 1)
+Each seed is one byte choosing the reader (readersFuzz.cpp) followed by the file: 5 * (profiles - 1)
 for a report, 1 for a geometry file, 2 for a project (project, plan, flow and geometry files, each
-ended by a line "=====", the plan named p01 and its geometry and flow g01 and f01).
+ended by a line "=====", the plan named p01 and its geometry and flow g01 and f01), 3 for a flow file
+and 4 for a plan file.
 """
 import pathlib
 import re
@@ -53,14 +54,21 @@ def project(name, folder, prj):
     # The project reader reads the geometry file's title only: its first lines are enough.
     parts = [text, plan_text, flows.read_bytes(), geometry.read_bytes()[:4096]]
     seed(name, 2, separator.join(parts))
+    seed(name.replace("project-", "flow-"), 3, flows.read_bytes())
+    seed(name.replace("project-", "plan-"), 4, plan_text)
 
 
 sample = root / "examples" / "sample"
-seed("report-sample", 9, (sample / "sample.rep").read_bytes())
+seed("report-sample", 15, (sample / "sample.rep").read_bytes())
 seed("geometry-sample", 1, (sample / "sample.g01").read_bytes())
 project("project-sample", sample, sample / "sample.prj")
 for report, profiles in [("culverts", 3), ("lid", 2), ("openings", 2), ("reaches", 1)]:
-    seed("report-own-" + report, 3 * (profiles - 1), (root / "tests/data/extraction" / (report + ".rep")).read_bytes())
+    seed("report-own-" + report, 5 * (profiles - 1), (root / "tests/data/extraction" / (report + ".rep")).read_bytes())
+# Flow files of the forms the reader knows, and counts beyond what the tables hold.
+for name, line in [("flow-combined", b"Number of Flows and Profiles and Boundary=1 2 5 0"),
+                   ("flow-many", b"Number of Profiles= 1e9"), ("flow-limit", b"Number of Profiles= 1973"),
+                   ("flow-wide", b"Number of Flows and Profiles and Boundary=1 2 2147483648 0")]:
+    seed(name, 3, b"Flow Title=Flows\r\n" + line + b" \r\n")
 
 
 def shortened(report, most):
@@ -80,7 +88,7 @@ def shortened(report, most):
 if fixtures.is_dir():
     for folder in sorted((fixtures / "hecras").iterdir()):
         for report in folder.glob("*.rep"):
-            seed("report-" + folder.name, 9, shortened(report.read_bytes(), 131072 - 1))
+            seed("report-" + folder.name, 15, shortened(report.read_bytes(), 131072 - 1))
         for prj in list(folder.glob("*.prj")) + list(folder.glob("*.PRJ")):
             project("project-" + folder.name, folder, prj)
     for folder in sorted((fixtures / "hecras").iterdir()) + sorted((fixtures / "hecras-examples").iterdir()):

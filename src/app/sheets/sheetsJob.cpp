@@ -166,6 +166,8 @@ void openProjectDatabase(AppState &state, const Options &o, const WorkingSession
     if (!QFile::copy(o.input, copy))
         fail(ui, QStringLiteral("Cannot read %1.").arg(o.input));
     QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // What is said of the copy is said of the file given.
+    ui.nameAs(copy, QFileInfo(o.input).absoluteFilePath());
     OpenModel &m = state.model;
     m.currentFile = copy;
     m.databaseName = copy;
@@ -179,9 +181,10 @@ void openProjectDatabase(AppState &state, const Options &o, const WorkingSession
 
 // Titles, scales and unit go into the work header as the panel setup dialog would put them.
 // True when the scales changed, so that existing panels no longer fit.
-bool applyHeaderOptions(AppState &state, const Options &o, db::Database &d)
+bool applyHeaderOptions(AppState &state, const Options &o, db::Database &d, Ui &ui)
 {
-    plotHeaderDefaults(d, state.panels);
+    // Scales the header held that map no sheet are replaced, and the panels laid out again.
+    bool scalesChanged = plotHeaderDefaults(d, state.panels, ui);
     static const QMap<QString, QString> titleColumns = {
         {QStringLiteral("community"), QStringLiteral("Community Name")},
         {QStringLiteral("county"), QStringLiteral("County Name")},
@@ -195,7 +198,6 @@ bool applyHeaderOptions(AppState &state, const Options &o, db::Database &d)
     };
     for (auto it = o.titles.begin(); it != o.titles.end(); ++it)
         set(titleColumns.value(it.key()), it.value());
-    bool scalesChanged = false;
     if (o.hScale && *o.hScale != state.panels.hScale) {
         set(QStringLiteral("Horizontal Scale"), *o.hScale);
         state.panels.hScale = *o.hScale;
@@ -561,7 +563,7 @@ int runSheetsJob(const Options &o, const QString &programFolder)
         bool recompute = false;
         {
             db::Database d = openShownDatabase(state);
-            recompute = applyHeaderOptions(state, o, d);
+            recompute = applyHeaderOptions(state, o, d, ui);
             recompute = recompute || d.scalar(QStringLiteral("SELECT COUNT(*) FROM [Panel]")).toInt() == 0;
         }
         chooseProfiles(state, o, ui);
