@@ -178,36 +178,68 @@ bool hec2Command(const QString &hec2Program, const QString &workFolder, Hec2Comm
     return true;
 }
 
-void hec2Run(AppState &state, Processes &processes, Ui &ui)
+QString hec2RunProblem(const WaitedRun &run, const QString &program, int limitSeconds)
+{
+    const QString hec2 = QStringLiteral("HEC-2 (") + QDir::toNativeSeparators(program) + QLatin1Char(')');
+    switch (run.end) {
+    case WaitedRun::Finished:
+        return QString();
+    case WaitedRun::TimedOut:
+        return hec2 + QStringLiteral(" did not finish within %1 seconds and was stopped; its output is not read. "
+                                     "A longer time limit is set in Setup Program.")
+                          .arg(limitSeconds);
+    case WaitedRun::Canceled:
+        return hec2 + QStringLiteral(" was stopped before it finished; its output is not read.");
+    case WaitedRun::Crashed:
+        return hec2 + QStringLiteral(" ended abnormally; its output is read as far as it goes.");
+    case WaitedRun::NotStarted:
+        break;
+    }
+    return hec2 + QStringLiteral(" could not be started.");
+}
+
+bool hec2Run(AppState &state, Processes &processes, Ui &ui, Feedback *feedback)
 {
     OpenModel &m = state.model;
     if (m.currentFile.isEmpty() || !QFileInfo(m.currentFile).isFile()) {
         ui.message(QStringLiteral("Can not open HEC-2 input file."), Icon::Information);
-        return;
+        return false;
     }
     const Hec2WorkFiles work = hec2WorkFiles(state.paths);
     if (sameFile(m.currentFile, existingWorkFile(work.deck()))) {
         ui.message(QStringLiteral("You can not open ") + QDir::toNativeSeparators(work.deck()) + QStringLiteral(" file."),
                    Icon::Error);
-        return;
+        return false;
     }
     const QString program = findHec2Program(state.paths.programFolder);
     state.settings.hec2Program = program;
     if (program.isEmpty()) {
         ui.message(hec2MissingMessage(state.paths.programFolder), Icon::Information);
-        return;
+        return false;
     }
     Hec2Command command;
     QString problem;
     if (!hec2Command(program, work.folder, command, problem)) {
         ui.message(problem, Icon::Information);
-        return;
+        return false;
     }
     if (!writeHec2WorkDeck(state, ui))
-        return;
-    if (!processes.startDetached(command.program, command.arguments, command.folder))
-        ui.message(QStringLiteral("HEC-2 (") + QDir::toNativeSeparators(program) + QStringLiteral(") could not be started."),
-                   Icon::Information);
+        return false;
+    Feedback plain;
+    Feedback &f = feedback ? *feedback : plain;
+    f.setStage(QStringLiteral("Running HEC-2"));
+    const int limit = state.settings.hec2TimeLimit;
+    const WaitedRun run = processes.runAndWait(command.program, command.arguments, command.folder, limit, f);
+    const QString said = hec2RunProblem(run, program, limit);
+    if (run.end == WaitedRun::Canceled || run.end == WaitedRun::TimedOut) {
+        // What a stopped run wrote is not its output.
+        QFile::remove(existingWorkFile(work.output()));
+        ui.message(said, run.end == WaitedRun::TimedOut ? Icon::Error : Icon::Information);
+        return false;
+    }
+    if (!said.isEmpty())
+        ui.message(said, run.end == WaitedRun::Crashed ? Icon::Warning : Icon::Information, run.error);
+    return run.end == WaitedRun::Finished || run.end == WaitedRun::Crashed;
 }
 
 } // namespace tambril

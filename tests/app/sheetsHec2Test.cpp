@@ -90,26 +90,35 @@ TEST(SheetsHec2, HecTwoIsRunFromTheProgramFolderAndWaitedFor)
     ASSERT_TRUE(hec2.open(QIODevice::WriteOnly));
     hec2.write("#!/bin/sh\n"
                "[ \"$1 $2 $3\" = \"INPUT=TMP.DAT OUTPUT=TMP.OUT TAPE95=TMP.T95\" ] && [ -f TMP.DAT ] || exit 3\n"
-               "cp \"$TAMBRIL_TEST_HEC2_OUTPUT\" TMP.OUT\n");
+               "cp \"$TAMBRIL_TEST_HEC2_OUTPUT\" TMP.OUT\n"
+               "[ -n \"$TAMBRIL_TEST_HEC2_HANGS\" ] && sleep 600\n"
+               "exit 0\n");
     hec2.close();
     hec2.setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner);
 
     const struct {
         const char *output;
+        bool hangs; // HEC-2 never returns: stopped at a time limit of one second
         int code;
         const char *says;
     } cases[] = {
-        {"bridge.out", 0, ""},
-        {"noheader.out", 1, "Extracting HEC-2 output file."},
+        {"bridge.out", false, 0, ""},
+        {"noheader.out", false, 1, "Extracting HEC-2 output file."},
+        {"bridge.out", true, 1, ") did not finish within 1 seconds and was stopped; its output is not read."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.output);
         QProcess run;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TAMBRIL_TEST_HEC2_OUTPUT", hec2Data(QLatin1String(c.output)));
+        if (c.hangs)
+            env.insert("TAMBRIL_TEST_HEC2_HANGS", "1");
         run.setProcessEnvironment(env);
-        const QString dxf = work.filePath(QLatin1String(c.output) + ".dxf");
-        run.start(program.filePath("tambril-sheets"), {hec2Data("bridge.dat"), "--dxf", dxf, "--quiet"});
+        const QString dxf = work.filePath(QLatin1String(c.output) + (c.hangs ? "-hangs.dxf" : ".dxf"));
+        QStringList arguments = {hec2Data("bridge.dat"), "--dxf", dxf, "--quiet"};
+        if (c.hangs)
+            arguments << "--hec2-time-limit" << "1";
+        run.start(program.filePath("tambril-sheets"), arguments);
         ASSERT_TRUE(run.waitForFinished(120000));
         const QString err = QString::fromLocal8Bit(run.readAllStandardError());
         EXPECT_EQ(run.exitCode(), c.code) << err.toStdString();

@@ -11,8 +11,10 @@
 #include "gui/main/frmAbout.h"
 #include "gui/main/frmOpen.h"
 #include "gui/main/frmSplash.h"
+#include "gui/shell/FrmProgress.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
@@ -98,4 +100,15 @@ TEST(MainWindowScreens, Dialogs)
         saveScreen(splash, QStringLiteral("window-frmSplash"));
         splash.finish();
     }
+}
+
+// The progress of long work with its Cancel button, as Extract Data shows it while reading the report.
+TEST(MainWindowScreens, ProgressWindow)
+{
+    gui::FrmProgress progress(QStringLiteral("Extract Data"), 0);
+    progress.setStage(QStringLiteral("Get_Report"));
+    progress.setProgress(40);
+    EXPECT_EQ(progress.stageLabel()->text(), QStringLiteral("Reading report"));
+    saveScreen(progress, QStringLiteral("window-FrmProgress-extraction"));
+    progress.finish();
 }

@@ -8,14 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 namespace tambril::sheets {
 
 namespace {
 
-// HEC-2 started on the work deck as the desktop program starts it, but waited for.
-bool runHec2(AppState &state, StderrUi &ui)
+// HEC-2 run on the work deck as the desktop program runs it, stopped past the time limit.
+bool runHec2(AppState &state, const Options &o, StderrUi &ui)
 {
     const QString program = findHec2Program(state.paths.programFolder);
     if (program.isEmpty()) {
@@ -29,22 +28,23 @@ bool runHec2(AppState &state, StderrUi &ui)
         ui.message(problem, Icon::Error);
         return false;
     }
-    if (!writeHec2WorkDeck(state, ui))
-        return false;
     ui.setCaption(QStringLiteral("Running HEC-2"));
-    QProcess hec2;
-    hec2.setWorkingDirectory(command.folder);
-    hec2.setStandardInputFile(QProcess::nullDevice());
-    hec2.setStandardOutputFile(QProcess::nullDevice());
-    hec2.start(command.program, command.arguments);
-    if (!hec2.waitForStarted() || !hec2.waitForFinished(-1)) {
-        ui.message(QStringLiteral("HEC-2 (") + QDir::toNativeSeparators(program) + QStringLiteral(") could not be run."),
-                   Icon::Error, hec2.errorString());
-        return false;
-    }
-    if (hec2.exitStatus() != QProcess::NormalExit)
-        ui.message(QStringLiteral("HEC-2 ended abnormally; its output is read as far as it goes."), Icon::Warning);
-    return true;
+    state.settings.hec2TimeLimit = o.hec2TimeLimit;
+    SystemProcesses processes;
+    // The run's failures are the batch's errors, whatever icon the desktop gives them.
+    struct Failures : Ui {
+        StderrUi &out;
+        explicit Failures(StderrUi &u) : out(u) {}
+        void message(const QString &text, Icon icon, const QString &detail) override
+        {
+            out.message(text, icon == Icon::Information || icon == Icon::Error ? Icon::Error : icon, detail);
+        }
+        Answer ask(const QString &text, Buttons buttons) override { return out.ask(text, buttons); }
+        void setCaption(const QString &text) override { out.setCaption(text); }
+        void setProgress(int value) override { out.setProgress(value); }
+        void busy(bool on) override { out.busy(on); }
+    } failures(ui);
+    return hec2Run(state, processes, failures);
 }
 
 } // namespace
@@ -58,7 +58,7 @@ bool extractHec2(AppState &state, WorkingSession &session, SettingsStore &store,
     m.databaseName = state.paths.systemDatabase();
 
     if (o.hec2Output.isEmpty()) {
-        if (!runHec2(state, ui))
+        if (!runHec2(state, o, ui))
             return false;
     } else {
         if (!writeHec2WorkDeck(state, ui))

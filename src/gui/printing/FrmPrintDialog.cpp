@@ -157,10 +157,7 @@ FrmPrintDialog::FrmPrintDialog(PrintContext &context, QWidget *parent) : QDialog
     if (!numberOf(drawing->text()) || *numberOf(drawing->text()) <= 0)
         drawing->setText(QStringLiteral("1"));
     setScale(c_.settings, plotted->text(), drawing->text(), unit());
-    if (c_.settings.printerName.isEmpty() || !c_.printers().contains(c_.settings.printerName)) {
-        const QString system = QPrinterInfo::defaultPrinterName();
-        c_.settings.printerName = system.isEmpty() ? kPdfPrinterName : system;
-    }
+    c_.settings.printerName = printerToUse(c_.settings.printerName, c_.printers(), QPrinterInfo::defaultPrinterName());
     c_.settings.page = defaultPageLayout();
     loading_ = false;
     applyPrintSettings();
