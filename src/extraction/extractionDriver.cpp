@@ -41,9 +41,9 @@ void progress(Ui &ui, int value)
 void stage(Ui &ui, Feedback *feedback, const QString &name, int value)
 {
     ui.setCaption(name);
+    ui.setProgress(value * 100 / kExtractionProgressMaximum);
     if (feedback)
-        feedback->setStage(name);
-    progress(ui, feedback, value);
+        feedback->setStage(name, value * 100 / kExtractionProgressMaximum);
 }
 
 enum class Streams { None, One, Several };

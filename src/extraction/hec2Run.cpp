@@ -227,7 +227,7 @@ bool hec2Run(AppState &state, Processes &processes, Ui &ui, Feedback *feedback)
         return false;
     Feedback plain;
     Feedback &f = feedback ? *feedback : plain;
-    f.setStage(QStringLiteral("Running HEC-2"));
+    f.setStage(QStringLiteral("Running HEC-2"), Feedback::kProgressUnknown);
     const int limit = state.settings.hec2TimeLimit;
     const WaitedRun run = processes.runAndWait(command.program, command.arguments, command.folder, limit, f);
     const QString said = hec2RunProblem(run, program, limit);

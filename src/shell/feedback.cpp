@@ -10,9 +10,10 @@ void Feedback::cancel()
     canceled_.store(true, std::memory_order_relaxed);
 }
 
-void Feedback::setStage(const QString &stage)
+void Feedback::setStage(const QString &stage, int percent)
 {
     stage_ = stage;
+    progress_ = percent == kProgressUnknown ? kProgressUnknown : std::clamp(percent, 0, 100);
     reported();
 }
 

@@ -17,12 +17,16 @@ public:
     void cancel();
     bool isCanceled() const { return canceled_.load(std::memory_order_relaxed); }
 
-    // The stage under way, as the core names it ("Get_Report"); the progress stays where it was
-    // (the stages of one piece of work share it).
-    void setStage(const QString &stage);
+    // How far the work went when the work cannot say (a program run and waited for).
+    static constexpr int kProgressUnknown = -1;
+
+    // A stage begins, named as the core names it ("Get_Report"), at `percent` of the whole (0 to
+    // 100, or kProgressUnknown): said in one report.
+    void setStage(const QString &stage, int percent);
     const QString &stage() const { return stage_; }
     // How far the work went, 0 to 100.
     void setProgress(int percent);
+    // 0 to 100, or kProgressUnknown.
     int progress() const { return progress_; }
 
     // A point where the work may stop: the front end shows where it is and takes a Cancel. True

@@ -106,8 +106,7 @@ TEST(MainWindowScreens, Dialogs)
 TEST(MainWindowScreens, ProgressWindow)
 {
     gui::FrmProgress progress(QStringLiteral("Extract Data"), 0);
-    progress.setStage(QStringLiteral("Get_Report"));
-    progress.setProgress(40);
+    progress.setStage(QStringLiteral("Get_Report"), 40);
     EXPECT_EQ(progress.stageLabel()->text(), QStringLiteral("Reading report"));
     saveScreen(progress, QStringLiteral("window-FrmProgress-extraction"));
     progress.finish();

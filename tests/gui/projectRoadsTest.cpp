@@ -545,6 +545,8 @@ TEST(ProjectRoads, ExtractionCanBeCanceled)
                 return;
             stagesShown << progress->stageLabel()->text();
             if (stage == QLatin1String("POSTPROCESS")) {
+                // The stage is shown with where it begins, 100 of the extraction's 250.
+                EXPECT_EQ(progress->bar()->value(), 40);
                 if (!screenTaken) {
                     saveScreen(*progress, QStringLiteral("window-FrmProgress-extraction-at-work"));
                     screenTaken = true;
@@ -604,6 +606,8 @@ TEST(ProjectRoads, Hec2HasACancelAndATimeLimit)
     QMetaObject::Connection cancel = QObject::connect(&w, &gui::FrmMain::longWorkStarted, &w, [&](gui::FrmProgress *progress) {
         QObject::connect(progress, &gui::FrmProgress::progressed, progress, [progress] {
             if (progress->isVisible() && progress->cancelButton()->isEnabled()) {
+                // A program run cannot say how far it is: the bar is a busy one.
+                EXPECT_EQ(progress->bar()->maximum(), 0);
                 saveScreen(*progress, QStringLiteral("window-FrmProgress-hec2"));
                 QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
             }

@@ -60,7 +60,13 @@ void FrmProgress::reported()
         const QString words = stageWords(stage());
         if (!words.isEmpty())
             stage_->setText(words);
-        bar_->setValue(progress());
+        // Work that cannot say how far it is shows a busy bar.
+        if (progress() == kProgressUnknown) {
+            bar_->setRange(0, 0);
+        } else {
+            bar_->setRange(0, 100);
+            bar_->setValue(progress());
+        }
     }
     if (!finished_ && !isVisible() && clock_.elapsed() >= delay_) {
         show();
