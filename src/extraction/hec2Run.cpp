@@ -1,12 +1,15 @@
 #include "extraction/hec2Run.h"
 
+#include "base/text.h"
 #include "extraction/hec2Deck.h"
-#include "shell/text.h"
+#include "platform/nativePaths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cerrno>
 
 namespace tambril {
 
@@ -17,12 +20,6 @@ const QString kOutputName = QStringLiteral("TMP.OUT");
 const QString kTape95Name = QStringLiteral("TMP.T95");
 
 const QString kFreeFormat = QStringLiteral("This is a free format. TAMBRIL can not habdle it at this time.");
-
-bool sameFile(const QString &a, const QString &b)
-{
-    const QFileInfo fa(a), fb(b);
-    return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
-}
 
 #ifndef Q_OS_WIN
 // A program of Windows (or DOS): its file starts with the "MZ" signature.
@@ -178,25 +175,36 @@ bool hec2Command(const QString &hec2Program, const QString &workFolder, Hec2Comm
     return true;
 }
 
-QString hec2RunProblem(const WaitedRun &run, const QString &program, int limitSeconds)
+namespace {
+
+// What the person is told of a HEC-2 run that did not end by itself with exit code 0, or could not
+// start; "" for one that did. A run that ended badly is read when it wrote its output.
+QString hec2RunProblem(const WaitedRun &run, const QString &program, int limitSeconds, bool outputWritten)
 {
     const QString hec2 = QStringLiteral("HEC-2 (") + QDir::toNativeSeparators(program) + QLatin1Char(')');
     switch (run.end) {
-    case WaitedRun::Finished:
-        return QString();
     case WaitedRun::TimedOut:
         return hec2 + QStringLiteral(" did not finish within %1 seconds and was stopped; its output is not read. "
                                      "A longer time limit is set in Setup Program.")
                           .arg(limitSeconds);
     case WaitedRun::Canceled:
         return hec2 + QStringLiteral(" was stopped before it finished; its output is not read.");
-    case WaitedRun::Crashed:
-        return hec2 + QStringLiteral(" ended abnormally; its output is read as far as it goes.");
     case WaitedRun::NotStarted:
+        return hec2 + QStringLiteral(" could not be started.");
+    case WaitedRun::Finished:
+        if (run.exitCode == 0)
+            return QString();
+        break;
+    case WaitedRun::Crashed:
         break;
     }
-    return hec2 + QStringLiteral(" could not be started.");
+    const QString ended = run.end == WaitedRun::Crashed ? hec2 + QStringLiteral(" ended abnormally")
+                                                        : hec2 + QStringLiteral(" ended with exit code %1").arg(run.exitCode);
+    return ended + (outputWritten ? QStringLiteral("; its output is read as far as it goes.")
+                                  : QStringLiteral(" and wrote no output."));
 }
+
+} // namespace
 
 bool hec2Run(AppState &state, Processes &processes, Ui &ui, Feedback *feedback)
 {
@@ -206,7 +214,7 @@ bool hec2Run(AppState &state, Processes &processes, Ui &ui, Feedback *feedback)
         return false;
     }
     const Hec2WorkFiles work = hec2WorkFiles(state.paths);
-    if (sameFile(m.currentFile, existingWorkFile(work.deck()))) {
+    if (isSameFile(m.currentFile, existingWorkFile(work.deck()))) {
         ui.message(QStringLiteral("You can not open ") + QDir::toNativeSeparators(work.deck()) + QStringLiteral(" file."),
                    Icon::Error);
         return false;
@@ -225,21 +233,38 @@ bool hec2Run(AppState &state, Processes &processes, Ui &ui, Feedback *feedback)
     }
     if (!writeHec2WorkDeck(state, ui))
         return false;
+    // An output left by an earlier run is not this run's.
+    QFile::remove(existingWorkFile(work.output()));
     Feedback plain;
     Feedback &f = feedback ? *feedback : plain;
     f.setStage(QStringLiteral("Running HEC-2"), Feedback::kProgressUnknown);
     const int limit = state.settings.hec2TimeLimit;
     const WaitedRun run = processes.runAndWait(command.program, command.arguments, command.folder, limit, f);
-    const QString said = hec2RunProblem(run, program, limit);
-    if (run.end == WaitedRun::Canceled || run.end == WaitedRun::TimedOut) {
+    const QString output = existingWorkFile(work.output());
+    const bool written = QFileInfo(output).isFile();
+    const QString said = hec2RunProblem(run, program, limit, written);
+    switch (run.end) {
+    case WaitedRun::Canceled:
+    case WaitedRun::TimedOut:
         // What a stopped run wrote is not its output.
-        QFile::remove(existingWorkFile(work.output()));
+        QFile::remove(output);
         ui.message(said, run.end == WaitedRun::TimedOut ? Icon::Error : Icon::Information);
         return false;
+    case WaitedRun::NotStarted:
+        ui.message(said, Icon::Information, run.error);
+        return false;
+    case WaitedRun::Finished:
+    case WaitedRun::Crashed:
+        break;
     }
-    if (!said.isEmpty())
-        ui.message(said, run.end == WaitedRun::Crashed ? Icon::Warning : Icon::Information, run.error);
-    return run.end == WaitedRun::Finished || run.end == WaitedRun::Crashed;
+    if (said.isEmpty())
+        return true;
+    if (!written) {
+        ui.message(said, Icon::Error, QDir::toNativeSeparators(output) + QStringLiteral(": ") + qt_error_string(ENOENT));
+        return false;
+    }
+    ui.message(said, Icon::Warning, run.error);
+    return true;
 }
 
 } // namespace tambril

@@ -3,9 +3,9 @@
 // files live in the running program's own temporary folder.
 #pragma once
 
+#include "base/ui.h"
 #include "platform/processes.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QString>
 #include <QStringList>
@@ -49,11 +49,6 @@ struct Hec2Command {
     QString folder;
 };
 bool hec2Command(const QString &hec2Program, const QString &workFolder, Hec2Command &command, QString &problem);
-
-// What the person is told of a HEC-2 run that did not end by itself or could not start ("" for one
-// that finished): a run stopped at the time limit (in seconds) or by Cancel, a crash, a program
-// that did not start. `program` is HEC-2's path.
-QString hec2RunProblem(const WaitedRun &run, const QString &program, int limitSeconds);
 
 // Opening a HEC-2 data file: checks the deck and the program, writes the work deck and runs HEC-2
 // on it, waiting until it ends, runs past state.settings.hec2TimeLimit seconds or `feedback` (when

@@ -6,9 +6,9 @@
 // that ends when the writer finishes. What is given is written in the order given.
 #pragma once
 
+#include "base/feedback.h"
 #include "database/database.h"
-#include "extraction/modelRows.h"
-#include "shell/feedback.h"
+#include "model/modelRows.h"
 
 #include <condition_variable>
 #include <deque>

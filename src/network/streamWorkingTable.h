@@ -3,9 +3,9 @@
 // reach into the next.
 #pragma once
 
+#include "base/ui.h"
 #include "database/database.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QStringList>
 

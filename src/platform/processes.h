@@ -2,7 +2,7 @@
 // Cancel; tests record the calls.
 #pragma once
 
-#include "shell/feedback.h"
+#include "base/feedback.h"
 
 #include <QString>
 #include <QStringList>

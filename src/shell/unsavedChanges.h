@@ -6,7 +6,7 @@
 
 #include "database/database.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
+#include "base/ui.h"
 
 #include <QByteArray>
 #include <functional>

@@ -8,7 +8,7 @@
 #include "mainWindowDesk.h"
 #include "mainWindowPerson.h"
 
-#include "database/projectDatabase.h"
+#include "shell/projectDatabase.h"
 #include "gui/main/FrmHeader.h"
 #include "gui/main/FrmSetUp.h"
 #include "gui/main/dataGrid.h"

@@ -1,6 +1,6 @@
 // Unsaved changes of the shown project: every kind of edit a person makes is seen, the program's
 // own writes of a plot are not, and the question before the project is left saves, leaves or stays.
-#include "database/projectDatabase.h"
+#include "shell/projectDatabase.h"
 #include "profile/profileView.h"
 #include "shell/openFile.h"
 #include "shell/unsavedChanges.h"

@@ -1,6 +1,6 @@
 #include "app/sheets/hec2Job.h"
 
-#include "extraction/extractionDriver.h"
+#include "shell/extractionDriver.h"
 #include "extraction/hec2Run.h"
 #include "platform/processes.h"
 #include "platform/settingsStore.h"

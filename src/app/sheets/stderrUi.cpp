@@ -1,7 +1,7 @@
 #include "app/sheets/stderrUi.h"
 
 #include "platform/nativePaths.h"
-#include "shell/feedback.h"
+#include "base/feedback.h"
 
 #include <algorithm>
 #include <string>

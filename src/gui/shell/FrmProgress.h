@@ -5,7 +5,7 @@
 // goes on; the work then stops at its next point where it can.
 #pragma once
 
-#include "shell/feedback.h"
+#include "base/feedback.h"
 
 #include <QDialog>
 #include <QElapsedTimer>

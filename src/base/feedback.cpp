@@ -1,4 +1,4 @@
-#include "shell/feedback.h"
+#include "base/feedback.h"
 
 #include <algorithm>
 #include <utility>
