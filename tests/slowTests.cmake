@@ -24,6 +24,7 @@ set(TAMBRIL_SLOW_TESTS
   Generated/GeneratedModels.KeepEverythingOnTheirGrids/everyKind
   PanelPdf.ChosenPanelsArePagesAtTrueScaleWithTextsFontsAndPens
   PlanResultsBadInput.DamageAnywhereIsAnErrorOrHarmless
+  ProjectRoads.TheSecondProjectsSheetsAreTheBatchPrograms
   PlanResultsBadInput.DamagedCulvertAndInlineDataIsSaid
   PlanResultsStructures.CulvertsStandAsTheReportsCulvertsDo
   PlanResultsStructures.FacesFillTheColumnsTheReportsFacesFill

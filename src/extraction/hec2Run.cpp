@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
+
 namespace tambril {
 
 namespace {
@@ -173,36 +175,96 @@ bool hec2Command(const QString &hec2Program, const QString &workFolder, Hec2Comm
     return true;
 }
 
-void hec2Run(AppState &state, Processes &processes, Ui &ui)
+namespace {
+
+// What the person is told of a HEC-2 run that did not end by itself with exit code 0, or could not
+// start; "" for one that did. A run that ended badly is read when it wrote its output.
+QString hec2RunProblem(const WaitedRun &run, const QString &program, int limitSeconds, bool outputWritten)
+{
+    const QString hec2 = QStringLiteral("HEC-2 (") + QDir::toNativeSeparators(program) + QLatin1Char(')');
+    switch (run.end) {
+    case WaitedRun::TimedOut:
+        return hec2 + QStringLiteral(" did not finish within %1 seconds and was stopped; its output is not read. "
+                                     "A longer time limit is set in Setup Program.")
+                          .arg(limitSeconds);
+    case WaitedRun::Canceled:
+        return hec2 + QStringLiteral(" was stopped before it finished; its output is not read.");
+    case WaitedRun::NotStarted:
+        return hec2 + QStringLiteral(" could not be started.");
+    case WaitedRun::Finished:
+        if (run.exitCode == 0)
+            return QString();
+        break;
+    case WaitedRun::Crashed:
+        break;
+    }
+    const QString ended = run.end == WaitedRun::Crashed ? hec2 + QStringLiteral(" ended abnormally")
+                                                        : hec2 + QStringLiteral(" ended with exit code %1").arg(run.exitCode);
+    return ended + (outputWritten ? QStringLiteral("; its output is read as far as it goes.")
+                                  : QStringLiteral(" and wrote no output."));
+}
+
+} // namespace
+
+bool hec2Run(AppState &state, Processes &processes, Ui &ui, Feedback *feedback)
 {
     OpenModel &m = state.model;
     if (m.currentFile.isEmpty() || !QFileInfo(m.currentFile).isFile()) {
         ui.message(QStringLiteral("Can not open HEC-2 input file."), Icon::Information);
-        return;
+        return false;
     }
     const Hec2WorkFiles work = hec2WorkFiles(state.paths);
     if (isSameFile(m.currentFile, existingWorkFile(work.deck()))) {
         ui.message(QStringLiteral("You can not open ") + QDir::toNativeSeparators(work.deck()) + QStringLiteral(" file."),
                    Icon::Error);
-        return;
+        return false;
     }
     const QString program = findHec2Program(state.paths.programFolder);
     state.settings.hec2Program = program;
     if (program.isEmpty()) {
         ui.message(hec2MissingMessage(state.paths.programFolder), Icon::Information);
-        return;
+        return false;
     }
     Hec2Command command;
     QString problem;
     if (!hec2Command(program, work.folder, command, problem)) {
         ui.message(problem, Icon::Information);
-        return;
+        return false;
     }
     if (!writeHec2WorkDeck(state, ui))
-        return;
-    if (!processes.startDetached(command.program, command.arguments, command.folder))
-        ui.message(QStringLiteral("HEC-2 (") + QDir::toNativeSeparators(program) + QStringLiteral(") could not be started."),
-                   Icon::Information);
+        return false;
+    // An output left by an earlier run is not this run's.
+    QFile::remove(existingWorkFile(work.output()));
+    Feedback plain;
+    Feedback &f = feedback ? *feedback : plain;
+    f.setStage(QStringLiteral("Running HEC-2"), Feedback::kProgressUnknown);
+    const int limit = state.settings.hec2TimeLimit;
+    const WaitedRun run = processes.runAndWait(command.program, command.arguments, command.folder, limit, f);
+    const QString output = existingWorkFile(work.output());
+    const bool written = QFileInfo(output).isFile();
+    const QString said = hec2RunProblem(run, program, limit, written);
+    switch (run.end) {
+    case WaitedRun::Canceled:
+    case WaitedRun::TimedOut:
+        // What a stopped run wrote is not its output.
+        QFile::remove(output);
+        ui.message(said, run.end == WaitedRun::TimedOut ? Icon::Error : Icon::Information);
+        return false;
+    case WaitedRun::NotStarted:
+        ui.message(said, Icon::Information, run.error);
+        return false;
+    case WaitedRun::Finished:
+    case WaitedRun::Crashed:
+        break;
+    }
+    if (said.isEmpty())
+        return true;
+    if (!written) {
+        ui.message(said, Icon::Error, QDir::toNativeSeparators(output) + QStringLiteral(": ") + qt_error_string(ENOENT));
+        return false;
+    }
+    ui.message(said, Icon::Warning, run.error);
+    return true;
 }
 
 } // namespace tambril

@@ -50,8 +50,10 @@ struct Hec2Command {
 };
 bool hec2Command(const QString &hec2Program, const QString &workFolder, Hec2Command &command, QString &problem);
 
-// Opening a HEC-2 data file: checks the deck and the program, writes the work deck and starts HEC-2
-// on it without waiting.
-void hec2Run(AppState &state, Processes &processes, Ui &ui);
+// Opening a HEC-2 data file: checks the deck and the program, writes the work deck and runs HEC-2
+// on it, waiting until it ends, runs past state.settings.hec2TimeLimit seconds or `feedback` (when
+// given) is canceled. A run that was stopped leaves no output to be read as if it were whole; the
+// person is told. False when HEC-2 did not run to its end.
+bool hec2Run(AppState &state, Processes &processes, Ui &ui, Feedback *feedback = nullptr);
 
 } // namespace tambril

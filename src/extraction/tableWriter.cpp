@@ -83,9 +83,17 @@ void TableWriter::workThrough()
         }
         done_.notify_one();
     }
+    bool abandoned = false;
+    {
+        std::lock_guard lock(mutex_);
+        abandoned = abandoned_;
+    }
     if (tx) {
         try {
-            tx->commit();
+            if (abandoned)
+                tx->rollback();
+            else
+                tx->commit();
         } catch (const db::DbError &e) {
             if (!failure_)
                 failure_ = e.text();
@@ -166,7 +174,10 @@ std::optional<QString> TableWriter::finish()
         own_.reset();
     } else if (inline_) {
         try {
-            inline_->commit();
+            if (abandoned_)
+                inline_->rollback();
+            else
+                inline_->commit();
         } catch (const db::DbError &e) {
             if (!failure_)
                 failure_ = e.text();
@@ -174,6 +185,19 @@ std::optional<QString> TableWriter::finish()
         inline_.reset();
     }
     return failure_;
+}
+
+void TableWriter::abandon()
+{
+    if (finished_)
+        return;
+    std::deque<std::function<void(db::Database &)>> dropped; // let go here, outside the lock
+    {
+        std::lock_guard lock(mutex_);
+        abandoned_ = true;
+        dropped.swap(queue_);
+    }
+    finish();
 }
 
 void RowsHandOff::handOver()

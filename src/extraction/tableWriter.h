@@ -6,6 +6,7 @@
 // that ends when the writer finishes. What is given is written in the order given.
 #pragma once
 
+#include "base/feedback.h"
 #include "database/database.h"
 #include "model/modelRows.h"
 
@@ -46,6 +47,9 @@ public:
     // written work held meanwhile. What was written before a failure is kept and what was given
     // after it is not written. The engine's message of the first failure, if any.
     std::optional<QString> finish();
+    // Ends the writer without keeping anything: what was given and not written yet is dropped,
+    // and everything it wrote is rolled back (the work stopped; the tables stay as they were).
+    void abandon();
 
     // Whether the writing goes on beside the caller (false: on the caller's thread).
     bool onItsOwnThread() const { return threaded_; }
@@ -69,6 +73,7 @@ private:
     std::vector<std::function<void(db::Database &)>> spent_; // done, for the caller to let go
     bool workedThrough_ = false;
     bool closing_ = false;
+    bool abandoned_ = false;
     std::optional<QString> failure_;
     std::thread worker_;
 };
@@ -78,12 +83,20 @@ private:
 // stages' own, and the stages may go on changing them.
 class RowsHandOff {
 public:
-    RowsHandOff(TableWriter &writer, const ModelRows &rows) : writer_(writer), rows_(rows) {}
+    // feedback, when given, is asked at every batch whether the work is to go on; when it is
+    // not, ifDue() throws WorkCanceled out of the reader.
+    RowsHandOff(TableWriter &writer, const ModelRows &rows, Feedback *feedback = nullptr)
+        : writer_(writer), rows_(rows), feedback_(feedback)
+    {
+    }
     // Hands over what was read since the last batch once there is a batch's worth.
     void ifDue()
     {
-        if (rows_.master.size() - master_ >= kBatch || rows_.ground.size() - ground_ >= kBatch)
+        if (rows_.master.size() - master_ >= kBatch || rows_.ground.size() - ground_ >= kBatch) {
             handOver();
+            if (feedback_ && !feedback_->keepGoing())
+                throw WorkCanceled();
+        }
     }
     // Hands over what is left (the tables are emptied when nothing was read).
     void rest() { handOver(); }
@@ -96,6 +109,7 @@ private:
 
     TableWriter &writer_;
     const ModelRows &rows_;
+    Feedback *feedback_;
     size_t master_ = 0, ground_ = 0;
 };
 

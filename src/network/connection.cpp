@@ -197,6 +197,57 @@ bool areJoined(const ReachLine &downstream, const ReachLine &upstream)
            downstream.junctionUp.compare(upstream.junctionDn, Qt::CaseInsensitive) == 0;
 }
 
+namespace {
+
+// The network's reach a chain's text names, if any.
+const ReachLine *reachNamed(const std::vector<ReachLine> &network, const QString &stream)
+{
+    for (const ReachLine &r : network)
+        if (sameStream(r.river + QLatin1Char('/') + r.reach, stream))
+            return &r;
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<std::pair<ReachLine, ReachLine>> chainJumps(const std::vector<ReachLine> &network, const QStringList &chain)
+{
+    std::vector<std::pair<ReachLine, ReachLine>> jumps;
+    const ReachLine *previous = nullptr;
+    for (const QString &stream : chain) {
+        const ReachLine *r = reachNamed(network, stream);
+        if (!r)
+            continue;
+        if (previous && !areJoined(*previous, *r))
+            jumps.emplace_back(*previous, *r);
+        previous = r;
+    }
+    return jumps;
+}
+
+QStringList joinedOrder(const std::vector<ReachLine> &network, const QStringList &chain)
+{
+    std::vector<ReachLine> picked;
+    for (const QString &stream : chain) {
+        const ReachLine *r = reachNamed(network, stream);
+        if (!r)
+            return {};
+        picked.push_back(*r);
+    }
+    // The picked reaches as a network of their own: one joined chain when they make one.
+    const std::vector<QStringList> chains = joinedChains(picked);
+    if (chains.size() != 1 || picked.size() < 2 || !chainJumps(picked, chains.front()).empty())
+        return {};
+    return chains.front();
+}
+
+QString chainJumpText(const ReachLine &from, const ReachLine &to)
+{
+    return QStringLiteral("\"%1/%2\" and \"%3/%4\" are not joined by a junction of the geometry: the profile jumps "
+                          "between them.")
+        .arg(from.river, from.reach, to.river, to.reach);
+}
+
 std::vector<QStringList> joinedChains(const std::vector<ReachLine> &reaches)
 {
     const size_t n = reaches.size();

@@ -46,6 +46,16 @@ bool areJoined(const ReachLine &downstream, const ReachLine &upstream);
 // first, then the tributaries' chains.
 std::vector<QStringList> joinedChains(const std::vector<ReachLine> &reaches);
 
+// A chain of reaches in the order given, read against the network: the pairs of consecutive
+// reaches that no junction of the geometry joins (the profile would jump between them), the
+// downstream one first as given; reaches the network does not know are left out.
+std::vector<std::pair<ReachLine, ReachLine>> chainJumps(const std::vector<ReachLine> &network, const QStringList &chain);
+// The chain's reaches in an order where each is joined to the next, downstream first (a chain
+// picked upstream first gets its reverse); empty when they do not make one joined chain.
+QStringList joinedOrder(const std::vector<ReachLine> &network, const QStringList &chain);
+// What is said of a jump: the two reaches and that the profile jumps between them.
+QString chainJumpText(const ReachLine &from, const ReachLine &to);
+
 // A "river/reach" text split at its first "/", both parts trimmed.
 std::pair<QString, QString> splitStreamName(const QString &stream);
 // Whether two "river/reach" texts name the same reach: names trimmed, letter case aside.

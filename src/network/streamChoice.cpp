@@ -1,5 +1,6 @@
 #include "network/streamChoice.h"
 
+#include "network/connection.h"
 #include "network/streamWorkingTable.h"
 
 namespace tambril {
@@ -11,7 +12,42 @@ void nothingChosen(Ui &ui)
     ui.message(QStringLiteral("You must select at least on River/Reach in order to extract data."), Icon::Warning);
 }
 
+// The chain as it will be drawn: when its reaches are not joined in the order picked but make a
+// joined chain in another (picked upstream first), the person is told and offered that order.
+QStringList chainToDraw(db::Database &db, const QStringList &picked, Ui &ui)
+{
+    const std::vector<ReachLine> network = connectionReaches(db);
+    const auto jumps = chainJumps(network, picked);
+    if (jumps.empty())
+        return picked;
+    const QStringList joined = joinedOrder(network, picked);
+    if (joined.isEmpty()) {
+        for (const auto &[from, to] : jumps)
+            ui.message(chainJumpText(from, to), Icon::Warning);
+        return picked;
+    }
+    return ui.ask(chainOrderQuestion(jumps.front().first, jumps.front().second, joined), Buttons::YesNo) == Answer::Yes
+               ? joined
+               : picked;
+}
+
+// Both windows end the same way: the chain, in the order it is drawn, built into Working with the
+// node names applied, and the panels of an earlier stream emptied, so the next plot lays them out
+// for this one.
+bool buildChosenStream(AppState &state, db::Database &db, const QStringList &picked, Ui &ui)
+{
+    state.streams.selectedStreams = chainToDraw(db, picked, ui);
+    return makeStreamWorkingTb(state, db, true, ui);
+}
+
 } // namespace
+
+QString chainOrderQuestion(const ReachLine &from, const ReachLine &to, const QStringList &joined)
+{
+    return QStringLiteral("The reaches are not picked in the order of the stream, downstream first: ") +
+           chainJumpText(from, to) + QStringLiteral("\nDraw them in the joined order, downstream first?\n    ") +
+           joined.join(QStringLiteral("\n    "));
+}
 
 void beginStreamChoice(StreamSelection &streams)
 {
@@ -28,7 +64,7 @@ bool finishGraphChoice(AppState &state, db::Database &db, const QStringList &pic
         nothingChosen(ui);
         return false;
     }
-    state.streams.streamChosen = makeStreamWorkingTb(state, db, false, ui);
+    state.streams.streamChosen = buildChosenStream(state, db, pickedLabels, ui);
     return state.streams.streamChosen;
 }
 
@@ -38,8 +74,7 @@ ListChoice acceptListChoice(AppState &state, db::Database &db, const StreamLists
         nothingChosen(ui);
         return ListChoice::Stay;
     }
-    state.streams.selectedStreams = lists.selected();
-    if (!makeStreamWorkingTb(state, db, true, ui))
+    if (!buildChosenStream(state, db, lists.selected(), ui))
         return ListChoice::Failed;
     state.streams.streamChosen = true;
     return ListChoice::Built;

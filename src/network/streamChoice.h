@@ -4,6 +4,7 @@
 
 #include "base/ui.h"
 #include "database/database.h"
+#include "network/connection.h"
 #include "network/streamLists.h"
 #include "shell/appState.h"
 
@@ -11,12 +12,20 @@
 
 namespace tambril {
 
+// The question offering the joined order of a chain picked out of it.
+QString chainOrderQuestion(const ReachLine &from, const ReachLine &to, const QStringList &joined);
+
 // Either window opening: nothing chosen yet.
 void beginStreamChoice(StreamSelection &streams);
 
 // The connection graph closes with the labels of the reaches picked there, in pick order.
-// Builds the Working table for them (node names and panels untouched) unless a choice was built
-// already. True when a Working table for a choice is ready; the window closes either way.
+// Builds the Working table for them unless a choice was built already, as the list's OK does:
+// node names applied, the panels of an earlier stream emptied. True when a Working table for a
+// choice is ready; the window closes either way.
+//
+// Either window: reaches that are not joined in the order picked but make a joined chain in
+// another (picked upstream first) are said, and that order offered (Yes draws it); reaches that
+// make no joined chain are drawn as picked, each jump said.
 bool finishGraphChoice(AppState &state, db::Database &db, const QStringList &pickedLabels, Ui &ui);
 
 enum class ListChoice {

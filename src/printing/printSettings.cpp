@@ -1,5 +1,8 @@
 #include "printing/printSettings.h"
 
+#include "printing/pdfPrinter.h"
+#include "shell/settings.h"
+
 #include <cmath>
 
 namespace tambril::printing {
@@ -112,6 +115,14 @@ int codeOfPaper(const QPageSize &paper)
 QPageLayout defaultPageLayout()
 {
     return QPageLayout(paperOfCode(3), QPageLayout::Landscape, QMarginsF());
+}
+
+QString printerToUse(const QString &stored, const QStringList &installed, const QString &systemDefault)
+{
+    const QString name = stored.trimmed();
+    if (!name.isEmpty() && !isNotSet(name) && installed.contains(name))
+        return name;
+    return systemDefault.isEmpty() ? kPdfPrinterName : systemDefault;
 }
 
 } // namespace tambril::printing

@@ -79,4 +79,9 @@ int codeOfPaper(const QPageSize &paper);
 // The page every printing starts with: 11 x 17 inches, landscape, no margins.
 QPageLayout defaultPageLayout();
 
+// The printer a print goes to: the stored printer name when it is set (not empty, not the stored
+// "no" of a setting never made) and one of the installed printers; otherwise the system's default
+// printer, and TAMBRIL's PDF printer when the system has none.
+QString printerToUse(const QString &stored, const QStringList &installed, const QString &systemDefault);
+
 } // namespace tambril::printing

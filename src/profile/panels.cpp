@@ -349,6 +349,10 @@ void writePanelHeaderPage(db::Database &db, const PanelHeaderPage &page)
         rs.edit();
     }
     for (size_t i = 0; i < texts.size(); ++i) {
+        // A field the page shows as it is stored is left as it is: a title never given stays
+        // Null, which the sheets write as its placeholder ("COMMUNITY NAME"), not as an empty text.
+        if (rs.hasField(headerColumns[i]) && *texts[i] == rs.text(headerColumns[i]))
+            continue;
         const bool scale = i == 7 || i == 8;
         if (scale)
             rs.set(headerColumns[i], texts[i]->trimmed().isEmpty() ? db::Value() : db::Value(parseLenient(*texts[i])));

@@ -88,7 +88,9 @@ const QStringList &legendOptionChoices();    // "New", "Old"
 // Every Working row's River station as text, sorted, for the station lists.
 QStringList stationChoices(db::Database &db);
 
-// The first row of [work header] (empty texts when there is none) and writing it back.
+// The first row of [work header] (empty texts when there is none) and writing it back: only the
+// fields whose text differs from the stored one are written, so a field left as it was keeps its
+// stored value, Null included.
 PanelHeaderPage readPanelHeaderPage(db::Database &db);
 void writePanelHeaderPage(db::Database &db, const PanelHeaderPage &page);
 

@@ -4,6 +4,7 @@
 
 #include "profile/profileModel.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -27,6 +28,9 @@ struct ProgramPaths {
     static ProgramPaths ofExecutable(); // the running program's folder
 };
 
+// Seconds HEC-2 may run when no time limit is set.
+constexpr int kDefaultHec2TimeLimit = 600;
+
 // The per-user settings read at start-up and by the dialogs that use them.
 struct Settings {
     QString hecrasProgram;
@@ -38,6 +42,8 @@ struct Settings {
     QString editorPrinterName, editorPrinterSize, editorPrinterDir;
     double printOffsetX = 0.0;
     double printOffsetY = 0.0;
+    // How long HEC-2 may run before it is stopped, in seconds ("HEC2TimeLimit"; 0 for no limit).
+    int hec2TimeLimit = kDefaultHec2TimeLimit;
 };
 
 enum ModelKind { HecRasProject = 0, Hec2DataFile = 1, ProjectDatabase = 2, NoModel = 99 };
@@ -59,6 +65,10 @@ struct OpenModel {
     // table. "" when the report is read.
     QString resultsFile;
     int profileCount = 0;
+    // A project database is shown from a private copy (databaseName), so that nothing is written
+    // into the file opened (currentFile) until the person saves; readOnly when that file cannot be
+    // written.
+    bool readOnly = false;
 
     // Empties the titles, the description, the plan's files and the profile count.
     void clearProject();
@@ -77,6 +87,7 @@ enum class ExtractFailure {
     None,             // it went well
     Stopped,          // the chain stops; extractError says why
     ReportLacksTable, // the report lacks the program's profile output table: a new report is needed
+    Canceled,         // the person canceled; the tables are as they were before
 };
 
 // What extraction found out, and how it failed. A stage that fails sets extractError to the text a
@@ -148,6 +159,13 @@ struct SheetRun {
     double backwaterX2PointX = 0, backwaterX2PointY = 0;
 };
 
+// The project's own data as last opened, extracted or saved (projectDigest of the shown database):
+// the person is asked to save before it is left when the data differ. Empty while no table was
+// shown.
+struct SavedData {
+    QByteArray digest;
+};
+
 struct AppState {
     ProgramPaths paths;
     Settings settings;
@@ -158,6 +176,7 @@ struct AppState {
     ProfileModel profile;
     ProfileSelection selection;
     SheetRun sheets;
+    SavedData saved;
 };
 
 } // namespace tambril

@@ -139,7 +139,8 @@ void CommandStates::tableShown(int modelKind)
     for (Command c : List{Command::EditPanelInfo, Command::SaveDxfFile, Command::ZoomIn, Command::ZoomOut,
                           Command::FullExtent, Command::ExtractData, Command::ButtonSave, Command::ButtonExtractData})
         setEnabled(c, false);
-    if (modelKind == 0 || modelKind == 1) {
+    // A project database is saved too: it is shown from a private copy, and only a save writes it.
+    if (modelKind >= 0 && modelKind <= 2) {
         setEnabled(Command::SaveDatabase, true);
         setEnabled(Command::ButtonSave, true);
     }

@@ -25,9 +25,25 @@ namespace tambril {
 namespace {
 
 // The stage values of the progress bar, as a percentage for the front end.
-void progress(Ui &ui, int value)
+void progress(Ui &ui, Feedback *feedback, int value)
 {
     ui.setProgress(value * 100 / kExtractionProgressMaximum);
+    if (feedback)
+        feedback->setProgress(value * 100 / kExtractionProgressMaximum);
+}
+
+void progress(Ui &ui, int value)
+{
+    progress(ui, nullptr, value);
+}
+
+// A stage begins: its name in the caption and in the progress shown.
+void stage(Ui &ui, Feedback *feedback, const QString &name, int value)
+{
+    ui.setCaption(name);
+    ui.setProgress(value * 100 / kExtractionProgressMaximum);
+    if (feedback)
+        feedback->setStage(name, value * 100 / kExtractionProgressMaximum);
 }
 
 enum class Streams { None, One, Several };
@@ -106,20 +122,14 @@ bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
     }
 
     ui.busy(true);
-    progress(ui, 0);
+    Feedback *feedback = services.feedback;
+    progress(ui, feedback, 0);
     db::Database &db = services.systemDb;
     // The model's rows are read and worked on in memory, stage after stage. The tables are written
     // beside the stages: the rows a reader reads as it reads them, the others as the stages finish
-    // them, all in one transaction.
+    // them, all in one transaction, which a Cancel rolls back whole.
     ModelRows rows;
     bool geometryRead = false;
-    buildWaterElevationTable(db, model.profileCount, extraction);
-    if (extraction.failed()) {
-        ui.busy(false);
-        ui.message(extraction.extractError, Icon::Information, extraction.extractErrorDetail);
-        progress(ui, 0);
-        return false;
-    }
     // What the stages read of the database is read before the writer starts.
     std::vector<PipeArchRow> pipeArch;
     std::optional<QString> pipeArchFailure; // said where post-processing would have read it
@@ -129,46 +139,70 @@ bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
         pipeArchFailure = e.text();
     }
     TableWriter writer(db);
+    // Water Elevation is made again for this model's profiles, within the writer's transaction.
+    const auto waterTable = std::make_shared<Extraction>();
+    writer.run([waterTable, profiles = model.profileCount](db::Database &d) {
+        buildWaterElevationTable(d, profiles, *waterTable);
+        if (waterTable->failed())
+            throw db::DbError(waterTable->extractErrorDetail.toStdString());
+    });
     startExtractedTables(writer);
-    RowsHandOff handOff(writer, rows);
-    progress(ui, 20);
+    RowsHandOff handOff(writer, rows, feedback);
+    // A Cancel: nothing the stages wrote is kept, and nothing is said.
+    const auto canceled = [&] {
+        if (!feedback || feedback->keepGoing())
+            return false;
+        writer.abandon();
+        extraction.fail(QString(), QString(), ExtractFailure::Canceled);
+        ui.busy(false);
+        progress(ui, 0);
+        return true;
+    };
     extraction.clearError();
-    if (fromResults) {
-        ui.setCaption(QStringLiteral("Get_Results"));
-        const GeometryData geometry = readPlanResults(model.resultsFile, model.profileCount, extraction, ui, rows);
-        if (extraction.failed())
-            rows = ModelRows(); // a results file read in part leaves its tables empty
-        else {
-            // Node order, node names and the longest names go in as a geometry file's would.
-            applyGeometry(rows, geometry, QDir::toNativeSeparators(model.resultsFile), extraction, ui, true);
-            geometryRead = true;
+    try {
+        if (fromResults) {
+            stage(ui, feedback, QStringLiteral("Get_Results"), 20);
+            const GeometryData geometry = readPlanResults(model.resultsFile, model.profileCount, extraction, ui, rows);
+            if (extraction.failed())
+                rows = ModelRows(); // a results file read in part leaves its tables empty
+            else {
+                // Node order, node names and the longest names go in as a geometry file's would.
+                applyGeometry(rows, geometry, QDir::toNativeSeparators(model.resultsFile), extraction, ui, true);
+                geometryRead = true;
+            }
+        } else {
+            stage(ui, feedback, QStringLiteral("Get_Report"), 20);
+            // The geometry file is read first so that Master's rows take its blocked depths and node
+            // names as they are read, and can be written as they are read; what else it gives is
+            // applied after the report.
+            const std::optional<GeometryData> geometry = parseGeometryFileAt(model.geometryFile);
+            readReport(model.reportFile, model.profileCount, extraction, ui, geometry ? &*geometry : nullptr, rows,
+                       geometry ? &handOff : nullptr);
+            if (!extraction.failed() && !canceled())
+                geometryRead = readGeometry(model.geometryFile, geometry ? &*geometry : nullptr, rows, extraction, ui);
         }
-    } else {
-        ui.setCaption(QStringLiteral("Get_Report"));
-        // The geometry file is read first so that Master's rows take its blocked depths and node
-        // names as they are read, and can be written as they are read; what else it gives is
-        // applied after the report.
-        const std::optional<GeometryData> geometry = parseGeometryFileAt(model.geometryFile);
-        readReport(model.reportFile, model.profileCount, extraction, ui, geometry ? &*geometry : nullptr, rows,
-                   geometry ? &handOff : nullptr);
-        if (!extraction.failed())
-            geometryRead = readGeometry(model.geometryFile, geometry ? &*geometry : nullptr, rows, extraction, ui);
+    } catch (const WorkCanceled &) {
+        // The reader stopped at a batch: the feedback said so.
     }
+    if (extraction.extractFailure == ExtractFailure::Canceled || canceled())
+        return false;
     // What a reader gave before it failed is written too.
     handOff.rest();
     if (!extraction.failed()) {
-        progress(ui, 100);
-        ui.setCaption(QStringLiteral("POSTPROCESS"));
+        stage(ui, feedback, QStringLiteral("POSTPROCESS"), 100);
         extraction.clearError();
         if (pipeArchFailure)
             extraction.fail(postProcessError(), *pipeArchFailure);
         else
             postProcess(rows, pipeArch, extraction, ui);
+        if (canceled())
+            return false;
     }
     if (!extraction.failed()) {
-        progress(ui, 248);
-        ui.setCaption(QStringLiteral("CULVERTDATAPROCESS"));
+        stage(ui, feedback, QStringLiteral("CULVERTDATAPROCESS"), 248);
         settleCulverts(rows, model.profileCount, extraction);
+        if (canceled())
+            return false;
     }
     // What the stages gave before one failed is written too.
     writeStageTables(writer, rows, handOff, geometryRead);
@@ -187,11 +221,18 @@ bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
     // while the writer finishes, unless Working has still to be built from them.
     if (working || streams != Streams::One)
         rows = ModelRows();
-    if (const std::optional<QString> failure = writer.finish())
-        extraction.fail(QStringLiteral("ERROR: Get Report File..."), *failure);
+    // The last point where a Cancel leaves the tables as they were.
+    if (canceled())
+        return false;
+    if (const std::optional<QString> failure = writer.finish()) {
+        if (waterTable->failed())
+            extraction.fail(waterTable->extractError, waterTable->extractErrorDetail);
+        else
+            extraction.fail(QStringLiteral("ERROR: Get Report File..."), *failure);
+    }
 
     if (!extraction.failed()) {
-        progress(ui, kExtractionProgressMaximum);
+        progress(ui, feedback, kExtractionProgressMaximum);
         progress(ui, 0);
         ui.busy(false);
         try {

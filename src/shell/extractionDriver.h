@@ -4,6 +4,7 @@
 // the stream is chosen among several.
 #pragma once
 
+#include "base/feedback.h"
 #include "base/ui.h"
 #include "database/database.h"
 #include "extraction/tableWriter.h"
@@ -30,13 +31,17 @@ struct ExtractionServices {
     // Reads a HEC-2 data file's output into the Working table; true when it is ready. When not
     // given, HEC-2's output in the program's work folder is read into systemDb (readHec2Output).
     std::function<bool(AppState &, Ui &)> readHec2Output;
+    // Progress and Cancel of the stages, when the front end offers them: canceled, the extraction
+    // stops at its next point where it can and every table is left as it was before it began.
+    Feedback *feedback = nullptr;
 };
 
 // The progress bar's range: the stages stand at 20, 100 and 248 of it.
 constexpr int kExtractionProgressMaximum = 250;
 
 // The command "Extract Data". True when the Working table is ready to be shown; the plot scales
-// are then 500 and 5. Does nothing for a file that is not there.
+// are then 500 and 5. Does nothing for a file that is not there. A canceled extraction says
+// nothing and leaves extractFailure Canceled.
 bool extractDatabase(AppState &state, ExtractionServices &services, Ui &ui);
 
 // The extraction's tables are written by a TableWriter beside the stages, in one transaction:

@@ -4,10 +4,12 @@
 #include "extraction/projectFiles.h"
 #include "extraction/reportReader.h"
 #include "shell/projectDatabase.h"
+#include "shell/projectState.h"
 #include "shell/session.h"
 #include "shell/settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace tambril {
@@ -45,12 +47,33 @@ bool openPlanResults(OpenModel &model, Ui &ui)
     return true;
 }
 
+int copiesMade = 0;
+
 bool samePath(const QString &a, const QString &b)
 {
     return QFileInfo(a).absoluteFilePath().compare(QFileInfo(b).absoluteFilePath(), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
+
+QString copyProjectDatabase(const QString &file, const ProgramPaths &paths, QString *why)
+{
+    const QString folder =
+        paths.scratchFolder.isEmpty() ? QFileInfo(paths.systemDatabase()).absolutePath() : paths.scratchFolder;
+    QString copy;
+    do
+        copy = QDir(folder).filePath(QStringLiteral("project-%1.mdb").arg(++copiesMade));
+    while (QFileInfo::exists(copy));
+    QFile source(file);
+    if (!source.copy(copy)) {
+        if (why)
+            *why = QDir::toNativeSeparators(file) + QStringLiteral(": ") + source.errorString();
+        QFile::remove(copy);
+        return QString();
+    }
+    QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return copy;
+}
 
 bool openHecRasModel(OpenModel &model, Ui &ui)
 {
@@ -98,29 +121,36 @@ int modelKindOfRecentFile(const QString &path)
     return Hec2DataFile;
 }
 
+bool acceptOpenChoice(const ProgramPaths &paths, const QString &path, int modelKind, Ui &ui)
+{
+    const QString file = path.trimmed();
+    const QString shipped = shippedFile(paths.programFolder, QStringLiteral("tambril.mdb"));
+    if (!file.isEmpty() && (samePath(file, shipped) || samePath(file, paths.systemDatabase()))) {
+        ui.message(QStringLiteral("You can not open system database."), Icon::Error);
+        return false;
+    }
+    const bool kindKnown = modelKind == HecRasProject || modelKind == ProjectDatabase || modelKind == Hec2DataFile;
+    if (file.isEmpty() || !QFileInfo(file).isFile() || !kindKnown) {
+        ui.message(QStringLiteral("You must select a model and its related file."), Icon::Information);
+        return false;
+    }
+    return true;
+}
+
 bool openModelFile(AppState &state, const QString &path, SettingsStore &store, Ui &ui,
                    const std::function<void(AppState &, Ui &)> &hec2Run)
 {
     OpenModel &m = state.model;
+    if (!acceptOpenChoice(state.paths, path, m.modelKind, ui)) {
+        m.currentFile.clear();
+        return false;
+    }
+    // The file opened starts from its own state: nothing of the project before stays.
+    const int kind = m.modelKind;
+    resetProjectState(state);
+    m.modelKind = kind;
     const QString file = path.trimmed();
-    const QString shipped = shippedFile(state.paths.programFolder, QStringLiteral("tambril.mdb"));
-    if (!file.isEmpty() && (samePath(file, shipped) || samePath(file, state.paths.systemDatabase()))) {
-        ui.message(QStringLiteral("You can not open system database."), Icon::Error);
-        m.currentFile.clear();
-        return false;
-    }
-    const bool kindKnown = m.modelKind == HecRasProject || m.modelKind == ProjectDatabase || m.modelKind == Hec2DataFile;
-    if (file.isEmpty() || !QFileInfo(file).isFile() || !kindKnown) {
-        ui.message(QStringLiteral("You must select a model and its related file."), Icon::Information);
-        m.currentFile.clear();
-        return false;
-    }
     m.currentFile = file;
-    m.databaseName.clear();
-    state.panels.startPanelNo = 1;
-    state.profile.clear();
-    state.profile.lettersOrderTold.clear(); // another project's letters are told afresh
-    state.selection = ProfileSelection{};
 
     switch (m.modelKind) {
     case HecRasProject: {
@@ -134,21 +164,40 @@ bool openModelFile(AppState &state, const QString &path, SettingsStore &store, U
             return false;
         break;
     }
-    case ProjectDatabase:
+    case ProjectDatabase: {
         m.modelKindName = QStringLiteral("PROFILETABLE");
-        m.databaseName = file;
-        if (!isProjectDatabase(file)) {
-            ui.message(QStringLiteral("This is not database for TAMBRIL program."), Icon::Error);
+        // The checks and upgrades, and every edit, go to a private copy: the file itself is
+        // written only when the person saves, and a file that cannot be written opens all the same.
+        QString why;
+        const QString copy = copyProjectDatabase(file, state.paths, &why);
+        if (copy.isEmpty()) {
+            ui.message(QStringLiteral("The project database %1 cannot be read.").arg(QDir::toNativeSeparators(file)),
+                       Icon::Error, why);
             return false;
         }
-        if (!OpenProfileTable(state, ui))
+        m.databaseName = copy;
+        m.readOnly = !QFileInfo(file).isWritable();
+        if (!acceptProjectDatabase(copy, file, ui) || !OpenProfileTable(state, ui)) {
+            QFile::remove(copy);
             return false;
+        }
         break;
+    }
     default:
         m.modelKindName = QStringLiteral("HEC2");
         m.databaseName = state.paths.systemDatabase();
         hec2Run(state, ui);
         break;
+    }
+    // The running program's own tables held the project shown before (its title information,
+    // landmarks, panels, backwater and profile table): they are emptied for this one.
+    try {
+        db::Database systemDb = db::Database::openScratch(state.paths.systemDatabase());
+        clearProjectTables(systemDb);
+    } catch (const db::DbError &e) {
+        ui.message(QStringLiteral("The tables of the project shown before could not be emptied."), Icon::Error,
+                   e.text());
+        return false;
     }
     recordRecentFile(file, state.settings, store);
     return true;

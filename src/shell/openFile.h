@@ -25,15 +25,26 @@ bool openHecRasModel(OpenModel &model, Ui &ui);
 // current plan's results file taken in place of the report as above.
 void choosePlanResults(OpenModel &model, Ui &ui);
 
-// Opens path as a model of the kind state.model.modelKind names (HecRasProject for a project or a
-// plan results file, ProjectDatabase), as the Open dialog's OK does: the system database and a
-// missing file are refused with the dialog's messages; a project database is checked and its
-// Working table shown; what opened goes to the top of the recent files. A HEC-2 data file goes to
-// hec2Run when one is given. True when the model is open.
 // The kind of model a recent file is opened as, from its name: a project database (.mdb), a
 // HEC-RAS project (.prj) or plan results file (.pNN.hdf), else a HEC-2 data file.
 int modelKindOfRecentFile(const QString &path);
 
+// The refusals of the Open dialog's choice itself, which keep the dialog open: the system database
+// ("You can not open system database."), no file or no model kind chosen ("You must select a model
+// and its related file."). True when the choice stands; otherwise the person has been told.
+bool acceptOpenChoice(const ProgramPaths &paths, const QString &path, int modelKind, Ui &ui);
+
+// A private copy of the project database `file` in the running program's own temporary folder (a
+// new name each time), writable by its owner whatever the file's permissions; "" with *why set
+// (the file and the system's reason) when it cannot be made.
+QString copyProjectDatabase(const QString &file, const ProgramPaths &paths, QString *why = nullptr);
+
+// Opens path as a model of the kind state.model.modelKind names (HecRasProject for a project or a
+// plan results file, ProjectDatabase), as the Open dialog's OK does: the system database and a
+// missing file are refused with the dialog's messages; a project database is copied, the copy
+// checked and its Working table shown (databaseName is the copy, the file itself is not written);
+// what opened goes to the top of the recent files. A HEC-2 data file goes to hec2Run when one is
+// given. True when the model is open.
 bool openModelFile(AppState &state, const QString &path, SettingsStore &store, Ui &ui,
                    const std::function<void(AppState &, Ui &)> &hec2Run = {});
 

@@ -41,8 +41,25 @@ struct BusyGuard {
     ~BusyGuard() { ui.busy(false); }
 };
 
-// The name rules shared by saving and creating: the target file, or empty when the user stopped.
-QString chooseTarget(const AppState &state, const QString &chosenName, Ui &ui)
+// Where a save cannot write, said before anything is written: a file that may not be written, a
+// folder that is missing or may not be written. "" when it can.
+QString whereSaveCannotWrite(const QString &target)
+{
+    const QFileInfo file(target);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir())
+        return QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    if (file.exists() && !file.isWritable())
+        return QStringLiteral("%1 is read-only: it cannot be written.").arg(QDir::toNativeSeparators(target));
+    if (!folder.isWritable())
+        return QStringLiteral("The folder %1 cannot be written.").arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    return QString();
+}
+
+// The name rules shared by saving and creating: the target file, or empty when the user stopped,
+// the target is refused, or it cannot be written (*cannotWrite set, the person told).
+QString chooseTarget(const AppState &state, const QString &chosenName, Ui &ui, Overwrite overwrite = Overwrite::Ask,
+                     bool *cannotWrite = nullptr)
 {
     if (chosenName.trimmed().isEmpty())
         return QString();
@@ -53,16 +70,24 @@ QString chooseTarget(const AppState &state, const QString &chosenName, Ui &ui)
             return QString();
         }
     }
-    if (!QFileInfo::exists(target))
-        return target;
-    if (isSameFile(target, state.model.databaseName)) {
-        ui.message(QStringLiteral("The file you selected is the database being shown; it cannot be overwritten."),
-                   Icon::Information);
+    if (QFileInfo::exists(target)) {
+        if (isSameFile(target, state.model.databaseName)) {
+            ui.message(QStringLiteral("The file you selected is the database being shown; it cannot be overwritten."),
+                       Icon::Information);
+            return QString();
+        }
+        if (overwrite == Overwrite::Ask &&
+            ui.ask(QStringLiteral("The file you selected is already existed.\nDo you want overwrite it?"), Buttons::YesNo) !=
+                Answer::Yes)
+            return QString();
+    }
+    if (const QString cannot = whereSaveCannotWrite(target); !cannot.isEmpty()) {
+        ui.message(QStringLiteral("The database could not be saved as %1.").arg(QDir::toNativeSeparators(target)),
+                   Icon::Error, cannot);
+        if (cannotWrite)
+            *cannotWrite = true;
         return QString();
     }
-    if (ui.ask(QStringLiteral("The file you selected is already existed.\nDo you want overwrite it?"), Buttons::YesNo)
-        != Answer::Yes)
-        return QString();
     return target;
 }
 
@@ -167,11 +192,12 @@ void copyRows(db::Database &from, const QString &source, const QString &order, d
 
 } // namespace
 
-SaveResult saveDatabase(AppState &state, const QString &chosenName, Ui &ui)
+SaveResult saveDatabase(AppState &state, const QString &chosenName, Ui &ui, Overwrite overwrite)
 {
-    const QString target = chooseTarget(state, chosenName, ui);
+    bool cannotWrite = false;
+    const QString target = chooseTarget(state, chosenName, ui, overwrite, &cannotWrite);
     if (target.isEmpty())
-        return SaveResult::Cancelled;
+        return cannotWrite ? SaveResult::Failed : SaveResult::Cancelled;
     BusyGuard busy(ui);
     const bool hec2 = state.model.modelKind == Hec2DataFile;
     std::optional<db::Database> opened;
@@ -235,9 +261,10 @@ int blankDatabaseProfiles(const QString &answer, Ui &ui)
 
 SaveResult createBlankDb(AppState &state, int profiles, const QString &chosenName, Ui &ui)
 {
-    const QString target = chooseTarget(state, chosenName, ui);
+    bool cannotWrite = false;
+    const QString target = chooseTarget(state, chosenName, ui, Overwrite::Ask, &cannotWrite);
     if (target.isEmpty())
-        return SaveResult::Cancelled;
+        return cannotWrite ? SaveResult::Failed : SaveResult::Cancelled;
     return writeInPlace(target, [&](db::Database &to) {
         auto tx = to.transaction();
         to.createTable(QStringLiteral("Working"), schema::projectWorkingFields(profiles, 2));

@@ -18,12 +18,16 @@ class Ui;
 QString projectDatabaseFileName(const QString &chosenName);
 
 enum class SaveResult { Saved, Cancelled, Failed };
+// Whether an existing file of the chosen name is replaced only after the person says so (Ask), or
+// at once (Yes: the project database opened, saved where it came from).
+enum class Overwrite { Ask, Yes };
 
 // Saves the shown data (Working, work header, Panel, Landmark, backwater of databaseName) as a new
 // project database under the chosen name. An existing file is replaced only after the user says
-// so, never when it is the database being shown. The new file is written beside the chosen name
-// and put in its place when complete, so a failed save leaves the chosen name as it was.
-SaveResult saveDatabase(AppState &state, const QString &chosenName, Ui &ui);
+// so, never when it is the database being shown. A file or folder that cannot be written is
+// named and nothing is written. The new file is written beside the chosen name and put in its
+// place when complete, so a failed save leaves the chosen name as it was.
+SaveResult saveDatabase(AppState &state, const QString &chosenName, Ui &ui, Overwrite overwrite = Overwrite::Ask);
 
 // "Create Blank Database": the answer to "Number of profiles:"; 0 when nothing is to be made
 // (an empty answer, or one that is not a positive number, which is told).

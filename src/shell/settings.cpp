@@ -73,7 +73,25 @@ bool readSettings(Settings &settings, SettingsStore &store)
         }
         key.apply(settings, *value);
     }
+    // Set in the setup dialog only; a program that never stored it runs HEC-2 with the default.
+    settings.hec2TimeLimit = kDefaultHec2TimeLimit;
+    if (const std::optional<QString> limit = store.read(kAppName, kMainSection, kHec2TimeLimitKey)) {
+        if (const std::optional<int> seconds = timeLimitOf(*limit))
+            settings.hec2TimeLimit = *seconds;
+    }
     return true;
+}
+
+std::optional<int> timeLimitOf(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || isNotSet(t))
+        return std::nullopt;
+    bool ok = false;
+    const int seconds = t.toInt(&ok);
+    if (!ok || seconds < 0)
+        return std::nullopt;
+    return seconds;
 }
 
 std::optional<QStringList> recentFileCaptions(Settings &settings, SettingsStore &store, RecentList list)
@@ -129,9 +147,19 @@ QString recentFileFromCaption(const QString &caption)
 }
 
 SetupOutcome acceptProgramSetup(Settings &settings, SettingsStore &store, const QString &programFolder,
-                                const QString &hecrasField, const QString &directoryField, Ui &ui)
+                                const QString &hecrasField, const QString &directoryField, Ui &ui,
+                                const QString &timeLimitField)
 {
     const QString notSet = QStringLiteral("No");
+    std::optional<int> limit;
+    if (!timeLimitField.isNull()) {
+        limit = timeLimitOf(timeLimitField.trimmed().isEmpty() ? QString::number(kDefaultHec2TimeLimit) : timeLimitField);
+        if (!limit) {
+            ui.message(QStringLiteral("The HEC-2 time limit must be a whole number of seconds (0 for no limit)."),
+                       Icon::Error);
+            return SetupOutcome::TimeLimitNotValid;
+        }
+    }
     QString hecras = notSet, directory = notSet;
     if (!hecrasField.isEmpty()) {
         if (!QFileInfo(hecrasField).isFile()) {
@@ -154,6 +182,10 @@ SetupOutcome acceptProgramSetup(Settings &settings, SettingsStore &store, const 
     store.write(kAppName, kMainSection, QStringLiteral("HECRAS"), hecras);
     store.write(kAppName, kMainSection, QStringLiteral("HEC2"), hec2);
     store.write(kAppName, kMainSection, QStringLiteral("DefaultDir"), directory);
+    if (limit) {
+        settings.hec2TimeLimit = *limit;
+        store.write(kAppName, kMainSection, kHec2TimeLimitKey, QString::number(*limit));
+    }
     return SetupOutcome::Stored;
 }
 

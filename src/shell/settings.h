@@ -19,6 +19,11 @@ inline const QString kEditorSection = QStringLiteral("DXF EDITOR");
 // The text "no" (any case) means "not set".
 bool isNotSet(const QString &value);
 
+// The key of HEC-2's time limit in section "TAMBRIL"; stored by the setup dialog only.
+inline const QString kHec2TimeLimitKey = QStringLiteral("HEC2TimeLimit");
+// A time limit as typed or stored: whole seconds, 0 for none; nullopt for anything else.
+std::optional<int> timeLimitOf(const QString &text);
+
 // Reads every key into `settings`; a key that is missing or empty is created with "no" and leaves
 // its value unchanged. False at the first read or write that fails.
 bool readSettings(Settings &settings, SettingsStore &store);
@@ -43,11 +48,13 @@ enum class SetupOutcome {
     Stored,           // the three keys were stored; the dialog closes
     ProgramNotFound,  // the HEC-RAS field names no file: told, the field is to be cleared, nothing stored
     FolderNotFound,   // the directory field names no folder: told, nothing stored
+    TimeLimitNotValid, // the time limit is not a whole number of seconds: told, nothing stored
 };
 // OK of the setup dialog with its two fields: HEC-RAS's program (or "" for none) and the default
 // data directory (or ""). HEC2 is always the program folder's hec2.exe; an empty field is stored
-// as "No".
+// as "No". timeLimitField, when not null, is HEC-2's time limit in seconds ("" for the default).
 SetupOutcome acceptProgramSetup(Settings &settings, SettingsStore &store, const QString &programFolder,
-                                const QString &hecrasField, const QString &directoryField, Ui &ui);
+                                const QString &hecrasField, const QString &directoryField, Ui &ui,
+                                const QString &timeLimitField = QString());
 
 } // namespace tambril

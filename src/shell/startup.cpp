@@ -100,21 +100,27 @@ bool upgradeSystemDatabase(const QString &systemDatabase)
     }
 }
 
+void emptyTablesBut(Database &d, const QStringList &kept)
+{
+    static const QStringList engine = {QStringLiteral("MSYSACES"), QStringLiteral("MSYSRELATIONSHIPS"),
+                                       QStringLiteral("MSYSMODULES"), QStringLiteral("MSYSQUERIES"),
+                                       QStringLiteral("MSYSOBJECTS")};
+    auto tx = d.transaction();
+    for (const QString &table : d.tables()) {
+        const QString name = table.trimmed().toUpper();
+        if (kept.contains(name) || engine.contains(name))
+            continue;
+        const db::Value any = d.scalar(QStringLiteral("SELECT 1 FROM ") + db::bracket(table) + QStringLiteral(" LIMIT 1"));
+        if (!any.isNull())
+            d.execute(QStringLiteral("DELETE From ") + db::bracket(table));
+    }
+    tx.commit();
+}
+
 bool clearSystemDatabase(Database &d)
 {
-    static const QStringList kept = {QStringLiteral("WORK HEADER"), QStringLiteral("PIPEARCH"),
-                                     QStringLiteral("MSYSACES"),    QStringLiteral("MSYSRELATIONSHIPS"),
-                                     QStringLiteral("MSYSMODULES"), QStringLiteral("MSYSQUERIES"),
-                                     QStringLiteral("MSYSOBJECTS")};
     try {
-        auto tx = d.transaction();
-        for (const QString &table : d.tables()) {
-            if (kept.contains(table.trimmed().toUpper()))
-                continue;
-            const db::Value any = d.scalar(QStringLiteral("SELECT 1 FROM ") + db::bracket(table) + QStringLiteral(" LIMIT 1"));
-            if (!any.isNull())
-                d.execute(QStringLiteral("DELETE From ") + db::bracket(table));
-        }
+        emptyTablesBut(d, {QStringLiteral("WORK HEADER"), QStringLiteral("PIPEARCH")});
         return true;
     } catch (const DbError &) {
         return false;

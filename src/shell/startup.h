@@ -19,6 +19,10 @@ bool checkSystemDatabase(db::Database &systemDatabase, Ui &ui);
 bool upgradeSystemDatabase(const QString &systemDatabase);
 bool upgradeSystemDatabase(db::Database &systemDatabase);
 
+// Empties every table whose upper-cased name is not in `kept` (nor one of the engine's own), in
+// one transaction. Throws db::DbError.
+void emptyTablesBut(db::Database &d, const QStringList &kept);
+
 // Empties every table but "work header", "pipearch" and the engine's own. False on an engine error.
 bool clearSystemDatabase(const QString &systemDatabase);
 bool clearSystemDatabase(db::Database &systemDatabase);

@@ -91,6 +91,7 @@ TEST(SheetsHec2, HecTwoIsRunFromTheProgramFolderAndWaitedFor)
     hec2.write("#!/bin/sh\n"
                "[ \"$1 $2 $3\" = \"INPUT=TMP.DAT OUTPUT=TMP.OUT TAPE95=TMP.T95\" ] && [ -f TMP.DAT ] || exit 3\n"
                "[ -z \"$TAMBRIL_TEST_HEC2_OUTPUT\" ] || cp \"$TAMBRIL_TEST_HEC2_OUTPUT\" TMP.OUT\n"
+               "[ -n \"$TAMBRIL_TEST_HEC2_HANGS\" ] && sleep 600\n"
                "exit \"${TAMBRIL_TEST_HEC2_EXIT:-0}\"\n");
     hec2.close();
     hec2.setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner);
@@ -101,14 +102,16 @@ TEST(SheetsHec2, HecTwoIsRunFromTheProgramFolderAndWaitedFor)
     const struct {
         const char *output; // "" when HEC-2 writes none
         const char *exit;
+        bool hangs; // HEC-2 never returns: stopped at a time limit of one second
         int code;
         QString says;
     } cases[] = {
-        {"bridge.out", "0", 0, ""},
-        {"noheader.out", "0", 1, "Extracting HEC-2 output file."},
-        {"", "7", 1, "error: HEC-2 (" + shown + ") ended with exit code 7 and wrote no output."},
-        {"", "7", 1, "/TMP.OUT: No such file or directory"},
-        {"bridge.out", "7", 0, "warning: HEC-2 (" + shown + ") ended with exit code 7; its output is read as far as it goes."},
+        {"bridge.out", "0", false, 0, ""},
+        {"noheader.out", "0", false, 1, "Extracting HEC-2 output file."},
+        {"", "7", false, 1, "error: HEC-2 (" + shown + ") ended with exit code 7 and wrote no output."},
+        {"", "7", false, 1, "/TMP.OUT: No such file or directory"},
+        {"bridge.out", "7", false, 0, "warning: HEC-2 (" + shown + ") ended with exit code 7; its output is read as far as it goes."},
+        {"bridge.out", "0", true, 1, "error: HEC-2 (" + shown + ") did not finish within 1 seconds and was stopped; its output is not read."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.output) + " exit " + c.exit);
@@ -116,9 +119,14 @@ TEST(SheetsHec2, HecTwoIsRunFromTheProgramFolderAndWaitedFor)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TAMBRIL_TEST_HEC2_OUTPUT", *c.output ? hec2Data(QLatin1String(c.output)) : QString());
         env.insert("TAMBRIL_TEST_HEC2_EXIT", QLatin1String(c.exit));
+        if (c.hangs)
+            env.insert("TAMBRIL_TEST_HEC2_HANGS", "1");
         run.setProcessEnvironment(env);
-        const QString dxf = work.filePath(QLatin1String(c.output) + c.exit + ".dxf");
-        run.start(program.filePath("tambril-sheets"), {hec2Data("bridge.dat"), "--dxf", dxf, "--quiet"});
+        const QString dxf = work.filePath(QLatin1String(c.output) + c.exit + (c.hangs ? "-hangs.dxf" : ".dxf"));
+        QStringList arguments = {hec2Data("bridge.dat"), "--dxf", dxf, "--quiet"};
+        if (c.hangs)
+            arguments << "--hec2-time-limit" << "1";
+        run.start(program.filePath("tambril-sheets"), arguments);
         ASSERT_TRUE(run.waitForFinished(120000));
         const QString err = QString::fromLocal8Bit(run.readAllStandardError());
         EXPECT_EQ(run.exitCode(), c.code) << err.toStdString();

@@ -68,6 +68,8 @@ TEST(Sheets, WrongUsageExitsTwoWithOneLine)
         {{sample(), sample()}, "several projects need --out-dir DIR"},
         {{sample("rep"), "--dxf", "x.dxf"}, "neither a HEC-RAS project (.prj), a plan results file (.p01.hdf ...), a HEC-2 data file (.dat) nor a project database (.mdb)"},
         {{sample(), "--dxf", "x.dxf", "--hec2-output", sample("rep")}, "--hec2-output goes with a HEC-2 data file (.dat)"},
+        {{sample(), "--dxf", "x.dxf", "--hec2-time-limit", "ten"}, "--hec2-time-limit takes a whole number of seconds (0 for no limit), not \"ten\""},
+        {{sample(), "--dxf", "x.dxf", "--hec2-time-limit", "-5"}, "--hec2-time-limit takes a whole number of seconds"},
     };
     for (const auto &c : cases) {
         const Outcome r = sheets(c.args, dir.path());
@@ -206,7 +208,7 @@ TEST(Sheets, FailuresPrintTheirCause)
         {"vertical scale beyond the sheets' field", {bigScale, "--dxf", dir.path() + "/v.dxf"}, 0,
          "error: creating DXF file.", {"The vertical scale 40000 is beyond what the sheets can hold"}},
         {"database saved into a missing folder", {sample(), "--save-db", dir.path() + "/absent/s.mdb"}, 0,
-         "The database could not be saved as", {dir.path() + "/absent/s.mdb"}},
+         "The database could not be saved as", {dir.path() + "/absent does not exist"}},
         {"a Panel row holding inf", {infPanel, "--dxf", dir.path() + "/p.dxf"}, 0, "error: creating DXF file.",
          {"Row 1 of the Panel table holds inf in its Orgin X column: the sheets cannot place it."}},
         {"a Panel row holding inf, printed", {infPanel, "--pdf", dir.path() + "/p.pdf"}, 0, "error: creating DXF file.",

@@ -11,8 +11,10 @@
 #include "shell/openFile.h"
 #include "support/openedProject.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 using namespace tambril;
 using namespace tambril::test;
@@ -412,4 +414,101 @@ TEST(Hec2Summary, RowsAfterTheHeaderAcrossPages)
     EXPECT_EQ(s.rows[4].cwsel, 102.6f);
     EXPECT_EQ(s.rows[7].elmin, 107);
     EXPECT_FALSE(readHec2Summary(fileBytes(deckPath("noheader.out"))).headerFound);
+}
+
+namespace {
+
+// A Feedback that cancels at its n-th report.
+struct CancelingFeedback : Feedback {
+    int reports = 0;
+    int cancelAt;
+    explicit CancelingFeedback(int n) : cancelAt(n) {}
+    void reported() override
+    {
+        if (++reports == cancelAt)
+            cancel();
+    }
+};
+
+// Whether a process is gone (a zombie waiting for its parent counts as gone).
+bool processGoneNow(const QString &pid)
+{
+    QFile stat(QStringLiteral("/proc/") + pid.trimmed() + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray fields = stat.readAll();
+    const qsizetype close = fields.lastIndexOf(')');
+    return close > 0 && fields.mid(close + 2, 1) == "Z";
+}
+
+// A killed process ends when it is next scheduled, a moment after the signal was sent: given a
+// few seconds on a busy machine.
+bool processGone(const QString &pid)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!processGoneNow(pid)) {
+        if (clock.elapsed() > 5000)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+} // namespace
+
+// HEC-2 run and waited for: it finishes and its output stays; past the time limit or canceled it is
+// stopped with everything it started, its output removed and the person told; a crash is said and
+// what it wrote is read.
+TEST(Hec2Run, WaitedForWithATimeLimitAndACancel)
+{
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the stand-in HEC-2 is a shell script";
+#else
+    const struct {
+        const char *what;
+        const char *script; // run in the work folder; $CHILD names the file the started child's pid goes to
+        int limit;
+        int cancelAt; // 0: never canceled
+        bool ran;
+        const char *says; // "" when nothing
+        bool outputStays;
+    } cases[] = {
+        {"finishes", "cp \"$OUT\" TMP.OUT\nexit 0\n", 0, 0, true, "", true},
+        {"past the time limit", "cp \"$OUT\" TMP.OUT\nsleep 60 &\necho $! > \"$CHILD\"\nwait\n", 1, 0, false,
+         " did not finish within 1 seconds and was stopped; its output is not read. A longer time limit is set in "
+         "Setup Program.",
+         false},
+        {"canceled", "cp \"$OUT\" TMP.OUT\nsleep 60 &\necho $! > \"$CHILD\"\nwait\n", 0, 10, false,
+         " was stopped before it finished; its output is not read.", false},
+        {"crashes", "cp \"$OUT\" TMP.OUT\nkill -SEGV $$\n", 0, 0, true, " ended abnormally; its output is read as far as it goes.",
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Hec2Desk desk;
+        const QString child = desk.workDir.filePath(QStringLiteral("child.pid"));
+        writeFile(desk.program, QByteArray("#!/bin/sh\nOUT='") + deckPath("plain.out").toUtf8() + "'\nCHILD='" +
+                                    child.toUtf8() + "'\n" + c.script);
+        QFile(desk.program).setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        desk.state.model.currentFile = deckPath("plain.dat");
+        desk.state.settings.hec2TimeLimit = c.limit;
+        SystemProcesses processes;
+        CancelingFeedback feedback(c.cancelAt);
+        EXPECT_EQ(hec2Run(desk.state, processes, desk.ui, &feedback), c.ran);
+        const QString hec2 = QStringLiteral("HEC-2 (") + desk.program + QLatin1Char(')');
+        EXPECT_EQ(desk.ui.messageTexts(), *c.says ? QStringList{hec2 + QLatin1String(c.says)} : QStringList());
+        EXPECT_EQ(QFileInfo::exists(hec2WorkFiles(desk.state.paths).output()), c.outputStays);
+        EXPECT_EQ(feedback.stage(), QStringLiteral("Running HEC-2"));
+        if (QFileInfo::exists(child)) {
+            EXPECT_TRUE(processGone(QString::fromLatin1(fileBytes(child)))) << "what HEC-2 started is ended with it";
+        } else {
+            EXPECT_TRUE(c.ran) << "the stopped run had started its child";
+        }
+        if (c.ran && *c.says == 0) {
+            ASSERT_TRUE(desk.extract());
+            EXPECT_GT(desk.systemDb.scalar("SELECT COUNT(*) FROM [Working]").toInt(), 0);
+        }
+    }
+#endif
 }

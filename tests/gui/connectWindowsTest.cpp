@@ -7,6 +7,7 @@
 #include "gui/profile/profileViewWidget.h"
 #include "gui/shell/helpDesk.h"
 #include "guiSupport.h"
+#include "mainWindowPerson.h"
 #include "network/connection.h"
 #include "network/connectionGraph.h"
 #include "support/openedProject.h"
@@ -52,18 +53,6 @@ QStringList chain(const AppState &state)
     db::Database db = db::Database::open(state.model.databaseName);
     const std::vector<QStringList> chains = joinedChains(connectionReaches(db));
     return chains.empty() ? QStringList() : chains.front();
-}
-
-// Clicks the middle of the reach's line on the canvas.
-void clickReach(DrawingCanvas &canvas, const QString &label)
-{
-    for (const drawing::Entity &e : canvas.document()->entities)
-        if (e.label == label) {
-            const auto &line = e.as<drawing::LineGeom>();
-            QTest::mouseClick(&canvas, Qt::LeftButton, {}, canvas.toWidget((line.a + line.b) / 2).toPoint());
-            return;
-        }
-    ADD_FAILURE() << "no line for " << label.toStdString();
 }
 
 // The Working table along the chain: both reaches, the first one first, the distance running on.

@@ -12,6 +12,7 @@
 #include "gui/main/frmAbout.h"
 #include "gui/main/frmOpen.h"
 #include "gui/main/frmSplash.h"
+#include "gui/shell/FrmProgress.h"
 #include "gui/shell/windowUi.h"
 #include "profile/modelFixture.h"
 #include "profile/profileModel.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
@@ -154,4 +156,14 @@ TEST(MainWindowScreens, MessagesWithTheirCause)
     }
     if (const std::optional<Notice> n = sheetFontNotice(QStringLiteral("Liberation Sans Narrow"), nullptr))
         grabMessage(QStringLiteral("message-sheet-font"), [&] { ui.message(n->text, n->icon, n->detail); });
+}
+
+// The progress of long work with its Cancel button, as Extract Data shows it while reading the report.
+TEST(MainWindowScreens, ProgressWindow)
+{
+    gui::FrmProgress progress(QStringLiteral("Extract Data"), 0);
+    progress.setStage(QStringLiteral("Get_Report"), 40);
+    EXPECT_EQ(progress.stageLabel()->text(), QStringLiteral("Reading report"));
+    saveScreen(progress, QStringLiteral("window-FrmProgress-extraction"));
+    progress.finish();
 }

@@ -2,6 +2,7 @@
 // plotting, the sheets, opening the saved project again; a two-reach project; a blank database; bad
 // input. Each step checks the database, the files and the commands a person can use.
 #include "mainWindowDesk.h"
+#include "mainWindowPerson.h"
 
 #include "editorPerson.h"
 
@@ -29,6 +30,7 @@
 #include "shell/settings.h"
 #include "shell/sheetFont.h"
 #include "support/pdfTools.h"
+#include "shell/unsavedChanges.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -81,6 +83,8 @@ std::set<Command> plus(std::set<Command> a, const std::set<Command> &b)
     return a;
 }
 const std::set<Command> kProjectTable = plus(kTable, {C::SaveDatabase, C::ButtonSave, C::HecrasProjectInfo});
+// A project database's table: saved where it came from or elsewhere, as it is shown from a copy.
+const std::set<Command> kDatabaseTable = plus(kTable, {C::SaveDatabase, C::ButtonSave});
 const std::set<Command> kView = {C::SaveDxfFile, C::ZoomIn, C::ZoomOut, C::FullExtent, C::EditPanelInfo,
                                  C::ButtonPanel, C::ButtonZoomIn, C::ButtonZoomOut, C::ButtonPan, C::ButtonFull,
                                  C::ButtonMake};
@@ -95,25 +99,6 @@ std::set<Command> viewOver(std::set<Command> table)
 int count(db::Database &d, const QString &table)
 {
     return d.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(table)).toInt();
-}
-
-// Types text into a cell of the grid as a person does: the editor opened, the keys, Enter.
-void typeIntoCell(gui::DataGrid &grid, int row, const QString &column, const QString &text)
-{
-    const int c = grid.rowSetModel()->columnOf(column);
-    ASSERT_GE(c, 0) << column.toStdString();
-    const QModelIndex index = grid.model()->index(row, c);
-    grid.setCurrentIndex(index);
-    grid.edit(index);
-    QWidget *editor = grid.currentEditor();
-    ASSERT_NE(editor, nullptr) << column.toStdString() << " has no editor";
-    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
-        line->selectAll();
-        QTest::keyClicks(line, text);
-    }
-    QTest::keyClick(editor, Qt::Key_Return);
-    // The delegate commits and closes the editor from the event loop.
-    QApplication::processEvents();
 }
 
 QString cell(gui::DataGrid &grid, int row, const QString &column)
@@ -300,14 +285,19 @@ TEST(MainWindowRoads, SampleProjectFromOpenToSheetsAndBack)
     w.action(C::ButtonDatabase)->trigger();
     EXPECT_TRUE(w.tableShown());
     EXPECT_EQ(enabledCommands(w), commands(kProjectTable));
+    // The new horizontal scale was not saved: asked about, and left.
+    desk.prompter.take();
+    desk.prompter.answers.push_back(Answer::No);
     ASSERT_TRUE(w.openFile(saved, ProjectDatabase));
+    EXPECT_EQ(desk.prompter.take(), QStringList{unsavedChangesQuestion(project)});
     EXPECT_TRUE(w.tableShown());
-    EXPECT_EQ(grid.rowSetModel()->recordCount(), rows);
-    EXPECT_EQ(cell(grid, 2, QStringLiteral("Label Text")), QStringLiteral("Mill Road"));
-    EXPECT_EQ(enabledCommands(w), commands(kTable));
+    gui::DataGrid &shown = *w.grid();
+    EXPECT_EQ(shown.rowSetModel()->recordCount(), rows);
+    EXPECT_EQ(cell(shown, 2, QStringLiteral("Label Text")), QStringLiteral("Mill Road"));
+    EXPECT_EQ(enabledCommands(w), commands(kDatabaseTable));
     w.plot();
     EXPECT_TRUE(w.viewShown());
-    EXPECT_EQ(enabledCommands(w), commands(viewOver(kTable)));
+    EXPECT_EQ(enabledCommands(w), commands(viewOver(kDatabaseTable)));
     // Both files are the newest recent files.
     ASSERT_GE(w.recentFileActions().size(), 2);
     EXPECT_EQ(recentFileFromCaption(w.recentFileActions()[0]->text()), saved);
@@ -457,18 +447,20 @@ TEST(MainWindowRoads, BadInputIsToldAndTheWindowStaysUsable)
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.write("not a database\n");
     notes.close();
+    // A file that does not open leaves the project shown (here one whose extraction failed) as it was.
     for (const QString &file : {other, text}) {
         EXPECT_FALSE(w.openFile(file, ProjectDatabase));
         EXPECT_EQ(desk.prompter.take(), QStringList{QStringLiteral("This is not database for TAMBRIL program.")});
         EXPECT_FALSE(w.tableShown());
-        EXPECT_EQ(enabledCommands(w), commands({}));
+        EXPECT_EQ(enabledCommands(w), commands(kProjectOpen));
+        EXPECT_EQ(w.statusPanel(2)->text(), QDir::toNativeSeparators(project));
     }
     EXPECT_EQ(db::Database::open(other).scalar(QStringLiteral("SELECT [name] FROM [customers]")).toString(),
               QStringLiteral("kept"));
     // The system database itself is refused.
     EXPECT_FALSE(w.openFile(desk.session->path(), ProjectDatabase));
     EXPECT_EQ(desk.prompter.take(), QStringList{QStringLiteral("You can not open system database.")});
-    EXPECT_TRUE(w.statusPanel(2)->text().isEmpty());
+    EXPECT_EQ(w.statusPanel(2)->text(), QDir::toNativeSeparators(project));
 
     // Still usable: the sample with its report intact opens and extracts.
     ASSERT_TRUE(QFile::remove(report));

@@ -125,18 +125,24 @@ TEST(SelectStream, StreamNameSplitsAtTheFirstSlash)
     EXPECT_EQ(splitStreamName("Alone"), std::make_pair(QString("Alone"), QString()));
 }
 
+namespace {
+
+// A reach of a network: river/reach, the junction at its upstream end, the one at its downstream end.
+ReachLine reach(const char *name, const char *up, const char *dn)
+{
+    ReachLine r;
+    const auto [river, rch] = splitStreamName(QString::fromLatin1(name));
+    r.river = river;
+    r.reach = rch;
+    r.junctionUp = QString::fromLatin1(up);
+    r.junctionDn = QString::fromLatin1(dn);
+    return r;
+}
+
+} // namespace
+
 TEST(JoinedChains, ChainsRunDownstreamFirstThroughTheirJunctions)
 {
-    // river/reach, junction at the upstream end, junction at the downstream end
-    const auto reach = [](const char *name, const char *up, const char *dn) {
-        ReachLine r;
-        const auto [river, rch] = splitStreamName(QString::fromLatin1(name));
-        r.river = river;
-        r.reach = rch;
-        r.junctionUp = QString::fromLatin1(up);
-        r.junctionDn = QString::fromLatin1(dn);
-        return r;
-    };
     const struct {
         const char *name;
         std::vector<ReachLine> network;
@@ -160,4 +166,38 @@ TEST(JoinedChains, ChainsRunDownstreamFirstThroughTheirJunctions)
     EXPECT_TRUE(areJoined(reach("R/Down", "J", ""), reach("R/Up", "", "J")));
     EXPECT_FALSE(areJoined(reach("R/Up", "", "J"), reach("R/Down", "J", ""))) << "the order is downstream first";
     EXPECT_FALSE(areJoined(reach("R/A", "", ""), reach("R/B", "", ""))) << "no junction joins nothing";
+}
+
+// A chain against its network: where it jumps, and the joined order of its reaches when they make
+// one joined chain.
+TEST(JoinedChains, JumpsOfAChainAndItsJoinedOrder)
+{
+    // A above B above C on river R; T a tributary joining at J1 with B; X/1 on its own.
+    const std::vector<ReachLine> network = {reach("R/A", "J1", ""), reach("R/B", "J2", "J1"), reach("R/C", "", "J2"),
+                                            reach("T/T", "", "J1"), reach("X/1", "", "")};
+    const struct {
+        const char *what;
+        QStringList chain;
+        QStringList jumps; // "from>to"
+        QStringList joined;
+    } cases[] = {
+        {"downstream first", {"R/A", "R/B", "R/C"}, {}, {"R/A", "R/B", "R/C"}},
+        {"upstream first", {"R/C", "R/B", "R/A"}, {"R/C>R/B", "R/B>R/A"}, {"R/A", "R/B", "R/C"}},
+        {"scrambled", {"R/B", "R/C", "R/A"}, {"R/C>R/A"}, {"R/A", "R/B", "R/C"}},
+        {"a tributary upstream first", {"T/T", "R/A"}, {"T/T>R/A"}, {"R/A", "T/T"}},
+        {"names without regard to case", {"r/b", "r/a"}, {"R/B>R/A"}, {"R/A", "R/B"}},
+        {"a gap", {"R/A", "R/C"}, {"R/A>R/C"}, {}},
+        {"two tributaries of one junction", {"R/A", "R/B", "T/T"}, {"R/B>T/T"}, {}},
+        {"not joined", {"X/1", "R/A"}, {"X/1>R/A"}, {}},
+        {"a reach the network lacks", {"R/A", "Q/9"}, {}, {}},
+        {"one reach", {"R/B"}, {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList jumps;
+        for (const auto &[from, to] : chainJumps(network, c.chain))
+            jumps << from.river + QLatin1Char('/') + from.reach + QLatin1Char('>') + to.river + QLatin1Char('/') + to.reach;
+        EXPECT_EQ(jumps, c.jumps);
+        EXPECT_EQ(joinedOrder(network, c.chain), c.joined);
+    }
 }

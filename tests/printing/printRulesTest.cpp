@@ -2,7 +2,9 @@
 // dialog's boxes, the pen table, the panel window file, the panels chosen for Print All.
 #include "printing/pagePrint.h"
 #include "printing/panelPrinting.h"
+#include "printing/pdfPrinter.h"
 #include "printing/penTable.h"
+#include "printing/printSettings.h"
 #include "printingFixture.h"
 
 #include <QDir>
@@ -168,4 +170,28 @@ TEST(PrintRules, PanelWindowFileAndChosenPanels)
 
     // The drawing scale is the header's $ELEVATION times 12.
     EXPECT_EQ(drawingScaleOf(*fixtureDocument()), 6000);
+}
+
+// The printer a print goes to: the stored name only when it is set and installed; the stored "no"
+// of a setting never made is no printer's name.
+TEST(PrintRules, PrinterToUse)
+{
+    const QStringList installed = {kPdfPrinterName, QStringLiteral("Plotter"), QStringLiteral("Office")};
+    const struct {
+        const char *stored;
+        const char *systemDefault;
+        QString used;
+    } cases[] = {
+        {"Plotter", "Office", QStringLiteral("Plotter")},
+        {"no", "Office", QStringLiteral("Office")},
+        {"NO ", "Office", QStringLiteral("Office")},
+        {"", "Office", QStringLiteral("Office")},
+        {"Gone Printer", "Office", QStringLiteral("Office")},
+        {"no", "", kPdfPrinterName},
+        {"TAMBRIL PDF", "Office", kPdfPrinterName},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(printerToUse(QLatin1String(c.stored), installed, QLatin1String(c.systemDefault)), c.used);
+    }
 }

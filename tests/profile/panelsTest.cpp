@@ -254,3 +254,23 @@ TEST(PanelChooser, NeedsAChoiceAndAppendsTheChosenNumbers)
     EXPECT_EQ(setup.selectedPanels, (std::vector<int>{10, 2}));
     EXPECT_EQ(setup.selectedPanelCount, 2);
 }
+
+// Applying the first page writes what was changed on it: a title field that was never given and
+// is left empty stays Null (the sheets write its placeholder), a field typed into is stored.
+TEST(PanelSetupPage, FieldsLeftAsTheyWereKeepTheirStoredValue)
+{
+    ModelFixture f(1);
+    f.addRows(test::risingStream(3, 1));
+    f.setStations(QStringLiteral("100"), QStringLiteral("300"));
+    ASSERT_TRUE(OpenData(f.state, true, f.ui));
+    db::Database d = f.open();
+    d.execute(QStringLiteral("UPDATE [work header] SET [Community Name]=NULL, [County Name]=NULL, [State Name]=NULL, "
+                             "[Stream Name]=NULL, [Stream Distance Label]=NULL"));
+    PanelHeaderPage page = readPanelHeaderPage(d);
+    page.streamName = QStringLiteral("Halls Bayou");
+    page.horizontalScale = QStringLiteral("200");
+    writePanelHeaderPage(d, page);
+    EXPECT_EQ(test::dumpRows(d, QStringLiteral("SELECT [Community Name],[County Name],[State Name],[Stream Name],"
+                                               "[Stream Distance Label],[Horizontal Scale],[Starting] FROM [work header]")),
+              QStringList{QStringLiteral("NULL\tNULL\tNULL\tHalls Bayou\tNULL\t200\t100")});
+}

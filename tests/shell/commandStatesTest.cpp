@@ -69,8 +69,9 @@ TEST(CommandStates, EachStateEnablesItsCommands)
          {C::ExtractData, C::ButtonExtractData, C::ButtonSep3}},
         {"project extracted", [](CommandStates &s) { s.openStarted(); s.opened(0); s.tableShown(0); },
          [&] { auto t = tableOfProject; t.insert({C::HecrasProjectInfo, C::ButtonSep3}); return t; }()},
+        // Shown from a private copy, a project database is written only by a save.
         {"project database opened", [](CommandStates &s) { s.openStarted(); s.tableShown(2); s.opened(2); },
-         [&] { auto t = table; t.insert(C::ButtonSep3); return t; }()},
+         [&] { auto t = tableOfProject; t.insert(C::ButtonSep3); return t; }()},
         {"view shown", [](CommandStates &s) { s.openStarted(); s.opened(0); s.tableShown(0); s.viewShown(); },
          [&] { auto t = view; t.insert(C::HecrasProjectInfo); return t; }()},
         {"back to the table", [](CommandStates &s) { s.opened(0); s.tableShown(0); s.viewShown(); s.tableShown(0); },

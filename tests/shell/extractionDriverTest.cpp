@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace tambril;
@@ -288,4 +289,92 @@ TEST(ExtractionDriver, NothingHappensWithoutAnOpenFile)
     EXPECT_TRUE(p.ui.questions.empty());
     EXPECT_TRUE(p.ui.messages.empty());
     EXPECT_TRUE(p.ui.captions.isEmpty());
+}
+
+namespace {
+
+// Cancels at the n-th report of a stage, and counts the reports of each stage.
+struct StageCanceler : Feedback {
+    QString at;
+    int nth;
+    std::map<QString, int> reports;
+    StageCanceler(const char *stageName, int n) : at(QLatin1String(stageName)), nth(n) {}
+    void reported() override
+    {
+        if (++reports[stage()] == nth && stage() == at)
+            cancel();
+    }
+};
+
+// Every table of the database with its columns and rows.
+QStringList everyTable(db::Database &d)
+{
+    QStringList all;
+    for (const QString &table : d.tables()) {
+        all << QStringLiteral("[%1] %2").arg(table, d.fieldNames(table).join(QLatin1Char(',')));
+        all += dumpRows(d, QStringLiteral("SELECT * FROM [%1] ORDER BY rowid").arg(table));
+    }
+    return all;
+}
+
+QString longProject(const QTemporaryDir &dir)
+{
+    QProcess p;
+    p.start(QStringLiteral(TAMBRIL_SOURCE_DIR "/tools/genproject"),
+            {"--out", dir.path(), "--name", "long", "--sections", "1200", "--profiles", "4", "--seed", "5"});
+    EXPECT_TRUE(p.waitForFinished(120000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+    return dir.filePath(QStringLiteral("long.prj"));
+}
+
+} // namespace
+
+// A Cancel during Extract Data, at any stage or in the middle of reading a long report, stops the
+// extraction without a word and leaves every table as it was, a first extraction's (none yet) or
+// an earlier one's; Extract Data then runs as before.
+TEST(ExtractionDriver, ACancelLeavesEveryTableAsItWas)
+{
+    QTemporaryDir longDir;
+    const QString sample = QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.prj");
+    const QString longOne = longProject(longDir);
+    const struct {
+        const char *what;
+        QString project;
+        bool extractedBefore;
+        const char *stage;
+        int nth;
+        int readingReports; // reports under Get_Report when the reader stopped itself; 0 not checked
+    } cases[] = {
+        {"as the report is begun", sample, true, "Get_Report", 1, 0},
+        {"in the middle of a long report", longOne, true, "Get_Report", 3, 3},
+        {"post-processing", sample, true, "POSTPROCESS", 1, 0},
+        {"settling culverts", sample, true, "CULVERTDATAPROCESS", 2, 0},
+        {"a first extraction", sample, false, "POSTPROCESS", 1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenedProject p(c.project);
+        if (c.extractedBefore) {
+            ASSERT_TRUE(extractDatabase(p.state, p.services, p.ui)) << p.ui.messageTexts().join('|').toStdString();
+        }
+        const QStringList before = everyTable(p.systemDb);
+        p.ui.messages.clear();
+        p.ui.captions.clear();
+        StageCanceler cancel(c.stage, c.nth);
+        p.services.feedback = &cancel;
+        EXPECT_FALSE(extractDatabase(p.state, p.services, p.ui));
+        EXPECT_EQ(p.state.extraction.extractFailure, ExtractFailure::Canceled);
+        EXPECT_TRUE(p.ui.messages.empty()) << p.ui.messageTexts().join('|').toStdString();
+        EXPECT_TRUE(p.ui.questions.empty());
+        EXPECT_EQ(p.ui.captions.value(p.ui.captions.size() - 1), QStringLiteral("TAMBRIL Program"));
+        EXPECT_EQ(everyTable(p.systemDb), before);
+        if (c.readingReports) {
+            EXPECT_EQ(cancel.reports[QStringLiteral("Get_Report")], c.readingReports) << "the reader stops at a batch";
+        }
+
+        p.services.feedback = nullptr;
+        ASSERT_TRUE(extractDatabase(p.state, p.services, p.ui));
+        if (c.extractedBefore) {
+            EXPECT_EQ(everyTable(p.systemDb), before);
+        }
+    }
 }

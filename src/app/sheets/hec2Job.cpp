@@ -1,23 +1,20 @@
 #include "app/sheets/hec2Job.h"
 
+#include "shell/extractionDriver.h"
 #include "extraction/hec2Run.h"
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
-#include "shell/extractionDriver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-
-#include <cerrno>
 
 namespace tambril::sheets {
 
 namespace {
 
-// HEC-2 started on the work deck as the desktop program starts it, but waited for.
-bool runHec2(AppState &state, StderrUi &ui)
+// HEC-2 run on the work deck as the desktop program runs it, stopped past the time limit.
+bool runHec2(AppState &state, const Options &o, StderrUi &ui)
 {
     const QString program = findHec2Program(state.paths.programFolder);
     if (program.isEmpty()) {
@@ -31,34 +28,23 @@ bool runHec2(AppState &state, StderrUi &ui)
         ui.message(problem, Icon::Error);
         return false;
     }
-    if (!writeHec2WorkDeck(state, ui))
-        return false;
     ui.setCaption(QStringLiteral("Running HEC-2"));
-    QProcess hec2;
-    hec2.setWorkingDirectory(command.folder);
-    hec2.setStandardInputFile(QProcess::nullDevice());
-    hec2.setStandardOutputFile(QProcess::nullDevice());
-    hec2.start(command.program, command.arguments);
-    if (!hec2.waitForStarted() || !hec2.waitForFinished(-1)) {
-        ui.message(QStringLiteral("HEC-2 (") + QDir::toNativeSeparators(program) + QStringLiteral(") could not be run."),
-                   Icon::Error, hec2.errorString());
-        return false;
-    }
-    const QString shown = QDir::toNativeSeparators(program);
-    const QString ended = hec2.exitStatus() != QProcess::NormalExit
-                              ? QStringLiteral("HEC-2 (%1) ended abnormally").arg(shown)
-                          : hec2.exitCode() != 0 ? QStringLiteral("HEC-2 (%1) ended with exit code %2").arg(shown).arg(hec2.exitCode())
-                                                 : QString();
-    if (ended.isEmpty())
-        return true;
-    const QString output = existingWorkFile(hec2WorkFiles(state.paths).output());
-    if (!QFileInfo(output).isFile()) {
-        ui.message(ended + QStringLiteral(" and wrote no output."), Icon::Error,
-                   QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(output), qt_error_string(ENOENT)));
-        return false;
-    }
-    ui.message(ended + QStringLiteral("; its output is read as far as it goes."), Icon::Warning);
-    return true;
+    state.settings.hec2TimeLimit = o.hec2TimeLimit;
+    SystemProcesses processes;
+    // The run's failures are the batch's errors, whatever icon the desktop gives them.
+    struct Failures : Ui {
+        StderrUi &out;
+        explicit Failures(StderrUi &u) : out(u) {}
+        void message(const QString &text, Icon icon, const QString &detail) override
+        {
+            out.message(text, icon == Icon::Information || icon == Icon::Error ? Icon::Error : icon, detail);
+        }
+        Answer ask(const QString &text, Buttons buttons) override { return out.ask(text, buttons); }
+        void setCaption(const QString &text) override { out.setCaption(text); }
+        void setProgress(int value) override { out.setProgress(value); }
+        void busy(bool on) override { out.busy(on); }
+    } failures(ui);
+    return hec2Run(state, processes, failures);
 }
 
 } // namespace
@@ -72,7 +58,7 @@ bool extractHec2(AppState &state, WorkingSession &session, SettingsStore &store,
     m.databaseName = state.paths.systemDatabase();
 
     if (o.hec2Output.isEmpty()) {
-        if (!runHec2(state, ui))
+        if (!runHec2(state, o, ui))
             return false;
     } else {
         if (!writeHec2WorkDeck(state, ui))

@@ -110,7 +110,6 @@ void extractProject(AppState &state, WorkingSession &session, const Options &o, 
             reachProblem = kExitUsage;
             return;
         }
-        const ReachLine *previous = nullptr;
         for (const QString &wanted : o.reaches) {
             const auto found = std::find_if(network.begin(), network.end(), [&](const ReachLine &r) {
                 return sameStream(r.river + QLatin1Char('/') + r.reach, wanted);
@@ -120,16 +119,12 @@ void extractProject(AppState &state, WorkingSession &session, const Options &o, 
                 reachProblem = kExitUsage;
                 return;
             }
-            // The order given is the order of the sheets; a chain that is not joined is drawn as
-            // asked, but the person is told where the profile jumps.
-            if (previous && !areJoined(*previous, *found)) {
-                ui.message(QStringLiteral("\"%1/%2\" and \"%3/%4\" are not joined by a junction of the geometry: the "
-                                          "profile jumps between them. The joined chains, downstream first:")
-                               .arg(previous->river, previous->reach, found->river, found->reach),
-                           Icon::Warning);
-                printChains(chains);
-            }
-            previous = &*found;
+        }
+        // The order given is the order of the sheets; a chain that is not joined is drawn as
+        // asked, but the person is told where the profile jumps.
+        for (const auto &[from, to] : chainJumps(network, o.reaches)) {
+            ui.message(chainJumpText(from, to) + QStringLiteral(" The joined chains, downstream first:"), Icon::Warning);
+            printChains(chains);
         }
         s.streams.selectedStreams = o.reaches;
         s.streams.streamChosen = makeStreamWorkingTb(s, session.database(), true, ui);

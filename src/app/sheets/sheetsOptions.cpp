@@ -1,6 +1,7 @@
 #include "app/sheets/sheetsOptions.h"
 
 #include "network/connection.h"
+#include "shell/settings.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -19,6 +20,7 @@ QString usageText()
         "output read), or of a saved project database, without a window.\n"
         "\n"
         "  --hec2-output FILE      HEC-2's output of the data file, run elsewhere: read instead of running HEC-2\n"
+        "  --hec2-time-limit S     stop HEC-2 when it runs longer than S seconds (default 600; 0 for no limit)\n"
         "  --reach \"RIVER/REACH\"   a river/reach of the chain, repeatable, in the order of the stream;\n"
         "                          needed when the model has several\n"
         "  --dxf FILE              write the sheets (the panel window file goes beside it)\n"
@@ -75,7 +77,7 @@ std::optional<int> sheetNumber(const QString &text)
 
 // The options with a value, and the flags, as the parser knows them.
 const QStringList kValued = {"reach", "dxf", "save-db", "pdf", "pdf-panels", "hscale", "vscale", "unit", "start-panel", "datum",
-                             "legend", "title", "profiles", "backwater", "work-db", "letters", "hec2-output"};
+                             "legend", "title", "profiles", "backwater", "work-db", "letters", "hec2-output", "hec2-time-limit"};
 const QStringList kFlags = {"force", "quiet", "version"};
 // The options of a run of several projects, which its projects' runs do not get.
 const QStringList kBatchValued = {"out-dir", "list", "jobs"};
@@ -184,6 +186,13 @@ ParseResult parseArguments(const QStringList &arguments)
     }
     o.workDb = last("work-db");
     o.hec2Output = last("hec2-output");
+    if (given("hec2-time-limit")) {
+        const std::optional<int> limit = timeLimitOf(last("hec2-time-limit"));
+        if (!limit)
+            return usage(QStringLiteral("--hec2-time-limit takes a whole number of seconds (0 for no limit), not \"%1\"")
+                             .arg(last("hec2-time-limit")));
+        o.hec2TimeLimit = *limit;
+    }
     if (given("letters")) {
         const QString value = last("letters").trimmed();
         if (value.isEmpty())

@@ -1,6 +1,8 @@
 // The command line of tambril-sheets.
 #pragma once
 
+#include "shell/appState.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -11,6 +13,7 @@ namespace tambril::sheets {
 struct Options {
     QString input;                 // a HEC-RAS project (.prj), a HEC-2 data file (.dat) or a project database (.mdb)
     QString hec2Output;            // --hec2-output FILE: HEC-2's output of the data file, run elsewhere
+    int hec2TimeLimit = kDefaultHec2TimeLimit; // --hec2-time-limit SECONDS: HEC-2 stopped past it; 0 for no limit
     QStringList reaches;           // "RIVER/REACH", in the order of the stream
     QString dxfFile;
     QString saveDb;

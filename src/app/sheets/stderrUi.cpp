@@ -1,6 +1,7 @@
 #include "app/sheets/stderrUi.h"
 
 #include "platform/nativePaths.h"
+#include "base/feedback.h"
 
 #include <algorithm>
 #include <string>
@@ -47,22 +48,6 @@ QString withoutErrorWord(const QString &text)
     while (!t.isEmpty() && (t.front() == QLatin1Char(':') || t.front().isSpace()))
         t.remove(0, 1);
     return t;
-}
-
-// The stage names the core gives the main window's caption, in words a user reads on a terminal.
-QString stageWords(const QString &caption)
-{
-    static const std::pair<const char *, const char *> words[] = {
-        {"Get_Report", "Reading report"},
-        {"PostDataProcess", "Processing structures"},
-        {"POSTPROCESS", "Processing structures"},
-        {"CULVERTDATAPROCESS", "Processing culverts"},
-        {"TAMBRIL Program", ""},
-    };
-    for (const auto &[core, shown] : words)
-        if (caption.startsWith(QLatin1String(core), Qt::CaseInsensitive))
-            return QString::fromLatin1(shown);
-    return caption;
 }
 
 } // namespace

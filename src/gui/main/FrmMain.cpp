@@ -21,12 +21,14 @@
 #include "gui/profile/profileViewWidget.h"
 #include "gui/shell/helpDesk.h"
 #include "platform/pdfViewer.h"
+#include "gui/shell/FrmProgress.h"
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
 #include "profile/profileView.h"
 #include "profile/workingTable.h"
 #include "shell/extractionDriver.h"
 #include "shell/onlineHelp.h"
+#include "shell/unsavedChanges.h"
 #include "shell/openFile.h"
 #include "shell/projectDatabase.h"
 #include "shell/session.h"
@@ -97,8 +99,7 @@ FrmMain::FrmMain(AppState &state, SettingsStore &store, WorkingSession &session,
     viewArea_->setObjectName(QStringLiteral("profileView"));
     auto *viewLayout = new QVBoxLayout(viewArea_);
     viewLayout->setContentsMargins(0, 0, 0, 0);
-    view_ = new ProfileViewWidget(state_, ui_, viewArea_);
-    viewLayout->addWidget(view_);
+    makeProfileView();
     grid_ = new DataGrid(central);
     progress_ = new QProgressBar(central);
     progress_->setRange(0, kExtractionProgressMaximum);
@@ -119,10 +120,6 @@ FrmMain::FrmMain(AppState &state, SettingsStore &store, WorkingSession &session,
     buildToolBar();
     buildStatusBar();
 
-    connect(view_, &ProfileViewWidget::readout, this, [this](const QString &x, const QString &y) {
-        panels_[2]->setText(x);
-        panels_[3]->setText(y);
-    });
     connect(grid_->rowSetModel(), &RowSetModel::editRefused, this,
             [this](const QString &text, const QString &detail) { ui_.message(text, Icon::Information, detail); });
 
@@ -143,6 +140,18 @@ FrmMain::FrmMain(AppState &state, SettingsStore &store, WorkingSession &session,
 }
 
 FrmMain::~FrmMain() = default;
+
+void FrmMain::makeProfileView()
+{
+    // A new project gets a view of its own: no zoom, mouse mode or armed command of the one before.
+    delete view_;
+    view_ = new ProfileViewWidget(state_, ui_, viewArea_);
+    viewArea_->layout()->addWidget(view_);
+    connect(view_, &ProfileViewWidget::readout, this, [this](const QString &x, const QString &y) {
+        panels_[2]->setText(x);
+        panels_[3]->setText(y);
+    });
+}
 
 QAction *FrmMain::addCommand(Command c, const QString &text)
 {
@@ -352,55 +361,72 @@ void FrmMain::hideViewAndGrid()
 
 void FrmMain::openCommand()
 {
-    hideViewAndGrid();
-    state_.profile.clear();
-    state_.model.clearProject();
-    state_.model.modelKindName.clear();
-    states_.openStarted();
-    applyStates();
+    // Nothing changes until a file has opened: Cancel, or a file that does not open, leaves the
+    // project shown, its table, view and edits as they were.
+    grid_->commitPendingEdit();
     readSettings(state_.settings, store_);
     frmOpen dialog(state_.model.modelKind, isNotSet(state_.settings.defaultDir) ? QString() : state_.settings.defaultDir,
                    [this](const QString &path, int kind) {
-                       const bool opened = openFile(path, kind);
+                       choiceRefused_ = false;
+                       openFile(path, kind);
                        // A refusal of the choice itself (no model or file) keeps the dialog open.
-                       return opened || !state_.model.currentFile.isEmpty();
+                       return !choiceRefused_;
                    },
                    this);
-    connect(&dialog, &frmOpen::fileClicked, this, [this] {
-        states_.setVisible(Command::HecrasProjectInfo, false);
-        applyStates();
-    });
-    // Cancel: nothing is open.
-    if (runDialog(dialog) != QDialog::Accepted) {
-        state_.model.currentFile.clear();
-        panels_[1]->clear();
-        panels_[0]->clear();
-    }
+    runDialog(dialog);
 }
 
 bool FrmMain::openFile(const QString &path, int modelKind)
 {
-    states_.openStarted();
-    hideViewAndGrid();
-    applyStates();
-    state_.sheets.lastDxfFile.clear();
-    state_.model.modelKind = modelKind;
-    ui_.busy(true);
-    // A HEC-2 data file is copied for HEC-2 with the summary request and HEC-2 is started on it.
-    const bool opened = openModelFile(state_, path, store_, ui_,
-                                      [this](AppState &state, Ui &ui) { hec2Run(state, processes_, ui); });
-    ui_.busy(false);
-    panels_[1]->setText(QDir::toNativeSeparators(state_.model.currentFile));
-    if (state_.model.currentFile.isEmpty())
-        panels_[0]->clear();
-    if (opened) {
-        if (modelKind == ProjectDatabase)
-            bindGrid();
-        states_.opened(modelKind);
-        listFileName();
+    grid_->commitPendingEdit();
+    if (!acceptOpenChoice(state_.paths, path, modelKind, ui_)) {
+        choiceRefused_ = true;
+        return false;
     }
+    if (!mayLeaveProject(state_, ui_, [this] { return saveBeforeLeaving(); }))
+        return false;
+    // The file opens into a state of its own; the project shown stays until it has opened.
+    AppState next;
+    next.paths = state_.paths;
+    next.settings = state_.settings;
+    next.model.modelKind = modelKind;
+    ui_.busy(true);
+    const bool opened = openModelFile(next, path, store_, ui_, [this](AppState &state, Ui &ui) {
+        // HEC-2 runs on the work deck now, with its progress and a Cancel; what it did not finish
+        // Extract Data does not read as whole.
+        FrmProgress progress(QStringLiteral("Running HEC-2"), progressDelay_, this);
+        Q_EMIT longWorkStarted(&progress);
+        hec2Run(state, processes_, ui, &progress);
+    });
+    ui_.busy(false);
+    state_.settings = next.settings;
+    if (!opened)
+        return false;
+
+    // The project shown before goes, with everything of it: its state, its table and view, what
+    // the status bar said of it, its private copy of a project database.
+    const QString oldCopy = state_.model.modelKind == ProjectDatabase ? state_.model.databaseName : QString();
+    hideViewAndGrid();
+    state_ = std::move(next);
+    if (!oldCopy.isEmpty() && oldCopy != state_.model.databaseName)
+        QFile::remove(oldCopy);
+    makeProfileView();
+    for (QLabel *panel : {panels_[0], panels_[2], panels_[3]})
+        panel->clear();
+    horizontalText_->setChecked(true);
+    states_.openStarted();
     applyStates();
-    return opened;
+    QString shown = QDir::toNativeSeparators(state_.model.currentFile);
+    if (state_.model.readOnly)
+        shown += QStringLiteral(" (read-only)");
+    panels_[1]->setText(shown);
+    if (modelKind == ProjectDatabase)
+        bindGrid();
+    states_.opened(modelKind);
+    listFileName();
+    applyStates();
+    markSaved(state_);
+    return true;
 }
 
 void FrmMain::openRecent(int entry)
@@ -408,9 +434,6 @@ void FrmMain::openRecent(int entry)
     if (entry < 1 || entry > recent_.size())
         return;
     const QString path = recentFileFromCaption(recent_[entry - 1]->text());
-    state_.panels.startPanelNo = 1;
-    state_.model.modelKind = NoModel;
-    states_.toolbarButton(false);
     openFile(path, modelKindOfRecentFile(path));
 }
 
@@ -421,8 +444,6 @@ void FrmMain::openStartFile(const QStringList &arguments)
     case StartAction::Nothing:
         break;
     case StartAction::OpenModel:
-        state_.panels.startPanelNo = 1;
-        state_.model.modelKind = NoModel;
         openFile(f.path, f.modelKind);
         break;
     case StartAction::OpenDrawing:
@@ -432,6 +453,25 @@ void FrmMain::openStartFile(const QStringList &arguments)
         ui_.message(f.message, Icon::Error, f.detail);
         break;
     }
+}
+
+bool FrmMain::saveBeforeLeaving()
+{
+    grid_->commitPendingEdit();
+    // A project database is saved where it came from; a model's extraction where the person says.
+    QString target = state_.model.modelKind == ProjectDatabase ? state_.model.currentFile : QString();
+    const bool ask = target.isEmpty();
+    if (ask)
+        target = ui_.saveFileName(QStringLiteral("Save Database"), QStringLiteral("TAMBRIL mdb files (*.mdb)"));
+    if (target.isEmpty())
+        return false;
+    ui_.busy(true);
+    const SaveResult saved = saveDatabase(state_, target, ui_, ask ? Overwrite::Ask : Overwrite::Yes);
+    ui_.busy(false);
+    if (saved != SaveResult::Saved)
+        return false;
+    markSaved(state_);
+    return true;
 }
 
 void FrmMain::listFileName()
@@ -471,8 +511,13 @@ void FrmMain::extractData()
         progress_->setValue(progress_->minimum());
         progress_->show();
     }
+    // The stages' progress with a Cancel, which leaves every table as it was.
+    FrmProgress feedback(QStringLiteral("Extract Data"), progressDelay_, this);
+    Q_EMIT longWorkStarted(&feedback);
     ExtractionServices services{session_.database(), store_, processes_,
-                                [this](AppState &s, Ui &u) {
+                                [this, &feedback](AppState &s, Ui &u) {
+                                    // The stages are done: the stream is chosen in a window of its own.
+                                    feedback.finish();
                                     states_.streamChoiceOffered();
                                     applyStates();
                                     if (streamChooser_) {
@@ -482,7 +527,7 @@ void FrmMain::extractData()
                                     FrmConnect window(s, u, this);
                                     runDialog(window);
                                 },
-                                {}};
+                                {}, &feedback};
     bool ready = false;
     try {
         ready = extractDatabase(state_, services, ui_);
@@ -490,12 +535,13 @@ void FrmMain::extractData()
         ui_.message(QStringLiteral("ERROR: The extraction stopped on a database error."), Icon::Error, e.text());
         setWindowTitle(kCaption);
     }
+    feedback.finish();
     progress_->hide();
     menuBar()->setEnabled(true);
     toolBar_->setEnabled(true);
     extracting_ = false;
-    if (ready)
-        showTable();
+    if (ready && showTable())
+        markSaved(state_); // the model's own data: nothing to save yet
     applyStates();
 }
 
@@ -514,12 +560,13 @@ bool FrmMain::showTable()
 void FrmMain::printDataCommand()
 {
     // The grid writes each edit through at once, so the printed rows are the ones shown.
-    QString printer = state_.settings.printerName;
-    if (printer.isEmpty())
-        printer = QPrinterInfo::defaultPrinterName();
-    if (printer.isEmpty())
-        printer = printing::kPdfPrinterName;
-    printGridData(state_.model.databaseName, workingSource(state_.model.modelKind), printer, pdfPrinter_, ui_, {}, this);
+    const QString printer = printing::printerToUse(state_.settings.printerName, installedPrinters(),
+                                                   QPrinterInfo::defaultPrinterName());
+    printGridData(state_.model.databaseName, workingSource(state_.model.modelKind), printer, pdfPrinter_, ui_,
+                  [this](QWidget *) {
+                      return ui_.saveFileName(QStringLiteral("Save Printing to a PDF File"), QStringLiteral("Print File(*.pdf)"));
+                  },
+                  this);
     Q_EMIT printDataRequested();
 }
 
@@ -606,8 +653,10 @@ void FrmMain::saveDatabaseCommand()
     if (name.isEmpty())
         return;
     ui_.busy(true);
-    saveDatabase(state_, name, ui_);
+    const SaveResult saved = saveDatabase(state_, name, ui_);
     ui_.busy(false);
+    if (saved == SaveResult::Saved)
+        markSaved(state_);
 }
 
 void FrmMain::createBlankDatabase()
@@ -670,7 +719,10 @@ void FrmMain::plot()
         return;
     grid_->moveFirst();
     ui_.busy(true);
-    const bool ready = preparePlot(state_, tableShown(), ui_);
+    // The panels a plot lays out and the header's default scales are the program's, not changes
+    // the person made.
+    bool ready = false;
+    keepingSavedMark(state_, [&] { ready = preparePlot(state_, tableShown(), ui_); });
     ui_.busy(false);
     if (!ready) {
         states_.setPressed(Command::ButtonPlot, false);
@@ -745,13 +797,17 @@ void FrmMain::selectRiverReach(bool fromGraphics)
 {
     grid_->commitPendingEdit();
     state_.streams.streamChosen = false;
-    if (fromGraphics) {
-        FrmConnect window(state_, ui_, this);
-        runDialog(window);
-    } else {
-        frmConnectList dialog(state_, ui_, this);
-        runDialog(dialog);
-    }
+    // A table built again from the model is not a change of the person's; edits made before it
+    // stay unsaved.
+    keepingSavedMark(state_, [&] {
+        if (fromGraphics) {
+            FrmConnect window(state_, ui_, this);
+            runDialog(window);
+        } else {
+            frmConnectList dialog(state_, ui_, this);
+            runDialog(dialog);
+        }
+    });
     if (state_.streams.streamChosen) {
         hideViewAndGrid();
         showTable();
@@ -793,7 +849,6 @@ void FrmMain::toolbarClick(Command button)
         panels_[0]->setText(a->toolTip());
     switch (button) {
     case Command::ButtonOpen:
-        state_.sheets.lastDxfFile.clear();
         openCommand();
         break;
     case Command::ButtonExtractData:
@@ -842,6 +897,12 @@ void FrmMain::closeEvent(QCloseEvent *event)
         return;
     }
     if (!closed_) {
+        grid_->commitPendingEdit();
+        // Unsaved changes are saved, left, or the window stays.
+        if (!mayLeaveProject(state_, ui_, [this] { return saveBeforeLeaving(); })) {
+            event->ignore();
+            return;
+        }
         closed_ = true;
         grid_->release();
         clock_.stop();

@@ -32,6 +32,7 @@ class WorkingSession;
 namespace tambril::gui {
 
 class DataGrid;
+class FrmProgress;
 class FrmVectorDraw;
 class HelpDesk;
 class ProfileViewWidget;
@@ -67,9 +68,14 @@ public:
     HelpDesk &helpDesk() const { return *helpDesk_; }
     // What a modal dialog of the window does before it waits (tests answer it here); null to leave it.
     void setDialogHook(std::function<void(QDialog &)> hook) { dialogHook_ = std::move(hook); }
+    // How long work runs before its progress window shows, in milliseconds.
+    void setProgressDelay(int ms) { progressDelay_ = ms; }
 
     // The commands.
+    // Open: the dialog; Cancel leaves everything as it was.
     void openCommand();
+    // Opens a file of a model kind as the dialog's OK does: after the question about unsaved
+    // changes, and only when the file opens does it replace the project shown. True when it opened.
     bool openFile(const QString &path, int modelKind);
     void openRecent(int entry); // 1 to 4
     // The file the program was started on (its arguments): a model opens as Open opens it, a
@@ -111,11 +117,17 @@ Q_SIGNALS:
     void printDataRequested();
     // The drawing editor was opened (before it reads the drawing it was asked for).
     void dxfEditorOpened(FrmVectorDraw *editor);
+    // Long work (Extract Data, a HEC-2 run) began; its progress window, before it shows.
+    void longWorkStarted(FrmProgress *progress);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void makeProfileView();
+    // The question before the project is left: Yes saves a project database where it came from,
+    // a model's extraction where the person says. True when saved.
+    bool saveBeforeLeaving();
     void buildActions();
     void buildMenus();
     void buildToolBar();
@@ -156,6 +168,8 @@ private:
     QLabel *panels_[5] = {};
     QTimer clock_;
     bool extracting_ = false;
+    bool choiceRefused_ = false; // the last openFile refused the Open dialog's choice itself
+    int progressDelay_ = 400;
     bool closed_ = false;
     std::function<void(AppState &, Ui &)> streamChooser_;
     HelpDesk *helpDesk_ = nullptr;

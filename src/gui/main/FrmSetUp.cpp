@@ -25,6 +25,8 @@ FrmSetUp::FrmSetUp(Settings &settings, SettingsStore &store, const QString &prog
     directory_->setReadOnly(true);
     programBrowse_ = new QPushButton(QStringLiteral("Browse"), this);
     directoryBrowse_ = new QPushButton(QStringLiteral("Browse"), this);
+    timeLimit_ = new QLineEdit(this);
+    timeLimit_->setMaximumWidth(100);
     auto *buttons = new QDialogButtonBox(this);
     ok_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     cancel_ = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
@@ -41,11 +43,16 @@ FrmSetUp::FrmSetUp(Settings &settings, SettingsStore &store, const QString &prog
     grid->addWidget(directoryLabel, 2, 0);
     grid->addWidget(directory_, 3, 0);
     grid->addWidget(directoryBrowse_, 3, 1);
-    grid->setRowMinimumHeight(4, 8);
-    grid->addWidget(buttons, 5, 0, 1, 2);
+    auto *limitLabel = new QLabel(QStringLiteral("HEC-2 Time Limit (seconds, 0 for none):"), this);
+    limitLabel->setBuddy(timeLimit_);
+    grid->addWidget(limitLabel, 4, 0);
+    grid->addWidget(timeLimit_, 5, 0);
+    grid->setRowMinimumHeight(6, 8);
+    grid->addWidget(buttons, 7, 0, 1, 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
     setTabOrder(programBrowse_, directoryBrowse_);
-    setTabOrder(directoryBrowse_, ok_);
+    setTabOrder(directoryBrowse_, timeLimit_);
+    setTabOrder(timeLimit_, ok_);
     setTabOrder(ok_, cancel_);
 
     connect(programBrowse_, &QPushButton::clicked, this, &FrmSetUp::browseProgram);
@@ -59,6 +66,7 @@ FrmSetUp::FrmSetUp(Settings &settings, SettingsStore &store, const QString &prog
         if (!isNotSet(settings_.defaultDir))
             directory_->setText(settings_.defaultDir);
     }
+    timeLimit_->setText(QString::number(settings_.hec2TimeLimit));
 }
 
 void FrmSetUp::browseProgram()
@@ -76,7 +84,8 @@ void FrmSetUp::browseDirectory()
 
 void FrmSetUp::accept()
 {
-    switch (acceptProgramSetup(settings_, store_, programFolder_, program_->text(), directory_->text(), ui_)) {
+    switch (acceptProgramSetup(settings_, store_, programFolder_, program_->text(), directory_->text(), ui_,
+                               timeLimit_->text())) {
     case SetupOutcome::Stored:
         QDialog::accept();
         break;
@@ -84,6 +93,7 @@ void FrmSetUp::accept()
         program_->clear();
         break;
     case SetupOutcome::FolderNotFound:
+    case SetupOutcome::TimeLimitNotValid:
         break;
     }
 }

@@ -23,6 +23,7 @@ public:
 
     QLineEdit *programField() const { return program_; }
     QLineEdit *directoryField() const { return directory_; }
+    QLineEdit *timeLimitField() const { return timeLimit_; }
     QPushButton *programBrowse() const { return programBrowse_; }
     QPushButton *directoryBrowse() const { return directoryBrowse_; }
     QPushButton *okButton() const { return ok_; }
@@ -36,7 +37,7 @@ private:
     SettingsStore &store_;
     QString programFolder_;
     WindowUi &ui_;
-    QLineEdit *program_, *directory_;
+    QLineEdit *program_, *directory_, *timeLimit_;
     QPushButton *programBrowse_, *directoryBrowse_, *ok_, *cancel_;
 };
 

@@ -37,10 +37,7 @@ QStringList installedPrinters()
 
 QString currentPrinter(const QString &chosen, const QStringList &printers)
 {
-    if (!chosen.isEmpty() && printers.contains(chosen))
-        return chosen;
-    const QString system = QPrinterInfo::defaultPrinterName();
-    return system.isEmpty() ? kPdfPrinterName : system;
+    return printerToUse(chosen, printers, QPrinterInfo::defaultPrinterName());
 }
 
 namespace {

@@ -50,7 +50,8 @@ struct PrintContext {
 
 // "TAMBRIL PDF" and the printers of the system (QPrinterInfo).
 QStringList installedPrinters();
-// The printer prints go to: the one chosen while it is among the printers, else the system's
+// The printer prints go to: the one chosen while it is among the printers ("no" or nothing is none
+// chosen), else the system's
 // default printer, else "TAMBRIL PDF".
 QString currentPrinter(const QString &chosen, const QStringList &printers);
 
