@@ -781,7 +781,8 @@ void RowWriter::place(const ResultsStructure &s)
 {
     const QString where = QStringLiteral("river %1, reach %2, station %3").arg(s.river, s.reach, s.stationText);
     if (s.kind == ResultsStructure::Kind::Lateral) {
-        ex_.lateralStructures.push_back(LateralStructure{QStringLiteral("Lat Struct"), s.river, s.reach, double(s.station)});
+        ex_.lateralStructures.push_back(
+            LateralStructure{QStringLiteral("Lat Struct"), s.river, s.reach, double(s.station), s.nodeName.trimmed()});
         return;
     }
     if (s.kind == ResultsStructure::Kind::Other) {

@@ -2,6 +2,7 @@
 
 #include "database/database.h"
 #include "profile/panels.h"
+#include "profile/workingTable.h"
 #include "shell/appState.h"
 #include "shell/numbers.h"
 #include "shell/session.h"
@@ -50,6 +51,7 @@ namespace {
 
 // One Working row as the model reads it.
 struct WorkingRow {
+    QString river, reach;
     float station = 0;
     float cumDist = 0;
     float minChEl = 0;
@@ -140,7 +142,8 @@ std::vector<WorkingRow> readWorking(db::Database &d, int modelKind, const QStrin
     // Only the columns the profile uses; one the table lacks reads as empty.
     QStringList wanted = {QStringLiteral("River Station"), QStringLiteral("Cum Dist"),   QStringLiteral("Min Ch El"),
                           QStringLiteral("Low Chord"),     QStringLiteral("High Chord"), QStringLiteral("Structure"),
-                          QStringLiteral("Label Letter"),  QStringLiteral("Label Text")};
+                          QStringLiteral("Label Letter"),  QStringLiteral("Label Text"),
+                          QStringLiteral("River"),         QStringLiteral("Reach")};
     wanted += profileColumns;
     const QStringList present = d.fieldNames(QStringLiteral("Working"));
     QStringList columns;
@@ -162,9 +165,11 @@ std::vector<WorkingRow> readWorking(db::Database &d, int modelKind, const QStrin
         r.structure = text(s.value(5));
         r.labelLetter = text(s.value(6));
         r.labelText = text(s.value(7));
+        r.river = text(s.value(8));
+        r.reach = text(s.value(9));
         r.ws.reserve(size_t(profiles));
         for (int k = 0; k < profiles; ++k)
-            r.ws.push_back(number(s.value(8 + k)));
+            r.ws.push_back(number(s.value(10 + k)));
         rows.push_back(std::move(r));
     }
     return rows;
@@ -309,15 +314,25 @@ void loadRows(ProfileModel &m, const std::vector<WorkingRow> &rows, const std::v
         const int t = loaded[size_t(n - 1)];
         const WorkingRow &r = rows[size_t(t)];
         const WorkingRow *next = t + 1 < int(rows.size()) ? &rows[size_t(t + 1)] : nullptr;
+        const bool marksPlace = isLateralStructureRow(r.structure);
         for (int k = 1; k <= nProf; ++k) {
             float ws = r.ws[size_t(k - 1)];
-            if (n > 1 && ws < m.profileWs(n - 1, k))
-                ws = m.profileWs(n - 1, k); // every profile is non-decreasing upstream
+            if (n > 1 && ws < m.profileWs(n - 1, k)) {
+                const float raised = m.profileWs(n - 1, k); // every profile is non-decreasing upstream
+                if (!marksPlace) {
+                    if (m.raisedCount == 0 || raised - ws > m.largestRaise.to - m.largestRaise.from)
+                        m.largestRaise = {r.river, r.reach, r.station, k, ws, raised};
+                    ++m.raisedCount;
+                }
+                ws = raised;
+            }
             m.profileX(n, k) = r.cumDist;
             m.profileWs(n, k) = ws;
         }
         m.sectionX.append(r.cumDist);
         m.channelBottom.append(r.minChEl);
+        const SectionPlace place{r.river, r.reach, r.station, r.labelText.trimmed(), r.structure.trimmed()};
+        m.sectionPlace.append(place);
 
         const QString upperStructure = r.structure.toUpper();
         if (!r.labelText.trimmed().isEmpty() && !upperStructure.contains(QLatin1String("CULVERT"))
@@ -340,6 +355,7 @@ void loadRows(ProfileModel &m, const std::vector<WorkingRow> &rows, const std::v
                     m.bridgeX.append((r.cumDist + next->cumDist) / 2);
                     m.bridgeLowChord.append((r.lowChord + next->lowChord) / 2);
                     m.bridgeHighChord.append((r.highChord + next->highChord) / 2);
+                    m.bridgePlace.append(place);
                 }
             } else if (isCulvertDn(r.structure)) {
                 if (next) {
@@ -351,6 +367,7 @@ void loadRows(ProfileModel &m, const std::vector<WorkingRow> &rows, const std::v
                     m.culvertUpX2.append(next->cumDist);
                     m.culvertUpLowChord.append(next->lowChord);
                     m.culvertUpHighChord.append(next->highChord);
+                    m.culvertPlace.append(place);
                 }
             } else if (isInlineDn(r.structure)) {
                 if (next) {
@@ -362,6 +379,7 @@ void loadRows(ProfileModel &m, const std::vector<WorkingRow> &rows, const std::v
                     m.weirUpX2.append(next->cumDist);
                     m.weirUpBottom.append(next->minChEl);
                     m.weirUpCrest.append(r.highChord);
+                    m.weirPlace.append(place);
                 }
             } else {
                 kind = groupKindOf(r.structure);
@@ -369,6 +387,7 @@ void loadRows(ProfileModel &m, const std::vector<WorkingRow> &rows, const std::v
                     if (kind != previousKind) {
                         OpeningGroup g;
                         g.lid = kind == GroupKind::Lid;
+                        g.place = place;
                         m.openingGroups.append(g);
                     }
                     OpeningGroup &g = m.openingGroups[m.openingGroups.count()];

@@ -1,6 +1,7 @@
 #include "profile/profileView.h"
 
 #include "database/database.h"
+#include "profile/floodNames.h"
 #include "shell/appState.h"
 #include "shell/numbers.h"
 #include "shell/session.h"
@@ -38,7 +39,7 @@ void prepareDrawnProfiles(AppState &state)
         return;
     }
     s.drawnProfileCount = state.model.profileCount;
-    s.profileNames = defaultProfileNames(s.drawnProfileCount);
+    s.profileNames = unchosenProfileNames(state.model.profileNames, s.drawnProfileCount);
 }
 
 PictureWindow ProfileView::picture(const ProfileExtents &e) const

@@ -36,6 +36,7 @@ bool openPlanResults(OpenModel &model, Ui &ui)
     model.flowFile = beside(s.flowFile);
     model.flowTitle = s.flowTitle;
     model.profileCount = int(s.profileNames.size());
+    model.profileNames = s.profileNames;
     model.resultsFile = path;
     return true;
 }
@@ -68,6 +69,7 @@ void choosePlanResults(OpenModel &model, Ui &ui)
         const PlanSummary s = readPlanSummary(results);
         model.resultsFile = results;
         model.profileCount = int(s.profileNames.size());
+        model.profileNames = s.profileNames;
     } catch (const PlanResultsError &e) {
         ui.message(QStringLiteral("The current plan's results file cannot be used, so the project needs HEC-RAS's "
                                   "report: ") +
