@@ -34,7 +34,7 @@ FrmBackwater::FrmBackwater(AppState &state, Ui &ui, QWidget *parent, bool reload
         auto *box = new QLineEdit(form_.elevations.value(i), this);
         box->setAlignment(Qt::AlignRight);
         box->setMaximumWidth(120);
-        auto *label = new QLabel(form_.labels[i], this);
+        auto *label = new QLabel(form_.captions.value(i, form_.labels[i]), this);
         label->setBuddy(box);
         rows->addRow(label, box);
         boxes_ << box;
