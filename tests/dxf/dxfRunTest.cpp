@@ -137,6 +137,8 @@ TEST_F(DxfRun, ThreePanelsMakeThreeSheetsAndThreeWindowLines)
     defaultHeader();
     threePanels();
     state.panels.startPanelNo = 5;
+    // The model's names say the floods the legend shows, so nothing needs saying.
+    state.model.profileNames = {QStringLiteral("10 YR"), QStringLiteral("100 YR")};
     saveDxfFile(state, ui, dir.filePath(QStringLiteral("reach1.txt")));
 
     EXPECT_TRUE(ui.messages.empty()) << ui.messageTexts().join(QLatin1Char('|')).toStdString();
