@@ -1,11 +1,11 @@
 // Writes the sheets of a 200-panel stream (prologue, frames, profiles, bed, letters, structures,
 // labels, legends and the panel window file) and, in the same run, the same bytes with one
 // buffered write; prints the writer's rate and the ratio of the two times.
+#include "base/ui.h"
 #include "database/database.h"
 #include "database/schema.h"
 #include "dxf/dxfRun.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QDir>
 #include <QFile>

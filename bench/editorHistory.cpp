@@ -1,22 +1,17 @@
-// The drawing editor's history and cuts on a large drawing (tools/gendrawing), and DWG files
-// opened through the converter.
+// The drawing editor's history and cuts on a large drawing (tools/gendrawing).
 //
-//     bench_editorHistory DRAWING.dxf [DWG_FOLDER]
+//     bench_editorHistory DRAWING.dxf
 //
 // Prints editor-edit (slowest of 1,000 moves as undoable steps), editor-undo and editor-redo
 // (slowest step of undoing and redoing all 1,000, and their medians), editor-trim (one trim of a
-// line crossing the drawing, found, cut and recorded), and per DWG file of the folder the whole
-// open next to the converter's own time.
-#include "drawing/dwgFile.h"
+// line crossing the drawing, found, cut and recorded).
 #include "drawing/dxfReader.h"
 #include "drawing/editHistory.h"
 #include "drawing/editOperations.h"
 #include "drawing/figure.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <algorithm>
@@ -47,7 +42,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_editorHistory DRAWING.dxf [DWG_FOLDER]\n");
+        std::fprintf(stderr, "usage: bench_editorHistory DRAWING.dxf\n");
         return 2;
     }
     DrawingReadResult read = readDrawingFile(QString::fromLocal8Bit(argv[1]));
@@ -118,26 +113,5 @@ int main(int argc, char **argv)
                  cut.done ? "cut" : cut.why.toLocal8Bit().constData());
     std::printf("editor-trim %.3f ms\n", trimMs);
 
-    // DWG files: the whole open, and the converter's own part of it.
-    if (argc > 2) {
-        const QDir folder(QString::fromLocal8Bit(argv[2]));
-        for (const QString &name : folder.entryList({QStringLiteral("*.dwg")}, QDir::Files, QDir::Name)) {
-            const QString path = folder.filePath(name);
-            timer.start();
-            const DwgConversion converted = convertDwg(path);
-            if (converted.dxf.isEmpty()) {
-                std::fprintf(stderr, "%s: %s\n", name.toLocal8Bit().constData(), converted.error.toLocal8Bit().constData());
-                continue;
-            }
-            const DrawingReadResult dwg = readDrawing(converted.dxf, path);
-            const double totalMs = double(timer.nsecsElapsed()) / 1e6;
-            const QString key = QFileInfo(name).completeBaseName().toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
-            std::printf("dwg-open-%s %.0f ms\n", key.toLocal8Bit().constData(), totalMs);
-            std::printf("dwg-converter-%s %.0f ms\n", key.toLocal8Bit().constData(), converted.milliseconds);
-            std::fprintf(stderr, "%s: %zu figures%s\n", name.toLocal8Bit().constData(),
-                         dwg.document ? dwg.document->entities.size() : size_t(0),
-                         dwg.document ? "" : (" - " + dwg.error).toLocal8Bit().constData());
-        }
-    }
     return 0;
 }

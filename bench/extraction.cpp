@@ -3,19 +3,19 @@
 // run, on a synthetic project of 5,000 cross sections, 10 profiles and 200 structures written by
 // tools/genproject, on a working database opened as the programs open theirs. Prints "NAME VALUE
 // UNIT" and "NAME-ratio VALUE", then the time of each stage.
+#include "base/ui.h"
 #include "database/schema.h"
-#include "extraction/extractionDriver.h"
 #include "extraction/geometryReader.h"
-#include "extraction/modelRows.h"
 #include "extraction/projectFiles.h"
 #include "extraction/reportReader.h"
 #include "extraction/tableWriter.h"
 #include "extraction/waterElevation.h"
+#include "model/modelRows.h"
 #include "profile/culvertProcess.h"
 #include "profile/postProcess.h"
 #include "profile/profileChecks.h"
 #include "profile/workingTable.h"
-#include "shell/ui.h"
+#include "shell/extractionDriver.h"
 
 #include <QDir>
 #include <QFile>

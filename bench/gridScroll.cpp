@@ -2,8 +2,8 @@
 // page by page with every page painted, as a ratio to reading the table once through the database
 // layer.
 #include "database/database.h"
-#include "database/projectDatabase.h"
 #include "gui/main/dataGrid.h"
+#include "shell/projectDatabase.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

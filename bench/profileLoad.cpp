@@ -1,12 +1,12 @@
 // Loads a long Working table into the profile model (with the panels laid out) and saves it as a
 // project database, against reading the same table once straight through SQLite; prints the
 // times and the ratios in one run.
+#include "base/ui.h"
 #include "database/database.h"
-#include "database/projectDatabase.h"
 #include "database/schema.h"
 #include "profile/profileModel.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
+#include "shell/projectDatabase.h"
 #include "workingProject.h"
 
 #include <QDir>

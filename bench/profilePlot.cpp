@@ -1,13 +1,13 @@
 // Plot on a long Working table: the profile model loaded with its panels laid out, [Panel] read and
 // the whole profile painted into a window-sized image; and a zoomed-in repaint. Each against reading
 // the same table once through the database layer; prints the times and the ratios in one run.
+#include "base/ui.h"
 #include "database/database.h"
 #include "profile/panels.h"
 #include "profile/profileModel.h"
 #include "profile/profilePainter.h"
 #include "profile/profileView.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 #include "workingProject.h"
 
 #include <QDir>

@@ -3,12 +3,12 @@
 // one run: the largest real report, and a report of 5,000 sections × 10 profiles made by
 // repeating a real cross section block; each also read into the rows alone, as the extraction reads
 // it before writing every table at once. Prints "NAME VALUE UNIT" and "NAME-ratio VALUE".
+#include "base/ui.h"
 #include "database/database.h"
 #include "database/schema.h"
-#include "extraction/modelRows.h"
 #include "extraction/reportReader.h"
 #include "extraction/waterElevation.h"
-#include "shell/ui.h"
+#include "model/modelRows.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "database/database.h"
 
-#include "shell/numbers.h"
+#include "base/numbers.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

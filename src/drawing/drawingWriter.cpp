@@ -1,10 +1,10 @@
 #include "drawing/drawingWriter.h"
 
+#include "base/numbers.h"
+#include "base/ui.h"
 #include "drawing/dxfReader.h"
 #include "drawing/dxfScanner.h"
-#include "dxf/dxfStream.h"
-#include "shell/numbers.h"
-#include "shell/ui.h"
+#include "drawing/dxfStream.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "drawing/dxfReader.h"
 
+#include "base/text.h"
 #include "drawing/dxfScanner.h"
-#include "shell/text.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <string_view>
 
@@ -18,6 +19,7 @@ struct DrawingReadResult {
     std::unique_ptr<Document> document; // null when the file could not be read
     QString error;                      // why, with the line: "line 120: ..."
     int errorLine = 0;
+    QStringList warnings;               // what the drawing read lacks of its file, said to the person
 };
 
 // Reads the bytes of a DXF file; path is what the document calls itself.

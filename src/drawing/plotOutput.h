@@ -17,13 +17,16 @@ namespace tambril::drawing {
 // document draws and those it only keeps.
 std::map<std::pair<QByteArray, QString>, int> entityCounts(const Document &doc);
 
+// The tallest image of a drawing, in pixels.
+constexpr int kLargestPlotHeight = 20000;
+
 // The view of a drawing's extents on a device of the given width; the height follows the
 // extents' shape (at least 1, at most maxHeight pixels, the width shrinking to keep the shape).
 struct PlotFrame {
     QSize size;
     View view;
 };
-PlotFrame extentsFrame(const Document &doc, int width, int maxHeight = 20000, double margin = 8);
+PlotFrame extentsFrame(const Document &doc, int width, int maxHeight = kLargestPlotHeight, double margin = 8);
 
 // The drawing's extents painted on white paper.
 QImage plotImage(const Document &doc, int width, const PaintOptions &options = {});

@@ -5,8 +5,8 @@
 // the document's writer.
 #pragma once
 
+#include "base/ui.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QPointF>
 #include <QString>

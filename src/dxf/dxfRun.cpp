@@ -1,7 +1,9 @@
 #include "dxf/dxfRun.h"
 
+#include "base/numbers.h"
+#include "base/text.h"
+#include "drawing/dxfStream.h"
 #include "dxf/backwaterNote.h"
-#include "dxf/dxfStream.h"
 #include "dxf/dxfWriter.h"
 #include "dxf/panelWindowFile.h"
 #include "dxf/sheetContent.h"
@@ -11,11 +13,10 @@
 #include "dxf/sheetTemplate.h"
 #include "platform/rebuiltFile.h"
 #include "profile/panels.h"
-#include "shell/numbers.h"
 #include "shell/session.h"
-#include "shell/text.h"
 
 #include <QFile>
+#include <cmath>
 #include <QFileInfo>
 #include <limits>
 #include <stdexcept>
@@ -94,6 +95,19 @@ void writeSheets(AppState &state, Ui &ui, db::Database &database, QIODevice &dxf
     std::vector<StationWindow> windows;
     for (int k = 0; !panels.eof(); panels.moveNext(), ++k) {
         const PanelRow row = panelRowOf(panels);
+        // A value the sheets cannot place (inf, NaN, beyond a single) would be written into the
+        // panel window file as a word, and every sheet of the panel lost.
+        const std::pair<const char *, float> placed[] = {
+            {"Starting Station", row.startingStation}, {"Ending Station", row.endingStation},
+            {"Starting Elevation", row.startingElevation}, {"Ending Elevation", row.endingElevation},
+            {"Orgin X", row.orginX}, {"Orgin Y", row.orginY}};
+        for (const auto &[column, value] : placed)
+            if (!std::isfinite(value))
+                throw RunStopped(QStringLiteral("Row %1 of the Panel table holds %2 in its %3 column: the sheets cannot "
+                                                "place it.")
+                                     .arg(k + 1)
+                                     .arg(QString::number(double(value)), QLatin1String(column))
+                                     .toStdString());
         const SheetPanel p = sheetPanelFrom(row, k, hScale, run.gridWidth);
         rows.push_back({row, panels.isNull(QStringLiteral("Panel")) ? QString::number(k + 1)
                                                                      : QString::number(panels.number(QStringLiteral("Panel")))});

@@ -3,9 +3,9 @@
 // command takes the name chosen there.
 #pragma once
 
+#include "base/ui.h"
 #include "database/database.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QString>
 #include <QStringList>

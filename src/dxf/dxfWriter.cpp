@@ -1,6 +1,6 @@
 #include "dxf/dxfWriter.h"
 
-#include "shell/numbers.h"
+#include "base/numbers.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // are drawing coordinates, already mapped by sheetPoint.
 #pragma once
 
-#include "dxf/dxfStream.h"
+#include "drawing/dxfStream.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "dxf/panelWindowFile.h"
 
-#include "shell/text.h"
+#include "base/text.h"
 
 #include <charconv>
 

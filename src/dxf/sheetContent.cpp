@@ -1,8 +1,8 @@
 #include "dxf/sheetContent.h"
 
+#include "base/numbers.h"
 #include "dxf/gridClip.h"
 #include "profile/panels.h"
-#include "shell/numbers.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,6 +1,6 @@
 #include "dxf/sheetFrame.h"
 
-#include "shell/numbers.h"
+#include "base/numbers.h"
 
 namespace tambril {
 

@@ -3,7 +3,7 @@
 // inches apart across and 13 up, all shifted 100 drawing units up.
 #pragma once
 
-#include "dxf/dxfStream.h"
+#include "drawing/dxfStream.h"
 #include "dxf/dxfWriter.h"
 #include "profile/panels.h"
 

@@ -1,6 +1,6 @@
 #include "dxf/sheetTemplate.h"
 
-#include "shell/numbers.h"
+#include "base/numbers.h"
 
 #include <QList>
 

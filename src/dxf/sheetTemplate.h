@@ -3,7 +3,7 @@
 // $ELEVATION (hScale) and $LTSCALE change from run to run.
 #pragma once
 
-#include "dxf/dxfStream.h"
+#include "drawing/dxfStream.h"
 
 namespace tambril {
 

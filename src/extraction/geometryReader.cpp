@@ -1,9 +1,9 @@
 #include "extraction/geometryReader.h"
 
+#include "base/numbers.h"
+#include "base/text.h"
 #include "extraction/reportBlocks.h"
-#include "profile/nodeKey.h"
-#include "shell/numbers.h"
-#include "shell/text.h"
+#include "model/nodeKey.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 // The HEC-RAS geometry file reader: node order ("Control"), blocked culvert depths and node names.
 #pragma once
 
+#include "base/ui.h"
 #include "database/database.h"
-#include "extraction/modelRows.h"
-#include "profile/nodeKey.h"
+#include "model/modelRows.h"
+#include "model/nodeKey.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "extraction/hdfFile.h"
 
-#include "shell/text.h"
+#include "base/text.h"
 
 #include <hdf5.h>
 

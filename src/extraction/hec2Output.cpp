@@ -1,9 +1,9 @@
 #include "extraction/hec2Output.h"
 
+#include "base/text.h"
 #include "database/schema.h"
 #include "extraction/hec2Run.h"
 #include "profile/workingTable.h"
-#include "shell/text.h"
 
 #include <QFile>
 #include <QFileInfo>

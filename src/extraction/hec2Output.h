@@ -3,10 +3,10 @@
 // HEC-2 data belong to river "1", reach "1".
 #pragma once
 
+#include "base/ui.h"
 #include "database/database.h"
 #include "extraction/hec2Working.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 namespace tambril {
 

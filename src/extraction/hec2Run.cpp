@@ -1,7 +1,8 @@
 #include "extraction/hec2Run.h"
 
+#include "base/text.h"
 #include "extraction/hec2Deck.h"
-#include "shell/text.h"
+#include "platform/nativePaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,12 +18,6 @@ const QString kOutputName = QStringLiteral("TMP.OUT");
 const QString kTape95Name = QStringLiteral("TMP.T95");
 
 const QString kFreeFormat = QStringLiteral("This is a free format. TAMBRIL can not habdle it at this time.");
-
-bool sameFile(const QString &a, const QString &b)
-{
-    const QFileInfo fa(a), fb(b);
-    return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
-}
 
 #ifndef Q_OS_WIN
 // A program of Windows (or DOS): its file starts with the "MZ" signature.
@@ -186,7 +181,7 @@ void hec2Run(AppState &state, Processes &processes, Ui &ui)
         return;
     }
     const Hec2WorkFiles work = hec2WorkFiles(state.paths);
-    if (sameFile(m.currentFile, existingWorkFile(work.deck()))) {
+    if (isSameFile(m.currentFile, existingWorkFile(work.deck()))) {
         ui.message(QStringLiteral("You can not open ") + QDir::toNativeSeparators(work.deck()) + QStringLiteral(" file."),
                    Icon::Error);
         return;

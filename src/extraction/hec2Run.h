@@ -3,9 +3,9 @@
 // files live in the running program's own temporary folder.
 #pragma once
 
+#include "base/ui.h"
 #include "platform/processes.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "extraction/hec2Working.h"
 
-#include "shell/numbers.h"
-#include "shell/text.h"
+#include "base/numbers.h"
+#include "base/text.h"
 
 #include <algorithm>
 

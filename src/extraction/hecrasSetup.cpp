@@ -1,8 +1,8 @@
 #include "extraction/hecrasSetup.h"
 
-#include "shell/numbers.h"
+#include "base/numbers.h"
+#include "base/text.h"
 #include "shell/settings.h"
-#include "shell/text.h"
 
 #include <QFileInfo>
 #include <algorithm>

@@ -3,10 +3,10 @@
 // is started with the user's project as its last project. The program does not wait for it.
 #pragma once
 
+#include "base/ui.h"
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QString>
 

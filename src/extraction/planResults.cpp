@@ -1,12 +1,12 @@
 #include "extraction/planResults.h"
 
+#include "base/numbers.h"
+#include "base/text.h"
 #include "extraction/geometryReader.h"
 #include "extraction/hdfFile.h"
 #include "extraction/profileTableReader.h"
 #include "extraction/reportReader.h"
 #include "extraction/waterElevation.h"
-#include "shell/numbers.h"
-#include "shell/text.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,13 +5,13 @@
 // unchanged.
 #pragma once
 
+#include "base/ui.h"
 #include "database/database.h"
 #include "extraction/geometryReader.h"
-#include "extraction/modelRows.h"
 #include "extraction/reportBlocks.h"
+#include "model/modelRows.h"
 #include "network/connection.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QString>
 #include <QStringList>

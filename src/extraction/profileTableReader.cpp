@@ -1,8 +1,8 @@
 #include "extraction/profileTableReader.h"
 
+#include "base/numbers.h"
+#include "base/text.h"
 #include "extraction/reportBlocks.h"
-#include "shell/numbers.h"
-#include "shell/text.h"
 
 #include <bit>
 #include <cmath>

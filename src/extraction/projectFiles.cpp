@@ -1,11 +1,11 @@
 #include "extraction/projectFiles.h"
 
+#include "base/numbers.h"
+#include "base/text.h"
 #include "database/database.h"
 #include "database/schema.h"
 #include "extraction/reportBlocks.h"
 #include "platform/nativePaths.h"
-#include "shell/numbers.h"
-#include "shell/text.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,6 +76,14 @@ std::optional<FileProblem> textFileProblem(const char *what, const QString &path
                                    .arg(u, 2, 16, QLatin1Char('0'))
                                    .arg(i + 1)};
     }
+    // Lines ended by CR alone (old Macintosh text, or a copy that lost its LFs) read as one line,
+    // whose keys no reader finds: said as what it is, not as a missing plan or file.
+    const qsizetype firstCr = head.indexOf('\r');
+    if (firstCr >= 0 && head.indexOf('\n') < 0)
+        return FileProblem{QStringLiteral("The %1 %2 has lines ended by CR alone; HEC-RAS writes CR LF.").arg(kind, shown),
+                           QStringLiteral("its first line ends at byte %1 with CR (0x0d) and no LF (0x0a) follows; "
+                                          "convert the file to Windows (CR LF) line ends")
+                               .arg(firstCr + 1)};
     return std::nullopt;
 }
 

@@ -3,8 +3,8 @@
 // database saved by this program.
 #pragma once
 
+#include "base/ui.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QString>
 

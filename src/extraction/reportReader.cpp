@@ -1,12 +1,12 @@
 #include "extraction/reportReader.h"
 #include "extraction/tableWriter.h"
 
+#include "base/numbers.h"
+#include "base/text.h"
 #include "extraction/geometryReader.h"
 #include "extraction/profileTableReader.h"
 #include "extraction/reportBlocks.h"
 #include "extraction/waterElevation.h"
-#include "shell/numbers.h"
-#include "shell/text.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "database/database.h"
-#include "extraction/modelRows.h"
+#include "model/modelRows.h"
 
 #include <condition_variable>
 #include <deque>

@@ -1,7 +1,7 @@
 #include "extraction/waterElevation.h"
 
 #include "database/schema.h"
-#include "profile/nodeKey.h"
+#include "model/nodeKey.h"
 
 #include <algorithm>
 #include <cmath>

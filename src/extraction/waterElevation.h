@@ -3,7 +3,7 @@
 #pragma once
 
 #include "database/database.h"
-#include "extraction/modelRows.h"
+#include "model/modelRows.h"
 #include "shell/appState.h"
 
 #include <vector>

@@ -77,7 +77,9 @@ std::string CupsSpooler::errorText(std::uint32_t code)
 
 bool CupsSpooler::queueNameAllowed(const std::string &name)
 {
-    if (name.empty() || name.size() > 127)
+    // A driver's name is also the name of its folder in the spooler's store: "." and ".." would
+    // name the store itself or the folder above it.
+    if (name.empty() || name.size() > 127 || name == "." || name == "..")
         return false;
     for (const unsigned char c : name)
         if (c <= ' ' || c == 127 || c == '/' || c == '\\' || c == '#' || c == '"' || c == '\'')

@@ -33,8 +33,8 @@ public:
     // The device URI of a Windows port: "LPT1:" is parallel:/dev/lp0, "COM1:" serial:/dev/ttyS0, and
     // a text that is already a URI stands; empty for any other.
     static std::string deviceUri(const std::string &port);
-    // Whether CUPS takes the name for a queue: 1 to 127 printable characters, no blank, "/", "\\",
-    // "#", quote or apostrophe.
+    // Whether CUPS takes the name for a queue, and its folder in the store is its own: 1 to 127
+    // printable characters, no blank, "/", "\\", "#", quote or apostrophe, and not "." or "..".
     static bool queueNameAllowed(const std::string &name);
 
 private:

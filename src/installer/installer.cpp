@@ -1,5 +1,7 @@
 #include "installer/installer.h"
 
+#include <algorithm>
+#include <cctype>
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,16 @@ ProgramFolder programFolder(Spooler &spooler, std::pair<int, int> codes)
     return {path->substr(0, end + 1), 0};
 }
 
+bool equalNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
 std::string dropLeadingBlanks(std::string_view text)
 {
     std::size_t i = 0;
@@ -51,6 +63,32 @@ Strings readStrings(Spooler &spooler, const std::string &informationFile)
             spooler.profileString(informationFile, "Strings", "DefaultDataType", "RAW", dataTypeBytes)};
 }
 
+// An information file that cannot be read, or whose DriverName is not a plain name, stops the run
+// before anything is removed or installed: the spooler and the CUPS layer take the name as a part
+// of their paths. The error code, or 0 (a missing program path is left to removal and
+// installation, which have their own codes for it).
+int refuseInformation(Spooler &spooler, const Options &options, const ProgramFolder &program)
+{
+    if (program.error)
+        return 0;
+    const std::string informationFile = program.folder + informationFileName;
+    if (const std::string why = spooler.unreadableFile(informationFile); !why.empty()) {
+        if (options.report)
+            spooler.message(informationFile + " cannot be read (" + why + "); nothing was removed or installed",
+                            Icon::error);
+        return static_cast<int>(winerror::accessDenied);
+    }
+    const std::string name = readStrings(spooler, informationFile).driverName;
+    if (const std::optional<std::string> why = name.empty() ? std::nullopt : refusedFileName(name)) {
+        if (options.report)
+            spooler.message("DriverName \"" + name + "\" in [Strings] of " + informationFile +
+                                " is not a plain name (" + *why + "); nothing was removed or installed",
+                            Icon::error);
+        return static_cast<int>(winerror::invalidPrinterName);
+    }
+    return 0;
+}
+
 void sayMissingName(Spooler &spooler, const Options &options, const Strings &strings, const std::string &informationFile)
 {
     if (options.report && strings.driverName.empty())
@@ -59,9 +97,8 @@ void sayMissingName(Spooler &spooler, const Options &options, const Strings &str
 
 // Removes the printer and the driver of a previous installation: 0, -1 or -2 (no program path),
 // or the last Windows error.
-int removePrevious(Spooler &spooler, const Options &options)
+int removePrevious(Spooler &spooler, const Options &options, const ProgramFolder &program)
 {
-    const ProgramFolder program = programFolder(spooler, {-1, -2});
     if (program.error)
         return program.error;
     const std::string informationFile = program.folder + informationFileName;
@@ -128,6 +165,10 @@ Installation install(Spooler &spooler, int kind, const Options &options)
             continue;
         }
         dependentFiles.push_back(name);
+        // A kit kept in the driver folder itself (or reached from it through a link) is in place
+        // already: it is neither copied onto itself nor, later, deleted as a copy.
+        if (spooler.sameFile(program.folder + name, driverFolder + name))
+            continue;
         if (spooler.copyFile(program.folder + name, driverFolder + name))
             copied.push_back(name);
         else
@@ -255,7 +296,41 @@ Options scanCommandLine(std::string_view line)
         default: break;
         }
     }
+    for (std::size_t start = 0; start < line.size();) {
+        start = line.find_first_not_of(" \t", start);
+        if (start == std::string_view::npos)
+            break;
+        const std::size_t end = std::min(line.find_first_of(" \t", start), line.size());
+        const std::string_view word = line.substr(start, end - start);
+        start = end;
+        if (word == "/?" || equalNoCase(word, "--help")) {
+            options.help = true;
+            continue;
+        }
+        if (word.size() < 2 || word[0] != '-')
+            continue;
+        switch (word[1]) {
+        case 'L': case 'l': case 'R': case 'r': case 'U': case 'u': break;
+        case 'H': case 'h': case '?': options.help = true; break;
+        default:
+            if (options.unknown.empty())
+                options.unknown = std::string(word);
+        }
+    }
     return options;
+}
+
+std::string usageText()
+{
+    return "usage: prninst [-L|-R] [-U]\n"
+           "Installs the printer driver and the printer of the same name that PrnInst.inf beside the program\n"
+           "describes, after removing a previous installation of them.\n"
+           "  -L, -R      report the outcome\n"
+           "  -U          only remove the printer and its driver\n"
+           "  -h, --help  show this; nothing is removed or installed\n"
+           "Exit codes: 0 done; -1 an unsupported Windows version; -1 to -4 no program path or no driver\n"
+           "folder; a positive number is the system's error code; -10 per file not copied and -200 per file\n"
+           "not deleted.";
 }
 
 std::optional<std::string> refusedFileName(std::string_view name)
@@ -291,13 +366,26 @@ std::string failureText(int failedCopies, int failedDeletions)
 int runInstaller(Spooler &spooler, std::string_view commandLine)
 {
     const Options options = scanCommandLine(commandLine);
+    if (options.help) {
+        spooler.message(usageText(), Icon::none);
+        return 0;
+    }
+    if (!options.unknown.empty()) {
+        spooler.message("Unknown option \"" + options.unknown + "\"; nothing was removed or installed.\n" + usageText(),
+                        Icon::error);
+        return static_cast<int>(winerror::invalidParameter);
+    }
     const int kind = windowsKind(spooler.version());
     if (!kindSupported(kind)) {
         if (options.report)
             spooler.message("Unsupported Windows version", Icon::error);
         return -1;
     }
-    const int removal = removePrevious(spooler, options);
+    // The program's folder as removal looks for it (its own codes for a path that cannot be had).
+    const ProgramFolder program = programFolder(spooler, {-1, -2});
+    if (const int refused = refuseInformation(spooler, options, program))
+        return refused;
+    const int removal = removePrevious(spooler, options, program);
     if (options.removeOnly) {
         if (options.report)
             reportRemoval(spooler, removal);

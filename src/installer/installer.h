@@ -27,11 +27,17 @@ std::string kindEnvironment(int kind);
 struct Options {
     bool report = false;     // -L or -R
     bool removeOnly = false; // -U
+    bool help = false;       // -h, -?, --help or /?: the usage, and nothing changed
+    std::string unknown;     // the first word that is an option the installer does not know
 };
 // Scans the command line (the arguments, without the program's name): a "-" followed by L or R
 // asks for the report, by U for removal only (either case); other letters are ignored, and a "-"
-// at the end of the line ends the scan.
+// at the end of the line ends the scan. Besides, a word (between blanks) that starts with "-" is
+// an option by the letter after that "-": L, R or U are the installer's, h or ? (or the word
+// --help, or /?) ask for the usage, any other makes the word unknown.
 Options scanCommandLine(std::string_view line);
+// What the installer takes and gives: its options and exit codes.
+std::string usageText();
 
 // Why a [Files] entry is not a plain file name in the program's folder (a folder separator, a
 // drive, "." or "..", nothing), or nullopt when it is one.
@@ -42,7 +48,11 @@ int failureCode(int failedCopies, int failedDeletions);
 // The report of failed copies and deletions ("3 files can't copy and 1 files can't delete").
 std::string failureText(int failedCopies, int failedDeletions);
 
-// The whole run: the exit code.
+// The whole run: the exit code. Asked for the usage, or given an unknown option, it shows the
+// usage and changes nothing (0; ERROR_INVALID_PARAMETER for the unknown option). An information
+// file that cannot be read (a folder) ends the run with ERROR_ACCESS_DENIED, a DriverName that is
+// not a plain name (a folder separator, a drive, "." or "..") with ERROR_INVALID_PRINTER_NAME,
+// before anything is removed or installed.
 int runInstaller(Spooler &spooler, std::string_view commandLine);
 
 } // namespace tambril::installer

@@ -3,7 +3,9 @@
 #include "installer/installer.h"
 #include "installer/profileReader.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -95,6 +97,29 @@ bool PosixSpooler::deleteFile(const std::string &path)
     if (fs::is_directory(fs::symlink_status(path, ec)))
         return false;
     return ::unlink(path.c_str()) == 0;
+}
+
+bool PosixSpooler::sameFile(const std::string &a, const std::string &b)
+{
+    struct stat first {}, second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+std::string PosixSpooler::unreadableFile(const std::string &path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? std::string() : std::strerror(errno);
+    if (S_ISDIR(info.st_mode))
+        return "it is a folder";
+    if (!S_ISREG(info.st_mode))
+        return "it is not a plain file";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    ::close(fd);
+    return {};
 }
 
 std::string messageLine(const std::string &text, Icon icon)

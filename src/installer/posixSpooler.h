@@ -19,6 +19,9 @@ public:
     bool copyFile(const std::string &from, const std::string &to) override;
     // Removes a file or a link; never a folder.
     bool deleteFile(const std::string &path) override;
+    // The same device and inode, links followed.
+    bool sameFile(const std::string &a, const std::string &b) override;
+    std::string unreadableFile(const std::string &path) override;
     void message(const std::string &text, Icon icon) override;
 };
 

@@ -1,6 +1,8 @@
 #include "installer/profileReader.h"
 
+#include <filesystem>
 #include <fstream>
+#include <ios>
 #include <iterator>
 #include <optional>
 #include <string_view>
@@ -39,13 +41,28 @@ struct Entry {
     std::optional<std::string> value; // none for a line without "="
 };
 
-// The entries of the first section of that name.
-std::vector<Entry> sectionEntries(const std::string &path, const std::string &section)
+// The bytes of a plain file; nothing for a folder, a missing file or one that cannot be read,
+// as the Windows reader gives nothing for them.
+std::string fileText(const std::string &path)
 {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return {};
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return {};
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    try {
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure &) {
+        // A read error below the stream (the file went, a device error).
+        return {};
+    }
+}
+
+// The entries of the first section of that name.
+std::vector<Entry> sectionEntries(const std::string &path, const std::string &section)
+{
+    std::string text = fileText(path);
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
         text.erase(0, 3);
 

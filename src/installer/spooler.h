@@ -101,6 +101,11 @@ public:
     // Copies a file, replacing the target; false when it failed.
     virtual bool copyFile(const std::string &from, const std::string &to) = 0;
     virtual bool deleteFile(const std::string &path) = 0;
+    // Whether two paths name one existing file (through links, or the same folder by two names).
+    virtual bool sameFile(const std::string &a, const std::string &b) = 0;
+    // Why a file that is there cannot be read as a file ("it is a folder", the system's reason);
+    // empty when it can, or when nothing is there.
+    virtual std::string unreadableFile(const std::string &path) = 0;
 
     // A message to the person: a message box on Windows, a line on standard error elsewhere.
     virtual void message(const std::string &text, Icon icon) = 0;

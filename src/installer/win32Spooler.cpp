@@ -186,6 +186,48 @@ bool Win32Spooler::deleteFile(const std::string &path)
     return DeleteFileW(toWide(path).c_str()) != 0;
 }
 
+namespace {
+
+// The identity of an existing file: its volume and index; false when it cannot be opened.
+bool fileIdentity(const std::string &path, BY_HANDLE_FILE_INFORMATION &info)
+{
+    const HANDLE h = CreateFileW(toWide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    const bool ok = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    return ok;
+}
+
+} // namespace
+
+bool Win32Spooler::sameFile(const std::string &a, const std::string &b)
+{
+    BY_HANDLE_FILE_INFORMATION first{}, second{};
+    return fileIdentity(a, first) && fileIdentity(b, second) &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber && first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
+}
+
+std::string Win32Spooler::unreadableFile(const std::string &path)
+{
+    const std::wstring wide = toWide(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD e = GetLastError();
+        return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? std::string() : errorText(e);
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return "it is a folder";
+    const HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return errorText(lastError());
+    CloseHandle(h);
+    return {};
+}
+
 void Win32Spooler::message(const std::string &text, Icon icon)
 {
     UINT style = MB_OK;

@@ -27,6 +27,9 @@ public:
     std::uint32_t addPrinter(const PrinterInfo2 &printer, PrinterHandle &handle) override;
     bool copyFile(const std::string &from, const std::string &to) override;
     bool deleteFile(const std::string &path) override;
+    // The same volume and file index.
+    bool sameFile(const std::string &a, const std::string &b) override;
+    std::string unreadableFile(const std::string &path) override;
     void message(const std::string &text, Icon icon) override;
     std::string errorText(std::uint32_t code) override;
 };

@@ -1,7 +1,7 @@
 #include "network/connection.h"
 
-#include "shell/numbers.h"
-#include "shell/text.h"
+#include "base/numbers.h"
+#include "base/text.h"
 
 #include <QFile>
 #include <QFileInfo>

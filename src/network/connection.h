@@ -2,9 +2,9 @@
 // junctions and the two ends of its plan line. The stream to draw is chosen from these reaches.
 #pragma once
 
+#include "base/ui.h"
 #include "database/database.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QByteArray>
 #include <QString>

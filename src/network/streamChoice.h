@@ -2,10 +2,10 @@
 // happens when the connection graph closes with reaches picked, and when the list's OK is pressed.
 #pragma once
 
+#include "base/ui.h"
 #include "database/database.h"
 #include "network/streamLists.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QStringList>
 

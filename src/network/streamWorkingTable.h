@@ -3,10 +3,10 @@
 // reach into the next.
 #pragma once
 
+#include "base/ui.h"
 #include "database/database.h"
 #include "network/connection.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QStringList>
 

@@ -1,7 +1,8 @@
 #include "platform/nativePaths.h"
 
-#include "shell/text.h"
+#include "base/text.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -174,6 +175,24 @@ QByteArray nativePathBytes(const QString &path)
     }
 #endif
     return QFile::encodeName(path);
+}
+
+bool isSameFile(const QString &a, const QString &b)
+{
+    const QString first = QFileInfo(a).canonicalFilePath();
+#if defined(Q_OS_WIN)
+    const Qt::CaseSensitivity names = Qt::CaseInsensitive;
+#else
+    const Qt::CaseSensitivity names = Qt::CaseSensitive;
+#endif
+    return !first.isEmpty() && first.compare(QFileInfo(b).canonicalFilePath(), names) == 0;
+}
+
+QString folderAsOutputRefusal(const QString &path)
+{
+    if (!QFileInfo(path).isDir())
+        return QString();
+    return QStringLiteral("%1 is a folder; an output file cannot replace it.").arg(QDir::toNativeSeparators(displayPath(path)));
 }
 
 } // namespace tambril

@@ -31,4 +31,12 @@ QString displayPath(const QString &text);
 // reached through its descriptor given by its own bytes.
 QByteArray nativePathBytes(const QString &path);
 
+// Whether two paths name one file that is there, once links and ".." are followed (letter case
+// aside where the system's names ignore it).
+bool isSameFile(const QString &a, const QString &b);
+
+// The message that refuses a folder named as an output file ("NAME is a folder; ..."); "" when
+// path is not a folder. No program renames or replaces a folder in place of a file.
+QString folderAsOutputRefusal(const QString &path);
+
 } // namespace tambril

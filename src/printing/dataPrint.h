@@ -2,8 +2,8 @@
 // and the column headers on every page; columns too wide for one page go on to the pages after.
 #pragma once
 
+#include "base/ui.h"
 #include "database/database.h"
-#include "shell/ui.h"
 
 #include <QPagedPaintDevice>
 #include <QString>

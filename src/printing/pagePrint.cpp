@@ -2,6 +2,8 @@
 
 #include <QPageLayout>
 
+#include <algorithm>
+
 namespace tambril::printing {
 
 Paper paperOf(const QPagedPaintDevice &device)
@@ -36,6 +38,34 @@ drawing::View pageView(const drawing::Document &doc, const PrintSettings &settin
     const double x0 = area.isEmpty() ? 0 : area.x0, y0 = area.isEmpty() ? 0 : area.y0;
     return drawing::View(QPointF(x0 + (centre.x() - lowerLeft.x()) / scale, y0 + (lowerLeft.y() - centre.y()) / scale),
                          scale, paper.rect);
+}
+
+drawing::Box drawnArea(const drawing::Document &doc, const PrintSettings &settings)
+{
+    const drawing::Box area = printedArea(doc, settings);
+    drawing::Box drawn;
+    if (area.isEmpty())
+        return drawn;
+    for (const qsizetype i : doc.entitiesIn(area)) {
+        const drawing::Box box = doc.entityBox(doc.entities[size_t(i)]);
+        if (box.isEmpty())
+            continue;
+        drawn.add(std::max(box.x0, area.x0), std::max(box.y0, area.y0));
+        drawn.add(std::min(box.x1, area.x1), std::min(box.y1, area.y1));
+    }
+    return drawn;
+}
+
+bool drawnAreaFitsPaper(const drawing::Document &doc, const PrintSettings &settings, const Paper &paper)
+{
+    const drawing::Box drawn = drawnArea(doc, settings);
+    if (drawn.isEmpty())
+        return true;
+    const drawing::View view = pageView(doc, settings, paper);
+    const QRectF onPaper =
+        QRectF(view.toDevicePoint(QPointF(drawn.x0, drawn.y1)), view.toDevicePoint(QPointF(drawn.x1, drawn.y0))).normalized();
+    // Within a device pixel: the rounding of the page's own size.
+    return paper.rect.adjusted(-1, -1, 1, 1).contains(onPaper);
 }
 
 drawing::PaintOptions printOptions(const PrintSettings &settings, const Paper &paper, bool textAsText)

@@ -30,6 +30,13 @@ drawing::Box printedArea(const drawing::Document &doc, const PrintSettings &sett
 // otherwise its lower left corner sits printOffset millimetres from the paper's lower left.
 drawing::View pageView(const drawing::Document &doc, const PrintSettings &settings, const Paper &paper);
 
+// The box of what is drawn inside the printed area: the figures that meet it, each cut to it;
+// empty when nothing is.
+drawing::Box drawnArea(const drawing::Document &doc, const PrintSettings &settings);
+// Whether what is drawn inside the printed area lands on the paper where the print puts it (the
+// area's empty margin may run off the paper).
+bool drawnAreaFitsPaper(const drawing::Document &doc, const PrintSettings &settings, const Paper &paper);
+
 // The pens and colours of a print: the pen widths by colour index at the device's resolution,
 // black and white when asked, texts kept as text where the device keeps them.
 drawing::PaintOptions printOptions(const PrintSettings &settings, const Paper &paper, bool textAsText);

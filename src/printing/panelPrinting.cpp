@@ -79,7 +79,8 @@ double drawingScaleOf(const drawing::Document &doc)
 }
 
 bool printPanelsToPdf(drawing::Document &doc, const std::vector<PanelWindow> &panels, double drawingScale,
-                      const PrintSettings &settings, PdfPrinter &printer, const QString &path, QString *error)
+                      const PrintSettings &settings, PdfPrinter &printer, const QString &path, QString *error,
+                      std::vector<FittedPanel> *fitted)
 {
     if (panels.empty()) {
         if (error)
@@ -107,6 +108,17 @@ bool printPanelsToPdf(drawing::Document &doc, const std::vector<PanelWindow> &pa
         }
         PrintSettings page = settings;
         printSelectedPanel(page, panels[i].window, drawingScale);
+        if (!page.scaleToFit && !drawnAreaFitsPaper(doc, page, paper)) {
+            const double plotted = pageView(doc, page, paper).pixelsPerUnit();
+            page.scaleToFit = true;
+            const double scale = pageView(doc, page, paper).pixelsPerUnit() / plotted;
+            if (scale < 1) {
+                if (fitted)
+                    fitted->push_back({panels[i].number, scale});
+            } else {
+                page.scaleToFit = false; // the page's origin put it off the paper: as the settings say
+            }
+        }
         paintPage(painter, doc, page, paper, true);
     }
     painter.end();

@@ -43,12 +43,22 @@ std::vector<PanelWindow> chosenPanels(const std::vector<PanelWindow> &windows, c
 // The drawing's horizontal scale times 12 ($ELEVATION of its header), rounded; 0 without one.
 double drawingScaleOf(const drawing::Document &doc);
 
+// A panel whose drawing did not fit the paper at the plotted scale, printed fitted to the page:
+// its number and the share of the plotted scale it was printed at.
+struct FittedPanel {
+    qint16 number = 0;
+    double scale = 1;
+};
+
 // Every window as one page of one PDF at path, through the PDF printer with every escape sent:
 // each page as the print dialog prints a panel of Print All (its window widened by 10 units,
 // one plotted foot to drawingScale units) on an 11 x 17 inch landscape page with the settings'
-// pens and origin. False with the reason when the PDF could not be written; nothing is left at
-// path then.
+// pens and origin. A panel whose drawing would run off the paper at that scale (the widening
+// is 10 drawing units whatever the scale, so at small scales it outgrows the page) is printed
+// fitted to the page instead, and listed in *fitted. False with the reason when the PDF could
+// not be written; nothing is left at path then.
 bool printPanelsToPdf(drawing::Document &doc, const std::vector<PanelWindow> &panels, double drawingScale,
-                      const PrintSettings &settings, PdfPrinter &printer, const QString &path, QString *error = nullptr);
+                      const PrintSettings &settings, PdfPrinter &printer, const QString &path, QString *error = nullptr,
+                      std::vector<FittedPanel> *fitted = nullptr);
 
 } // namespace tambril::printing

@@ -155,8 +155,14 @@ bool PdfPrinter::endDocument(QString *error)
         return failed(QStringLiteral("the PDF writer produced no document"));
     if (!file.open(QIODevice::WriteOnly))
         return failed(file.errorString());
-    if (file.write(pdf) != pdf.size())
-        return failed(file.errorString());
+    // A write the disk takes only part of returns short without a reason; the next one fails with
+    // the system's (no space left, the file-size limit).
+    for (qint64 done = 0; done < pdf.size();) {
+        const qint64 n = file.write(pdf.constData() + done, pdf.size() - done);
+        if (n <= 0)
+            return failed(file.errorString());
+        done += n;
+    }
     if (!file.commit())
         return failed(file.errorString());
     if (settings_.runApp)

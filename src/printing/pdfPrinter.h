@@ -6,8 +6,8 @@
 // so a failed print leaves nothing under the chosen name.
 #pragma once
 
+#include "base/ui.h"
 #include "platform/documentViewer.h"
-#include "shell/ui.h"
 
 #include <QByteArray>
 #include <QPageLayout>

@@ -1,10 +1,10 @@
 #include "profile/backwater.h"
 
+#include "base/numbers.h"
+#include "base/ui.h"
 #include "database/database.h"
 #include "profile/floodNames.h"
 #include "shell/appState.h"
-#include "shell/numbers.h"
-#include "shell/ui.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "profile/culvertProcess.h"
 
-#include "profile/nodeKey.h"
+#include "model/nodeKey.h"
 
 #include <QHash>
 #include <algorithm>

@@ -4,10 +4,10 @@
 // Water Elevation.
 #pragma once
 
+#include "base/ui.h"
 #include "database/database.h"
-#include "extraction/modelRows.h"
+#include "model/modelRows.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 #include "profile/panels.h"
 
+#include "base/numbers.h"
+#include "base/ui.h"
 #include "database/schema.h"
 #include "profile/profileModel.h"
 #include "shell/appState.h"
-#include "shell/numbers.h"
 #include "shell/session.h"
-#include "shell/ui.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
 #include "profile/postProcess.h"
 
-#include "extraction/modelRows.h"
-#include "profile/nodeKey.h"
-#include "shell/numbers.h"
-#include "shell/text.h"
+#include "base/numbers.h"
+#include "base/text.h"
+#include "model/modelRows.h"
+#include "model/nodeKey.h"
 
 #include <QHash>
 #include <algorithm>

@@ -6,9 +6,9 @@
 // tables of a database, reading the rows and writing back what changed.
 #pragma once
 
+#include "base/ui.h"
 #include "database/database.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QString>
 #include <optional>

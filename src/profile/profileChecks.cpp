@@ -1,8 +1,8 @@
 #include "profile/profileChecks.h"
 
-#include "profile/nodeKey.h"
+#include "base/numbers.h"
+#include "model/nodeKey.h"
 #include "profile/workingTable.h"
-#include "shell/numbers.h"
 
 #include <QHash>
 #include <QSet>

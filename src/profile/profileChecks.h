@@ -5,11 +5,11 @@
 // check does not stop anything: it is a warning naming the river, reach and station.
 #pragma once
 
+#include "base/ui.h"
 #include "database/database.h"
-#include "extraction/modelRows.h"
+#include "model/modelRows.h"
 #include "profile/workingTable.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QString>
 #include <vector>

@@ -1,12 +1,12 @@
 #include "profile/profileModel.h"
 
+#include "base/numbers.h"
+#include "base/ui.h"
 #include "database/database.h"
 #include "profile/panels.h"
 #include "profile/workingTable.h"
 #include "shell/appState.h"
-#include "shell/numbers.h"
 #include "shell/session.h"
-#include "shell/ui.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,11 +1,11 @@
 #include "profile/profileView.h"
 
+#include "base/numbers.h"
+#include "base/ui.h"
 #include "database/database.h"
 #include "profile/floodNames.h"
 #include "shell/appState.h"
-#include "shell/numbers.h"
 #include "shell/session.h"
-#include "shell/ui.h"
 
 #include <algorithm>
 

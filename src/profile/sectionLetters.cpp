@@ -1,8 +1,8 @@
 #include "profile/sectionLetters.h"
 
-#include "profile/nodeKey.h"
+#include "base/text.h"
+#include "model/nodeKey.h"
 #include "profile/workingTable.h"
-#include "shell/text.h"
 
 #include <QHash>
 #include <QStringDecoder>

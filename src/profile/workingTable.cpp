@@ -1,9 +1,9 @@
 #include "profile/workingTable.h"
 
+#include "base/numbers.h"
+#include "base/text.h"
 #include "database/schema.h"
-#include "profile/nodeKey.h"
-#include "shell/numbers.h"
-#include "shell/text.h"
+#include "model/nodeKey.h"
 
 #include <QHash>
 #include <algorithm>

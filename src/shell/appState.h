@@ -18,6 +18,9 @@ struct ProgramPaths {
     // copy); empty for the program folder's tambril.mdb.
     QString systemDatabaseFile;
     QString systemDatabase() const;
+    // The checked system database the running program's private copy was made from (the program
+    // folder's or the user's); "" before start-up found it.
+    QString systemDatabaseHome;
     // The running program's own temporary folder, for the work files of the programs it starts
     // (HEC-2's deck copy and output); "" for the folder of the system database in use.
     QString scratchFolder;

@@ -1,7 +1,7 @@
 #include "shell/onlineHelp.h"
 
+#include "base/ui.h"
 #include "shell/session.h"
-#include "shell/ui.h"
 
 #include <QDir>
 #include <QFileInfo>

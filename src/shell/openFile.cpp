@@ -1,9 +1,9 @@
 #include "shell/openFile.h"
 
-#include "database/projectDatabase.h"
 #include "extraction/planResults.h"
 #include "extraction/projectFiles.h"
 #include "extraction/reportReader.h"
+#include "shell/projectDatabase.h"
 #include "shell/session.h"
 #include "shell/settings.h"
 

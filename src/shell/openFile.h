@@ -3,9 +3,9 @@
 // database checked and shown, and the recent list. The dialog only gathers the path and the kind.
 #pragma once
 
+#include "base/ui.h"
 #include "platform/settingsStore.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QString>
 #include <functional>

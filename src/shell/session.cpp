@@ -1,5 +1,6 @@
 #include "shell/session.h"
 
+#include "platform/nativePaths.h"
 #include "shell/startup.h"
 
 #include <QDir>
@@ -116,6 +117,30 @@ QString systemDatabaseHome(const QString &programFolder, const QString &userData
     }
 }
 
+bool isSystemDatabase(const ProgramPaths &paths, const QString &file)
+{
+    if (file.isEmpty())
+        return false;
+    // Without a program folder (a test's state) only the files named outright count.
+    const bool placed = !paths.programFolder.isEmpty();
+    const QString candidates[] = {placed ? QDir(paths.programFolder).filePath(kSystemDatabaseName) : QString(),
+                                  placed ? shippedFile(paths.programFolder, kSystemDatabaseName) : QString(),
+                                  paths.systemDatabaseHome, QDir(defaultUserDataFolder()).filePath(kSystemDatabaseName),
+                                  placed || !paths.systemDatabaseFile.isEmpty() ? paths.systemDatabase() : QString()};
+    for (const QString &candidate : candidates)
+        if (!candidate.isEmpty() && isSameFile(file, candidate))
+            return true;
+    return false;
+}
+
+QString systemDatabaseOutputRefusal(const ProgramPaths &paths, const QString &file)
+{
+    if (!isSystemDatabase(paths, file))
+        return QString();
+    return QStringLiteral("%1 is the program's system database, which every run reads; no output may replace it.")
+        .arg(QDir::toNativeSeparators(displayPath(file)));
+}
+
 namespace {
 
 // The session's copy of the template: in the session's folder, or at keepAt.
@@ -145,6 +170,21 @@ WorkingSession::~WorkingSession()
     db_.close();
 }
 
+void saySystemDatabaseUnusable(Ui &ui, const QString &path, const QString &reason)
+{
+    if (!QFileInfo(path).isFile()) {
+        ui.message(QStringLiteral("The program system database is missing."), Icon::Error, reason);
+        return;
+    }
+    QString cause = reason;
+    try {
+        db::Database::open(path);
+    } catch (const db::DbError &e) {
+        cause = e.text(); // names the file and what the engine found
+    }
+    ui.message(QStringLiteral("ERROR: system database"), Icon::Error, QDir::toNativeSeparators(displayPath(cause)));
+}
+
 std::unique_ptr<WorkingSession> startSession(AppState &state, SettingsStore &store, Ui &ui,
                                              const QString &userDataFolder)
 {
@@ -155,6 +195,7 @@ std::unique_ptr<WorkingSession> startSession(AppState &state, SettingsStore &sto
         return nullptr;
     }
     state.paths.systemDatabaseFile = home;
+    state.paths.systemDatabaseHome = home;
     if (!startUp(state, store, ui))
         return nullptr;
     try {
@@ -163,7 +204,7 @@ std::unique_ptr<WorkingSession> startSession(AppState &state, SettingsStore &sto
         state.paths.scratchFolder = session->folder();
         return session;
     } catch (const db::DbError &e) {
-        ui.message(QStringLiteral("The program system database is missing."), Icon::Error, e.text());
+        saySystemDatabaseUnusable(ui, home, e.text());
         return nullptr;
     }
 }

@@ -5,10 +5,10 @@
 // an installed, read-only program folder works.
 #pragma once
 
+#include "base/ui.h"
 #include "database/database.h"
 #include "platform/settingsStore.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -32,6 +32,19 @@ QString defaultUserDataFolder();
 // folder, an installed program) userDataFolder/tambril.mdb, copied from the shipped one when it is
 // not there yet. "" with *error set (the places looked at and the reason) when neither works.
 QString systemDatabaseHome(const QString &programFolder, const QString &userDataFolder, QString *error);
+
+// Whether file is one of the program's system databases: the program folder's tambril.mdb, the
+// shipped one, the checked one the running program started from, the user's checked copy, or the
+// running program's private copy. Each is an input of every run of some program.
+bool isSystemDatabase(const ProgramPaths &paths, const QString &file);
+// The message that refuses file as an output (a saved project database, sheets, a PDF) when it is
+// one of them; "" when it is not. Both programs ask before they write.
+QString systemDatabaseOutputRefusal(const ProgramPaths &paths, const QString &file);
+
+// What start-up says when the private copy of the system database at path could not be made or
+// opened (reason): "missing" only when the file is not there; else "ERROR: system database" with
+// the engine's reason for the file itself (not a database, damaged), or the copy's reason.
+void saySystemDatabaseUnusable(Ui &ui, const QString &path, const QString &reason);
 
 // One running program's private copy of the system database, open for the session's life. The
 // copy and its temporary folder are removed when the session ends.

@@ -1,7 +1,7 @@
 #include "shell/settings.h"
 
-#include "shell/numbers.h"
-#include "shell/ui.h"
+#include "base/numbers.h"
+#include "base/ui.h"
 
 #include <QDir>
 

@@ -14,9 +14,10 @@ using db::DbError;
 
 namespace {
 
-void systemDatabaseError(Ui &ui)
+// The engine's reason is the cause: the file and what was wrong with it.
+void systemDatabaseError(Ui &ui, const DbError &e)
 {
-    ui.message(QStringLiteral("ERROR: system database"), Icon::Error);
+    ui.message(QStringLiteral("ERROR: system database"), Icon::Error, e.text());
 }
 
 } // namespace
@@ -50,8 +51,8 @@ bool checkSystemDatabase(Database &d, Ui &ui)
             }
         }
         return true;
-    } catch (const DbError &) {
-        systemDatabaseError(ui);
+    } catch (const DbError &e) {
+        systemDatabaseError(ui, DbError(QStringLiteral("%1: %2").arg(d.path(), e.text()).toStdString()));
         return false;
     }
 }
@@ -61,8 +62,8 @@ bool checkSystemDatabase(const QString &systemDatabase, Ui &ui)
     try {
         Database d = Database::open(systemDatabase);
         return checkSystemDatabase(d, ui);
-    } catch (const DbError &) {
-        systemDatabaseError(ui);
+    } catch (const DbError &e) {
+        systemDatabaseError(ui, e);
         return false;
     }
 }
@@ -155,8 +156,8 @@ bool startUp(AppState &state, SettingsStore &store, Ui &ui)
     std::optional<Database> d;
     try {
         d.emplace(Database::open(systemDatabase));
-    } catch (const DbError &) {
-        systemDatabaseError(ui);
+    } catch (const DbError &e) {
+        systemDatabaseError(ui, e);
         return false;
     }
     if (!checkSystemDatabase(*d, ui))

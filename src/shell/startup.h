@@ -2,10 +2,10 @@
 // and emptying the working tables when the program closes.
 #pragma once
 
+#include "base/ui.h"
 #include "database/database.h"
 #include "platform/settingsStore.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 namespace tambril {
 

@@ -77,8 +77,17 @@ TEST(SheetsFileSafety, AnOutputNeverReplacesAnInputOrAnotherOutput)
     ASSERT_EQ(sheets({prj, "--save-db", dir.filePath("q.mdb")}).code, 0);
     QDir().mkpath(dir.filePath("sub"));
     QFile::link(dir.filePath("sample.rep"), dir.filePath("link.dxf"));
+    // Inputs named like outputs: a letters file, and a list of projects named like the sheets of
+    // the project it lists.
+    write(dir.filePath("letters.csv"), "River,Reach,Station,Letter\n");
+    write(dir.filePath("letters.pnl"), "River,Reach,Station,Letter\n");
+    write(dir.filePath("sample.dxf"), "sample.prj\n");
+    // Folders named like outputs.
+    for (const char *folder : {"folder.dxf", "folder.mdb", "folder.pdf", "windows.pnl"})
+        QDir().mkpath(dir.filePath(folder));
     const QStringList before = everythingIn(dir.path());
     const QByteArray report = contents(dir.filePath("sample.rep"));
+    const QByteArray letters = contents(dir.filePath("letters.csv")), list = contents(dir.filePath("sample.dxf"));
 
     const struct {
         const char *name;
@@ -96,6 +105,23 @@ TEST(SheetsFileSafety, AnOutputNeverReplacesAnInputOrAnotherOutput)
         {"DXF and work database alike", {prj, "--dxf", dir.filePath("w.mdb"), "--work-db", dir.filePath("w.mdb")},
          "is named for two outputs"},
         {"a DXF named like its panel window file", {prj, "--dxf", dir.filePath("x.pnl")}, "is named for two outputs"},
+        // The letters file and the list of projects are inputs of the run.
+        {"the letters file as the DXF", {prj, "--letters", dir.filePath("letters.csv"), "--dxf", dir.filePath("letters.csv"), "--force"},
+         "letters.csv is an input of the run"},
+        {"the letters file as the panel window file",
+         {prj, "--letters", dir.filePath("letters.pnl"), "--dxf", dir.filePath("letters.dxf"), "--force"},
+         "letters.pnl is an input of the run"},
+        {"the list of projects as a project's sheets", {"--list", dir.filePath("sample.dxf"), "--out-dir", dir.path(), "--force"},
+         "sample.dxf is the list of projects, an input of the run"},
+        // A folder named as an output is never moved aside, with or without --force.
+        {"a folder as the DXF", {prj, "--dxf", dir.filePath("folder.dxf")}, "folder.dxf is a folder"},
+        {"a folder as the DXF, forced", {prj, "--dxf", dir.filePath("folder.dxf"), "--force"}, "folder.dxf is a folder"},
+        {"a folder as the panel window file", {prj, "--dxf", dir.filePath("windows.dxf"), "--force"}, "windows.pnl is a folder"},
+        {"a folder as the database", {prj, "--save-db", dir.filePath("folder.mdb"), "--force"}, "folder.mdb is a folder"},
+        {"a folder as the database by another name", {prj, "--save-db", dir.filePath("folder.db")}, "folder.mdb is a folder"},
+        {"a folder as the PDF", {prj, "--pdf", dir.filePath("folder.pdf"), "--force"}, "folder.pdf is a folder"},
+        {"a folder as the work database", {prj, "--dxf", dir.filePath("x.dxf"), "--work-db", dir.filePath("folder.mdb")},
+         "folder.mdb is a folder"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,7 +130,68 @@ TEST(SheetsFileSafety, AnOutputNeverReplacesAnInputOrAnotherOutput)
         EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
         EXPECT_EQ(everythingIn(dir.path()), before);
         EXPECT_EQ(contents(dir.filePath("sample.rep")), report);
+        EXPECT_EQ(contents(dir.filePath("letters.csv")), letters);
+        EXPECT_EQ(contents(dir.filePath("sample.dxf")), list);
+        for (const char *folder : {"folder.dxf", "folder.mdb", "folder.pdf", "windows.pnl"})
+            EXPECT_TRUE(QFileInfo(dir.filePath(folder)).isDir()) << folder;
     }
+}
+
+// The program's system database (beside the program, or the user's checked copy) is an input of
+// every run: no output replaces it, whatever its name on the command line, and later runs still
+// start. Before, --save-db onto it was taken and every later run failed.
+TEST(SheetsFileSafety, TheSystemDatabaseIsNeverAnOutput)
+{
+    QTemporaryDir dir;
+    const QString prj = copySample(dir.path());
+    // The program in a folder of the test's own, so that a fault harms no other test.
+    const QString program = dir.filePath("program"), data = dir.filePath("data");
+    QDir().mkpath(program);
+    QDir().mkpath(data + "/TAMBRIL");
+    for (const char *file : {"tambril-sheets", "tambril.mdb"}) {
+        ASSERT_TRUE(QFile::copy(binaryPath(QLatin1String(file)), QDir(program).filePath(QLatin1String(file))));
+        QFile(QDir(program).filePath(QLatin1String(file)))
+            .setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    const QString systemDb = program + "/tambril.mdb", userDb = data + "/TAMBRIL/tambril.mdb";
+    ASSERT_TRUE(QFile::copy(systemDb, userDb));
+    QFile::link(systemDb, dir.filePath("linked.mdb"));
+    const QByteArray systemBytes = contents(systemDb), userBytes = contents(userDb);
+
+    const auto run = [&](const QStringList &args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        p.setProcessEnvironment(env);
+        p.start(QDir(program).filePath("tambril-sheets"), args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return Outcome{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2, QString::fromLocal8Bit(p.readAllStandardError())};
+    };
+    const struct {
+        const char *name;
+        QStringList args;
+        QString named; // the file the message names
+    } cases[] = {
+        {"--save-db onto it", {"--save-db", systemDb}, systemDb},
+        {"--save-db by another extension", {"--save-db", program + "/tambril.prj"}, systemDb},
+        {"--save-db through a link", {"--save-db", dir.filePath("linked.mdb")}, dir.filePath("linked.mdb")},
+        {"--save-db onto the user's copy", {"--save-db", userDb}, userDb},
+        {"--dxf onto it", {"--dxf", systemDb}, systemDb},
+        {"--work-db onto it", {"--dxf", dir.filePath("x.dxf"), "--work-db", systemDb}, systemDb},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(QStringList{prj, "--force", "--quiet"} + c.args);
+        EXPECT_EQ(r.code, 2) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.named + " is the program's system database, which every run reads; no output may "
+                                             "replace it."))
+            << r.err.toStdString();
+        EXPECT_EQ(contents(systemDb), systemBytes);
+        EXPECT_EQ(contents(userDb), userBytes);
+        EXPECT_FALSE(QFile::exists(dir.filePath("x.dxf")));
+    }
+    const Outcome later = run({prj, "--dxf", dir.filePath("later.dxf"), "--quiet"});
+    EXPECT_EQ(later.code, 0) << later.err.toStdString();
 }
 
 TEST(SheetsFileSafety, AFailedRunLeavesEveryTargetAsItWas)

@@ -90,30 +90,39 @@ TEST(SheetsHec2, HecTwoIsRunFromTheProgramFolderAndWaitedFor)
     ASSERT_TRUE(hec2.open(QIODevice::WriteOnly));
     hec2.write("#!/bin/sh\n"
                "[ \"$1 $2 $3\" = \"INPUT=TMP.DAT OUTPUT=TMP.OUT TAPE95=TMP.T95\" ] && [ -f TMP.DAT ] || exit 3\n"
-               "cp \"$TAMBRIL_TEST_HEC2_OUTPUT\" TMP.OUT\n");
+               "[ -z \"$TAMBRIL_TEST_HEC2_OUTPUT\" ] || cp \"$TAMBRIL_TEST_HEC2_OUTPUT\" TMP.OUT\n"
+               "exit \"${TAMBRIL_TEST_HEC2_EXIT:-0}\"\n");
     hec2.close();
     hec2.setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner);
 
+    // HEC-2's exit code is said with the program's path; without output the run stops there, with
+    // the output file it is read (before, exit code 7 came out as "reading HEC-2 input/output file.").
+    const QString shown = program.filePath("hec2");
     const struct {
-        const char *output;
+        const char *output; // "" when HEC-2 writes none
+        const char *exit;
         int code;
-        const char *says;
+        QString says;
     } cases[] = {
-        {"bridge.out", 0, ""},
-        {"noheader.out", 1, "Extracting HEC-2 output file."},
+        {"bridge.out", "0", 0, ""},
+        {"noheader.out", "0", 1, "Extracting HEC-2 output file."},
+        {"", "7", 1, "error: HEC-2 (" + shown + ") ended with exit code 7 and wrote no output."},
+        {"", "7", 1, "/TMP.OUT: No such file or directory"},
+        {"bridge.out", "7", 0, "warning: HEC-2 (" + shown + ") ended with exit code 7; its output is read as far as it goes."},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.output);
+        SCOPED_TRACE(std::string(c.output) + " exit " + c.exit);
         QProcess run;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TAMBRIL_TEST_HEC2_OUTPUT", hec2Data(QLatin1String(c.output)));
+        env.insert("TAMBRIL_TEST_HEC2_OUTPUT", *c.output ? hec2Data(QLatin1String(c.output)) : QString());
+        env.insert("TAMBRIL_TEST_HEC2_EXIT", QLatin1String(c.exit));
         run.setProcessEnvironment(env);
-        const QString dxf = work.filePath(QLatin1String(c.output) + ".dxf");
+        const QString dxf = work.filePath(QLatin1String(c.output) + c.exit + ".dxf");
         run.start(program.filePath("tambril-sheets"), {hec2Data("bridge.dat"), "--dxf", dxf, "--quiet"});
         ASSERT_TRUE(run.waitForFinished(120000));
         const QString err = QString::fromLocal8Bit(run.readAllStandardError());
         EXPECT_EQ(run.exitCode(), c.code) << err.toStdString();
-        EXPECT_TRUE(err.contains(QLatin1String(c.says))) << err.toStdString();
+        EXPECT_TRUE(err.contains(c.says)) << err.toStdString();
         EXPECT_EQ(QFileInfo::exists(dxf), c.code == 0);
     }
 

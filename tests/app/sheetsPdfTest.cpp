@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRectF>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -117,4 +120,74 @@ TEST(SheetsPdf, PanelsOfTheListInItsOrderAndFailures)
     }
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"two.pdf"});
+}
+
+namespace {
+
+// The words of a page as pdftotext -bbox places them: text and box in points from the page's top
+// left corner.
+struct PlacedWord {
+    QString text;
+    QRectF box;
+};
+QList<PlacedWord> pageWords(const QString &pdf, int page)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                          QString::number(page), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">([^<]*)</word>"));
+    QList<PlacedWord> words;
+    for (auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
+        const auto m = it.next();
+        words.append({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                            QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return words;
+}
+
+} // namespace
+
+// At small horizontal scales the panel window and its margin of 10 drawing units outgrow the
+// 11 x 17 inch page (10 units are an inch at a scale of 10): such pages are printed scaled to fit,
+// and the run says so. Before, the top of every page was cut off (the axis number "95" above the
+// grid, 10.96 inches above the paper's lower edge at scale 10). At the usual scales, and at 20
+// where the drawing still fits, nothing changes and nothing is said.
+TEST(SheetsPdf, PagesThatOutgrowThePaperAreFittedAndSaid)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    const struct {
+        const char *hscale;
+        bool fitted;
+    } cases[] = {{"500", false}, {"20", false}, {"10", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.hscale);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("s.pdf"));
+        const ProgramOutcome r = sheets({sample, QStringLiteral("--pdf"), pdf, QStringLiteral("--hscale"), QLatin1String(c.hscale),
+                                         QStringLiteral("--pdf-panels"), QStringLiteral("1,2"), QStringLiteral("--quiet")});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        if (c.fitted) {
+            EXPECT_TRUE(r.err.startsWith(QStringLiteral("tambril-sheets: warning: At the plotted scale the sheets run off the "
+                                                        "11 x 17 inch paper")))
+                << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("2 of the 2 pages (panels 1, 2) are printed scaled to fit the page, at 81.2% "
+                                                      "of the plotted scale.")))
+                << r.err.toStdString();
+        } else {
+            EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        }
+        const PdfInfo info = pdfInfo(pdf);
+        ASSERT_EQ(info.pages, 2);
+        EXPECT_EQ(info.pageSize, QSizeF(1224, 792));
+        for (int page = 1; page <= 2; ++page) {
+            const QList<PlacedWord> words = pageWords(pdf, page);
+            EXPECT_GT(words.size(), 20);
+            for (const PlacedWord &w : words)
+                EXPECT_TRUE(QRectF(0, 0, 1224, 792).contains(w.box))
+                    << "page " << page << ": \"" << w.text.toStdString() << "\" at " << w.box.top() << " pt from the top";
+        }
+    }
 }

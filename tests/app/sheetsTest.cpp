@@ -87,7 +87,9 @@ TEST(Sheets, SampleProjectGivesSheetsPanelWindowsAndDatabase)
     const Outcome r = sheets({sample(), "--dxf", dxf, "--save-db", dir.filePath("s.db"), "--title", "stream=Sample Creek",
                           "--title", "county=Harris", "--quiet"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    // The database's name is said when it is not the one given (before, s.mdb came without a word).
+    EXPECT_EQ(r.err, "tambril-sheets: warning: The project database is saved as " + mdb +
+                         ": a project database's name ends in .mdb (--save-db named " + dir.filePath("s.db") + ").\n");
     EXPECT_EQ(r.out.split('\n', Qt::SkipEmptyParts).size(), 3); // the DXF, its panel file, the database
     EXPECT_EQ(filesIn(dir.path()), (QStringList{"s.dxf", "s.mdb", "s.pnl"}));
 
@@ -179,6 +181,15 @@ TEST(Sheets, FailuresPrintTheirCause)
     const QString bigScale = dir.path() + "/big-scale.mdb";
     ASSERT_EQ(sheets({sample(), "--save-db", bigScale}).code, 0);
     db::Database(db::Database::open(bigScale)).execute("UPDATE [work header] SET [Vertical Scale]=40000");
+    // A project database whose Panel table holds a number no sheet can place (before, it came out
+    // as "The panel window file could not be read back.").
+    const QString infPanel = dir.path() + "/inf-panel.mdb";
+    ASSERT_EQ(sheets({sample(), "--save-db", infPanel}).code, 0);
+    db::Database(db::Database::open(infPanel)).execute("UPDATE [Panel] SET [Orgin X]=9e999");
+    // The run's own temporary folder, which no failure may leave behind.
+    const QString tmp = dir.path() + "/tmp";
+    QDir().mkpath(tmp);
+    const QString manyPages = QStringList(20, QStringLiteral("1,2")).join(QLatin1Char(','));
     const struct {
         const char *name;
         QStringList args;
@@ -196,6 +207,14 @@ TEST(Sheets, FailuresPrintTheirCause)
          "error: creating DXF file.", {"The vertical scale 40000 is beyond what the sheets can hold"}},
         {"database saved into a missing folder", {sample(), "--save-db", dir.path() + "/absent/s.mdb"}, 0,
          "The database could not be saved as", {dir.path() + "/absent/s.mdb"}},
+        {"a Panel row holding inf", {infPanel, "--dxf", dir.path() + "/p.dxf"}, 0, "error: creating DXF file.",
+         {"Row 1 of the Panel table holds inf in its Orgin X column: the sheets cannot place it."}},
+        {"a Panel row holding inf, printed", {infPanel, "--pdf", dir.path() + "/p.pdf"}, 0, "error: creating DXF file.",
+         {"Row 1 of the Panel table holds inf in its Orgin X column"}},
+        // Forty pages of the two panels: some 440 KB of PDF over some 180 KB of the run's other files
+        // (before, the short write came out as "Unknown error").
+        {"full disk while the PDF is written", {sample(), "--pdf", dir.path() + "/big.pdf", "--pdf-panels", manyPages}, 300,
+         "error: The PDF was not written.", {dir.path() + "/big.pdf", "File too large"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,13 +227,20 @@ TEST(Sheets, FailuresPrintTheirCause)
             QStringList quoted;
             for (const QString &a : c.args)
                 quoted << "'" + a + "'";
-            r = runProgram(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f %1; exec '%2' %3")
-                             .arg(c.fileSizeLimitKb)
-                             .arg(binaryPath(QStringLiteral("tambril-sheets")), quoted.join(' '))});
+            // The program takes the file-size limit's signal itself (before, it died of it and left
+            // its temporary folder behind).
+            r = runProgram(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("ulimit -f %1; TMPDIR='%4' exec '%2' %3")
+                                                                              .arg(c.fileSizeLimitKb)
+                                                                              .arg(binaryPath(QStringLiteral("tambril-sheets")),
+                                                                                   quoted.join(' '), tmp)});
         } else {
             r = sheets(c.args);
         }
         EXPECT_EQ(r.code, 1) << r.err.toStdString();
+        // Qt's own runtime folder of a painting run (runtime-USER) is not the run's.
+        const QStringList left = QDir(tmp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(
+            QRegularExpression(QStringLiteral("^(?!runtime-)")));
+        EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
         const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
         const qsizetype at = lines.indexOf(QRegularExpression(".*" + QRegularExpression::escape(c.says) + ".*"));
         ASSERT_GE(at, 0) << r.err.toStdString();
@@ -222,6 +248,55 @@ TEST(Sheets, FailuresPrintTheirCause)
         for (const QString &part : c.cause)
             EXPECT_TRUE(lines[at + 1].contains(part)) << lines[at + 1].toStdString() << " lacks " << part.toStdString();
         EXPECT_FALSE(lines[at + 1].contains(".partial")) << "the cause names the target, not the hidden file";
+    }
+}
+
+// A system database that is there but cannot be used is said as what it is, with the file and
+// the engine's reason; only one that is not there is "missing" (before, a file that is not a
+// database was said to be missing).
+TEST(Sheets, AnUnusableSystemDatabaseIsSaidAsItIs)
+{
+    const struct {
+        const char *name;
+        QByteArray systemDatabase; // "" for none
+        QString says, cause;
+    } cases[] = {
+        {"not a database", "only text, no database", "error: system database", "/program/tambril.mdb: file is not a database"},
+        {"a database without the tables", "tables", "information: The system database tables are missing: bank,connection,control",
+         ""},
+        {"none", "", "error: The program system database is missing.", "tambril.mdb is missing (looked for in "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString program = dir.filePath("program");
+        QDir().mkpath(program);
+        QDir().mkpath(dir.filePath("data"));
+        ASSERT_TRUE(QFile::copy(binaryPath("tambril-sheets"), program + "/tambril-sheets"));
+        QFile(program + "/tambril-sheets").setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (c.systemDatabase == "tables") {
+            db::Database::create(program + "/tambril.mdb").execute("CREATE TABLE [other] ([x] INTEGER)");
+        } else if (!c.systemDatabase.isEmpty()) {
+            QFile f(program + "/tambril.mdb");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.systemDatabase);
+        }
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", dir.filePath("data"));
+        p.setProcessEnvironment(env);
+        p.start(program + "/tambril-sheets", {sample(), "--dxf", dir.filePath("x.dxf")});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+        const QStringList lines = err.split('\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines[0].contains(c.says)) << err.toStdString();
+        if (!c.cause.isEmpty()) {
+            ASSERT_GE(lines.size(), 2) << err.toStdString();
+            EXPECT_TRUE(lines[1].contains(c.cause)) << err.toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(dir.filePath("x.dxf")));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "drawingTestSupport.h"
 
 #include "drawing/plotOutput.h"
+#include "support/application.h"
 #include "support/testSupport.h"
 
 #include <QDir>
@@ -17,20 +18,7 @@ namespace {
 
 const char *const python = "/usr/bin/python3";
 
-// Painting and measuring TrueType text need Qt's font engines, which live in a GUI application.
-struct GuiApplication {
-    GuiApplication()
-    {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "test_drawing";
-        static char *argv[] = {name, nullptr};
-        app = new QGuiApplication(argc, argv);
-    }
-    QGuiApplication *app;
-};
-const GuiApplication application;
+const auto &application = testApplication<QGuiApplication>("test_drawing");
 
 QString script()
 {

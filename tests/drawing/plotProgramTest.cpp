@@ -106,7 +106,12 @@ TEST(PlotProgram, WrongUsageAndBadDrawings)
         {{cut, QStringLiteral("--png"), png}, 1, "cut.dxf: line 22: the file ends inside a CIRCLE record"},
         {{empty, QStringLiteral("--png"), png}, 1, "has nothing drawn in model space"},
         {{good, QStringLiteral("--png"), dir.filePath(QStringLiteral("no/such/folder/out.png"))}, 1, "cannot write"},
+        // An output named like a folder is refused before the drawing is read; the folder stays.
+        {{good, QStringLiteral("--png"), dir.filePath(QStringLiteral("folder.png"))}, 2, "folder.png is a folder"},
+        {{good, QStringLiteral("--pdf"), dir.filePath(QStringLiteral("folder.pdf"))}, 2, "folder.pdf is a folder"},
     };
+    QDir(dir.path()).mkdir(QStringLiteral("folder.png"));
+    QDir(dir.path()).mkdir(QStringLiteral("folder.pdf"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
         int code = 0;
@@ -114,5 +119,47 @@ TEST(PlotProgram, WrongUsageAndBadDrawings)
         EXPECT_EQ(code, c.code) << out.toStdString();
         EXPECT_TRUE(out.contains(QLatin1String(c.says))) << out.toStdString();
         EXPECT_FALSE(QFile::exists(png)) << "no output file from a failed run";
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"cut.dxf", "empty.dxf", "folder.pdf", "folder.png", "good.dxf"}));
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("folder.png"))).isEmpty());
+}
+
+// A drawing far taller than wide cannot have the width asked for within the image's height
+// limit: the width is reduced, and the program says so (before, a 17 x 20000 image came without a
+// word). A drawing of ordinary shape says nothing.
+TEST(PlotProgram, AReducedWidthIsSaid)
+{
+    QTemporaryDir dir;
+    const QString tall = writeFile(dir, QStringLiteral("tall.dxf"),
+                                   "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nEDGE\n10\n0\n20\n0\n11\n1\n21\n5000\n0\nENDSEC\n0\nEOF\n");
+    const QString good = writeFile(dir, QStringLiteral("good.dxf"), small);
+    const struct {
+        QString drawing;
+        QString width;
+        bool reduced;
+    } cases[] = {{tall, QStringLiteral("4000"), true}, {tall, QStringLiteral("40"), true}, {good, QStringLiteral("4000"), false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.drawing + " " + c.width).toStdString());
+        const QString png = dir.filePath(QStringLiteral("out.png"));
+        QFile::remove(png);
+        int code = 0;
+        const QString out = test::runProgram(plot(), {c.drawing, QStringLiteral("--png"), png, QStringLiteral("--width"), c.width},
+                                             60000, &code);
+        EXPECT_EQ(code, 0) << out.toStdString();
+        const QImage image(png);
+        ASSERT_FALSE(image.isNull());
+        if (c.reduced) {
+            EXPECT_LT(image.width(), c.width.toInt());
+            EXPECT_EQ(image.height(), 20000);
+            EXPECT_EQ(out.trimmed(), QStringLiteral("tambril-plot: warning: the image is %1 x 20000 pixels: for the drawing's "
+                                                    "shape its width was reduced from %2, so that its height stays within "
+                                                    "20000 pixels")
+                                         .arg(image.width())
+                                         .arg(c.width));
+        } else {
+            EXPECT_EQ(image.width(), c.width.toInt());
+            EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+        }
     }
 }

@@ -1,10 +1,10 @@
 // Saving what changed: new figures, new layers, changed properties and moved grips reach the file
 // in the release it was read in, ezdxf reads the result strictly and sees the changes, LibreCAD
 // renders the saved sheets; what a release cannot hold is asked about before a save loses it.
+#include "base/ui.h"
 #include "drawing/drawingWriter.h"
 #include "drawing/figure.h"
 #include "drawingTestSupport.h"
-#include "shell/ui.h"
 #include "support/testSupport.h"
 
 #include <QCryptographicHash>

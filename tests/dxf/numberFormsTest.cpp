@@ -1,5 +1,5 @@
 // The number forms of the DXF writer, case by case.
-#include "shell/numbers.h"
+#include "base/numbers.h"
 
 #include <cmath>
 #include <cstdio>

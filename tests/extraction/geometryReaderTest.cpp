@@ -3,8 +3,8 @@
 #include "extraction/geometryReader.h"
 #include "support/testSupport.h"
 
-#include "shell/numbers.h"
-#include "shell/ui.h"
+#include "base/numbers.h"
+#include "base/ui.h"
 
 #include <QFile>
 

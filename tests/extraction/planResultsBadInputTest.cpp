@@ -1,10 +1,10 @@
 // Results files that cannot be drawn, made at test time from a real one (h5py for the HDF5 edits,
 // plain bytes for the cut and damaged copies): each gives a message naming what is missing or
 // wrong, through the open path or the extraction, and never a crash.
-#include "extraction/extractionDriver.h"
 #include "extraction/planResults.h"
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
+#include "shell/extractionDriver.h"
 #include "shell/openFile.h"
 #include "support/openedProject.h"
 #include "support/structureResults.h"

@@ -2,9 +2,9 @@
 // the report readers fill them for a HEC-RAS 3 report, and carried by post-processing into the
 // Working table with their lengths, chords and water surfaces. The files are a real results file
 // with its bridge turned into each structure (tests/data/extraction/structureResults.py).
-#include "extraction/extractionDriver.h"
 #include "extraction/planResults.h"
 #include "readerTestSupport.h"
+#include "shell/extractionDriver.h"
 #include "support/openedProject.h"
 #include "support/structureResults.h"
 #include "support/testSupport.h"

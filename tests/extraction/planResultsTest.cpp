@@ -1,14 +1,14 @@
 // HEC-RAS 6 plan results files read into the extraction tables, checked against the files
 // themselves as h5py (an independent HDF5 reader, /usr/bin/python3) reads them, and against what the
 // report readers give for HEC-RAS 3 reports of other models.
-#include "extraction/extractionDriver.h"
+#include "base/numbers.h"
 #include "extraction/planResults.h"
 #include "network/connection.h"
 #include "network/streamWorkingTable.h"
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
 #include "readerTestSupport.h"
-#include "shell/numbers.h"
+#include "shell/extractionDriver.h"
 #include "shell/openFile.h"
 #include "support/openedProject.h"
 #include "profile/workingTable.h"

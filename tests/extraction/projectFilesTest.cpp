@@ -185,6 +185,12 @@ TEST(OpenHecRasFile, folderEmptyOrBinaryFilesAreNamed)
         {"river.f01", "binary", "The flow file %1 is not a text file."},
         {"river.g01", "empty", "The geometry file %1 is empty."},
         {"river.g01", "folder", "The geometry file %1 is a folder, not a file."},
+        // Lines ended by CR alone read as one line: the project's plan, the plan's files and the
+        // flow file's profile count are not found in it.
+        {"river.prj", "cr", "The project file %1 has lines ended by CR alone; HEC-RAS writes CR LF."},
+        {"river.p01", "cr", "The plan file %1 has lines ended by CR alone; HEC-RAS writes CR LF."},
+        {"river.f01", "cr", "The flow file %1 has lines ended by CR alone; HEC-RAS writes CR LF."},
+        {"river.g01", "cr", "The geometry file %1 has lines ended by CR alone; HEC-RAS writes CR LF."},
     };
     for (const auto &c : cases) {
         ProjectFolder folder;
@@ -199,6 +205,8 @@ TEST(OpenHecRasFile, folderEmptyOrBinaryFilesAreNamed)
                 folder.write(name, text);
             else if (QLatin1String(c.form) == QLatin1String("folder"))
                 ASSERT_TRUE(QDir().mkpath(folder.path(name)));
+            else if (QLatin1String(c.form) == QLatin1String("cr"))
+                folder.write(name, QByteArray(text).replace('\n', '\r'));
             else
                 folder.write(name, QLatin1String(c.form) == QLatin1String("empty") ? QByteArray() : binary);
         }
@@ -209,6 +217,9 @@ TEST(OpenHecRasFile, folderEmptyOrBinaryFilesAreNamed)
         ASSERT_EQ(ui.messages.size(), 1u) << c.file << " " << c.form;
         EXPECT_EQ(ui.messages[0].text, QString::fromLatin1(c.says).arg(QDir::toNativeSeparators(folder.path(c.file))));
         EXPECT_EQ(ui.messages[0].icon, Icon::Error);
+        if (QLatin1String(c.form) == QLatin1String("cr")) {
+            EXPECT_TRUE(ui.messages[0].detail.startsWith("its first line ends at byte ")) << ui.messages[0].detail.toStdString();
+        }
         EXPECT_EQ(m.profileCount, 0);
     }
 }

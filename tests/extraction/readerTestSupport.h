@@ -2,9 +2,9 @@
 // and comparison of table rows with expected rows kept under tests/data/extraction/expected.
 #pragma once
 
+#include "base/ui.h"
 #include "extraction/reportReader.h"
 #include "extraction/waterElevation.h"
-#include "shell/ui.h"
 #include "support/testSupport.h"
 
 #include <QDir>

@@ -4,9 +4,9 @@
 #include "readerTestSupport.h"
 
 #include "extraction/geometryReader.h"
-#include "extraction/modelRows.h"
 #include "extraction/profileTableReader.h"
 #include "extraction/reportBlocks.h"
+#include "model/modelRows.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>

@@ -3,7 +3,7 @@
 // connection; a failure is said, what was written before it stays and nothing after it is written.
 #include "database/dialect.h"
 #include "extraction/tableWriter.h"
-#include "profile/nodeKey.h"
+#include "model/nodeKey.h"
 #include "support/testSupport.h"
 
 #include <gtest/gtest.h>

@@ -19,6 +19,7 @@
 #include "gui/editor/SelectStyle.h"
 #include "editorPerson.h"
 #include "guiSupport.h"
+#include "support/converterDouble.h"
 #include "support/testSupport.h"
 
 #include <QApplication>
@@ -28,6 +29,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTableWidget>
 #include <QTimer>
@@ -421,6 +424,48 @@ TEST(DrawingEditor, BadFilesAndFailingSavesKeepTheDrawing)
     EXPECT_EQ(fileBytes(sheet), onDisk);
 }
 
+TEST(DrawingEditor, ADwgOpensOffTheWindowsThreadAndStopsOnCancelOrClose)
+{
+    // A damaged DWG kept the converter busy for minutes with the window frozen. The window now
+    // waits with a progress dialog: Cancel, or closing the window, ends the converter and what it
+    // started; the drawing open before stays as it was, and a cancelled open says nothing.
+    QTemporaryDir dir;
+    const QString sheet = makeSheet(dir.path());
+    ASSERT_FALSE(sheet.isEmpty());
+    for (const bool closeTheWindow : {false, true}) {
+        SCOPED_TRACE(closeTheWindow ? "window closed" : "Cancel pressed");
+        test::ConverterDouble hanging("while :; do sleep 1; done\n");
+        Editor e;
+        ASSERT_TRUE(e.window.openExistFile(sheet));
+        const QByteArray before = written(e.doc());
+        e.window.setDwgConverter(hanging.converter);
+        bool dialogSeen = false; // the person's timer runs while the window waits: the window answers
+        QTimer person;
+        person.setInterval(20);
+        QObject::connect(&person, &QTimer::timeout, [&] {
+            auto *dialog = e.window.findChild<QProgressDialog *>();
+            if (!dialog || !dialog->isVisible() || hanging.pid("child.pid") <= 0)
+                return;
+            dialogSeen = true;
+            person.stop();
+            if (closeTheWindow)
+                e.window.close();
+            else if (auto *cancel = dialog->findChild<QPushButton *>())
+                cancel->click();
+        });
+        person.start();
+        EXPECT_FALSE(e.window.openExistFile(hanging.drawing));
+        EXPECT_TRUE(dialogSeen) << "the progress dialog, shown while the window waits for the converter";
+        EXPECT_TRUE(test::processGone(hanging.pid("node.pid"))) << "the converter";
+        EXPECT_TRUE(test::processGone(hanging.pid("child.pid"))) << "what the converter started";
+        EXPECT_TRUE(e.ui.messages.empty()) << e.ui.messageTexts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(e.window.currentDrawing(), sheet);
+        EXPECT_EQ(written(e.doc()), before);
+        QApplication::processEvents();
+        EXPECT_EQ(e.window.isVisible(), !closeTheWindow);
+    }
+}
+
 TEST(DrawingEditor, SheetSymbolsAndDispatch)
 {
     QTemporaryDir dir;
@@ -640,4 +685,41 @@ TEST(EditorScreens, WindowToolbarsDialogsAndTrim)
         gui::FrmAttributes d(*station, &e.window);
         grab(d, QStringLiteral("editor-dialog-attributes"));
     }
+}
+
+TEST(EditorScreens, ADwgOpenedAndItsProgress)
+{
+    // The editor on a DWG of the shared samples: the drawing as its DXF twin paints it, and the
+    // word about what the converter could not read; then the progress dialog of a conversion that
+    // does not end, which Cancel stops.
+    TAMBRIL_REQUIRE_FIXTURES(QStringLiteral("dwg/sample_AC1018.dwg"));
+    const drawing::DwgConverter installed = drawing::DwgConverter::located();
+    if (installed.node.isEmpty() || installed.modules.isEmpty())
+        GTEST_SKIP() << "the DWG converter is not installed (scripts/setup)";
+    Editor e;
+    ASSERT_TRUE(e.window.openExistFile(test::fixturesPath(QStringLiteral("dwg/sample_AC1018.dwg"))));
+    ASSERT_EQ(e.ui.messages.size(), size_t(1));
+    EXPECT_EQ(e.ui.messages[0].icon, Icon::Warning);
+    EXPECT_TRUE(e.ui.messages[0].text.contains(QLatin1String("22 of the 157 figures"))) << e.ui.messages[0].text.toStdString();
+    EXPECT_GT(counts(e.doc()).size(), size_t(20));
+    test::saveScreen(e.window, QStringLiteral("editor-dwg"));
+
+    test::ConverterDouble hanging("while :; do sleep 1; done\n");
+    e.window.setDwgConverter(hanging.converter);
+    QTimer person;
+    person.setInterval(20);
+    bool grabbed = false;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        auto *dialog = e.window.findChild<QProgressDialog *>();
+        if (!dialog || !dialog->isVisible() || hanging.pid("child.pid") <= 0)
+            return;
+        person.stop();
+        test::saveScreen(*dialog, QStringLiteral("editor-dwg-progress"));
+        grabbed = true;
+        if (auto *cancel = dialog->findChild<QPushButton *>())
+            cancel->click();
+    });
+    person.start();
+    EXPECT_FALSE(e.window.openExistFile(hanging.drawing));
+    EXPECT_TRUE(grabbed);
 }

@@ -1,5 +1,7 @@
 #include "guiSupport.h"
 
+#include "support/application.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -12,20 +14,7 @@ namespace tambril::test {
 
 namespace {
 
-// The one QApplication of the window tests.
-struct Application {
-    Application()
-    {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "test_gui";
-        static char *argv[] = {name, nullptr};
-        app = new QApplication(argc, argv);
-    }
-    QApplication *app;
-};
-const Application application;
+const auto &application = testApplication<QApplication>("test_gui");
 
 QString screensFolder()
 {

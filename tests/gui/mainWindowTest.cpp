@@ -5,7 +5,6 @@
 
 #include "editorPerson.h"
 
-#include "database/projectDatabase.h"
 #include "gui/editor/FrmVectorDraw.h"
 #include "gui/main/FrmHeader.h"
 #include "gui/main/FrmInput.h"
@@ -20,6 +19,7 @@
 #include "gui/profile/profileViewWidget.h"
 #include "network/connection.h"
 #include "network/streamWorkingTable.h"
+#include "shell/projectDatabase.h"
 #include "shell/settings.h"
 
 #include <QAction>

@@ -202,3 +202,35 @@ TEST(InstallerCups, NoSchedulerIsAnError)
     EXPECT_EQ(r.status, 1722 & 0xFF);
     EXPECT_EQ(r.messages, (QStringList{line(" (error)", "The RPC server is unavailable."), "scheduler is not running"}));
 }
+
+// A DriverName of "." or ".." named the spooler's store (prninst/installed) or the whole prninst
+// folder, which adding the driver emptied: every installed driver, the driver folder, the user's
+// files there. Refused before anything is touched; no scheduler is needed for this.
+TEST(InstallerCups, DriverNameOfAFolderLeavesTheStore)
+{
+    for (const QByteArray name : {"..", "."}) {
+        SCOPED_TRACE(name.toStdString());
+        InstallerFolder f;
+        f.information("[Strings]\nDriverName=" + name + "\n[Files]\nDriverFile=tambril.ppd\n");
+        f.put(QStringLiteral("tambril.ppd"), smallPpd);
+        const QString own = QDir(f.root()).filePath(QStringLiteral("data/prninst"));
+        const QStringList kept = {"installed/Other/driver.inf", "installed/Other/other.ppd", "drivers/keep.dll", "notes.txt"};
+        for (const QString &file : kept) {
+            QDir().mkpath(QFileInfo(QDir(own).filePath(file)).path());
+            f.write(QDir(own).filePath(file), file.toUtf8());
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("PRNINST_RECORDING_SPOOLER"));
+        env.insert(QStringLiteral("CUPS_SERVER"), QDir(f.root()).filePath(QStringLiteral("no-scheduler.sock")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), QDir(f.root()).filePath(QStringLiteral("data")));
+        const InstallerOutcome r = f.run({"-l"}, env);
+        EXPECT_EQ(r.status, 1801 & 0xFF);
+        EXPECT_EQ(r.messages.size(), 1);
+        EXPECT_TRUE(r.messages.value(0).contains("is not a plain name")) << r.messages.join('\n').toStdString();
+        for (const QString &file : kept) {
+            QFile still(QDir(own).filePath(file));
+            ASSERT_TRUE(still.open(QIODevice::ReadOnly)) << file.toStdString();
+            EXPECT_EQ(still.readAll(), file.toUtf8());
+        }
+    }
+}

@@ -72,6 +72,41 @@ TEST(InstallerRules, CommandLine)
     }
 }
 
+// Words that ask for the usage, and options the installer does not know: either way it changes
+// nothing. The letters of its own options count as before, wherever a "-" stands.
+TEST(InstallerRules, HelpAndUnknownOptions)
+{
+    const struct {
+        const char *line;
+        bool help;
+        const char *unknown;
+    } cases[] = {
+        {"", false, ""},
+        {"-L -u", false, ""},
+        {"-uL", false, ""},       // a word is known by the letter after its "-"
+        {"x-u -", false, ""},     // no word starting with "-" but the lone "-"
+        {"-h", true, ""},
+        {"-H", true, ""},
+        {"-help", true, ""},
+        {"--help", true, ""},
+        {"--HELP", true, ""},
+        {"-?", true, ""},
+        {"/?", true, ""},
+        {"-l --help", true, ""},
+        {"-x", false, "-x"},
+        {"-l -x -q", false, "-x"},
+        {"--u", false, "--u"},    // read as -u by the letter scan, but no word the installer knows
+        {"--version", false, "--version"},
+        {"-\t-u", false, ""},    // a tab separates words too
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        const Options o = scanCommandLine(c.line);
+        EXPECT_EQ(o.help, c.help);
+        EXPECT_EQ(o.unknown, c.unknown);
+    }
+}
+
 TEST(InstallerRules, PlainFileNames)
 {
     const struct {
@@ -159,7 +194,14 @@ TEST(InstallerRules, ProfileSections)
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(readProfileSection(profileFile(dir, c.text), c.section, c.buffer), c.lines);
     }
-    EXPECT_EQ(readProfileSection(dir.filePath("missing.inf").toStdString(), "Files", 32767), std::vector<std::string>{});
+    // A missing file, and a folder of the file's name, are read as nothing, as Windows reads them.
+    QDir(dir.path()).mkdir("folder.inf");
+    for (const char *name : {"missing.inf", "folder.inf"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.filePath(name).toStdString();
+        EXPECT_EQ(readProfileSection(path, "Files", 32767), std::vector<std::string>{});
+        EXPECT_EQ(readProfileString(path, "Strings", "DriverName", "fallback", 100), "fallback");
+    }
 }
 
 TEST(InstallerRules, ProfileStrings)
@@ -219,6 +261,10 @@ TEST(InstallerRules, CupsPortsAndNames)
         {"", false},
         {std::string(127, 'q'), true},
         {std::string(128, 'q'), false},
+        // The store's own folder and the one above it.
+        {".", false},
+        {"..", false},
+        {"...", true},
     };
     for (const auto &c : names)
         EXPECT_EQ(CupsSpooler::queueNameAllowed(c.name), c.allowed) << c.name;

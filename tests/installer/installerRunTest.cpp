@@ -3,6 +3,7 @@
 #include "installerSupport.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 using namespace tambril::test;
 
@@ -209,7 +210,7 @@ TEST(InstallerRun, RemovalAloneSaysNothing)
     } cases[] = {
         {{"-u"}, "", 0},
         {{"-u"}, "OpenPrinter=1801\nDeletePrinterDriver=1797\n", 1797},
-        {{"/l", "-x", "-u"}, "", 0},
+        {{"/l", "-u"}, "", 0},
         {{"-uL"}, "", 0},
         {{"x-u", "-"}, "DeletePrinterDriver=1797\n", 1797},
     };
@@ -395,4 +396,151 @@ TEST(InstallerRun, FilesSectionIsCutAtItsBuffer)
     EXPECT_EQ(copies.last(), QStringLiteral("CopyFile \"<program>/%1\" \"<drivers>/%1\" ok").arg(names[818]));
     EXPECT_EQ(QDir(f.drivers()).entryList(QDir::Files).size(), 819);
     EXPECT_EQ(r.calls.last(), "Exit -10");
+}
+
+// Asked for its usage, or given an option it does not know, the installer shows the usage and
+// touches nothing: no spooler call, no copy. Before, "--help" removed and reinstalled the printer.
+TEST(InstallerRun, HelpAndUnknownOptionsChangeNothing)
+{
+    const struct {
+        QStringList arguments;
+        int result;
+        QString first; // the first line said
+    } cases[] = {
+        {{"--help"}, 0, line("", "usage: prninst [-L|-R] [-U]")},
+        {{"-h"}, 0, line("", "usage: prninst [-L|-R] [-U]")},
+        {{"-l", "-?"}, 0, line("", "usage: prninst [-L|-R] [-U]")},
+        {{"-u", "-h"}, 0, line("", "usage: prninst [-L|-R] [-U]")},
+        {{"-x"}, 87, line(" (error)", "Unknown option \"-x\"; nothing was removed or installed.")},
+        {{"-l", "/l", "-x", "-u"}, 87, line(" (error)", "Unknown option \"-x\"; nothing was removed or installed.")},
+        {{"-l", "--version"}, 87, line(" (error)", "Unknown option \"--version\"; nothing was removed or installed.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        InstallerFolder f;
+        putKit(f);
+        f.spooler();
+        const InstallerOutcome r = f.run(c.arguments);
+        EXPECT_EQ(r.status, c.result & 0xFF);
+        EXPECT_EQ(r.messages.value(0), c.first);
+        EXPECT_TRUE(r.messages.contains("  -h, --help  show this; nothing is removed or installed"))
+            << r.messages.join('\n').toStdString();
+        EXPECT_EQ(r.calls.filter(QStringLiteral("Message")).size(), 1);
+        EXPECT_EQ(r.calls.filter(QRegularExpression("^(GetVersion|GetModuleFileName|GetPrinterDriverDirectory|OpenPrinter|"
+                                                    "DeletePrinter|ClosePrinter|AddPrinter|CopyFile|DeleteFile)")),
+                  QStringList())
+            << "a call of the spooler";
+        EXPECT_EQ(r.calls.last(), QStringLiteral("Exit %1").arg(c.result));
+        EXPECT_TRUE(QDir(f.drivers()).isEmpty());
+    }
+}
+
+// A DriverName that is not a plain name would name a folder of the spooler's store (the CUPS
+// layer keeps each driver in a folder of its name, so ".." was the whole store): the run stops
+// before removing or installing anything, and says so with the report option.
+TEST(InstallerRun, DriverNameThatIsNotAPlainNameChangesNothing)
+{
+    const struct {
+        QByteArray name;
+        const char *why;
+    } cases[] = {
+        {"..", "it names a folder"},
+        {".", "it names a folder"},
+        {"../Tambril PDF", "it has a folder separator"},
+        {"drivers\\PDF", "it has a folder separator"},
+        {"C:PDF", "it names a drive"},
+    };
+    for (const auto &c : cases) {
+        for (const bool report : {true, false}) {
+            SCOPED_TRACE(c.name.toStdString() + (report ? " -l" : ""));
+            InstallerFolder f;
+            putKit(f);
+            QByteArray information = driverKit;
+            information.replace("DriverName=Tambril PDF", "DriverName=" + c.name);
+            f.information(information);
+            f.spooler();
+            const InstallerOutcome r = f.run(report ? QStringList{"-l"} : QStringList{});
+            EXPECT_EQ(r.status, 1801 & 0xFF);
+            EXPECT_EQ(r.calls.filter(QRegularExpression("^(?!Message)")),
+                      (QStringList{"GetVersion", "GetModuleFileName", "Exit 1801"}));
+            const QStringList said =
+                report ? QStringList{line(" (error)", QStringLiteral("DriverName \"%1\" in [Strings] of %2/PrnInst.inf is not a plain "
+                                                                     "name (%3); nothing was removed or installed")
+                                                          .arg(QString::fromUtf8(c.name), f.program(), QLatin1String(c.why)))}
+                       : QStringList();
+            EXPECT_EQ(r.messages, said);
+            EXPECT_TRUE(QDir(f.drivers()).isEmpty());
+        }
+    }
+}
+
+// PrnInst.inf that is a folder (or cannot be read) ends the run with ERROR_ACCESS_DENIED and a
+// message with the report option; before, the profile reader threw and the program aborted.
+TEST(InstallerRun, InformationFileThatCannotBeRead)
+{
+    const struct {
+        QStringList arguments;
+        bool said;
+    } cases[] = {{{"-l"}, true}, {{}, false}, {{"-u", "-r"}, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        InstallerFolder f;
+        QDir(f.program()).mkdir("PrnInst.inf");
+        f.spooler();
+        const InstallerOutcome r = f.run(c.arguments);
+        EXPECT_EQ(r.status, 5);
+        EXPECT_EQ(r.calls.filter(QRegularExpression("^(?!Message)")), (QStringList{"GetVersion", "GetModuleFileName", "Exit 5"}));
+        EXPECT_EQ(r.messages, c.said ? QStringList{line(" (error)", f.program() + "/PrnInst.inf cannot be read (it is a folder); "
+                                                                                  "nothing was removed or installed")}
+                                     : QStringList());
+    }
+}
+
+// The driver's kit kept in the driver folder itself, or reached from it through a link, is in
+// place already: it is not copied onto itself, and kind 3's clean-up of the copies leaves it, also
+// when the installation failed. Before, the clean-up deleted the kit from the program's folder.
+TEST(InstallerRun, TheKitIsNeverDeleted)
+{
+    enum Layout { DriverFolderIsTheProgramFolder, DriverFolderLinksToIt, KitFileLinksIntoTheDriverFolder };
+    const struct {
+        const char *what;
+        Layout layout;
+        QByteArray errors;
+        int result;
+    } cases[] = {
+        {"driver folder = program folder", DriverFolderIsTheProgramFolder, "", 0},
+        {"driver folder = program folder, the driver refused", DriverFolderIsTheProgramFolder, "AddPrinterDriver=1797\n", 1797},
+        {"driver folder a link to the program folder", DriverFolderLinksToIt, "", 0},
+        {"a kit file a link into the driver folder", KitFileLinksIntoTheDriverFolder, "AddPrinter=1802\n", 1802},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallerFolder f;
+        putKit(f);
+        QString driverFolder = f.drivers();
+        if (c.layout == DriverFolderIsTheProgramFolder) {
+            driverFolder = f.program();
+        } else if (c.layout == DriverFolderLinksToIt) {
+            driverFolder = QDir(f.root()).filePath("linked");
+            ASSERT_TRUE(QFile::link(f.program(), driverFolder));
+        } else {
+            // pdfdrv.ppd lives in the driver folder; the program's folder has a link to it.
+            QFile::remove(QDir(f.program()).filePath("pdfdrv.ppd"));
+            f.write(QDir(f.drivers()).filePath("pdfdrv.ppd"), "pdfdrv.ppd");
+            ASSERT_TRUE(QFile::link(QDir(f.drivers()).filePath("pdfdrv.ppd"), QDir(f.program()).filePath("pdfdrv.ppd")));
+        }
+        f.write(f.controlFile(), "[Spooler]\nDriverFolder=" + driverFolder.toUtf8() + "\n[Errors]\n" + c.errors);
+        const InstallerOutcome r = f.run({});
+        EXPECT_EQ(r.calls.last(), QStringLiteral("Exit %1").arg(c.result));
+        for (const QString &name : kitFiles) {
+            QFile kit(QDir(f.program()).filePath(name));
+            ASSERT_TRUE(kit.open(QIODevice::ReadOnly)) << name.toStdString() << " is gone from the program's folder";
+            EXPECT_EQ(kit.readAll(), name.toUtf8());
+        }
+        const int inPlace = c.layout == KitFileLinksIntoTheDriverFolder ? 1 : int(kitFiles.size());
+        EXPECT_EQ(r.calls.filter("CopyFile").size(), kitFiles.size() - inPlace);
+        EXPECT_EQ(r.calls.filter("DeleteFile").size(), kitFiles.size() - inPlace);
+        EXPECT_EQ(r.calls.filter("AddPrinterDriver").value(0).contains("dependent=\"pdfdrv.dll|pdfdrv.ppd|pdfui.dll|pdfdrv.hlp|pdfres.dll\""),
+                  true);
+    }
 }

@@ -1,6 +1,7 @@
 #include "printingFixture.h"
 
 #include "drawing/dxfReader.h"
+#include "support/application.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,19 +12,7 @@ namespace tambril::test {
 
 namespace {
 
-struct GuiApplication {
-    GuiApplication()
-    {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "test_printing";
-        static char *argv[] = {name, nullptr};
-        app = new QGuiApplication(argc, argv);
-    }
-    QGuiApplication *app;
-};
-const GuiApplication application;
+const auto &application = testApplication<QGuiApplication>("test_printing");
 
 QByteArray line(int colour, double x, double y0, double y1)
 {

@@ -2,10 +2,10 @@
 // the application state that points at it.
 #pragma once
 
+#include "base/ui.h"
 #include "database/database.h"
 #include "database/schema.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -2,9 +2,9 @@
 
 #include "extractedTables.h"
 #include "extraction/geometryReader.h"
-#include "extraction/modelRows.h"
 #include "extraction/reportReader.h"
 #include "extraction/waterElevation.h"
+#include "model/modelRows.h"
 #include "support/openedProject.h"
 #include "support/testSupport.h"
 

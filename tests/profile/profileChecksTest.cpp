@@ -3,7 +3,7 @@
 // place, and only there.
 #include "profile/profileChecks.h"
 
-#include "shell/numbers.h"
+#include "base/numbers.h"
 #include "support/openedProject.h"
 
 #include <QDir>

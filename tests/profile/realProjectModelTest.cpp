@@ -1,8 +1,8 @@
 // The profile model of real HEC-RAS projects, from the project file through extraction and the
 // plot command; then saved as a project database, reopened and loaded again.
-#include "database/projectDatabase.h"
 #include "profile/profileModel.h"
 #include "profile/profileView.h"
+#include "shell/projectDatabase.h"
 #include "support/openedProject.h"
 
 #include <QDir>

@@ -3,9 +3,9 @@
 // before it wrote: from the same post-processed model, both leave the same Master, Water
 // Elevation, Working, work header and Panel, say the same and find the same.
 #include "extraction/geometryReader.h"
-#include "extraction/modelRows.h"
 #include "extraction/reportReader.h"
 #include "extraction/waterElevation.h"
+#include "model/modelRows.h"
 #include "profile/culvertProcess.h"
 #include "profile/postProcess.h"
 #include "profile/profileChecks.h"

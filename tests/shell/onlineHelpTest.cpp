@@ -1,5 +1,5 @@
+#include "base/ui.h"
 #include "shell/onlineHelp.h"
-#include "shell/ui.h"
 
 #include <QDir>
 #include <QFile>

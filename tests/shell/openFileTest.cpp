@@ -1,9 +1,9 @@
 // The core's open path, as the Open dialog's OK runs it: a plan results file opened directly, and a
 // HEC-RAS project that opens through its current plan's results file when its report lacks the
 // program's table. (The dialog itself comes with the desktop program.)
-#include "extraction/extractionDriver.h"
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
+#include "shell/extractionDriver.h"
 #include "shell/openFile.h"
 #include "support/openedProject.h"
 #include "support/testSupport.h"

@@ -1,11 +1,11 @@
 // The working session: where the system database is checked, and a private copy of it for every
 // running program, so that two programs at once never share tables.
 
-#include "extraction/extractionDriver.h"
 #include "extraction/projectFiles.h"
 #include "network/connection.h"
 #include "network/streamWorkingTable.h"
 #include "platform/processes.h"
+#include "shell/extractionDriver.h"
 #include "shell/session.h"
 #include "support/testSupport.h"
 

@@ -112,6 +112,8 @@ TEST(StartUp, FailuresEndTheProgramWithTheirMessages)
     RecordingUi ui2;
     EXPECT_FALSE(startUp(state, store, ui2));
     EXPECT_EQ(ui2.messageTexts(), QStringList{"ERROR: system database"});
+    // The cause names the file and what the engine found in it.
+    EXPECT_EQ(ui2.messages[0].detail, state.paths.systemDatabase() + ": file is not a database");
     QFile check(state.paths.systemDatabase());
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
     EXPECT_EQ(check.readAll(), QByteArray(4096, 'x')); // left as it was

@@ -3,10 +3,10 @@
 // run Extract Data and what follows it.
 #pragma once
 
-#include "extraction/extractionDriver.h"
 #include "extraction/projectFiles.h"
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
+#include "shell/extractionDriver.h"
 #include "shell/openFile.h"
 #include "support/testSupport.h"
 

@@ -1,6 +1,6 @@
 #include "support/testSupport.h"
 
-#include "shell/numbers.h"
+#include "base/numbers.h"
 
 #include <QDir>
 #include <QFile>

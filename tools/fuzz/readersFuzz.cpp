@@ -4,13 +4,13 @@
 // project, plan, flow and geometry files one after the other, each ended by a line "=====", written
 // as river.prj, river.p01, river.f01 and river.g01 (a part that is not there leaves its file out).
 // Built and run by tools/fuzz/run, never by the default build.
+#include "base/ui.h"
 #include "database/database.h"
 #include "extraction/geometryReader.h"
 #include "extraction/projectFiles.h"
 #include "extraction/reportReader.h"
 #include "extraction/waterElevation.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QDir>
 #include <QFile>

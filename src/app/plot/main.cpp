@@ -4,13 +4,16 @@
 #include "drawing/dxfReader.h"
 #include "drawing/plotOutput.h"
 #include "platform/headlessPainting.h"
+#include "platform/nativePaths.h"
 #include "tambrilVersion.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSaveFile>
+#include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -24,7 +27,8 @@ const char *const usage = "usage: tambril-plot DRAWING.dxf|DRAWING.dwg (--png OU
                           "  --pdf OUT.pdf     paint the drawing's extents into a one-page vector PDF\n"
                           "  --info            print TYPE LAYER COUNT for the figures of model space, sorted\n"
                           "  --version         print the program's version\n"
-                          "exit codes: 0 done, 1 failed (a message says why), 2 wrong usage\n";
+                          "exit codes: 0 done, 1 failed (a message says why), 2 wrong usage,\n"
+                          "  128 + the signal's number when interrupted (SIGINT, SIGTERM, SIGHUP)\n";
 
 int usageError(const QString &why)
 {
@@ -38,6 +42,33 @@ int failed(const QString &why)
     return kExitFailed;
 }
 
+// SIGINT, SIGTERM or SIGHUP: a DWG converter still running is ended with its group, and the program
+// exits with 128 + the signal's number; the output file, written under a temporary name until it
+// is complete, is not there.
+extern "C" void interrupted(int signal)
+{
+    tambril::drawing::endDwgConversions();
+    char text[] = "\ntambril-plot: error: interrupted (signal   )\n";
+    char *digits = text + sizeof "\ntambril-plot: error: interrupted (signal " - 1;
+    digits[0] = char('0' + signal / 10 % 10);
+    digits[1] = char('0' + signal % 10);
+    if (::write(STDERR_FILENO, text, sizeof text - 1) < 0) {
+        // nothing more can be said
+    }
+    ::_exit(128 + signal);
+}
+
+void handleInterrupts()
+{
+    struct sigaction action = {};
+    action.sa_handler = interrupted;
+    sigemptyset(&action.sa_mask);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&action.sa_mask, s);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(s, &action, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -45,6 +76,9 @@ int main(int argc, char **argv)
     // Painting needs Qt's font engines, which live in a GUI application; this one never shows a
     // window, so it runs on the offscreen platform unless told otherwise.
     tambril::prepareHeadlessPainting();
+    // A file-size limit makes the write fail with its reason instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+    handleInterrupts();
     QGuiApplication app(argc, argv);
     using namespace tambril::drawing;
 
@@ -93,12 +127,17 @@ int main(int argc, char **argv)
         return usageError(QStringLiteral("no drawing named"));
     if (int(!png.isEmpty()) + int(!pdf.isEmpty()) + int(info) != 1)
         return usageError(QStringLiteral("choose one of --png, --pdf and --info"));
+    for (const QString &out : {png, pdf})
+        if (const QString refusal = tambril::folderAsOutputRefusal(out); !refusal.isEmpty())
+            return usageError(refusal);
     if (!QFileInfo(input).isFile())
         return failed(QStringLiteral("cannot find %1").arg(QDir::toNativeSeparators(input)));
 
     const DrawingReadResult read = readAnyDrawingFile(input);
     if (!read.document)
         return failed(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(input), read.error));
+    for (const QString &warning : read.warnings)
+        std::fprintf(stderr, "tambril-plot: warning: %s\n", warning.toLocal8Bit().constData());
     const Document &doc = *read.document;
 
     if (info) {
@@ -120,6 +159,11 @@ int main(int argc, char **argv)
         const QImage image = plotImage(doc, width);
         ok = image.save(&file, "PNG");
         error = file.errorString();
+        if (image.width() < width)
+            std::fprintf(stderr,
+                         "tambril-plot: warning: the image is %d x %d pixels: for the drawing's shape its width was "
+                         "reduced from %d, so that its height stays within %d pixels\n",
+                         image.width(), image.height(), width, kLargestPlotHeight);
     } else {
         ok = plotPdf(doc, file, QFileInfo(input).fileName(), &error);
     }

@@ -201,7 +201,16 @@ int runBatch(const BatchOptions &batch, const QString &program)
     // Two projects of one name would write the same outputs.
     QHash<QString, QString> byName;
     for (const QString &p : std::as_const(projects)) {
-        const QString key = QFileInfo(projectOutputs(batch.outDir, p).dxf).fileName().toLower();
+        // The list is an input of the run, as each project's own files are of its run.
+        const ProjectOutputs out = projectOutputs(batch.outDir, p);
+        for (const QString &target : {out.dxf, panelWindowPath(out.dxf), out.projectDb, out.pdf}) {
+            if (!batch.listFile.isEmpty() && isSameFile(target, batch.listFile)) {
+                say(QStringLiteral("%1 is the list of projects, an input of the run; the outputs of %2 cannot replace it")
+                        .arg(QDir::toNativeSeparators(batch.listFile), QDir::toNativeSeparators(p)));
+                return kExitUsage;
+            }
+        }
+        const QString key = QFileInfo(out.dxf).fileName().toLower();
         if (byName.contains(key)) {
             say(QStringLiteral("%1 and %2 would write the same outputs in %3; run them apart (see tambril-sheets --help)")
                     .arg(QDir::toNativeSeparators(byName.value(key)), QDir::toNativeSeparators(p),

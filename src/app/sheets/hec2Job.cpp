@@ -1,14 +1,16 @@
 #include "app/sheets/hec2Job.h"
 
-#include "extraction/extractionDriver.h"
 #include "extraction/hec2Run.h"
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
+#include "shell/extractionDriver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <cerrno>
 
 namespace tambril::sheets {
 
@@ -42,8 +44,20 @@ bool runHec2(AppState &state, StderrUi &ui)
                    Icon::Error, hec2.errorString());
         return false;
     }
-    if (hec2.exitStatus() != QProcess::NormalExit)
-        ui.message(QStringLiteral("HEC-2 ended abnormally; its output is read as far as it goes."), Icon::Warning);
+    const QString shown = QDir::toNativeSeparators(program);
+    const QString ended = hec2.exitStatus() != QProcess::NormalExit
+                              ? QStringLiteral("HEC-2 (%1) ended abnormally").arg(shown)
+                          : hec2.exitCode() != 0 ? QStringLiteral("HEC-2 (%1) ended with exit code %2").arg(shown).arg(hec2.exitCode())
+                                                 : QString();
+    if (ended.isEmpty())
+        return true;
+    const QString output = existingWorkFile(hec2WorkFiles(state.paths).output());
+    if (!QFileInfo(output).isFile()) {
+        ui.message(ended + QStringLiteral(" and wrote no output."), Icon::Error,
+                   QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(output), qt_error_string(ENOENT)));
+        return false;
+    }
+    ui.message(ended + QStringLiteral("; its output is read as far as it goes."), Icon::Warning);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "app/sheets/interrupts.h"
 
+#include "drawing/dwgFile.h"
+
 #include <QFile>
 
 #include <chrono>
@@ -171,6 +173,7 @@ void installInterruptHandling()
         pthread_kill(jobThread, SIGUSR1);
         for (int waited = 0; !jobParked && waited < 2000; ++waited)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        drawing::endDwgConversions();
         stopChildren(signal);
         removeEverything();
         // Straight to the descriptor: the parked job may hold the lock of the standard error stream.

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,9 @@ int main(int argc, char **argv)
 {
     // Before any thread starts, so that every thread leaves the interrupts to the one that cleans up.
     tambril::sheets::installInterruptHandling();
+    // A file-size limit makes a write fail (EFBIG) instead of ending the program: the run says which
+    // file could not be written and removes its scratch, as on a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Printing to PDF paints texts through Qt's font engines, which live in a GUI application; the
     // program never shows a window, so that one runs on the offscreen platform.
     bool printsPdf = false;

@@ -137,6 +137,10 @@ QString OutputSet::commit(bool force)
 
     const auto held = holdInterrupts();
     QString failure;
+    // A folder made under a target's name while the run worked stays, whatever --force says.
+    for (const Output &o : outputs_)
+        if (QFileInfo(o.target).isDir())
+            return QStringLiteral("%1 is a folder.").arg(QDir::toNativeSeparators(o.target));
     if (!force) {
         for (const Output &o : outputs_)
             if (QFileInfo::exists(o.target))

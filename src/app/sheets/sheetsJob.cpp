@@ -5,20 +5,18 @@
 #include "app/sheets/outputs.h"
 #include "app/sheets/stderrUi.h"
 #include "database/database.h"
-#include "database/projectDatabase.h"
+#include "drawing/dxfReader.h"
 #include "dxf/backwaterNote.h"
 #include "dxf/dxfRun.h"
 #include "dxf/panelWindowFile.h"
-#include "extraction/extractionDriver.h"
 #include "extraction/planResults.h"
 #include "extraction/projectFiles.h"
 #include "network/connection.h"
 #include "network/streamWorkingTable.h"
+#include "platform/documentViewer.h"
 #include "platform/nativePaths.h"
 #include "platform/processes.h"
-#include "platform/documentViewer.h"
 #include "platform/settingsStore.h"
-#include "drawing/dxfReader.h"
 #include "printing/panelPrinting.h"
 #include "profile/backwater.h"
 #include "profile/panels.h"
@@ -26,7 +24,9 @@
 #include "profile/profileSelection.h"
 #include "profile/profileView.h"
 #include "profile/sectionLetters.h"
+#include "shell/extractionDriver.h"
 #include "shell/openFile.h"
+#include "shell/projectDatabase.h"
 #include "shell/session.h"
 #include "shell/startup.h"
 
@@ -321,6 +321,8 @@ QStringList inputsOf(const Options &o, std::optional<OpenModel> &project)
     QStringList inputs = {o.input};
     if (!o.hec2Output.isEmpty())
         inputs << o.hec2Output;
+    if (!o.lettersFile.isEmpty())
+        inputs << o.lettersFile;
     if (QFileInfo(o.input).suffix().compare(QLatin1String("prj"), Qt::CaseInsensitive) == 0) {
         OpenModel m;
         m.currentFile = m.hecrasProjectFile = QFileInfo(o.input).absoluteFilePath();
@@ -337,11 +339,18 @@ QStringList inputsOf(const Options &o, std::optional<OpenModel> &project)
     return inputs;
 }
 
-// An output that would overwrite an input or another output is a usage error, found before any work.
-// The project read on the way, when it read without a fault (inputsOf).
-std::optional<OpenModel> refuseCollisions(const Options &o, const Targets &t, StderrUi &ui)
+// An output that would overwrite an input, the system database or another output, or that names
+// a folder, is a usage error, found before any work. The project read on the way, when it read
+// without a fault (inputsOf).
+std::optional<OpenModel> refuseCollisions(const Options &o, const Targets &t, const QString &programFolder, StderrUi &ui)
 {
     const QStringList outputs = t.all();
+    ProgramPaths paths;
+    paths.programFolder = programFolder;
+    for (const QString &out : outputs)
+        for (const QString &refusal : {folderAsOutputRefusal(out), systemDatabaseOutputRefusal(paths, out)})
+            if (!refusal.isEmpty())
+                fail(ui, refusal, kExitUsage);
     std::optional<OpenModel> project;
     const QStringList inputs = inputsOf(o, project);
     QStringList seen;
@@ -425,8 +434,30 @@ void printSheetsToPdf(const Options &o, const QString &dxf, const QString &panel
     NoViewer noViewer;
     PdfPrinter printer(noViewer);
     QString error;
-    if (!printPanelsToPdf(*sheets.document, panels, drawingScaleOf(*sheets.document), PrintSettings(), printer, pdf, &error))
+    std::vector<FittedPanel> fitted;
+    if (!printPanelsToPdf(*sheets.document, panels, drawingScaleOf(*sheets.document), PrintSettings(), printer, pdf, &error,
+                          &fitted))
         fail(ui, QStringLiteral("The PDF was not written."), kExitFailed, error);
+    if (!fitted.empty()) {
+        // The panels by number, the first ten of a long list.
+        QStringList numbers;
+        double smallest = 1;
+        for (const FittedPanel &f : fitted) {
+            if (numbers.size() < 10)
+                numbers << QString::number(f.number);
+            smallest = std::min(smallest, f.scale);
+        }
+        if (qsizetype(fitted.size()) > numbers.size())
+            numbers << QStringLiteral("...");
+        ui.message(QStringLiteral("At the plotted scale the sheets run off the 11 x 17 inch paper (the panel window and its "
+                                  "margin of 10 drawing units outgrow the page at small horizontal scales): %1 of the %2 "
+                                  "pages (panels %3) are printed scaled to fit the page, at %4% of the plotted scale.")
+                       .arg(fitted.size())
+                       .arg(panels.size())
+                       .arg(numbers.join(QStringLiteral(", ")))
+                       .arg(smallest * 100, 0, 'f', 1),
+                   Icon::Warning);
+    }
 }
 
 void writeOutputs(AppState &state, const Options &o, const Targets &t, const QString &scratchFolder, StderrUi &ui)
@@ -498,7 +529,12 @@ int runSheetsJob(const Options &o, const QString &programFolder)
 
         // Outputs that would be refused are refused before any work is done.
         const Targets targets = targetsOf(o);
-        const std::optional<OpenModel> project = refuseCollisions(o, targets, ui);
+        const std::optional<OpenModel> project = refuseCollisions(o, targets, programFolder, ui);
+        if (!targets.projectDb.isEmpty() && QFileInfo(targets.projectDb).fileName() != QFileInfo(o.saveDb).fileName())
+            ui.message(QStringLiteral("The project database is saved as %1: a project database's name ends in .mdb "
+                                      "(--save-db named %2).")
+                           .arg(QDir::toNativeSeparators(targets.projectDb), QDir::toNativeSeparators(o.saveDb)),
+                       Icon::Warning);
         for (const QString &out : {targets.dxf, targets.panelWindows, targets.projectDb, targets.pdf})
             if (!out.isEmpty() && QFileInfo::exists(out) && !o.force)
                 fail(ui, QStringLiteral("%1 exists; --force replaces it.").arg(QDir::toNativeSeparators(out)));
@@ -522,10 +558,12 @@ int runSheetsJob(const Options &o, const QString &programFolder)
             if (newWorkDb)
                 addScratch(targets.workDb);
         } catch (const db::DbError &e) {
-            fail(ui, QStringLiteral("The program system database is missing."), kExitFailed, e.text());
+            saySystemDatabaseUnusable(ui, home, e.text());
+            throw Stop{kExitFailed};
         }
         AppState state;
         state.paths.programFolder = programFolder;
+        state.paths.systemDatabaseHome = home;
         state.paths.systemDatabaseFile = session->path();
         // The HEC-2 work files and every other scratch of the run go to the run's own folder.
         state.paths.scratchFolder = session->folder();

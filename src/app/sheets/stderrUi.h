@@ -3,7 +3,7 @@
 // cause; progress as a bar, under the stage's name in words a user reads, when standard error is a terminal, and the safe answer to questions.
 #pragma once
 
-#include "shell/ui.h"
+#include "base/ui.h"
 
 #include <cstdio>
 #include <utility>

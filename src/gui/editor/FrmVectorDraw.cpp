@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSaveFile>
@@ -600,12 +602,19 @@ bool FrmVectorDraw::openExistFile(const QString &path)
         ui_->message(QStringLiteral("The drawing %1 is not there.").arg(QDir::toNativeSeparators(path)), Icon::Error);
         return false;
     }
-    ui_->busy(true);
-    DrawingReadResult read = readAnyDrawingFile(path);
-    ui_->busy(false);
+    if (opening_)
+        return false; // one open at a time
+    DrawingReadResult read = readWithProgress(path);
+    if (closeWhenOpened_) {
+        // The window was closed while the drawing was being read: it closes now.
+        closeWhenOpened_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+        return false;
+    }
     if (!read.document) {
-        ui_->message(QStringLiteral("The drawing %1 could not be opened.").arg(QDir::toNativeSeparators(path)), Icon::Error,
-                     read.error);
+        if (!read.error.isEmpty())
+            ui_->message(QStringLiteral("The drawing %1 could not be opened.").arg(QDir::toNativeSeparators(path)),
+                         Icon::Error, read.error);
         return false;
     }
     const double elevation = read.document->headerNumber("$ELEVATION", 0);
@@ -631,7 +640,42 @@ bool FrmVectorDraw::openExistFile(const QString &path)
     canvas_->zoomExtents();
     canvas_->redraw();
     updateCaption();
+    if (!read.warnings.isEmpty())
+        ui_->message(read.warnings.join(QLatin1Char('\n')), Icon::Warning);
     return true;
+}
+
+DrawingReadResult FrmVectorDraw::readWithProgress(const QString &path)
+{
+    DrawingOpenJob job(path, dwgConverter_);
+    opening_ = &job;
+    QProgressDialog dialog(this);
+    dialog.setWindowTitle(kCaption);
+    dialog.setLabelText(QStringLiteral("Opening %1").arg(QFileInfo(path).fileName()));
+    dialog.setCancelButtonText(QStringLiteral("Cancel"));
+    dialog.setRange(0, 100);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setMinimumDuration(300);
+    dialog.setAutoReset(false);
+    dialog.setAutoClose(false);
+    connect(&job, &DrawingOpenJob::progress, &dialog, [&dialog, &path](int percent, const QString &stage) {
+        if (!stage.isEmpty())
+            dialog.setLabelText(QStringLiteral("Opening %1\n%2").arg(QFileInfo(path).fileName(), stage));
+        dialog.setValue(percent);
+    });
+    connect(&dialog, &QProgressDialog::canceled, &job, &DrawingOpenJob::cancel);
+    QEventLoop loop;
+    connect(&job, &DrawingOpenJob::finished, &loop, &QEventLoop::quit);
+    ui_->busy(true);
+    job.start();
+    if (!job.isFinished())
+        loop.exec();
+    ui_->busy(false);
+    DrawingReadResult read = job.takeResult();
+    if (job.wasCancelled())
+        read.error.clear(); // the person asked for it: nothing to say
+    opening_ = nullptr;
+    return read;
 }
 
 void FrmVectorDraw::updateCaption()
@@ -727,6 +771,13 @@ void FrmVectorDraw::saveAsCommand()
 
 void FrmVectorDraw::closeEvent(QCloseEvent *event)
 {
+    if (opening_) {
+        // A drawing is being read: that stops, and the window closes once it has.
+        opening_->cancel();
+        closeWhenOpened_ = true;
+        event->ignore();
+        return;
+    }
     if (running_)
         canvas_->cancelInput();
     bool cancelled = false;

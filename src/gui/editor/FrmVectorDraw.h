@@ -5,11 +5,12 @@
 // step of the drawing's undo history.
 #pragma once
 
+#include "base/ui.h"
+#include "drawing/dwgFile.h"
 #include "drawing/editHistory.h"
 #include "gui/canvas/drawingCanvas.h"
 #include "gui/shell/windowUi.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -81,11 +82,18 @@ public:
     // that fails stands for a full disk.
     void setSaveDevice(QIODevice *device) { saveDevice_ = device; }
 
+    // The converter DWG drawings are opened through (the installed one unless told otherwise).
+    void setDwgConverter(const drawing::DwgConverter &converter) { dwgConverter_ = converter; }
+
     // The dispatcher of every command key.
     void CallMenu(const QString &cCommand);
     // Opens a DXF or DWG file; false (with a message) when it cannot be read, the drawing shown so
-    // far staying open as it was.
+    // far staying open as it was. A DWG is converted off the window's thread, the window answering
+    // meanwhile, with a progress dialog whose Cancel stops it; a cancelled open says nothing and
+    // returns false.
     bool openExistFile(const QString &path);
+    // The open under way, if any.
+    drawing::DrawingOpenJob *openingJob() const { return opening_; }
     // Saves the drawing to its file, or under a name by its type; false with a message on failure.
     bool saveDrawing();
     bool saveDrawingAs(const QString &path);
@@ -134,6 +142,7 @@ private:
     bool askToSave(bool cancellable, bool &cancelled);
     void fontFind();
     void afterOpen();
+    drawing::DrawingReadResult readWithProgress(const QString &path);
     void updateCaption();
     void onCommandEntered();
     void onCanvasClick(QPointF point);
@@ -212,6 +221,9 @@ private:
     quint32 curSelFigure_ = 0;
     std::optional<QPointF> lastPoint_, rubberBase_;
     QPointF cursor_;
+    drawing::DwgConverter dwgConverter_ = drawing::DwgConverter::located();
+    QPointer<drawing::DrawingOpenJob> opening_;
+    bool closeWhenOpened_ = false;
 };
 
 } // namespace tambril::gui

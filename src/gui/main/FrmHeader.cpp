@@ -1,7 +1,7 @@
 #include "gui/main/FrmHeader.h"
 
-#include "database/projectDatabase.h"
 #include "gui/shell/windowUi.h"
+#include "shell/projectDatabase.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
 #include "gui/main/dataGrid.h"
 
+#include "base/numbers.h"
 #include "database/cellValue.h"
-#include "shell/numbers.h"
 
 #include <QComboBox>
 #include <QHeaderView>

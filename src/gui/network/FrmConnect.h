@@ -3,9 +3,9 @@
 // the window builds the Working table for them.
 #pragma once
 
+#include "base/ui.h"
 #include "network/streamChoice.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QDialog>
 

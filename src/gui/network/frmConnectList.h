@@ -2,10 +2,10 @@
 // in the order moved; OK builds the Working table for the chain.
 #pragma once
 
+#include "base/ui.h"
 #include "network/streamChoice.h"
 #include "network/streamLists.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QDialog>
 

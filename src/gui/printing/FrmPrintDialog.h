@@ -7,13 +7,13 @@
 // gives the context a way to pick the window.
 #pragma once
 
+#include "base/ui.h"
 #include "drawing/document.h"
 #include "platform/settingsStore.h"
 #include "printing/panelPrinting.h"
 #include "printing/pdfPrinter.h"
 #include "printing/printSettings.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QDialog>
 #include <functional>

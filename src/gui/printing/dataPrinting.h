@@ -2,8 +2,8 @@
 // PDF printer into a file named in its save dialog.
 #pragma once
 
+#include "base/ui.h"
 #include "printing/pdfPrinter.h"
-#include "shell/ui.h"
 
 #include <QString>
 #include <functional>

@@ -2,9 +2,9 @@
 // [backwater] and applied when the model loads.
 #pragma once
 
+#include "base/ui.h"
 #include "profile/backwater.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QDialog>
 #include <QList>

@@ -2,10 +2,10 @@
 // landmark is added where the profile view was clicked.
 #pragma once
 
+#include "base/ui.h"
 #include "gui/profile/recordGrid.h"
 #include "profile/landmarks.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QDialog>
 

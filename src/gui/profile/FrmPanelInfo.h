@@ -3,10 +3,10 @@
 // on the second.
 #pragma once
 
+#include "base/ui.h"
 #include "gui/profile/recordGrid.h"
 #include "profile/panels.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QDialog>
 

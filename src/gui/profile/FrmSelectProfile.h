@@ -2,10 +2,10 @@
 // name of each.
 #pragma once
 
+#include "base/ui.h"
 #include "gui/profile/twoListsBox.h"
 #include "profile/profileSelection.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QDialog>
 

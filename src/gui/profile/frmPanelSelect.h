@@ -1,10 +1,10 @@
 // "Select Panel(s) to print": every panel on the left, the chosen ones on the right.
 #pragma once
 
+#include "base/ui.h"
 #include "gui/profile/twoListsBox.h"
 #include "profile/panels.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QDialog>
 

@@ -4,11 +4,11 @@
 // insertion of a landmark at a click.
 #pragma once
 
+#include "base/ui.h"
 #include "profile/panels.h"
 #include "profile/profilePainter.h"
 #include "profile/profileView.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <QImage>
 #include <QPointF>

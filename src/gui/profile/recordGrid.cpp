@@ -1,6 +1,6 @@
 #include "gui/profile/recordGrid.h"
 
-#include "shell/numbers.h"
+#include "base/numbers.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -4,8 +4,8 @@
 // values.
 #pragma once
 
+#include "base/ui.h"
 #include "database/database.h"
-#include "shell/ui.h"
 
 #include <QColor>
 #include <QTableWidget>

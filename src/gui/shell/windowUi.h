@@ -5,7 +5,7 @@
 // person (window tests, scripted runs).
 #pragma once
 
-#include "shell/ui.h"
+#include "base/ui.h"
 
 #include <QPointer>
 #include <QString>

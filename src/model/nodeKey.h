@@ -4,7 +4,7 @@
 #pragma once
 
 #include "database/database.h"
-#include "extraction/modelRows.h"
+#include "model/modelRows.h"
 
 #include <QHash>
 #include <QString>

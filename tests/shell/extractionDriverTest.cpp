@@ -1,10 +1,10 @@
-#include "extraction/extractionDriver.h"
+#include "shell/extractionDriver.h"
 
 #include "extraction/hecrasSetup.h"
 #include "extraction/projectFiles.h"
+#include "extraction/readerTestSupport.h"
 #include "network/connection.h"
 #include "network/streamWorkingTable.h"
-#include "readerTestSupport.h"
 #include "support/openedProject.h"
 #include "support/testSupport.h"
 

@@ -1,13 +1,15 @@
-#include "database/projectDatabase.h"
+#include "shell/projectDatabase.h"
 
+#include "base/numbers.h"
+#include "base/text.h"
+#include "base/ui.h"
 #include "database/database.h"
 #include "database/schema.h"
+#include "platform/nativePaths.h"
 #include "profile/landmarks.h"
 #include "profile/panels.h"
 #include "shell/appState.h"
-#include "shell/numbers.h"
-#include "shell/text.h"
-#include "shell/ui.h"
+#include "shell/session.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,21 +41,21 @@ struct BusyGuard {
     ~BusyGuard() { ui.busy(false); }
 };
 
-bool sameFile(const QString &a, const QString &b)
-{
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
-
 // The name rules shared by saving and creating: the target file, or empty when the user stopped.
 QString chooseTarget(const AppState &state, const QString &chosenName, Ui &ui)
 {
     if (chosenName.trimmed().isEmpty())
         return QString();
     const QString target = projectDatabaseFileName(chosenName);
+    for (const QString &refusal : {systemDatabaseOutputRefusal(state.paths, target), folderAsOutputRefusal(target)}) {
+        if (!refusal.isEmpty()) {
+            ui.message(refusal, Icon::Error);
+            return QString();
+        }
+    }
     if (!QFileInfo::exists(target))
         return target;
-    if (sameFile(target, state.model.databaseName)) {
+    if (isSameFile(target, state.model.databaseName)) {
         ui.message(QStringLiteral("The file you selected is the database being shown; it cannot be overwritten."),
                    Icon::Information);
         return QString();

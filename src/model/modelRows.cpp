@@ -1,4 +1,4 @@
-#include "extraction/modelRows.h"
+#include "model/modelRows.h"
 
 #include <cmath>
 #include <limits>

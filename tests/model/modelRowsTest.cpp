@@ -1,7 +1,7 @@
 // The extraction's rows and the tables they are written to: every column lands in its own column,
 // empty members as the engine's null, and rows read back and updated keep what they hold.
-#include "extraction/modelRows.h"
 #include "extraction/waterElevation.h"
+#include "model/modelRows.h"
 #include "support/testSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,11 @@
-#include "database/projectDatabase.h"
 #include "profile/modelFixture.h"
 #include "profile/profileModel.h"
+#include "shell/projectDatabase.h"
 #include "support/testSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <sqlite3.h>
 #include <gtest/gtest.h>
@@ -195,6 +196,57 @@ TEST(SaveDatabase, TheDatabaseBeingShownIsNeverOverwritten)
     EXPECT_EQ(programRows(f.path, QStringLiteral("Working")), before);
     EXPECT_EQ(createBlankDb(f.state, 3, f.path, f.ui), SaveResult::Cancelled);
     EXPECT_EQ(programRows(f.path, QStringLiteral("Working")), before);
+}
+
+// Save Database and Create Blank Database refuse the program's system databases (every run reads
+// them) and a folder, whatever the name chosen comes to: a message, no question, nothing written.
+TEST(SaveDatabase, NeverOntoTheSystemDatabaseOrAFolder)
+{
+    ModelFixture f(2);
+    fillProject(f);
+    const QDir root(f.dir.path());
+    root.mkpath(QStringLiteral("program"));
+    root.mkpath(QStringLiteral("user"));
+    root.mkpath(QStringLiteral("folder.mdb"));
+    const QString beside = root.filePath(QStringLiteral("program/tambril.mdb")), checked = root.filePath(QStringLiteral("user/tambril.mdb"));
+    for (const QString &file : {beside, checked}) {
+        QFile system(file);
+        ASSERT_TRUE(system.open(QIODevice::WriteOnly));
+        system.write("the system database");
+    }
+    ASSERT_TRUE(QFile::link(beside, root.filePath(QStringLiteral("linked.mdb"))));
+    f.state.paths.programFolder = root.filePath(QStringLiteral("program"));
+    f.state.paths.systemDatabaseHome = checked;
+    const QString systemMessage = QStringLiteral(" is the program's system database, which every run reads; no output may replace it.");
+    const struct {
+        QString chosen;
+        QString says;
+    } cases[] = {
+        {beside, beside + systemMessage},
+        {root.filePath(QStringLiteral("program/tambril")), beside + systemMessage},
+        {root.filePath(QStringLiteral("linked.txt")), root.filePath(QStringLiteral("linked.mdb")) + systemMessage},
+        {checked, checked + systemMessage},
+        {root.filePath(QStringLiteral("folder.prj")),
+         root.filePath(QStringLiteral("folder.mdb")) + QStringLiteral(" is a folder; an output file cannot replace it.")},
+    };
+    for (const auto &c : cases) {
+        for (const bool blank : {false, true}) {
+            SCOPED_TRACE(c.chosen.toStdString() + (blank ? " (blank)" : ""));
+            f.ui = RecordingUi();
+            f.ui.answerWith(Answer::Yes);
+            EXPECT_EQ(blank ? createBlankDb(f.state, 3, c.chosen, f.ui) : saveDatabase(f.state, c.chosen, f.ui), SaveResult::Cancelled);
+            EXPECT_TRUE(f.ui.questions.empty());
+            ASSERT_EQ(f.ui.messages.size(), 1u);
+            EXPECT_EQ(f.ui.messages[0].text, QDir::toNativeSeparators(c.says));
+            EXPECT_EQ(f.ui.messages[0].icon, Icon::Error);
+            for (const QString &file : {beside, checked}) {
+                QFile system(file);
+                ASSERT_TRUE(system.open(QIODevice::ReadOnly));
+                EXPECT_EQ(system.readAll(), QByteArray("the system database"));
+            }
+            EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("folder.mdb"))).isDir());
+        }
+    }
 }
 
 TEST(SaveDatabase, InterruptedSaveLeavesNothingUnderTheChosenName)

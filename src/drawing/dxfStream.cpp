@@ -1,6 +1,6 @@
-#include "dxf/dxfStream.h"
+#include "drawing/dxfStream.h"
 
-#include "shell/text.h"
+#include "base/text.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "shell/ui.h"
+#include "base/ui.h"
 
 namespace tambril {
 

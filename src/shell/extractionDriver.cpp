@@ -1,5 +1,6 @@
-#include "extraction/extractionDriver.h"
+#include "shell/extractionDriver.h"
 
+#include "base/text.h"
 #include "database/database.h"
 #include "extraction/geometryReader.h"
 #include "extraction/hec2Output.h"
@@ -8,13 +9,12 @@
 #include "extraction/reportReader.h"
 #include "extraction/tableWriter.h"
 #include "extraction/waterElevation.h"
+#include "model/nodeKey.h"
 #include "network/connection.h"
 #include "profile/culvertProcess.h"
-#include "profile/nodeKey.h"
 #include "profile/postProcess.h"
 #include "profile/profileChecks.h"
 #include "profile/workingTable.h"
-#include "shell/text.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,13 +4,13 @@
 // the stream is chosen among several.
 #pragma once
 
+#include "base/ui.h"
 #include "database/database.h"
-#include "extraction/modelRows.h"
 #include "extraction/tableWriter.h"
+#include "model/modelRows.h"
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
 #include "shell/appState.h"
-#include "shell/ui.h"
 
 #include <functional>
 

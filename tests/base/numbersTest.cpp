@@ -1,5 +1,5 @@
-#include "shell/numbers.h"
-#include "shell/text.h"
+#include "base/numbers.h"
+#include "base/text.h"
 
 #include <charconv>
 #include <gtest/gtest.h>
