@@ -3,7 +3,7 @@
 #include "dxf/sheetContent.h"
 #include "dxf/sheetFrame.h"
 #include "profile/floodNames.h"
-#include "shell/numbers.h"
+#include "base/numbers.h"
 
 namespace tambril {
 

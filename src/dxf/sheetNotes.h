@@ -4,7 +4,7 @@
 #pragma once
 
 #include "shell/appState.h"
-#include "shell/ui.h"
+#include "base/ui.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 #include "network/streamWorkingTable.h"
 
 #include "database/schema.h"
-#include "extraction/modelRows.h"
+#include "model/modelRows.h"
 #include "profile/workingTable.h"
-#include "shell/numbers.h"
+#include "base/numbers.h"
 
 namespace tambril {
 
