@@ -44,6 +44,8 @@ protected:
             }
         }
         state.selection.profileNames = QStringList{QStringLiteral("WS10"), QStringLiteral("WS100")};
+        // The model's names say the floods drawn, so nothing is said of them.
+        state.model.profileNames = {QStringLiteral("10 YR"), QStringLiteral("100 YR")};
     }
 
     db::Database database() { return db::Database::open(state.model.databaseName); }
@@ -137,8 +139,6 @@ TEST_F(DxfRun, ThreePanelsMakeThreeSheetsAndThreeWindowLines)
     defaultHeader();
     threePanels();
     state.panels.startPanelNo = 5;
-    // The model's names say the floods the legend shows, so nothing needs saying.
-    state.model.profileNames = {QStringLiteral("10 YR"), QStringLiteral("100 YR")};
     saveDxfFile(state, ui, dir.filePath(QStringLiteral("reach1.txt")));
 
     EXPECT_TRUE(ui.messages.empty()) << ui.messageTexts().join(QLatin1Char('|')).toStdString();
