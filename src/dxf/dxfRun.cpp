@@ -9,6 +9,7 @@
 #include "dxf/sheetContent.h"
 #include "dxf/sheetFrame.h"
 #include "dxf/sheetMapping.h"
+#include "dxf/sheetNotes.h"
 #include "dxf/sheetTemplate.h"
 #include "platform/rebuiltFile.h"
 #include "profile/panels.h"
@@ -111,11 +112,18 @@ void writeSheets(AppState &state, Ui &ui, db::Database &database, QIODevice &dxf
         rows.push_back({row, panels.isNull(QStringLiteral("Panel")) ? QString::number(k + 1)
                                                                      : QString::number(panels.number(QStringLiteral("Panel")))});
         windows.push_back({p.start, p.end});
+        if (rows.size() > size_t(kMaxPanels))
+            throw RunStopped(QStringLiteral("The Panel table holds more than the %1 panels TAMBRIL writes sheets for; "
+                                            "lay the panels out again (Panel Setup Information, Apply) after mending "
+                                            "the reach lengths that make the stream so long.")
+                                 .arg(kMaxPanels)
+                                 .toStdString());
     }
     const std::vector<ElevationSpan> drawn = drawnElevations(state.profile, windows);
 
     const StationOrder order = stationOrderOf(state.profile);
     QStringList overfull; // panels whose profiles leave their grid
+    QStringList leaving;  // structures that leave a panel's grid, with the panel
     for (int k = 0; k < int(rows.size()); ++k) {
         const PanelRow &row = rows[size_t(k)].row;
         const Sheet sheet{out, hScale, vScale, sheetPanelFrom(row, k, hScale, run.gridWidth)};
@@ -134,6 +142,8 @@ void writeSheets(AppState &state, Ui &ui, db::Database &database, QIODevice &dxf
 
         if (!panelHolds(sheet, drawn[size_t(k)]))
             overfull << rows[size_t(k)].number;
+        for (const QString &s : structuresLeavingGrid(sheet, state.profile))
+            leaving << s + QStringLiteral(" on panel ") + rows[size_t(k)].number;
         drawSheetFrame(sheet, run, state.panels);
         drawProfiles(sheet, state.profile, state.selection.profileNames, &state.extraction.extractError, &order);
         drawSectionLetters(sheet, state.profile, &order);
@@ -145,7 +155,8 @@ void writeSheets(AppState &state, Ui &ui, db::Database &database, QIODevice &dxf
     endEntities(out);
     check(out);
     if (!overfull.isEmpty())
-        ui.message(overfullPanelsWarning(overfull, vScale, smallestFittingVScale(state.profile, hScale)), Icon::Warning);
+        ui.message(overfullPanelsWarning(overfull, vScale, smallestFittingVScale(state.profile, hScale), leaving),
+                   Icon::Warning);
     if (out.escapedCharacters() > 0)
         ui.message(QStringLiteral("Some texts of the sheets hold characters that the DXF file's code page "
                                   "(Windows-1252) cannot; they are written as \\U+ codes, which CAD programs "
@@ -158,16 +169,22 @@ void writeSheets(AppState &state, Ui &ui, db::Database &database, QIODevice &dxf
 
 } // namespace
 
-QString overfullPanelsWarning(const QStringList &panels, int vScale, int fittingVScale)
+QString overfullPanelsWarning(const QStringList &panels, int vScale, int fittingVScale, const QStringList &structures)
 {
-    QString names = panels.last();
-    if (panels.size() > 1)
-        names = panels.mid(0, panels.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names;
-    QString text = QStringLiteral("%1 %2 do%3 not hold the profiles at vertical scale %4: what leaves the grid is cut at "
-                                  "its edge.")
-                       .arg(panels.size() > 1 ? QStringLiteral("Panels") : QStringLiteral("Panel"), names,
-                            panels.size() > 1 ? QString() : QStringLiteral("es"))
+    const auto joined = [](const QStringList &items) {
+        QString all = items.last();
+        if (items.size() > 1)
+            all = items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + all;
+        return all;
+    };
+    QString text = QStringLiteral("%1 %2 do%3 not hold the profiles%4 at vertical scale %5: what leaves the grid is cut "
+                                  "at its edge.")
+                       .arg(panels.size() > 1 ? QStringLiteral("Panels") : QStringLiteral("Panel"), joined(panels),
+                            panels.size() > 1 ? QString() : QStringLiteral("es"),
+                            structures.isEmpty() ? QString() : QStringLiteral(" and structures"))
                        .arg(vScale);
+    if (!structures.isEmpty())
+        text += QStringLiteral(" The structures that leave it: %1.").arg(joined(structures));
     if (fittingVScale > 0)
         text += QStringLiteral(" Vertical scale %1 holds every panel.").arg(fittingVScale);
     else
@@ -275,6 +292,8 @@ bool writeDxfFiles(AppState &state, Ui &ui, const QString &path, const QString &
     // as the panels go and keeps the lines of a run that stops.
     RebuiltFile dxf(path);
     QFile panelWindows(panelWindowsPath);
+    // What the sheets will show that the model did not say is said before they are written.
+    sayBeforeSheets(state, ui);
     ui.busy(true);
     bool written = false;
     QString cause;

@@ -39,8 +39,10 @@ void readBackwaterLine(db::Database &database, SheetRun &run);
 
 // What the run says, once, when profiles leave the grid of some panels: the panels (their numbers
 // in the Panel table), the vertical scale of the run and the smallest whole vertical scale at
-// which every panel, laid out again, holds its profiles (0: none does).
-QString overfullPanelsWarning(const QStringList &panels, int vScale, int fittingVScale);
+// which every panel, laid out again, holds its profiles (0: none does); and the structures that
+// leave the grid, each with its panel ("the bridge at ... on panel 7"), when any does.
+QString overfullPanelsWarning(const QStringList &panels, int vScale, int fittingVScale,
+                              const QStringList &structures = {});
 
 // The chosen name with its extension replaced by ".dxf" (the folder's dots left alone).
 QString dxfFileName(const QString &chosen);

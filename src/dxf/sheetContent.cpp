@@ -106,8 +106,29 @@ void forEachOnPanel(const SheetPanel &p, const List &list, int orderedRows, int 
     });
 }
 
-// One profile's points on the panel: each segment cut at one panel edge at most. Points
-// 1..orderedRows of the profile are in station order.
+// A segment from (ax, ay) to (bx, by) cut to the panel's station window: each end outside the
+// window moves along the segment to the edge it crossed. The segment reaches into the window.
+struct WindowCut {
+    double ax, ay, bx, by;
+};
+WindowCut cutToWindow(const SheetPanel &p, double ax, double ay, double bx, double by)
+{
+    const float fax = float(ax), fay = float(ay), fbx = float(bx), fby = float(by);
+    WindowCut c{ax, ay, bx, by};
+    if (ax < p.start && p.start < bx) {
+        c.ay = valueAt(fax, fay, fbx, fby, p.start);
+        c.ax = p.start;
+    }
+    if (ax < p.end && p.end < bx) {
+        c.by = valueAt(fax, fay, fbx, fby, p.end);
+        c.bx = p.end;
+    }
+    return c;
+}
+
+// One profile's points on the panel: every segment that reaches into it, cut at the edges it
+// crosses, whichever panel it starts in (inner joints appear twice). Points 1..orderedRows of the
+// profile are in station order.
 std::vector<DxfPoint> profilePoints(const Sheet &sheet, const ProfileModel &model, int prof, int orderedRows)
 {
     const SheetPanel &p = sheet.panel;
@@ -115,29 +136,17 @@ std::vector<DxfPoint> profilePoints(const Sheet &sheet, const ProfileModel &mode
     const auto x = [&](int i) { return model.profileX(i, prof); };
     const int run = std::min(orderedRows, model.nPts);
     forEachRow(segmentsOnPanel(x, run, p), run, 2, model.nPts, [&](int i) {
-        double ax = model.profileX(i - 1, prof), ay = model.profileWs(i - 1, prof);
-        double bx = model.profileX(i, prof), by = model.profileWs(i, prof);
+        const double ax = model.profileX(i - 1, prof), bx = model.profileX(i, prof);
         if (p.start > bx || p.end < ax)
             return;
-        const float fax = float(ax), fay = float(ay), fbx = float(bx), fby = float(by);
-        if (ax < p.start && p.start < bx) {
-            // A segment that spans the whole panel is cut at both edges, so that the line stays on
-            // the grid.
-            if (p.end < bx) {
-                by = valueAt(fax, fay, fbx, fby, p.end);
-                bx = p.end;
-            }
-            ay = valueAt(fax, fay, fbx, fby, p.start);
-            ax = p.start;
-        } else if (ax < p.end && p.end < bx) {
-            // The previous segment's end point carries the line up to the edge.
-            by = valueAt(fax, fay, fbx, fby, p.end);
-            bx = p.end;
-            ax = bx;
-            ay = by;
+        WindowCut c = cutToWindow(p, ax, model.profileWs(i - 1, prof), bx, model.profileWs(i, prof));
+        // Past the right edge the previous segment's end point carries the line up to the edge.
+        if (!points.empty() && ax >= p.start && c.bx != bx) {
+            c.ax = c.bx;
+            c.ay = c.by;
         }
-        points.push_back(sheet.point(ax, ay));
-        points.push_back(sheet.point(bx, by));
+        points.push_back(sheet.point(c.ax, c.ay));
+        points.push_back(sheet.point(c.bx, c.by));
     });
     return points;
 }
@@ -303,24 +312,15 @@ std::vector<DxfPoint> channelBottomPoints(const Sheet &sheet, const ProfileModel
     std::vector<DxfPoint> points;
     const auto x = [&](int i) { return model.sectionX[i]; };
     const int run = std::min(order ? order->sections : 0, rows);
+    // Every segment that reaches into the panel, cut at the edges it crosses, whichever panel it
+    // starts in.
     forEachRow(segmentsOnPanel(x, run, p), run, 2, rows, [&](int i) {
-        double ax = model.sectionX[i - 1], ay = model.channelBottom[i - 1];
-        const double bx = model.sectionX[i], by = model.channelBottom[i];
+        const double ax = model.sectionX[i - 1], bx = model.sectionX[i];
         if (p.start > bx || p.end < ax)
             return;
-        const float fax = float(ax), fay = float(ay), fbx = float(bx), fby = float(by);
-        if (ax < p.start && p.start < bx) {
-            ay = valueAt(fax, fay, fbx, fby, p.start);
-            ax = p.start;
-        } else if (ax < p.end && p.end < bx) {
-            ay = valueAt(fax, fay, fbx, fby, p.end);
-            ax = p.end;
-        }
-        points.push_back(sheet.point(ax, ay));
-        if (onPanel(p, bx))
-            points.push_back(sheet.point(bx, by));
-        else if (fax < p.start && p.end < bx) // across the whole panel: the bed runs to its end
-            points.push_back(sheet.point(p.end, valueAt(fax, fay, fbx, fby, p.end)));
+        const WindowCut c = cutToWindow(p, ax, model.channelBottom[i - 1], bx, model.channelBottom[i]);
+        points.push_back(sheet.point(c.ax, c.ay));
+        points.push_back(sheet.point(c.bx, c.by));
     });
     // Rows at one station (structure faces) leave only the first of them.
     std::vector<DxfPoint> kept;
@@ -460,6 +460,79 @@ DxfResult drawSectionLetters(const Sheet &sheet, const ProfileModel &model, cons
         previous = s;
     });
     return sheet.out.result();
+}
+
+namespace {
+
+QString structureWords(const char *kind, const SectionPlace &p)
+{
+    QString text = QStringLiteral("the %1 at river %2, reach %3, station %4")
+                       .arg(QLatin1String(kind), p.river, p.reach, singleText(p.station));
+    if (!p.name.isEmpty())
+        text += QStringLiteral(" (%1)").arg(p.name);
+    return text;
+}
+
+} // namespace
+
+QStringList structuresLeavingGrid(const Sheet &sheet, const ProfileModel &model)
+{
+    const SheetPanel &p = sheet.panel;
+    const GridRect grid = panelGrid(sheet);
+    const double tolerance = edgeTolerance(sheet);
+    QStringList out;
+    // Corners of a structure: where they are in station and elevation.
+    const auto consider = [&](const char *kind, const SectionPlace &place, const std::vector<DxfPoint> &corners,
+                              double from, double to) {
+        if (to < p.start || from > p.end)
+            return;
+        bool leaves = false;
+        for (const DxfPoint &c : corners)
+            leaves = leaves || c.y < grid.y0 - tolerance || c.y > grid.y1 + tolerance;
+        if (!leaves)
+            return;
+        QString text = structureWords(kind, place);
+        const bool seen = corners.size() == 2 ? clipSegment(corners[0], corners[1], grid, tolerance).has_value()
+                                              : clipOutline(corners, grid, tolerance).size() >= 3;
+        if (!seen)
+            text += QStringLiteral(", wholly off the grid");
+        out << text;
+    };
+    const int bridges = std::min({usable(model.bridgeCount, model.bridgeX), model.bridgeLowChord.count(),
+                                  model.bridgeHighChord.count(), model.bridgePlace.count()});
+    for (int i = 1; i <= bridges; ++i)
+        consider("bridge", model.bridgePlace[i],
+                 {sheet.point(model.bridgeX[i], model.bridgeLowChord[i]), sheet.point(model.bridgeX[i], model.bridgeHighChord[i])},
+                 model.bridgeX[i], model.bridgeX[i]);
+    const auto faces = [&](const char *kind, int count, const FaceArrays &a, const OneBased<SectionPlace> &places) {
+        const int n = std::min({count, a.dnX.count(), a.dnX2.count(), a.upX2.count(), a.upX.count(), a.dnLow.count(),
+                                a.dnHigh.count(), a.upHigh.count(), a.upLow.count(), places.count()});
+        for (int i = 1; i <= n; ++i)
+            consider(kind, places[i],
+                     {sheet.point(a.dnX[i], a.dnLow[i]), sheet.point(a.dnX2[i], a.dnHigh[i]),
+                      sheet.point(a.upX2[i], a.upHigh[i]), sheet.point(a.upX[i], a.upLow[i])},
+                     std::min({a.dnX[i], a.dnX2[i], a.upX2[i], a.upX[i]}),
+                     std::max({a.dnX[i], a.dnX2[i], a.upX2[i], a.upX[i]}));
+    };
+    faces("culvert", model.culvertCount,
+          {model.culvertDnX, model.culvertDnX2, model.culvertUpX2, model.culvertUpX, model.culvertDnLowChord,
+           model.culvertDnHighChord, model.culvertUpHighChord, model.culvertUpLowChord},
+          model.culvertPlace);
+    faces("inline weir", model.weirCount,
+          {model.weirDnX, model.weirDnX2, model.weirUpX2, model.weirUpX, model.weirDnBottom, model.weirDnCrest,
+           model.weirUpCrest, model.weirUpBottom},
+          model.weirPlace);
+    for (int g = 1; g <= usable(model.openingGroupCount, model.openingGroups); ++g) {
+        const int m = model.openingPointCount(g);
+        if (m < 1)
+            continue;
+        const double first = model.openingX(1, g), last = model.openingX(m, g);
+        consider(model.openingGroups[g].lid ? "lid" : "multiple opening", model.openingGroups[g].place,
+                 {sheet.point(first, model.openingLowChord(1, g)), sheet.point(first, model.openingHighChord(1, g)),
+                  sheet.point(last, model.openingHighChord(m, g)), sheet.point(last, model.openingLowChord(m, g))},
+                 std::min(first, last), std::max(first, last));
+    }
+    return out;
 }
 
 DxfResult drawStructures(const Sheet &sheet, const ProfileModel &model, const StationOrder *order)

@@ -48,6 +48,11 @@ std::vector<DxfPoint> channelBottomPoints(const Sheet &sheet, const ProfileModel
 // Where the ROCK symbols go on the channel-bottom points (indexes into the list).
 std::vector<int> streamBedSymbolPlaces(const std::vector<DxfPoint> &points, double hScale);
 
+// The structures that reach into the panel but leave its grid, above or below, each said as "the
+// bridge at river R, reach Q, station S (NAME)", with ", wholly off the grid" when nothing of it is
+// on the grid. drawStructures cuts them at the grid's edges.
+QStringList structuresLeavingGrid(const Sheet &sheet, const ProfileModel &model);
+
 DxfResult drawSectionLetters(const Sheet &sheet, const ProfileModel &model, const StationOrder *order = nullptr);
 DxfResult drawStructures(const Sheet &sheet, const ProfileModel &model, const StationOrder *order = nullptr);
 DxfResult drawLabelsAndLandmarks(const Sheet &sheet, const ProfileModel &model, const StationOrder *order = nullptr);

@@ -128,6 +128,25 @@ DxfResult drawSheetFrame(const Sheet &sheet, const SheetRun &run, const PanelSet
     return sheet.out.result();
 }
 
+const std::array<LegendFlood, 4> &legendFloods()
+{
+    static const std::array<LegendFlood, 4> floods = {{
+        {1.6, "WS500", 3, "0.2% ANNUAL CHANCE FLOOD", "500-YEAR FLOOD"},
+        {1.35, "WS100", 1, "1% ANNUAL CHANCE FLOOD", "100-YEAR FLOOD"},
+        {1.1, "WS50", 5, "2% ANNUAL CHANCE FLOOD", "50-YEAR FLOOD"},
+        {0.85, "WS10", 6, "10% ANNUAL CHANCE FLOOD", "10-YEAR FLOOD"},
+    }};
+    return floods;
+}
+
+QString legendTextOfLayer(const QString &layer, int legendOption)
+{
+    for (const LegendFlood &f : legendFloods())
+        if (layer == QLatin1String(f.layer))
+            return f.text(legendOption);
+    return QString();
+}
+
 DxfResult drawLegend(const Sheet &sheet, const PanelSetup &setup)
 {
     const SheetPanel &p = sheet.panel;
@@ -143,21 +162,9 @@ DxfResult drawLegend(const Sheet &sheet, const PanelSetup &setup)
     text(2.95, 1.75, formS(0.12 * p.panelH, Precision::Double), QStringLiteral("LEGEND"), "1", 1.45);
 
     const QByteArray height = formS(0.1 * p.panelH, Precision::Double);
-    const bool old = setup.legendOption != 0;
-    const struct {
-        double q;
-        const char *layer;
-        int colour;
-        const char *newText, *oldText;
-    } floods[] = {
-        {1.6, "WS500", 3, "0.2% ANNUAL CHANCE FLOOD", "500-YEAR FLOOD"},
-        {1.35, "WS100", 1, "1% ANNUAL CHANCE FLOOD", "100-YEAR FLOOD"},
-        {1.1, "WS50", 5, "2% ANNUAL CHANCE FLOOD", "50-YEAR FLOOD"},
-        {0.85, "WS10", 6, "10% ANNUAL CHANCE FLOOD", "10-YEAR FLOOD"},
-    };
-    for (const auto &f : floods) {
+    for (const LegendFlood &f : legendFloods()) {
         writePolyline(sheet.out, {at(2.7, f.q), at(1.6, f.q)}, f.colour, f.layer);
-        text(1.58, f.q - 0.05, height, QString::fromLatin1(old ? f.oldText : f.newText));
+        text(1.58, f.q - 0.05, height, f.text(setup.legendOption));
     }
 
     writePolyline(sheet.out, {at(2.7, 0.65), at(1.6, 0.65)}, 1, "STREAM");

@@ -235,6 +235,10 @@ void applyGeometry(ModelRows &rows, const GeometryData &g, const QString &source
         if (const QString *name = geometry.nodeName(key))
             m.nodeName = *name;
     }
+    // A lateral structure is labelled with the name the geometry gives its node.
+    for (LateralStructure &l : extraction.lateralStructures)
+        if (const QString *name = geometry.nodeName(keys.key(l.river, l.reach, float(l.station))))
+            l.name = name->trimmed();
     warnAboutUnmatchedNames(rows.master, g, ui);
     warnAboutMissingNodes(g, keys, rows.master, masterKeys, source, ui);
 }

@@ -821,7 +821,8 @@ void RowWriter::place(const ResultsStructure &s)
                         .arg(s.type.isEmpty() ? QStringLiteral("structure") : s.type.toLower()),
                     Icon::Warning);
     if (s.kind == ResultsStructure::Kind::Lateral) {
-        ex_.lateralStructures.push_back(LateralStructure{QStringLiteral("Lat Struct"), s.river, s.reach, double(s.station)});
+        ex_.lateralStructures.push_back(
+            LateralStructure{QStringLiteral("Lat Struct"), s.river, s.reach, double(s.station), s.nodeName.trimmed()});
         return;
     }
     if (s.kind == ResultsStructure::Kind::Other) {

@@ -401,7 +401,7 @@ bool ProfileTableReader::readLine(std::string_view line, int lineNumber)
             lateralKind = QStringLiteral("Lat Struct");
     }
     if (!lateralKind.isEmpty()) {
-        lateral_.push_back(LateralStructure{lateralKind, row.river, row.reach, double(row.station)});
+        lateral_.push_back(LateralStructure{lateralKind, row.river, row.reach, double(row.station), QString()});
     } else {
         writeRow(row);
     }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <limits>
 #include <optional>
 
@@ -157,6 +158,51 @@ int readProfileCount(const QString &flowFile)
     return 0;
 }
 
+QStringList readProfileNames(const QString &flowFile)
+{
+    TextLines lines(readAll(flowFile));
+    std::string_view line;
+    static constexpr std::string_view names = "Profile Names=";
+    while (lines.next(line)) {
+        if (line.substr(0, names.size()) != names)
+            continue;
+        QStringList out;
+        for (const QString &name : text(columnsFrom(line, int(names.size()) + 1)).split(QLatin1Char(',')))
+            out << name.trimmed();
+        return out;
+    }
+    return {};
+}
+
+QString missingPlanDetail(const QString &projectFile, const QString &planExtension)
+{
+    const QFileInfo project(projectFile);
+    const QString base = project.completeBaseName();
+    QString text = planExtension.isEmpty()
+        ? QStringLiteral("%1 names no current plan (its \"Current Plan=\" line).").arg(project.fileName())
+        : QStringLiteral("%1 names the current plan %2, which is not in %3.")
+              .arg(project.fileName(), base + QLatin1Char('.') + planExtension,
+                   QDir::toNativeSeparators(project.absolutePath()));
+    // NAME.p01 ... and NAME.p01.hdf ... beside the project, found without regard to letter case.
+    QStringList plans, results;
+    const QRegularExpression plan(QStringLiteral("^%1\\.p\\d\\d$").arg(QRegularExpression::escape(base)),
+                                  QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression result(QStringLiteral("^%1\\.p\\d\\d\\.hdf$").arg(QRegularExpression::escape(base)),
+                                    QRegularExpression::CaseInsensitiveOption);
+    for (const QString &entry : project.absoluteDir().entryList(QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+        if (plan.match(entry).hasMatch())
+            plans << entry;
+        else if (result.match(entry).hasMatch())
+            results << entry;
+    }
+    text += plans.isEmpty() ? QStringLiteral(" The folder has no plan of the project.")
+                            : QStringLiteral(" Plans there: %1.").arg(plans.join(QStringLiteral(", ")));
+    if (!results.isEmpty())
+        text += QStringLiteral(" Plan results files there, each of which can be opened in place of the project: %1.")
+                    .arg(results.join(QStringLiteral(", ")));
+    return text;
+}
+
 HecRasOpenResult OpenHecRasFile(OpenModel &model, Ui &ui)
 {
     model.clearProject();
@@ -191,7 +237,7 @@ HecRasOpenResult OpenHecRasFile(OpenModel &model, Ui &ui)
 
     model.planFile = fileOnDisk(projectSiblingFile(project, planExt));
     if (planExt.isEmpty() || !QFileInfo::exists(model.planFile)) {
-        ui.message(QStringLiteral("The current Plan File is missing."), Icon::Error);
+        ui.message(QStringLiteral("The current Plan File is missing."), Icon::Error, missingPlanDetail(project, planExt));
         return HecRasOpenResult::PlanMissing;
     }
     if (unusable("plan file", model.planFile, ui))
@@ -248,6 +294,7 @@ HecRasOpenResult OpenHecRasFile(OpenModel &model, Ui &ui)
                    Icon::Error);
         return HecRasOpenResult::TooManyProfiles;
     }
+    model.profileNames = readProfileNames(model.flowFile);
     if (model.profileCount > 0)
         return HecRasOpenResult::Ok;
     ui.message(QStringLiteral("You may have used old version of HECRAS flow file."), Icon::None);

@@ -36,6 +36,12 @@ HecRasOpenResult OpenHecRasFile(OpenModel &model, Ui &ui);
 // characters from position 20) or the third of exactly four blank-separated parts after
 // "Number of Flows and Profiles and Boundary="; 0 when neither is found or the file is unreadable.
 int readProfileCount(const QString &flowFile);
+// The names the flow file gives its profiles ("Profile Names=NAME,NAME,..."), in order; empty when
+// it has no such line.
+QStringList readProfileNames(const QString &flowFile);
+// What is said beside "The current Plan File is missing.": the file looked for, and the plans and
+// plan results files of the project's folder, so that one of them can be chosen.
+QString missingPlanDetail(const QString &projectFile, const QString &planExtension);
 
 // What a file opened as a project database turned out to be.
 struct ProjectDatabaseCheck {

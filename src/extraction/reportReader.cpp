@@ -714,6 +714,7 @@ void ReportReader::profileTable()
                     Icon::Warning);
     // A report made with another flow file than the plan's names other profiles than the flow
     // file: its surfaces are read as they stand, but the person should know.
+    ex_.reportProfilesListed = table.profilesListed();
     if (table.profilesListed() > 0 && table.profilesListed() != pc_)
         ui_.message(QStringLiteral("The report lists %1 profiles for each cross section, the flow file %2: the report "
                                    "was made with another flow file. Profiles 1 to %3 of the report are read.")

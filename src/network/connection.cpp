@@ -76,24 +76,80 @@ void joinAtJunctions(const std::vector<std::string_view> &lines, std::vector<Rea
     }
 }
 
+// The lines of a geometry file's bytes, without their line ends.
+std::vector<std::string_view> linesOf(const QByteArray &geometry)
+{
+    std::vector<std::string_view> lines;
+    std::string_view all(geometry.constData(), size_t(geometry.size()));
+    while (!all.empty()) {
+        const size_t nl = all.find('\n');
+        std::string_view line = all.substr(0, nl);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        if (nl == std::string_view::npos)
+            break;
+        all.remove_prefix(nl + 1);
+    }
+    return lines;
+}
+
 } // namespace
+
+std::vector<JunctionLength> parseJunctionLengths(const QByteArray &geometry)
+{
+    std::vector<JunctionLength> out;
+    QString junction;
+    std::vector<std::pair<QString, QString>> ups, dns;
+    std::vector<double> lengths;
+    const auto finish = [&] {
+        // The lengths go with the reaches of the longer side, each across to the one reach of the other.
+        if (!junction.isEmpty() && !ups.empty() && !dns.empty() && (ups.size() == 1 || dns.size() == 1)) {
+            const bool confluence = dns.size() == 1;
+            const size_t many = confluence ? ups.size() : dns.size();
+            for (size_t i = 0; i < many && i < lengths.size(); ++i) {
+                const auto &up = confluence ? ups[i] : ups.front();
+                const auto &dn = confluence ? dns.front() : dns[i];
+                out.push_back({junction, up.first, up.second, dn.first, dn.second, lengths[i]});
+            }
+        }
+        junction.clear();
+        ups.clear();
+        dns.clear();
+        lengths.clear();
+    };
+    for (const std::string_view line : linesOf(geometry)) {
+        if (line.substr(0, 11) == "Junct Name=") {
+            finish();
+            junction = textOf(columnsFrom(line, 12));
+        } else if (junction.isEmpty()) {
+            continue;
+        } else if (line.substr(0, 15) == "Up River,Reach=") {
+            ups.push_back(junctionReach(line));
+        } else if (line.substr(0, 15) == "Dn River,Reach=") {
+            dns.push_back(junctionReach(line));
+        } else if (line.substr(0, 9) == "Junc L&A=") {
+            const std::string_view rest = columnsFrom(line, 10);
+            lengths.push_back(parseLenient(rest.substr(0, rest.find(','))));
+        } else if (line.substr(0, 12) == "River Reach=") {
+            finish();
+        }
+    }
+    finish();
+    return out;
+}
+
+std::vector<JunctionLength> junctionLengthsOf(const QString &geometryFile)
+{
+    QFile file(geometryFile);
+    if (geometryFile.isEmpty() || !QFileInfo(geometryFile).isFile() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return parseJunctionLengths(file.readAll());
+}
 
 std::vector<ReachLine> parseReachLines(const QByteArray &geometry)
 {
-    std::vector<std::string_view> lines;
-    {
-        std::string_view all(geometry.constData(), size_t(geometry.size()));
-        while (!all.empty()) {
-            const size_t nl = all.find('\n');
-            std::string_view line = all.substr(0, nl);
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
-            lines.push_back(line);
-            if (nl == std::string_view::npos)
-                break;
-            all.remove_prefix(nl + 1);
-        }
-    }
+    const std::vector<std::string_view> lines = linesOf(geometry);
 
     std::vector<ReachLine> out;
     ReachLine current;

@@ -25,6 +25,20 @@ struct ReachLine {
 // apostrophes, as the report reader stores them, so that a chosen reach finds its rows.
 std::vector<ReachLine> parseReachLines(const QByteArray &geometry);
 
+// The length across a junction from the downstream end of one reach to the upstream end of the
+// next, as the junction's block in the geometry file keeps it: one "Junc L&A=LENGTH,ANGLE" line
+// for each reach of the block's longer side (each upstream reach of a confluence, each downstream
+// reach of a split), in the order of its "Up River,Reach=" or "Dn River,Reach=" lines.
+struct JunctionLength {
+    QString junction;
+    QString upRiver, upReach; // the reach whose downstream end meets the junction
+    QString dnRiver, dnReach; // the reach that starts there
+    double length = 0;
+};
+std::vector<JunctionLength> parseJunctionLengths(const QByteArray &geometry);
+// The same from the geometry file at path; none when it cannot be read.
+std::vector<JunctionLength> junctionLengthsOf(const QString &geometryFile);
+
 // Rebuilds Connection from the geometry file. A missing file says "The geometry file is
 // missing..." and leaves the old rows. False when the table was not rebuilt.
 bool selectStream(const QString &geometryFile, db::Database &db, Ui &ui);

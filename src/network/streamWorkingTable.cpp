@@ -1,8 +1,9 @@
 #include "network/streamWorkingTable.h"
 
 #include "database/schema.h"
-#include "network/connection.h"
+#include "model/modelRows.h"
 #include "profile/workingTable.h"
+#include "base/numbers.h"
 
 namespace tambril {
 
@@ -12,7 +13,7 @@ using db::Value;
 
 namespace {
 
-// The columns copied from Water Elevation, in Working's order.
+// The columns read from Water Elevation, in Working's order.
 QStringList copiedColumns(int profileCount)
 {
     QStringList c = {QStringLiteral("RIVER"),      QStringLiteral("REACH"),       QStringLiteral("River Station"),
@@ -24,12 +25,65 @@ QStringList copiedColumns(int profileCount)
     return c;
 }
 
-enum Column { River, Reach, Station, Structure, Length, CumDist, MinChEl, LowChord, HighChord, LabelLetter, LabelText };
+enum Column { River, Reach, Station, Structure, Length, CumDist, MinChEl, LowChord, HighChord, LabelLetter, LabelText,
+              FirstProfile };
+
+Single singleOf(const Value &v)
+{
+    return v.isNull() ? Single() : given(float(v.toDouble()));
+}
+
+OptionalText textOf(const Value &v)
+{
+    return v.isNull() ? OptionalText() : OptionalText(v.toString());
+}
+
+WorkingRecord recordOf(const Statement &s, int profileCount)
+{
+    WorkingRecord r;
+    r.river = s.value(River).toString();
+    r.reach = s.value(Reach).toString();
+    r.station = float(s.value(Station).toDouble());
+    r.structure = s.value(Structure).toString();
+    r.lengthChnl = singleOf(s.value(Length));
+    r.minChEl = singleOf(s.value(MinChEl));
+    r.lowChord = singleOf(s.value(LowChord));
+    r.highChord = singleOf(s.value(HighChord));
+    r.labelLetter = textOf(s.value(LabelLetter));
+    r.labelText = textOf(s.value(LabelText));
+    for (int k = 0; k < profileCount; ++k)
+        r.prof.push_back(singleOf(s.value(FirstProfile + k)));
+    return r;
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
+float crossingLength(float ownLength, const QString &upperRiver, const QString &upperReach, const QString &lowerRiver,
+                     const QString &lowerReach, const std::vector<JunctionLength> &junctions,
+                     const JunctionLength **fromJunction)
+{
+    if (fromJunction)
+        *fromJunction = nullptr;
+    if (ownLength != 0.0f)
+        return ownLength;
+    for (const JunctionLength &j : junctions)
+        if (sameName(j.upRiver, upperRiver) && sameName(j.upReach, upperReach) && sameName(j.dnRiver, lowerRiver) &&
+            sameName(j.dnReach, lowerReach) && j.length != 0) {
+            if (fromJunction)
+                *fromJunction = &j;
+            return float(j.length);
+        }
+    return ownLength;
+}
+
 bool makeStreamWorkingTb(Database &db, const QStringList &chain, int profileCount,
-                         const std::vector<LateralStructure> &lateralStructures, bool applyNodeNames, Ui &ui)
+                         const std::vector<LateralStructure> &lateralStructures,
+                         const std::vector<JunctionLength> &junctions, bool applyNodeNames, Ui &ui)
 {
     if (chain.isEmpty())
         return false;
@@ -41,100 +95,67 @@ bool makeStreamWorkingTb(Database &db, const QStringList &chain, int profileCoun
         db.execute(QStringLiteral(
             "CREATE INDEX IF NOT EXISTS [water elevation node] ON [water elevation] ([river],[reach],[river station])"));
 
-        const QStringList columns = copiedColumns(profileCount);
         QStringList bracketed;
-        for (const QString &c : columns)
+        for (const QString &c : copiedColumns(profileCount))
             bracketed << db::bracket(c);
         Statement reachRows = db.prepare(QStringLiteral("SELECT ") + bracketed.join(QLatin1Char(',')) +
                                          QStringLiteral(" FROM [water elevation] WHERE [River]=? AND [Reach]=? "
                                                         "ORDER BY [River Station],[Structure]"));
-        auto hasRows = [&](const std::pair<QString, QString> &rr) {
-            reachRows.bindAll({rr.first, rr.second});
-            const bool any = reachRows.step();
-            reachRows.reset();
-            return any;
-        };
 
-        std::vector<std::pair<QString, QString>> reaches;
+        // The rows of the chain, reach after reach; a reach with no rows is dropped, unless it is
+        // the first.
+        std::vector<WorkingRecord> rows;
+        std::vector<size_t> reachStarts; // the first row of each reach after the first
         for (const QString &stream : chain) {
-            const auto rr = splitStreamName(stream);
-            if (hasRows(rr)) {
-                reaches.push_back(rr);
-            } else if (reaches.empty()) {
+            const auto [river, reach] = splitStreamName(stream);
+            const size_t before = rows.size();
+            reachRows.bindAll({river, reach});
+            while (reachRows.step())
+                rows.push_back(recordOf(reachRows, profileCount));
+            reachRows.reset();
+            if (rows.size() == before && before == 0) {
                 tx.commit();
-                ui.message(QStringLiteral("The tributary of ") + QStringLiteral("([River]='") + rr.first +
-                               QStringLiteral("' AND [Reach]='") + rr.second + QStringLiteral("')") +
+                ui.message(QStringLiteral("The tributary of ") + QStringLiteral("([River]='") + river +
+                               QStringLiteral("' AND [Reach]='") + reach + QStringLiteral("')") +
                                QStringLiteral(" is missing from report file."),
                            Icon::Error);
                 return false;
             }
+            if (rows.size() > before && before > 0)
+                reachStarts.push_back(before);
         }
 
-        QStringList marks;
-        for (int i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        Statement insert = db.prepare(QStringLiteral("INSERT INTO [Working] (") + bracketed.join(QLatin1Char(',')) +
-                                      QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+        // Across a junction the first section of the reach above takes the junction's length where
+        // the model gives it none.
+        for (const size_t k : reachStarts) {
+            WorkingRecord &first = rows[k];
+            const WorkingRecord &last = rows[k - 1];
+            const JunctionLength *junction = nullptr;
+            const float length = crossingLength(orZero(first.lengthChnl), first.river, first.reach, last.river,
+                                                last.reach, junctions, &junction);
+            if (!junction)
+                continue;
+            first.lengthChnl = length;
+            ui.message(QStringLiteral("River %1, reach %2, station %3 has no reach length down to river %4, reach %5, "
+                                      "station %6: the length across junction %7, %8 ft, is taken.")
+                           .arg(first.river, first.reach, singleText(first.station), last.river, last.reach,
+                                singleText(last.station), junction->junction, singleText(length)),
+                       Icon::Warning);
+        }
 
-        float total = 0.0f;       // S: reach lengths so far, the chain's first row included
-        long rowCount = 0;        // j
-        QString prevRiver, prevReach;
-        double prevStation = 0;   // v
-        db::Params prevRow;
-        Value prevCumDist;        // where the previous row stands in this chain
+        StreamDistance distance;
         bool negative = false;
-        for (const auto &[river, reach] : reaches) {
-            reachRows.bindAll({river, reach});
-            while (reachRows.step()) {
-                db::Params row;
-                row.reserve(size_t(columns.size()));
-                for (int i = 0; i < columns.size(); ++i)
-                    row.push_back(reachRows.value(i));
-                const QString rowRiver = row[River].toString(), rowReach = row[Reach].toString();
-                const float station = float(row[Station].toDouble());
-                const float length = row[Length].isNull() ? 0.0f : float(row[Length].toDouble());
-
-                // A lateral structure between the previous section of this reach and this one:
-                // the previous section once more, labelled with the structure's kind.
-                if (rowCount > 0)
-                    for (const LateralStructure &l : lateralStructures) {
-                        const float at = float(l.station);
-                        if (l.river.compare(rowRiver, Qt::CaseInsensitive) == 0 &&
-                            l.reach.compare(rowReach, Qt::CaseInsensitive) == 0 &&
-                            prevRiver.compare(rowRiver, Qt::CaseInsensitive) == 0 &&
-                            prevReach.compare(rowReach, Qt::CaseInsensitive) == 0 && float(prevStation) <= at &&
-                            at <= station) {
-                            db::Params label = prevRow;
-                            label[LabelText] = l.kind;
-                            label[CumDist] = prevCumDist;
-                            insert.bindAll(label).run();
-                            break;
-                        }
-                    }
-
-                if (rowCount == 0) {
-                    row[CumDist] = 0.0;
-                } else {
-                    row[CumDist] = double(total + length);
-                    negative = negative || length < 0.0f;
-                }
-                insert.bindAll(row).run();
-                total += length;
-                prevRiver = rowRiver;
-                prevReach = rowReach;
-                prevStation = row[Station].toDouble();
-                prevCumDist = row[CumDist];
-                prevRow = std::move(row);
-                ++rowCount;
-            }
-            reachRows.reset();
+        for (size_t k = 0; k < rows.size(); ++k) {
+            const float length = orZero(rows[k].lengthChnl);
+            rows[k].cumDist = distance.next(length);
+            negative = negative || (k > 0 && length < 0.0f);
         }
         if (negative)
             ui.message(QStringLiteral("There are negative Length Chnl in the profile table."), Icon::Warning);
+        rows = withLateralStructures(std::move(rows), lateralStructures);
+        writeWorkingRows(db, rows, profileCount);
 
-        const Value first = db.scalar(QStringLiteral("SELECT [River Station] FROM [Working] ORDER BY rowid LIMIT 1"));
-        const Value last = db.scalar(QStringLiteral("SELECT [River Station] FROM [Working] ORDER BY rowid DESC LIMIT 1"));
-        writeWorkHeaderDefaults(db, first.toDouble(), last.toDouble());
+        writeWorkHeaderDefaults(db, rows.front().station, rows.back().station);
         if (applyNodeNames) {
             tambril::applyNodeNames(db);
             db.execute(QStringLiteral("DELETE From [Panel]"));
@@ -149,8 +170,11 @@ bool makeStreamWorkingTb(Database &db, const QStringList &chain, int profileCoun
 
 bool makeStreamWorkingTb(AppState &state, db::Database &db, bool applyNodeNames, Ui &ui)
 {
+    // The junctions' lengths are in the geometry file; a plan results file keeps none.
+    const std::vector<JunctionLength> junctions =
+        state.model.resultsFile.isEmpty() ? junctionLengthsOf(state.model.geometryFile) : std::vector<JunctionLength>();
     return makeStreamWorkingTb(db, state.streams.selectedStreams, state.model.profileCount,
-                               state.extraction.lateralStructures, applyNodeNames, ui);
+                               state.extraction.lateralStructures, junctions, applyNodeNames, ui);
 }
 
 } // namespace tambril

@@ -5,6 +5,7 @@
 
 #include "base/ui.h"
 #include "database/database.h"
+#include "network/connection.h"
 #include "shell/appState.h"
 
 #include <QStringList>
@@ -13,10 +14,24 @@ namespace tambril {
 
 // Builds Working and the work header from `chain` ("river/reach" texts). A first reach without
 // rows in Water Elevation is refused with a message; later reaches without rows are dropped.
-// With applyNodeNames the node names become cross-section letters and labels and Panel is
-// emptied. True when the table was built.
+// Every row stands its own reach length above the row before it (StreamDistance), across a
+// junction too: the first section of a reach stands its reach length above the last section of
+// the reach before it; where the model gives that section no length, the length the geometry's
+// junction keeps for the crossing is taken (`junctions`), and the person is told. Lateral
+// structures get rows of their own at their stations (withLateralStructures). With
+// applyNodeNames the node names become cross-section letters and labels and Panel is emptied.
+// True when the table was built.
 bool makeStreamWorkingTb(db::Database &db, const QStringList &chain, int profileCount,
-                         const std::vector<LateralStructure> &lateralStructures, bool applyNodeNames, Ui &ui);
+                         const std::vector<LateralStructure> &lateralStructures,
+                         const std::vector<JunctionLength> &junctions, bool applyNodeNames, Ui &ui);
+// The same for the chain chosen in `state`, with the junctions of the model's geometry file.
 bool makeStreamWorkingTb(AppState &state, db::Database &db, bool applyNodeNames, Ui &ui);
+
+// The reach length the first section of `upper` stands above the last section of `lower` (the
+// reach before it in the chain): the section's own, else the junction's where the geometry keeps
+// one for that crossing. `fromJunction`, when given, is set when the junction's length was taken.
+float crossingLength(float ownLength, const QString &upperRiver, const QString &upperReach, const QString &lowerRiver,
+                     const QString &lowerReach, const std::vector<JunctionLength> &junctions,
+                     const JunctionLength **fromJunction = nullptr);
 
 } // namespace tambril

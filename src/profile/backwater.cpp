@@ -3,6 +3,7 @@
 #include "base/numbers.h"
 #include "base/ui.h"
 #include "database/database.h"
+#include "profile/floodNames.h"
 #include "profile/profileModel.h"
 #include "shell/appState.h"
 
@@ -52,6 +53,11 @@ BackwaterSetupForm openBackwaterSetup(db::Database &db, AppState &state)
     const int n = profileRows(state);
     for (int k = 1; k <= n; ++k) {
         form.labels << backwaterProfileLabel(state.selection, k);
+        const int number = state.selection.selectedProfileCount > 0
+                               ? profileNumberOf(state.selection.selectedProfileColumns.value(k - 1))
+                               : k;
+        const QString name = number >= 1 ? state.model.profileNames.value(number - 1) : QString();
+        form.captions << (name.isEmpty() ? form.labels.back() : QStringLiteral("%1 (%2)").arg(form.labels.back(), name));
         const int row = backwaterRowForProfile(m, state.selection, n, k);
         form.elevations << (row > 0 ? boxText(m.backwaterElev[row]) : QString());
     }

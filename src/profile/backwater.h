@@ -15,6 +15,7 @@ class Database;
 
 struct BackwaterSetupForm {
     QStringList labels;     // "Profile 1" ... one per profile row
+    QStringList captions;   // the labels as shown, with the model's name of each profile: "Profile 1 (PF#1)"
     QStringList elevations; // the boxes' texts, same order
     QString note;           // the "Text" row
 };

@@ -190,11 +190,62 @@ int smallestFittingVScale(const ProfileModel &m, double hScale)
     return 0;
 }
 
+namespace {
+
+QString placeOf(const ProfileModel &m, int n)
+{
+    if (n < 1 || n > m.sectionPlace.count())
+        return QStringLiteral("row %1 of the profile table").arg(n);
+    const SectionPlace &p = m.sectionPlace[n];
+    QString text = QStringLiteral("river %1, reach %2, station %3").arg(p.river, p.reach, singleText(p.station));
+    if (!p.structure.isEmpty())
+        text += QStringLiteral(" (%1)").arg(p.structure);
+    return text;
+}
+
+} // namespace
+
+QString panelLayoutProblem(const ProfileModel &m, double hScale)
+{
+    const int rows = std::min(m.nRows, m.sectionX.count());
+    for (int n = 1; n <= rows; ++n)
+        if (!std::isfinite(m.sectionX[n]))
+            return QStringLiteral("The cumulative distance of %1 is not a number (%2): the profile table cannot be laid "
+                                  "out on panels. Mend its reach length (Length Chnl) and recompute the cumulative "
+                                  "distance.")
+                .arg(placeOf(m, n), singleText(m.sectionX[n]));
+    if (rows < 1 || !(hScale > 0))
+        return QString();
+    const double width = panelInchesLong * hScale;
+    const double panels = std::ceil((double(m.sectionX[rows]) - double(m.sectionX[1])) / width);
+    if (panels <= kMaxPanels)
+        return QString();
+    int longest = 2;
+    for (int n = 3; n <= rows; ++n)
+        if (std::fabs(double(m.sectionX[n]) - m.sectionX[n - 1]) >
+            std::fabs(double(m.sectionX[longest]) - m.sectionX[longest - 1]))
+            longest = n;
+    QString text = QStringLiteral("The stream would take %1 panels at horizontal scale %2, more than the %3 TAMBRIL lays "
+                                  "out.")
+                       .arg(QString::number(panels, 'f', 0), doubleText(hScale))
+                       .arg(kMaxPanels);
+    if (rows >= 2)
+        text += QStringLiteral(" The longest step along the stream is at %1: %2 ft above the row before it (its reach "
+                               "length, Length Chnl). Mend that reach length, or choose a larger horizontal scale.")
+                    .arg(placeOf(m, longest),
+                         QString::number(double(m.sectionX[longest]) - m.sectionX[longest - 1], 'f', 0));
+    return text;
+}
+
 bool computePanels(db::Database &db, const ProfileModel &m, const PanelSetup &setup, Ui &ui)
 {
     const double hScale = setup.hScale, vScale = setup.vScale;
     if (m.nRows < 1 || !(hScale > 0) || !(vScale > 0) || !std::isfinite(hScale) || !std::isfinite(vScale)) {
         ui.message(QStringLiteral("ERROR: computePanels"), Icon::Error);
+        return false;
+    }
+    if (const QString problem = panelLayoutProblem(m, hScale); !problem.isEmpty()) {
+        ui.message(problem, Icon::Error);
         return false;
     }
     std::vector<LaidPanel> rows;

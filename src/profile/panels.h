@@ -32,9 +32,19 @@ PanelRow panelRowOf(const db::RowSet &rs);
 // Every row of [Panel], in table order.
 std::vector<PanelRow> readPanelRows(db::Database &db);
 
+// The most panels a stream is laid out on: 13,000 plotted inches, some 1,200 miles of stream at a
+// horizontal scale of 500 and 250 at 100. More comes of a reach length no stream has.
+constexpr int kMaxPanels = 1000;
+
+// Why the loaded rows of the model cannot be laid out on panels at hScale: a cumulative distance
+// that is not a number, or a stream longer than kMaxPanels panels, with the row that makes it so
+// (the longest step along the stream). "" when they can.
+QString panelLayoutProblem(const ProfileModel &model, double hScale);
+
 // Rewrites [Panel] over the loaded rows of the model at setup.hScale and setup.vScale. On failure
 // (no rows, a scale that is not positive, an engine error) shows "ERROR: computePanels" and
-// returns false.
+// returns false; a stream that cannot be laid out (panelLayoutProblem) is refused with its reason,
+// and [Panel] is left as it was.
 bool computePanels(db::Database &db, const ProfileModel &model, const PanelSetup &setup, Ui &ui);
 
 // Creates the table "Panel" in a user database; false when it cannot be made.

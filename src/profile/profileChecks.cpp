@@ -38,7 +38,7 @@ struct Row {
     QString river, reach;
     double station = 0;
     QString structure;
-    double cumDist = 0;
+    double lengthChnl = 0, cumDist = 0;
     std::optional<double> minChEl, lowChord, highChord;
     std::vector<Single> ws; // as they are; their stored form is worked out where it decides
 };
@@ -131,6 +131,7 @@ std::vector<Row> rowsOf(const std::vector<WorkingRecord> &working)
         r.reach = w.reach;
         r.station = stored(w.station);
         r.structure = w.structure;
+        r.lengthChnl = stored(w.lengthChnl);
         r.cumDist = stored(w.cumDist);
         r.minChEl = storedValue(w.minChEl);
         r.lowChord = storedValue(w.lowChord);
@@ -346,14 +347,17 @@ void Checker::tooDeep()
 }
 
 // The report's Length Chnl of every row of the profile table, added up in the order of the
-// stream as the cumulative distance adds up its own (the first row's own length counts from the
-// second row on). HEC-RAS gives the distance between two cross sections around a structure in one
-// of two ways: the upstream section holds only its distance to the structure ("Distance from
-// Upstream XS") and the faces the rest, as around a bridge; or the upstream section holds the whole
-// distance, as around a culvert, and lengths given to the faces lie within it. Structure faces
-// stand where the culvert and weir lengths put them, so the sums are compared at the cross
-// sections: between two of them the difference may change by at most 0.01 ft per row, and by what
-// single precision cannot hold.
+// stream as the cumulative distance adds up its own: every row stands its own length above the row
+// before it, and the first row's own length, which reaches below the stream drawn, is not counted.
+// Across a junction, where the report gives the first section of a reach no length, the profile
+// table's own length for the crossing (the junction's) is taken. A lateral structure's row is no
+// row of the report: it marks a place and is left out. HEC-RAS gives the distance between two cross
+// sections around a structure in one of two ways: the upstream section holds only its distance to
+// the structure ("Distance from Upstream XS") and the faces the rest, as around a bridge; or the
+// upstream section holds the whole distance, as around a culvert, and lengths given to the faces lie
+// within it. Structure faces stand where the culvert and weir lengths put them, so the sums are
+// compared at the cross sections: between two of them the difference may change by at most 0.01 ft
+// per row, and by what single precision cannot hold.
 void Checker::cumulativeDistance()
 {
     QHash<NodeTag, double> reported; // Length Chnl by node and structure
@@ -377,11 +381,13 @@ void Checker::cumulativeDistance()
     const Row *previous = nullptr;
     for (size_t k = 0; k < rows_.size(); ++k) {
         const Row &r = rows_[k];
-        // A row repeated for a lateral structure's label stands where its original stands.
-        const bool repeated = previous && previous->station == r.station &&
-                              previous->river.compare(r.river, Qt::CaseInsensitive) == 0 &&
-                              previous->reach.compare(r.reach, Qt::CaseInsensitive) == 0 &&
-                              previous->structure == r.structure;
+        if (isLateralStructureRow(r.structure))
+            continue;
+        const bool crossing = previous && (previous->river.compare(r.river, Qt::CaseInsensitive) != 0 ||
+                                           previous->reach.compare(r.reach, Qt::CaseInsensitive) != 0);
+        // A row repeating the one before it (the same node and structure) stands where that one stands.
+        const bool repeated = previous && !crossing && previous->station == r.station && previous->structure == r.structure;
+        const bool first = !previous;
         previous = &r;
         const bool section = isCrossSectionRow(r.structure);
         if (!repeated) {
@@ -391,6 +397,10 @@ void Checker::cumulativeDistance()
                 const auto own = reported.constFind({key, tagOf(r.structure)});
                 length = own != reported.constEnd() ? *own : section ? reported.value({key, QString()}) : 0.0;
             }
+            if (crossing && length == 0)
+                length = r.lengthChnl;
+            if (first)
+                length = 0;
             if (section && faceLengths != 0 && !std::isnan(faceDistUp) && std::fabs(length - faceDistUp) > 2 * kRounding)
                 expected -= faceLengths; // the section's own length spans the structure
             if (section) {
@@ -406,7 +416,7 @@ void Checker::cumulativeDistance()
         ++rowsSince;
         if (!section)
             continue;
-        const double sum = k == 0 ? 0.0 : expected;
+        const double sum = expected;
         const double error = r.cumDist - sum;
         if (haveLast) {
             const double allowed = kDriftPerRow * rowsSince + ulp(r.cumDist) + ulp(lastCum) + ulp(sum) + ulp(lastExpected);

@@ -4,6 +4,7 @@
 #include "base/ui.h"
 #include "database/database.h"
 #include "profile/panels.h"
+#include "profile/workingTable.h"
 #include "shell/appState.h"
 #include "shell/session.h"
 
@@ -385,15 +386,25 @@ void loadRows(ProfileModel &m, const std::vector<WorkingRow> &rows, const std::v
         const int t = loaded[size_t(n - 1)];
         const WorkingRow &r = rows[size_t(t)];
         const WorkingRow *next = t + 1 < int(rows.size()) ? &rows[size_t(t + 1)] : nullptr;
+        const bool marksPlace = isLateralStructureRow(r.structure);
         for (int k = 1; k <= nProf; ++k) {
             float ws = r.ws[size_t(k - 1)];
-            if (n > 1 && ws < m.profileWs(n - 1, k))
-                ws = m.profileWs(n - 1, k); // every profile is non-decreasing upstream
+            if (n > 1 && ws < m.profileWs(n - 1, k)) {
+                const float raised = m.profileWs(n - 1, k); // every profile is non-decreasing upstream
+                if (!marksPlace) {
+                    if (m.raisedCount == 0 || raised - ws > m.largestRaise.to - m.largestRaise.from)
+                        m.largestRaise = {r.river, r.reach, r.station, k, ws, raised};
+                    ++m.raisedCount;
+                }
+                ws = raised;
+            }
             m.profileX(n, k) = r.cumDist;
             m.profileWs(n, k) = ws;
         }
         m.sectionX.append(r.cumDist);
         m.channelBottom.append(r.minChEl);
+        const SectionPlace place{r.river, r.reach, r.station, r.labelText.trimmed(), r.structure.trimmed()};
+        m.sectionPlace.append(place);
 
         const QString upperStructure = r.structure.toUpper();
         if (!r.labelText.trimmed().isEmpty() && !upperStructure.contains(QLatin1String("CULVERT"))
@@ -416,6 +427,7 @@ void loadRows(ProfileModel &m, const std::vector<WorkingRow> &rows, const std::v
                     m.bridgeX.append((r.cumDist + next->cumDist) / 2);
                     m.bridgeLowChord.append((r.lowChord + next->lowChord) / 2);
                     m.bridgeHighChord.append((r.highChord + next->highChord) / 2);
+                    m.bridgePlace.append(place);
                 }
             } else if (isCulvertDn(r.structure)) {
                 if (next) {
@@ -427,6 +439,7 @@ void loadRows(ProfileModel &m, const std::vector<WorkingRow> &rows, const std::v
                     m.culvertUpX2.append(next->cumDist);
                     m.culvertUpLowChord.append(next->lowChord);
                     m.culvertUpHighChord.append(next->highChord);
+                    m.culvertPlace.append(place);
                 }
             } else if (isInlineDn(r.structure)) {
                 if (next) {
@@ -438,6 +451,7 @@ void loadRows(ProfileModel &m, const std::vector<WorkingRow> &rows, const std::v
                     m.weirUpX2.append(next->cumDist);
                     m.weirUpBottom.append(next->minChEl);
                     m.weirUpCrest.append(r.highChord);
+                    m.weirPlace.append(place);
                 }
             } else {
                 kind = groupKindOf(r.structure);
@@ -445,6 +459,7 @@ void loadRows(ProfileModel &m, const std::vector<WorkingRow> &rows, const std::v
                     if (kind != previousKind) {
                         OpeningGroup g;
                         g.lid = kind == GroupKind::Lid;
+                        g.place = place;
                         m.openingGroups.append(g);
                     }
                     OpeningGroup &g = m.openingGroups[m.openingGroups.count()];

@@ -68,16 +68,35 @@ private:
     std::vector<T> v_;
 };
 
+// Where a loaded Working row lies: its river, reach and river station, its label text (a
+// structure's name) and its structure tag, trimmed.
+struct SectionPlace {
+    QString river, reach;
+    float station = 0;
+    QString name;
+    QString structure; // trimmed; "" for a cross section
+};
+
 // One multiple-opening or lid group: a run of consecutive Working rows tagged NORMAL... or LID...
 struct OpeningGroup {
     bool lid = false; // a run of LID rows; otherwise of NORMAL rows
     OneBased<float> x, highChord, lowChord;
+    SectionPlace place; // of its first row
 };
 
 // The window of the drawing: what is shown, and the full extent saved by the last load.
 struct ProfileExtents {
     float viewMinX = 0, viewMaxX = 0, viewMinElev = 0, viewMaxElev = 0;
     float fullMinX = 0, fullMaxX = 0, fullMinElev = 0, fullMaxElev = 0;
+};
+
+// A water surface the load raised to the one below it, so that every profile is non-decreasing
+// upstream: where (the Working row) and by how much.
+struct RaisedSurface {
+    QString river, reach;
+    float station = 0;
+    int profile = 0;         // 1-based, of the profiles drawn
+    float from = 0, to = 0; // the table's value and the one drawn
 };
 
 struct ProfileModel {
@@ -90,6 +109,11 @@ struct ProfileModel {
     // Points of each profile that carry a value; the rest, up to nPts, are (0, 0).
     OneBased<int> profilePointCount;
     OneBased<float> sectionX, channelBottom;
+    OneBased<SectionPlace> sectionPlace;
+    // The water surfaces the load raised (rows of lateral structures, which only mark a place, not
+    // counted), and the one raised most.
+    int raisedCount = 0;
+    RaisedSurface largestRaise;
 
     // Cross-section letters.
     int letterCount = 0;
@@ -107,16 +131,19 @@ struct ProfileModel {
     // Bridges: means of the two face rows.
     int bridgeCount = 0;
     OneBased<float> bridgeX, bridgeLowChord, bridgeHighChord;
+    OneBased<SectionPlace> bridgePlace; // of its downstream face row, as are those of culverts and weirs
 
     // Culverts: downstream and upstream face rows.
     int culvertCount = 0;
     OneBased<float> culvertDnX, culvertDnX2, culvertDnLowChord, culvertDnHighChord;
     OneBased<float> culvertUpX, culvertUpX2, culvertUpLowChord, culvertUpHighChord;
+    OneBased<SectionPlace> culvertPlace;
 
     // Inline weirs: downstream and upstream face rows; the crest of both is the downstream high chord.
     int weirCount = 0;
     OneBased<float> weirDnX, weirDnX2, weirDnBottom, weirDnCrest;
     OneBased<float> weirUpX, weirUpX2, weirUpBottom, weirUpCrest;
+    OneBased<SectionPlace> weirPlace;
 
     // Multiple-opening and lid groups. openingX(pt, grp) and the chords read 0 past a group's last
     // point, so a walk "from point 1 until X is 0" ends where the group ends.

@@ -1,5 +1,6 @@
 #include "profile/profileSelection.h"
 
+#include "profile/floodNames.h"
 #include "shell/appState.h"
 
 namespace tambril {
@@ -30,7 +31,7 @@ const QStringList &profileNameChoices()
     return names;
 }
 
-ProfileSelectionDialog::ProfileSelectionDialog(const AppState &state)
+ProfileSelectionDialog::ProfileSelectionDialog(const AppState &state) : modelNames_(state.model.profileNames)
 {
     QStringList all;
     for (int k = 1; k <= state.model.profileCount; ++k)
@@ -82,6 +83,27 @@ void ProfileSelectionDialog::chooseName(const QString &text)
     if (text.isEmpty() || nameHighlight < 0 || nameHighlight >= names.size())
         return;
     names[nameHighlight] = text;
+}
+
+QString ProfileSelectionDialog::caption(const QString &column) const
+{
+    return profileColumnCaption(column, modelNames_);
+}
+
+QString ProfileSelectionDialog::columnOf(const QString &columnOrName) const
+{
+    const QString wanted = columnOrName.simplified();
+    QStringList all = lists.left();
+    all += lists.right();
+    for (const QString &column : all)
+        if (column.compare(wanted, Qt::CaseInsensitive) == 0)
+            return column;
+    for (const QString &column : all) {
+        const int k = profileNumberOf(column);
+        if (k >= 1 && k <= modelNames_.size() && modelNames_[k - 1].simplified().compare(wanted, Qt::CaseInsensitive) == 0)
+            return column;
+    }
+    return QString();
 }
 
 void ProfileSelectionDialog::accept(AppState &state) const

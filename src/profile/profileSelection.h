@@ -34,12 +34,20 @@ public:
     // A name chosen in the drop-down replaces the highlighted name; an empty text changes nothing.
     void chooseName(const QString &text);
 
+    // How a profile column of the lists is shown: with the model's name of the profile after it
+    // ("Prof 2 (PF#2)"), when the model names its profiles.
+    QString caption(const QString &column) const;
+    // The column ("Prof N") of a profile given by its column or by the model's name of it, compared
+    // without regard to case; "" for neither.
+    QString columnOf(const QString &columnOrName) const;
+
     // "OK": the choice becomes the program's; backwater rows are re-read at the next model load.
     // The caller reloads the model when the profile view is shown.
     void accept(AppState &state) const;
 
 private:
     void refillNames();
+    QStringList modelNames_; // the model's names of its profiles
 };
 
 } // namespace tambril

@@ -3,6 +3,7 @@
 #include "base/numbers.h"
 #include "base/ui.h"
 #include "database/database.h"
+#include "profile/floodNames.h"
 #include "shell/appState.h"
 #include "shell/session.h"
 
@@ -43,7 +44,7 @@ void prepareDrawnProfiles(AppState &state)
         return;
     }
     s.drawnProfileCount = state.model.profileCount;
-    s.profileNames = defaultProfileNames(s.drawnProfileCount);
+    s.profileNames = unchosenProfileNames(state.model.profileNames, s.drawnProfileCount);
 }
 
 PictureWindow ProfileView::picture(const ProfileExtents &e) const

@@ -20,7 +20,9 @@ class Database;
 // "WS100"; "WS10", "WS100"; ... ; four names and then "PROFOTHER5", "PROFOTHER6" ... up to n.
 QStringList defaultProfileNames(int n);
 
-// drawnProfileCount from the selection, and the default names when all profiles are drawn.
+// drawnProfileCount from the selection, and when all profiles are drawn their names: the legend's
+// floods where the model's profile names say which is which, else the default names
+// (unchosenProfileNames).
 void prepareDrawnProfiles(AppState &state);
 
 enum MouseMode { MouseIdle = 0, MouseZoomArmed = 1, MouseZoomedOut = 2, MouseDragging = 3 };

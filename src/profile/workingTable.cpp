@@ -41,31 +41,6 @@ void dropWorking(Database &db)
         db.execute(QStringLiteral("DROP TABLE [Working]"));
 }
 
-// The first row in table order of the lateral structures with the row's river and reach lying
-// between the previous row's station and this one gets the structure's kind as its label.
-std::vector<std::optional<QString>> lateralStructureLabels(const std::vector<WorkingRecord> &rows,
-                                                           const std::vector<LateralStructure> &lateral)
-{
-    std::vector<std::optional<QString>> out(rows.size());
-    if (lateral.empty())
-        return out;
-    float prev = 99999.0f;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const WorkingRecord &r = rows[i];
-        const float s = orZero(r.station);
-        for (const LateralStructure &l : lateral) {
-            const float at = float(l.station);
-            if (l.river.compare(r.river, Qt::CaseInsensitive) == 0 && l.reach.compare(r.reach, Qt::CaseInsensitive) == 0 &&
-                prev <= at && at <= s) {
-                out[i] = l.kind;
-                break;
-            }
-        }
-        prev = s;
-    }
-    return out;
-}
-
 // The names Master gives the Working rows' nodes, by the rows' positions: a cross-section letter
 // or a label. Rows of Up faces take none.
 struct NodeNameLabels {
@@ -176,19 +151,17 @@ std::optional<std::vector<WorkingRecord>> workingRows(const ModelRows &rows, int
         r.prof.resize(size_t(std::max(0, profileCount)));
     }
 
-    // Cumulative distance: each row adds its own reach length, the first row's included.
-    float total = 0.0f;
+    // Cumulative distance: every row stands its own reach length above the row before it.
+    StreamDistance distance;
     for (size_t k = 0; k < working.size(); ++k) {
         const float length = orZero(working[k].lengthChnl);
-        total += length;
-        working[k].cumDist = k == 0 ? 0.0f : total;
+        working[k].cumDist = distance.next(length);
         if (k > 0 && length < 0.0f) {
             extraction.profileWarning = negativeLengthWarning();
             ui.message(extraction.profileWarning, Icon::Information);
         }
     }
 
-    const std::vector<std::optional<QString>> lateral = lateralStructureLabels(working, extraction.lateralStructures);
     NodeNameLabeller labeller(working.size());
     for (size_t i = 0; i < working.size(); ++i)
         labeller.addRow(i, working[i].river, working[i].reach, orZero(working[i].station), takesNodeName(working[i].structure));
@@ -201,10 +174,8 @@ std::optional<std::vector<WorkingRecord>> workingRows(const ModelRows &rows, int
             working[i].labelLetter = names[i].letter;
         if (names[i].text)
             working[i].labelText = names[i].text;
-        else if (lateral[i])
-            working[i].labelText = lateral[i];
     }
-    return working;
+    return withLateralStructures(std::move(working), extraction.lateralStructures);
 }
 
 void writeWorkingTable(Database &db, const std::vector<WorkingRecord> &working, int profileCount)
@@ -268,6 +239,94 @@ bool isCrossSectionRow(const QString &structure)
 {
     const QString s = structure.trimmed();
     return s.isEmpty() || s.compare(QLatin1String("Lid"), Qt::CaseInsensitive) == 0;
+}
+
+bool isLateralStructureRow(const QString &structure)
+{
+    const QString s = structure.trimmed();
+    for (const char *kind : {"Lat Struct", "Lat. Weir", "Lat. RC"})
+        if (s.compare(QLatin1String(kind), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+float StreamDistance::next(float length, bool lateral)
+{
+    if (first_) {
+        first_ = false;
+        return running_;
+    }
+    if (lateral)
+        return running_ + length;
+    running_ += length;
+    return running_;
+}
+
+namespace {
+
+// A value of the line from a to b at t (0 at a, 1 at b); none when either end has none.
+Single between(const Single &a, const Single &b, float t)
+{
+    if (!isGiven(a) || !isGiven(b))
+        return Single();
+    return given(*a + (*b - *a) * t);
+}
+
+bool sameReach(const QString &river, const QString &reach, const WorkingRecord &r)
+{
+    return r.river.compare(river, Qt::CaseInsensitive) == 0 && r.reach.compare(reach, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+std::vector<WorkingRecord> withLateralStructures(std::vector<WorkingRecord> rows,
+                                                 const std::vector<LateralStructure> &lateral)
+{
+    if (lateral.empty() || rows.size() < 2)
+        return rows;
+    // Before which row each structure goes, in the order of the stream.
+    std::vector<std::pair<size_t, WorkingRecord>> inserted;
+    for (const LateralStructure &l : lateral) {
+        const float at = float(l.station);
+        for (size_t k = 1; k < rows.size(); ++k) {
+            const WorkingRecord &below = rows[k - 1], &above = rows[k];
+            if (!sameReach(l.river, l.reach, below) || !sameReach(l.river, l.reach, above) ||
+                !(below.station <= at && at <= above.station))
+                continue;
+            const float span = above.station - below.station;
+            const float t = span > 0 ? (at - below.station) / span : 0.0f;
+            const float from = orZero(below.cumDist), cum = from + (orZero(above.cumDist) - from) * t;
+            WorkingRecord r;
+            r.river = below.river;
+            r.reach = below.reach;
+            r.station = at;
+            r.structure = l.kind;
+            r.lengthChnl = given(cum - from);
+            r.cumDist = given(cum);
+            r.minChEl = between(below.minChEl, above.minChEl, t);
+            r.labelText = l.name.isEmpty() ? l.kind : l.name;
+            r.prof.resize(std::max(below.prof.size(), above.prof.size()));
+            for (size_t p = 0; p < r.prof.size(); ++p)
+                r.prof[p] = between(p < below.prof.size() ? below.prof[p] : Single(),
+                                    p < above.prof.size() ? above.prof[p] : Single(), t);
+            inserted.push_back({k, std::move(r)});
+            break;
+        }
+    }
+    if (inserted.empty())
+        return rows;
+    std::stable_sort(inserted.begin(), inserted.end(), [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first < b.first : a.second.station < b.second.station;
+    });
+    std::vector<WorkingRecord> out;
+    out.reserve(rows.size() + inserted.size());
+    size_t next = 0;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        for (; next < inserted.size() && inserted[next].first == k; ++next)
+            out.push_back(std::move(inserted[next].second));
+        out.push_back(std::move(rows[k]));
+    }
+    return out;
 }
 
 QString negativeLengthWarning()
@@ -339,20 +398,10 @@ bool recomputeCumulativeDistance(Database &db, const QString &rowSource, double 
     if (rs.isEmpty())
         return false;
     auto tx = db.transaction();
-    // The first row starts at the given value; every later row adds its own reach length.
-    float running = 0.0f;
-    bool first = true;
+    StreamDistance distance{float(startingCumDist)};
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        const float length = single(rs.value(QStringLiteral("length chnl")));
-        float cumDist;
-        if (first) {
-            cumDist = float(startingCumDist);
-            running = cumDist + length;
-            first = false;
-        } else {
-            running += length;
-            cumDist = running;
-        }
+        const float cumDist = distance.next(single(rs.value(QStringLiteral("length chnl"))),
+                                            isLateralStructureRow(rs.value(QStringLiteral("structure")).toString()));
         rs.edit();
         rs.set(QStringLiteral("cum dist"), double(cumDist));
         rs.update();

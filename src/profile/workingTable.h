@@ -42,6 +42,35 @@ bool makeWorkingTb(db::Database &db, int profileCount, Extraction &extraction, U
 // A cross section's row of the Working table: no structure, or a cross section with a lid.
 bool isCrossSectionRow(const QString &structure);
 
+// A lateral structure's row of the Working table: its kind ("Lat Struct", "Lat. Weir", "Lat. RC")
+// in the structure column. It marks the structure's place on its reach and carries its label.
+bool isLateralStructureRow(const QString &structure);
+
+// The cumulative distance of the rows of a stream, one row after another in the order of the
+// stream (downstream first). A row's reach length (Length Chnl) is its distance down to the row
+// before it, so the first row stands at the start and every later row its own reach length above
+// the row before it; the first row's own length reaches below the stream drawn and is not counted.
+// A lateral structure's row stands its own length above the row before it without taking a step
+// along the stream: the row after it counts from the same place.
+class StreamDistance {
+public:
+    explicit StreamDistance(float start = 0.0f) : running_(start) {}
+    float next(float length, bool lateral = false);
+
+private:
+    float running_;
+    bool first_ = true;
+};
+
+// A row for each lateral structure of `lateral`, inserted into rows already in the order of the
+// stream (with their cumulative distances) between the two rows of its river and reach whose
+// stations bracket its own. It stands where its station puts it between them (interpolated by
+// station), its reach length its distance above the row before it, with the channel bottom and the
+// water surfaces of the line between them, so that nothing drawn moves; its label is the
+// structure's node name, or its kind. A structure outside the rows of its reach gets no row.
+std::vector<WorkingRecord> withLateralStructures(std::vector<WorkingRecord> rows,
+                                                 const std::vector<LateralStructure> &lateral);
+
 // The negative-reach-length warning of the Working table.
 QString negativeLengthWarning();
 
@@ -62,7 +91,8 @@ void writeWorkHeaderDefaults(db::Database &db, double starting, double ending);
 std::optional<double> startingCumDistFrom(const QString &text);
 
 // Renumbers [cum dist] of the shown profile table: the first row gets startingCumDist and every
-// row after it adds its own reach length; every landmark moves by startingCumDist. `rowSource` is
+// row after it stands its own reach length above the row before it (StreamDistance); every
+// landmark moves by startingCumDist. `rowSource` is
 // the table or query the grid shows. Sets forcePanelRecompute. False when the table has no rows.
 bool recomputeCumulativeDistance(db::Database &db, const QString &rowSource, double startingCumDist, PanelSetup &panels);
 

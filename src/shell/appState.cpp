@@ -34,6 +34,7 @@ void OpenModel::clearProject()
     reportFile.clear();
     resultsFile.clear();
     profileCount = 0;
+    profileNames.clear();
 }
 
 void Extraction::fail(const QString &text, const QString &detail, ExtractFailure kind)

@@ -69,17 +69,22 @@ struct OpenModel {
     // into the file opened (currentFile) until the person saves; readOnly when that file cannot be
     // written.
     bool readOnly = false;
+    // The names the model gives its profiles, in order (the flow file's "Profile Names=", or the
+    // plan results file's); empty when they are not known (a project database, HEC-2).
+    QStringList profileNames;
 
     // Empties the titles, the description, the plan's files and the profile count.
     void clearProject();
 };
 
-// A lateral weir or structure row of the report's profile table; its kind ("Lat. Weir", "Lat. RC"
-// or "Lat Struct") is also the label text the Working table shows at its station.
+// A lateral weir or structure of the model (a row of the report's profile table, or a structure of
+// a plan results file); the Working table gives it a row of its own at its station, labelled with
+// its node name, or with its kind ("Lat. Weir", "Lat. RC" or "Lat Struct") when it has none.
 struct LateralStructure {
     QString kind;
     QString river, reach;
     double station = -9999;
+    QString name; // the node name the model gives it; "" for none
 };
 
 // How the last extraction stage ended.
@@ -107,6 +112,9 @@ struct Extraction {
     int reportCulvertCount = 0;     // the culvert counter of the report's geometry echo
     int reportInlineCount = 0;
     int reportLidCount = 0;
+    // The profiles the report's table lists for each cross section; 0 when not known. Another number
+    // than the flow file's means the report was made with another flow file.
+    int reportProfilesListed = 0;
     QStringList multipleOpeningStations; // river|reach|station
     std::vector<LateralStructure> lateralStructures;
     int maxRiverNameLength = 0;

@@ -176,8 +176,12 @@ bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
             // names as they are read, and can be written as they are read; what else it gives is
             // applied after the report.
             const std::optional<GeometryData> geometry = parseGeometryFileAt(model.geometryFile);
+            extraction.reportProfilesListed = 0;
             readReport(model.reportFile, model.profileCount, extraction, ui, geometry ? &*geometry : nullptr, rows,
                        geometry ? &handOff : nullptr);
+            // The flow file's names are the report's profiles' only when the report was made with it.
+            if (extraction.reportProfilesListed > 0 && extraction.reportProfilesListed != model.profileCount)
+                model.profileNames.clear();
             if (!extraction.failed() && !canceled())
                 geometryRead = readGeometry(model.geometryFile, geometry ? &*geometry : nullptr, rows, extraction, ui);
         }

@@ -38,6 +38,7 @@ bool openPlanResults(OpenModel &model, Ui &ui)
     model.flowFile = beside(s.flowFile);
     model.flowTitle = s.flowTitle;
     model.profileCount = int(s.profileNames.size());
+    model.profileNames = s.profileNames;
     model.resultsFile = path;
     // A file renamed or copied from another plan's: its name says one plan, its contents another.
     const QString named = QFileInfo(path).completeBaseName();
@@ -103,6 +104,7 @@ void choosePlanResults(OpenModel &model, Ui &ui)
             ui.message(warning, Icon::Warning);
         model.resultsFile = results;
         model.profileCount = int(s.profileNames.size());
+        model.profileNames = s.profileNames;
     } catch (const PlanResultsError &e) {
         ui.message(QStringLiteral("The current plan's results file cannot be used, so the project needs HEC-RAS's "
                                   "report: ") +

@@ -1,5 +1,6 @@
 // tambril-sheets given paths and texts that are not UTF-8, byte for byte as a shell passes them:
 // a project in a folder named in Latin-1, and a title typed in a Latin-1 terminal.
+#include "support/modelNotes.h"
 #include "support/testSupport.h"
 
 #include <QDir>
@@ -83,7 +84,12 @@ TEST(SheetsNativeNames, ProjectInALatin1FolderWithALatin1Title)
     EXPECT_TRUE(existsRaw(folder + "/sheets.dxf"));
     EXPECT_TRUE(existsRaw(folder + "/saved.mdb"));
     // The files written are listed by the bytes a script can open them by.
-    EXPECT_EQ(readRaw(err), folder + "/sheets.dxf\n" + folder + "/sheets.pnl\n" + folder + "/saved.mdb\n");
+    // (The notes on the model's water surfaces raised are left out: they are ASCII text.)
+    QByteArray listed;
+    for (const QByteArray &line : readRaw(err).split('\n'))
+        if (!line.isEmpty() && withoutModelNotes(QString::fromLatin1(line)).size() == line.size())
+            listed += line + '\n';
+    EXPECT_EQ(listed, folder + "/sheets.dxf\n" + folder + "/sheets.pnl\n" + folder + "/saved.mdb\n");
     // The title read as Windows-1252 text, upper-cased on the sheets, written in Windows-1252.
     EXPECT_TRUE(readRaw(folder + "/sheets.dxf").contains("R\xCDO CLARO"));
 

@@ -2,6 +2,7 @@
 // with HEC-2 run from the program's folder and waited for; the DXF read back by ezdxf.
 #include "database/database.h"
 #include "extraction/projectFiles.h"
+#include "support/modelNotes.h"
 #include "support/testSupport.h"
 
 #include <QDir>
@@ -57,7 +58,7 @@ TEST(SheetsHec2, EachDeckWithItsOutputGivesSheets)
                                             {hec2Data(name + ".dat"), "--hec2-output", hec2Data(name + ".out"), "--dxf",
                                              dxf, "--save-db", mdb, "--quiet"});
         ASSERT_EQ(o.code, 0) << o.err.toStdString();
-        EXPECT_TRUE(o.err.isEmpty()) << o.err.toStdString();
+        EXPECT_TRUE(withoutModelNotes(o.err).isEmpty()) << o.err.toStdString();
         EXPECT_TRUE(o.out.contains(dxf)) << o.out.toStdString();
         db::Database d = db::Database::open(mdb);
         EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM [Working]").toInt(), c.workingRows);

@@ -1,6 +1,7 @@
 // tambril-sheets --pdf: the sheets of the sample project printed one panel a page, checked with
 // poppler; the subset of --pdf-panels in its order; failures that leave no PDF.
 #include "support/pdfTools.h"
+#include "support/modelNotes.h"
 #include "support/testSupport.h"
 
 #include <QDir>
@@ -45,7 +46,7 @@ TEST(SheetsPdf, EveryPanelAPageAtThePlottedScale)
     const QString pdf = dir.filePath(QStringLiteral("s.pdf")), dxf = dir.filePath(QStringLiteral("s.dxf"));
     const ProgramOutcome r = sheets({sample, QStringLiteral("--dxf"), dxf, QStringLiteral("--pdf"), pdf, QStringLiteral("--quiet")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_TRUE(withoutModelNotes(r.err).isEmpty()) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("s.pdf")));
     const QList<QStringList> windows = panelWindows(dir.filePath(QStringLiteral("s.pnl")));
     ASSERT_GE(windows.size(), 2);
@@ -170,14 +171,14 @@ TEST(SheetsPdf, PagesThatOutgrowThePaperAreFittedAndSaid)
                                          QStringLiteral("--pdf-panels"), QStringLiteral("1,2"), QStringLiteral("--quiet")});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         if (c.fitted) {
-            EXPECT_TRUE(r.err.startsWith(QStringLiteral("tambril-sheets: warning: At the plotted scale the sheets run off the "
+            EXPECT_TRUE(withoutModelNotes(r.err).startsWith(QStringLiteral("tambril-sheets: warning: At the plotted scale the sheets run off the "
                                                         "11 x 17 inch paper")))
                 << r.err.toStdString();
             EXPECT_TRUE(r.err.contains(QStringLiteral("2 of the 2 pages (panels 1, 2) are printed scaled to fit the page, at 81.2% "
                                                       "of the plotted scale.")))
                 << r.err.toStdString();
         } else {
-            EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+            EXPECT_TRUE(withoutModelNotes(r.err).isEmpty()) << r.err.toStdString();
         }
         const PdfInfo info = pdfInfo(pdf);
         ASSERT_EQ(info.pages, 2);

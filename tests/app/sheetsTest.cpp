@@ -1,5 +1,6 @@
 // tambril-sheets run as a process: exit codes, messages, and the files it leaves.
 #include "database/database.h"
+#include "support/modelNotes.h"
 #include "support/testSupport.h"
 
 #include <QDir>
@@ -90,7 +91,7 @@ TEST(Sheets, SampleProjectGivesSheetsPanelWindowsAndDatabase)
                           "--title", "county=Harris", "--quiet"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     // The database's name is said when it is not the one given (before, s.mdb came without a word).
-    EXPECT_EQ(r.err, "tambril-sheets: warning: The project database is saved as " + mdb +
+    EXPECT_EQ(withoutModelNotes(r.err), "tambril-sheets: warning: The project database is saved as " + mdb +
                          ": a project database's name ends in .mdb (--save-db named " + dir.filePath("s.db") + ").\n");
     EXPECT_EQ(r.out.split('\n', Qt::SkipEmptyParts).size(), 3); // the DXF, its panel file, the database
     EXPECT_EQ(filesIn(dir.path()), (QStringList{"s.dxf", "s.mdb", "s.pnl"}));
@@ -154,7 +155,7 @@ TEST(Sheets, FailuresLeaveNoOutputBehind)
         {{sample(), "--dxf", out + "/x.dxf", "--reach", "Nowhere/Creek"}, 2, "Unknown river/reach \"Nowhere/Creek\""},
         {{noReport, "--dxf", out + "/x.dxf", "--save-db", out + "/x.mdb"}, 1, "is missing"},
         {{damaged, "--dxf", out + "/x.dxf", "--save-db", out + "/x.mdb"}, 1, "error: The report file has a block"},
-        {{sample(), "--dxf", out + "/x.dxf", "--profiles", "Prof 9=Big"}, 2, "No profile column"},
+        {{sample(), "--dxf", out + "/x.dxf", "--profiles", "Prof 9=Big"}, 2, "No profile \"Prof 9\""},
         {{sample("rep").replace(".rep", ".f01"), "--dxf", out + "/x.dxf"}, 2, "neither"},
     };
     for (const auto &c : cases) {
@@ -431,7 +432,7 @@ TEST(Sheets, EveryRealProjectGivesSheetsAndADatabase)
         // The checks of the extraction find nothing. G110's report was made with another flow
         // file than its plan's, and at vertical scale 5 a bridge deck of I100 stands above its
         // first panel's grid; both are said.
-        for (const QString &line : r.err.split('\n', Qt::SkipEmptyParts))
+        for (const QString &line : withoutModelNotes(r.err).split('\n', Qt::SkipEmptyParts))
             EXPECT_TRUE((name == "G110" && line.contains("made with another flow file")) ||
                         (name == "I100" && line.contains("Panel 1 does not hold the profiles")))
                 << line.toStdString();
@@ -465,7 +466,7 @@ TEST(Sheets, FailedChecksAreWarningsAndTheSheetsAreWritten)
     rep.close();
     const Outcome r = sheets({dir.filePath("barrels.prj"), "--dxf", dir.filePath("b.dxf"), "--quiet"});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(r.err, "tambril-sheets: warning: River Skew Creek, reach Main, station 900: the water surface of Prof 2 "
+    EXPECT_EQ(withoutModelNotes(r.err), "tambril-sheets: warning: River Skew Creek, reach Main, station 900: the water surface of Prof 2 "
                      "(96.9) lies below the channel bottom 97.\n");
     EXPECT_GT(QFileInfo(dir.filePath("b.dxf")).size(), 10000);
 }

@@ -7,9 +7,11 @@
 #include "dxf/panelWindowFile.h"
 #include "dxfRecords.h"
 #include "profile/profileView.h"
+#include "support/modelNotes.h"
 #include "support/openedProject.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QProcess>
 
@@ -138,10 +140,15 @@ TEST(DxfRealProjects, EveryProjectGivesAReadableSheetFileWithEverythingOnItsGrid
         ASSERT_FALSE(path.isEmpty());
         ASSERT_GT(panels, 0);
         // At vertical scale 5 the deck of I100's bridge at 6489 (19.59) stands above its first
-        // panel's grid (-30 to 15).
+        // panel's grid (-30 to 15), and the one at 4749 reaches above it; both are named.
+        said.erase(std::remove_if(said.begin(), said.end(), [](const QString &m) { return withoutModelNotes(m).isEmpty(); }),
+                   said.end());
         EXPECT_EQ(said, QLatin1String(project.folder) == QLatin1String("I100")
-                            ? QStringList{"Panel 1 does not hold the profiles at vertical scale 5: what leaves the grid is "
-                                          "cut at its edge. Vertical scale 6 holds every panel."}
+                            ? QStringList{"Panel 1 does not hold the profiles and structures at vertical scale 5: what "
+                                          "leaves the grid is cut at its edge. The structures that leave it: the bridge "
+                                          "at river I100-00-00, reach I100-00-00, station 4749 on panel 1 and the bridge "
+                                          "at river I100-00-00, reach I100-00-00, station 6489 on panel 1. Vertical "
+                                          "scale 6 holds every panel."}
                             : QStringList{});
 
         QFile f(path);
@@ -192,11 +199,14 @@ TEST_P(GeneratedModels, KeepEverythingOnTheirGrids)
     ASSERT_FALSE(path.isEmpty());
     EXPECT_GT(panels, 3);
     EXPECT_EQ(warnings, QStringList{});
+    said.erase(std::remove_if(said.begin(), said.end(), [](const QString &m) { return withoutModelNotes(m).isEmpty(); }),
+               said.end());
     if (model.fitsAtScale5) {
         EXPECT_EQ(said, QStringList{});
     } else {
-        ASSERT_EQ(said.size(), 1);
-        EXPECT_TRUE(said[0].contains("do not hold the profiles at vertical scale 5")) << said[0].toStdString();
+        ASSERT_EQ(said.size(), 1) << said.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(said[0].contains("do not hold the profiles") && said[0].contains("at vertical scale 5"))
+            << said[0].toStdString();
     }
     if (!haveEzdxf())
         GTEST_SKIP() << "ezdxf is not installed for /usr/bin/python3";

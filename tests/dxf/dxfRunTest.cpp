@@ -44,6 +44,8 @@ protected:
             }
         }
         state.selection.profileNames = QStringList{QStringLiteral("WS10"), QStringLiteral("WS100")};
+        // The model's names say the floods drawn, so nothing is said of them.
+        state.model.profileNames = {QStringLiteral("10 YR"), QStringLiteral("100 YR")};
     }
 
     db::Database database() { return db::Database::open(state.model.databaseName); }

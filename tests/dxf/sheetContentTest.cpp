@@ -379,6 +379,60 @@ TEST(SheetContent, StructuresAreCutAtTheGrid)
               (std::vector<DxfPoint>{{10050, 300}, {10000, 300}, {10000, 4600}, {10050, 4600}, {10050, 300}}));
 }
 
+// A first reach longer than what is left of the panel: its segment is drawn from its start, cut at
+// the panel's right edge, whichever panel it starts in; the next panel takes it up from its left edge.
+TEST(SheetContent, ASegmentLongerThanThePanelIsDrawnFromItsStart)
+{
+    const ProfileModel m = streamOf({0, 8000, 9000}, {100, 108, 109}, {{110, 118, 119}});
+    const std::vector<Polyline> first = polylinesOf(drawnOn(panel(0), [&](const Sheet &s) { drawProfiles(s, m, {}); }));
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].layer, "WSother");
+    EXPECT_EQ(rounded(first[0].points), (std::vector<DxfPoint>{{0, 1100}, {6500, 1750}, {6500, 1750}}));
+    EXPECT_EQ(first[1].layer, "STREAM");
+    EXPECT_EQ(rounded(first[1].points), (std::vector<DxfPoint>{{0, 100}, {6500, 750}, {6500, 750}}));
+
+    const std::vector<Polyline> second =
+        polylinesOf(drawnOn(panel(1), [&](const Sheet &s) { drawProfiles(s, m, {}); }));
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(rounded(second[0].points),
+              (std::vector<DxfPoint>{{10000, 1750}, {11500, 1900}, {11500, 1900}, {12500, 2000}, {12500, 2000}}));
+    EXPECT_EQ(rounded(second[1].points), (std::vector<DxfPoint>{{10000, 750}, {11500, 900}, {12500, 1000}, {12500, 1000}}));
+}
+
+// The structures that leave a panel's grid are named, as cut or as wholly off it; those on it are not.
+TEST(SheetContent, StructuresLeavingTheGridAreNamed)
+{
+    ProfileModel m = streamOf({0, 13000}, {101, 101});
+    const auto bridge = [&](float x, float low, float high, const char *name) {
+        m.bridgeX.append(x);
+        m.bridgeLowChord.append(low);
+        m.bridgeHighChord.append(high);
+        m.bridgePlace.append({"R", "1", x / 100, name, "BRIDGE-Dn"});
+        m.bridgeCount = m.bridgeX.count();
+    };
+    bridge(1000, 140, 150, "Mill St");  // its deck above the grid's top (145)
+    bridge(2000, 150, 160, "");         // wholly above it
+    bridge(3000, 110, 120, "Oak Ave");  // on it
+    m.weirCount = 1;
+    for (auto *a : {&m.weirDnX, &m.weirDnX2})
+        a->append(6450);
+    for (auto *a : {&m.weirUpX, &m.weirUpX2})
+        a->append(6550);
+    m.weirDnBottom.append(102);
+    m.weirUpBottom.append(102);
+    m.weirDnCrest.append(147);
+    m.weirUpCrest.append(147);
+    m.weirPlace.append({"R", "1", 65, "", "INLINE-Dn"});
+
+    QStringList first, second;
+    drawnOn(panel(0), [&](const Sheet &s) { first = structuresLeavingGrid(s, m); });
+    drawnOn(panel(1), [&](const Sheet &s) { second = structuresLeavingGrid(s, m); });
+    EXPECT_EQ(first, QStringList({"the bridge at river R, reach 1, station 10 (Mill St)",
+                                  "the bridge at river R, reach 1, station 20, wholly off the grid",
+                                  "the inline weir at river R, reach 1, station 65"}));
+    EXPECT_EQ(second, QStringList{"the inline weir at river R, reach 1, station 65"});
+}
+
 TEST(SheetContent, LabelsAndLandmarks)
 {
     ProfileModel m = streamOf({0, 6500}, {95, 95});

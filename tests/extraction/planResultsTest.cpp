@@ -11,6 +11,7 @@
 #include "shell/extractionDriver.h"
 #include "shell/openFile.h"
 #include "support/openedProject.h"
+#include "profile/workingTable.h"
 #include "support/testSupport.h"
 
 #include <QFile>
@@ -171,15 +172,11 @@ void expectChainMatchesFile(const std::vector<WorkingRow> &rows, const QStringLi
     }
     size_t next = 0;
     double lengths = 0; // the file's channel lengths of the sections passed
-    const WorkingRow *previous = nullptr;
     for (size_t i = 0; i < rows.size(); ++i) {
         const WorkingRow &r = rows[i];
         SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(r.river, r.reach).arg(r.station).arg(r.structure).toStdString());
-        // A lateral structure's label stands on a copy of the section below it.
-        const bool labelCopy = previous && previous->station == r.station && previous->structure == r.structure &&
-                               r.labelText == QLatin1String("Lat Struct");
-        previous = &r;
-        if (labelCopy)
+        // A lateral structure's row marks its place between two sections.
+        if (isLateralStructureRow(r.structure))
             continue;
         if (r.structure.trimmed().isEmpty()) {
             ASSERT_LT(next, expected.size()) << "more cross sections than the file has";
@@ -190,10 +187,12 @@ void expectChainMatchesFile(const std::vector<WorkingRow> &rows, const QStringLi
             ASSERT_EQ(r.ws.size(), s.ws.size());
             for (size_t k = 0; k < s.ws.size(); ++k)
                 EXPECT_EQ(r.ws[k], s.ws[k]) << "Prof " << k + 1;
-            lengths += s.length;
-            // The first row is the chain's origin; every later one adds its own reach length to all
-            // below it, the first row's own included. Single-precision sums may drift a little.
-            const double sum = next == 0 ? 0.0 : lengths;
+            // The first row is the chain's origin, its own length reaching below it; every later one
+            // stands its own reach length above the one before it. Single-precision sums may drift a
+            // little.
+            if (next > 0)
+                lengths += s.length;
+            const double sum = lengths;
             EXPECT_NEAR(r.cumDist, sum, 0.01 + 0.004 * double(i)) << "cumulative distance";
             ++next;
             continue;

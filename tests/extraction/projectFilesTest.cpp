@@ -342,6 +342,61 @@ TEST(ReadProfileCount, flowFileForms)
     }
 }
 
+TEST(ReadProfileNames, flowFileForms)
+{
+    const std::pair<const char *, QStringList> cases[] = {
+        {"Number of Profiles= 4 \nProfile Names=10PCT_10yr, 2PCT_50yr, 1PCT_100yr, 0.2PCT_500yr\n",
+         {"10PCT_10yr", "2PCT_50yr", "1PCT_100yr", "0.2PCT_500yr"}},
+        {"Profile Names= 1PCT_100yr,FW\n", {"1PCT_100yr", "FW"}},
+        {"Profile Names=25 yr,100 yr,May '74 flood\n", {"25 yr", "100 yr", "May '74 flood"}},
+        {"Number of Profiles= 2 \n", {}},
+    };
+    for (const auto &[text, names] : cases) {
+        ProjectFolder folder;
+        EXPECT_EQ(readProfileNames(folder.write("river.f01", text)), names) << text;
+    }
+    TAMBRIL_REQUIRE_FIXTURES("hecras/G110/G110_00_00.prj");
+    OpenModel m;
+    m.currentFile = test::fixturesPath("hecras/G110/G110_00_00.prj");
+    RecordingUi ui;
+    ASSERT_EQ(OpenHecRasFile(m, ui), HecRasOpenResult::Ok);
+    EXPECT_EQ(m.profileNames, QStringList({"1PCT_100yr", "FW"}));
+}
+
+// A project whose current plan is not there: the file looked for, and the plans and plan results
+// files that are, so that one can be chosen.
+TEST(OpenHecRasFile, aMissingPlanNamesWhatIsThere)
+{
+    const struct {
+        const char *what;
+        const char *project;
+        QStringList files;
+        const char *detail;
+    } cases[] = {
+        {"other plans and results", "Current Plan=p03\n", {"river.p01", "river.P02", "river.p01.hdf", "other.p04", "river.g01"},
+         "river.prj names the current plan river.p03, which is not in %1. Plans there: river.p01, river.P02. Plan results "
+         "files there, each of which can be opened in place of the project: river.p01.hdf."},
+        {"no plan at all", "Current Plan=p03\n", {}, "river.prj names the current plan river.p03, which is not in %1. The "
+                                                    "folder has no plan of the project."},
+        {"no current plan named", "Proj Title=x\n", {"river.p01"},
+         "river.prj names no current plan (its \"Current Plan=\" line). Plans there: river.p01."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ProjectFolder folder;
+        OpenModel m;
+        m.currentFile = folder.write("river.prj", c.project);
+        for (const QString &f : c.files)
+            folder.write(f, "Plan Title=x\n");
+        RecordingUi ui;
+        EXPECT_EQ(OpenHecRasFile(m, ui), HecRasOpenResult::PlanMissing);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, "The current Plan File is missing.");
+        EXPECT_EQ(ui.messages[0].detail,
+                  QString::fromLatin1(c.detail).arg(QDir::toNativeSeparators(QFileInfo(m.currentFile).absolutePath())));
+    }
+}
+
 TEST(IsProjectDatabase, requiresTheFourTablesAndAddsTheBackwaterTables)
 {
     QTemporaryDir dir;

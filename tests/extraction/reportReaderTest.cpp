@@ -345,7 +345,7 @@ TEST(ReportReader, missingReportIsSaidAndTheTablesAreEmptied)
     ex.extractError = "left over";
     ex.unitSystem = 2;
     ex.reportStructureCount = 4;
-    ex.lateralStructures.push_back({"Lat Struct", "old", "old", 5});
+    ex.lateralStructures.push_back({"Lat Struct", "old", "old", 5, ""});
     RecordingUi ui;
     readReportFile(d, copy.folder() + "/nothing.rep", 2, ex, ui);
     EXPECT_EQ(ex.extractError, QString());

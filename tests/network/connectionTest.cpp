@@ -201,3 +201,37 @@ TEST(JoinedChains, JumpsOfAChainAndItsJoinedOrder)
         EXPECT_EQ(joinedOrder(network, c.chain), c.joined);
     }
 }
+
+// The lengths across junctions as HEC-RAS's geometry files keep them: one "Junc L&A" line for each
+// reach of a junction's longer side, in the order its reaches are listed.
+TEST(JunctionLengths, RealGeometryFiles)
+{
+    const struct {
+        const char *model;
+        QStringList lengths; // junction: up reach -> down reach = length
+    } cases[] = {
+        {"JUNCTION/JUNCTION.g01",
+         {"Pottsville: Spring Creek/Upper Reach -> Spring Creek/Lower Reach = 80",
+          "Pottsville: Spruce Creek/Spruce Creek -> Spring Creek/Lower Reach = 70"}},
+        {"D109-00-00/D109-00-00.g01",
+         {"1: D109-00-00/D109-00-00_0030 -> D109-00-00/D109-00-00_0001 = 0",
+          "1: D109-01-99/D109-01-99_0003 -> D109-00-00/D109-00-00_0001 = 49.09",
+          "4: D109-01-99/D109-01-99_0002 -> D109-01-99/D109-01-99_0003 = 0",
+          "4: D109-01-99/D109-01-99_0002 -> D109-02-99/D109-02-99_0001 = 0",
+          "5: D109-01-99/D109-01-99_0001 -> D109-01-99/D109-01-99_0002 = 0",
+          "5: D109-01-99/D109-01-99_0001 -> D109-03-99/D109-03-99_0001 = 0"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.model);
+        const QString path = test::fixturesPath(QStringLiteral("hecras-examples/") + c.model);
+        if (path.isEmpty())
+            GTEST_SKIP() << "shared fixture hecras-examples is absent";
+        QStringList got;
+        for (const JunctionLength &j : junctionLengthsOf(path))
+            got << QStringLiteral("%1: %2/%3 -> %4/%5 = %6")
+                       .arg(j.junction, j.upRiver, j.upReach, j.dnRiver, j.dnReach)
+                       .arg(j.length);
+        EXPECT_EQ(got, c.lengths);
+    }
+    EXPECT_TRUE(junctionLengthsOf(test::dataPath("network/no-such.g01")).empty());
+}

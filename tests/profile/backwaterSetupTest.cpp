@@ -31,9 +31,14 @@ TEST(BackwaterSetup, OpensWithARowPerProfileAndTheStoredValues)
     EXPECT_EQ(f.state.profile.backwaterCount, 2);
     EXPECT_EQ(f.state.profile.backwaterProf[1], QStringLiteral("Profile 1"));
 
+    EXPECT_EQ(form.captions, form.labels) << "the model's names are not known";
+
     f.state.selection.selectedProfileCount = 2;
     f.state.selection.selectedProfileColumns = {QStringLiteral("Prof 1"), QStringLiteral("Prof 3")};
     EXPECT_EQ(openBackwaterSetup(d, f.state).labels, (QStringList{"Profile 1", "Profile 3"}));
+    // The rows show the model's names of the profiles.
+    f.state.model.profileNames = {"PF#1", "PF#2", "Big"};
+    EXPECT_EQ(openBackwaterSetup(d, f.state).captions, (QStringList{"Profile 1 (PF#1)", "Profile 3 (Big)"}));
 }
 
 // The dialog says what is wrong while it is open, and keeps the stored backwater: a box left

@@ -4,6 +4,7 @@
 #include "support/testSupport.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace tambril;
 using tambril::test::ModelFixture;
@@ -86,6 +87,55 @@ TEST(ComputePanels, FailsWithoutRowsOrWithAScaleThatIsNotPositive)
         const ProfileModel m = c.rows ? sections({{0, 1}, {100, 2}}) : ProfileModel{};
         EXPECT_FALSE(computePanels(d, m, setup, f.ui));
         EXPECT_EQ(f.ui.messageTexts(), QStringList{QStringLiteral("ERROR: computePanels")});
+    }
+}
+
+// A reach length no stream has (1e9 ft, a HEC-2 length shifted by an overlong section number, 1e30)
+// would lay out thousands of panels or none that make sense: the layout is refused before any
+// panel is written, naming the row; the Panel table keeps what it had.
+TEST(ComputePanels, AStreamBeyondThePanelLimitIsRefusedNamingTheRow)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char *what;
+        double hScale;
+        std::vector<float> x;
+        QString said; // "" when laid out
+    } cases[] = {
+        {"a long stream within the limit", 500, {0, 6500.0f * kMaxPanels - 1}, ""},
+        {"one reach length of 1e9 ft", 500, {0, 128, 1000000128.0f, 1000000256.0f},
+         "The stream would take 153847 panels at horizontal scale 500, more than the 1000 TAMBRIL lays out. The longest "
+         "step along the stream is at river R, reach 1, station 3 (BRIDGE-Dn): 1000000000 ft above the row before it "
+         "(its reach length, Length Chnl). Mend that reach length, or choose a larger horizontal scale."},
+        {"the same at a larger horizontal scale", 2000, {0, 128, 1000000128.0f, 1000000256.0f},
+         "The stream would take 38462 panels at horizontal scale 2000, more than the 1000 TAMBRIL lays out. The longest "
+         "step along the stream is at river R, reach 1, station 3 (BRIDGE-Dn): 1000000000 ft above the row before it "
+         "(its reach length, Length Chnl). Mend that reach length, or choose a larger horizontal scale."},
+        {"a cumulative distance beyond single precision", 500, {0, 100, inf, inf},
+         "The cumulative distance of river R, reach 1, station 3 (BRIDGE-Dn) is not a number (inf): the profile table "
+         "cannot be laid out on panels. Mend its reach length (Length Chnl) and recompute the cumulative distance."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ProfileModel m;
+        for (size_t i = 0; i < c.x.size(); ++i) {
+            m.sectionX.append(c.x[i]);
+            m.channelBottom.append(100);
+            m.sectionPlace.append({"R", "1", float(i + 1), "", i == 2 ? "BRIDGE-Dn" : ""});
+        }
+        m.nRows = m.sectionX.count();
+        EXPECT_EQ(panelLayoutProblem(m, c.hScale), c.said);
+        ModelFixture f(1);
+        db::Database d = f.open();
+        d.execute("INSERT INTO [Panel] ([Panel]) VALUES (7)");
+        PanelSetup setup;
+        setup.hScale = c.hScale;
+        EXPECT_EQ(computePanels(d, m, setup, f.ui), c.said.isEmpty());
+        if (c.said.isEmpty())
+            continue;
+        EXPECT_EQ(f.ui.messageTexts(), QStringList{c.said});
+        EXPECT_EQ(f.ui.messages[0].icon, Icon::Error);
+        EXPECT_EQ(test::dumpRows(d, "SELECT [Panel] FROM [Panel]"), QStringList{"7"}) << "the old panels stay";
     }
 }
 

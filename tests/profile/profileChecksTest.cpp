@@ -202,3 +202,65 @@ TEST(ProfileChecks, ManyFindingsOfOneKindAreCut)
     ASSERT_EQ(ui.messages.size(), size_t(kFindingsShownPerCheck + 1));
     EXPECT_EQ(ui.messages.back().text, "4 more places like the last ones.");
 }
+
+// The first row's own length reaches below the stream drawn: a profile table that counts it is
+// found at the next section, one that does not passes.
+TEST(ProfileChecks, TheFirstRowsOwnLengthIsNotCounted)
+{
+    Extracted e;
+    ASSERT_TRUE(e.ok);
+    db::Database d = e.open();
+    // The report gives the most downstream section a length, as HEC-RAS 6 and cut-down models do.
+    d.execute("UPDATE [master] SET [length chnl]=40 WHERE [river station]=800");
+    d.execute("UPDATE [Working] SET [length chnl]=40 WHERE [river station]=800");
+    EXPECT_EQ(findingsOf(d), QStringList{});
+    d.execute("UPDATE [Working] SET [cum dist]=[cum dist]+40 WHERE [river station]>=900");
+    EXPECT_EQ(findingsOf(d), QStringList{"3|900"});
+}
+
+// Across a junction the report may give the first section of the reach above no length (the
+// junction keeps it): the profile table's own length for the crossing counts there. A lateral
+// structure's row is no row of the report and is left out.
+TEST(ProfileChecks, AcrossAJunctionAndBesideALateralStructure)
+{
+    const auto working = [](const char *reach, float station, const char *structure, float length, float cum) {
+        WorkingRecord w;
+        w.river = "R";
+        w.reach = reach;
+        w.station = station;
+        w.structure = structure;
+        w.lengthChnl = length;
+        w.cumDist = cum;
+        return w;
+    };
+    const auto reported = [](const char *reach, float station, float length) {
+        MasterRecord m;
+        m.river = "R";
+        m.reach = reach;
+        m.station = station;
+        m.structure = " ";
+        m.profno = 1;
+        m.values[LengthChnl] = length;
+        return m;
+    };
+    ModelRows model;
+    model.master = {reported("Up", 40, 50), reported("Up", 30, 0), reported("Down", 20, 100), reported("Down", 10, 25)};
+    const struct {
+        const char *table;
+        float up30, up40;
+        QStringList found;
+    } cases[] = {
+        {"the crossing's own length counted", 180, 230, {}},
+        {"the crossing counted as nothing", 100, 150, {"3|30"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        const std::vector<WorkingRecord> rows = {working("Down", 10, " ", 25, 0), working("Down", 15, "Lat Struct", 50, 50),
+                                                 working("Down", 20, " ", 100, 100), working("Up", 30, " ", 80, c.up30),
+                                                 working("Up", 40, " ", 50, c.up40)};
+        QStringList found;
+        for (const ProfileFinding &f : checkProfileTable(rows, model))
+            found << QStringLiteral("%1|%2").arg(int(f.check)).arg(singleText(float(f.station)));
+        EXPECT_EQ(found, c.found);
+    }
+}

@@ -374,3 +374,30 @@ TEST(OpenData, ForcedRecomputeLaysPanelsOutOnEveryLoad)
     ASSERT_TRUE(OpenData(f.state, false, f.ui));
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT [Orgin X] FROM [Panel]")).toDouble(), 0);
 }
+
+// A water surface lower than the one below it is drawn raised to it; the load counts them and keeps
+// the largest, so the person can be told. A lateral structure's row only marks a place.
+TEST(OpenData, RaisedWaterSurfacesAreCountedWithTheLargest)
+{
+    ModelFixture f(2);
+    const QString blank = QStringLiteral(" ");
+    f.addRows({row(100, blank, 0, 90, 0, 0, {95, 96}), row(200, blank, 100, 90, 0, 0, {94.5f, 97}),
+               row(300, blank, 200, 90, 0, 0, {94, 96.8f}), row(350, QStringLiteral("Lat Struct"), 250, 90, 0, 0, {94.2f, 96.9f}),
+               row(400, blank, 300, 90, 0, 0, {96, 98})});
+    ASSERT_TRUE(OpenData(f.state, false, f.ui));
+    const ProfileModel &m = f.state.profile;
+    EXPECT_EQ(m.raisedCount, 3);
+    EXPECT_EQ(m.largestRaise.river, "R");
+    EXPECT_EQ(m.largestRaise.reach, "1");
+    EXPECT_FLOAT_EQ(m.largestRaise.station, 300);
+    EXPECT_EQ(m.largestRaise.profile, 1);
+    EXPECT_FLOAT_EQ(m.largestRaise.from, 94);
+    EXPECT_FLOAT_EQ(m.largestRaise.to, 95);
+    EXPECT_FLOAT_EQ(m.profileWs(4, 1), 95);
+
+    f.state.profile.raisedCount = 99;
+    ModelFixture rising(1);
+    rising.addRows({row(100, blank, 0, 90, 0, 0, {95}), row(200, blank, 100, 90, 0, 0, {96})});
+    ASSERT_TRUE(OpenData(rising.state, false, rising.ui));
+    EXPECT_EQ(rising.state.profile.raisedCount, 0);
+}

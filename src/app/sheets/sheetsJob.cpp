@@ -230,18 +230,24 @@ void chooseProfiles(AppState &state, const Options &o, StderrUi &ui)
                 return int(i);
         return -1;
     };
-    for (const auto &[column, name] : o.profiles) {
+    // A profile is given by its column ("Prof 3") or by the model's name of it ("PF#3").
+    QStringList columns;
+    for (const auto &[given, name] : o.profiles) {
+        const QString column = dialog.columnOf(given);
         const int index = indexIn(dialog.lists.left(), column);
-        if (index < 0)
-            fail(ui, QStringLiteral("No profile column \"%1\"; the table has Prof 1 to Prof %2.")
-                         .arg(column)
-                         .arg(state.model.profileCount),
+        if (column.isEmpty() || index < 0) {
+            QStringList known;
+            for (int k = 1; k <= state.model.profileCount; ++k)
+                known << dialog.caption(QStringLiteral("Prof %1").arg(k));
+            fail(ui, QStringLiteral("No profile \"%1\"; the table has %2.").arg(given, known.join(QStringLiteral(", "))),
                  kExitUsage);
+        }
         dialog.moveRight(index);
+        columns << column;
     }
-    for (const auto &[column, name] : o.profiles) {
-        dialog.nameHighlight = indexIn(dialog.lists.right(), column);
-        dialog.chooseName(name); // an empty name or no highlight changes nothing
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        dialog.nameHighlight = indexIn(dialog.lists.right(), columns[i]);
+        dialog.chooseName(o.profiles[i].second); // an empty name or no highlight changes nothing
     }
     dialog.accept(state);
 }

@@ -36,7 +36,8 @@ QString usageText()
         "  --datum NGVD29|NAVD88   vertical datum of the legend\n"
         "  --legend new|old        legend option\n"
         "  --title KEY=TEXT        community, county, state, stream or distance (repeatable)\n"
-        "  --profiles \"Prof 1=10 Year Flood,Prof 3=100 Year Flood\"   choose and name profiles\n"
+        "  --profiles \"Prof 1=10 Year Flood,Prof 3=100 Year Flood\"   choose and name profiles (a profile by its\n"
+        "                          column, Prof N, or by the model's name of it: \"PF#3=100 Year Flood\")\n"
         "  --backwater \"ELEV,ELEV,...:TEXT\"                         backwater elevations and note\n"
         "  --letters FILE|auto     cross-section letters: a CSV of river, reach, river station, letter,\n"
         "                          or auto: every cross section from the downstream end, A ... Z, AA,\n"
@@ -250,8 +251,9 @@ ParseResult parseArguments(const QStringList &arguments)
     for (const QString &value : parser.values(QStringLiteral("profiles"))) {
         for (const QString &item : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             const qsizetype eq = item.indexOf(QLatin1Char('='));
+            // The profile: its column ("Prof 3") or the model's name of it, found once the model is read.
             const QString column = (eq < 0 ? item : item.left(eq)).trimmed();
-            if (!column.startsWith(QLatin1String("Prof "), Qt::CaseInsensitive))
+            if (column.isEmpty())
                 return usage(QStringLiteral("--profiles takes \"Prof N=NAME,...\", not \"%1\"").arg(item));
             o.profiles.append({column, eq < 0 ? QString() : item.mid(eq + 1).trimmed()});
         }

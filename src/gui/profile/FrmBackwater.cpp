@@ -45,7 +45,7 @@ FrmBackwater::FrmBackwater(AppState &state, Ui &ui, QWidget *parent, bool reload
         auto *box = new QLineEdit(form_.elevations.value(i), rowsWidget);
         box->setAlignment(Qt::AlignRight);
         box->setMaximumWidth(120);
-        auto *label = new QLabel(form_.labels[i], rowsWidget);
+        auto *label = new QLabel(form_.captions.value(i, form_.labels[i]), rowsWidget);
         label->setBuddy(box);
         rows->addRow(label, box);
         boxes_ << box;

@@ -23,6 +23,8 @@ FrmSelectProfile::FrmSelectProfile(AppState &state, Ui &ui, QWidget *parent, boo
     box_->moveLeft = [this](int i) { return rules_.moveLeft(i); };
     box_->moveAllRight = [this] { rules_.moveAllRight(); };
     box_->moveAllLeft = [this] { rules_.moveAllLeft(); };
+    box_->caption = [this](const QString &column) { return rules_.caption(column); };
+    box_->refresh();
     connect(box_, &TwoListsBox::moved, this, &FrmSelectProfile::showNames);
     choices_->addItems(profileNameChoices());
     choices_->setCurrentIndex(-1);

@@ -57,10 +57,18 @@ TwoListsBox::TwoListsBox(TwoLists &lists, QWidget *parent)
 void TwoListsBox::refresh()
 {
     const int l = lists_.leftHighlight, r = lists_.rightHighlight;
+    const auto shown = [this](const QStringList &entries) {
+        if (!caption)
+            return entries;
+        QStringList out;
+        for (const QString &e : entries)
+            out << caption(e);
+        return out;
+    };
     left_->clear();
-    left_->addItems(lists_.left());
+    left_->addItems(shown(lists_.left()));
     right_->clear();
-    right_->addItems(lists_.right());
+    right_->addItems(shown(lists_.right()));
     left_->setCurrentRow(l);
     right_->setCurrentRow(r);
 }

@@ -19,6 +19,8 @@ public:
     explicit TwoListsBox(TwoLists &lists, QWidget *parent = nullptr);
     std::function<bool(int)> moveRight, moveLeft;
     std::function<void()> moveAllRight, moveAllLeft;
+    // How an entry of the lists is shown; as it is when not set.
+    std::function<QString(const QString &)> caption;
 
     QListWidget *leftList() const { return left_; }
     QListWidget *rightList() const { return right_; }
