@@ -208,7 +208,8 @@ TEST(Hec2Failures, EachConditionSaysItsMessage)
     EXPECT_EQ(desk.ui.messages[0].detail, QStringLiteral("The deck has %1 profiles: TAMBRIL's tables hold at most %2.")
                                               .arg(profiles)
                                               .arg(schema::mostHec2Profiles()));
-    EXPECT_EQ(dumpRows(desk.systemDb, workingSelect()), working);
+    // Opening the deck emptied the tables of the deck before; the refused one wrote nothing.
+    EXPECT_EQ(dumpRows(desk.systemDb, workingSelect()), QStringList{});
 
     // A deck table of more than 100 points ends the deck there: the sections before it stay.
     desk.ui.messages.clear();

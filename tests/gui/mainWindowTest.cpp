@@ -237,6 +237,7 @@ TEST(MainWindowRoads, SampleProjectFromOpenToSheetsAndBack)
     // The Pan button, then a left drag moves the window; the arrow keys reach the view at once.
     QWidget *panButton = w.toolBar()->widgetForAction(w.action(C::ButtonPan));
     ASSERT_NE(panButton, nullptr);
+    QApplication::processEvents(); // the tool bar lays its buttons out as the event loop goes on
     ASSERT_TRUE(panButton->isVisible());
     QTest::mouseClick(panButton, Qt::LeftButton);
     QTest::mousePress(w.profileView(), Qt::LeftButton, {}, QPoint(200, 150));

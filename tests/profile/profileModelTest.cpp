@@ -327,6 +327,9 @@ TEST(OpenData, LettersOutOfOrderAreToldOncePerChange)
         {"broken again as before", [&] { setLetter(300, QStringLiteral("B")); }, 1},
         {"the project opened again", [&] {
              MemorySettingsStore store;
+             // Opening empties the running program's own tables: here an empty database of its own.
+             f.state.paths.systemDatabaseFile = QDir(f.dir.path()).filePath(QStringLiteral("system.mdb"));
+             db::Database::create(f.state.paths.systemDatabaseFile);
              f.state.model.modelKind = ProjectDatabase;
              ASSERT_TRUE(openModelFile(f.state, f.path, store, f.ui, {})) << f.ui.messageTexts().join(QLatin1Char('|')).toStdString();
          }, 1},
