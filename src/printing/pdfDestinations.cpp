@@ -11,22 +11,33 @@ namespace {
 
 // ---- PDF objects, as far as reading catalogs, page trees and destinations needs
 
+struct Entry;
+
 struct Value {
     enum Kind { Null, Boolean, Number, Name, String, Array, Dictionary, Reference } kind = Null;
     double number = 0;
     QByteArray text; // a name without its slash, or a string's bytes
     int object = 0, generation = 0;
     std::vector<Value> items;
-    std::vector<std::pair<QByteArray, Value>> entries;
+    std::vector<Entry> entries; // a dictionary's, in the file's order
 
-    const Value *get(const char *key) const
-    {
-        for (const auto &[k, v] : entries)
-            if (k == key)
-                return &v;
-        return nullptr;
-    }
+    const Value *get(const char *key) const;
 };
+
+// A dictionary's key and value (a type of its own rather than a pair, which some compilers refuse
+// to make of the type being defined).
+struct Entry {
+    QByteArray key;
+    Value value;
+};
+
+const Value *Value::get(const char *key) const
+{
+    for (const auto &[k, v] : entries)
+        if (k == key)
+            return &v;
+    return nullptr;
+}
 
 bool isSpace(char c)
 {
@@ -200,7 +211,7 @@ private:
             std::optional<Value> item = value(depth + 1);
             if (!key || !item)
                 return std::nullopt;
-            v.entries.emplace_back(key->text, std::move(*item));
+            v.entries.push_back({key->text, std::move(*item)});
         }
     }
 
@@ -528,22 +539,22 @@ QByteArray namedDestinationsUpdate(const QByteArray &pdf, const std::vector<PdfD
     namesDictionary.kind = Value::Dictionary;
     newCatalog.entries.erase(std::remove_if(newCatalog.entries.begin(), newCatalog.entries.end(),
                                             [&](const auto &e) {
-                                                if (e.first != "Names")
+                                                if (e.key != "Names")
                                                     return false;
-                                                if (std::optional<Value> old = f.resolve(e.second);
+                                                if (std::optional<Value> old = f.resolve(e.value);
                                                     old && old->kind == Value::Dictionary)
                                                     namesDictionary = *old;
                                                 return true;
                                             }),
                              newCatalog.entries.end());
     namesDictionary.entries.erase(std::remove_if(namesDictionary.entries.begin(), namesDictionary.entries.end(),
-                                                 [](const auto &e) { return e.first == "Dests"; }),
+                                                 [](const auto &e) { return e.key == "Dests"; }),
                                   namesDictionary.entries.end());
     Value treeRef;
     treeRef.kind = Value::Reference;
     treeRef.object = tree;
-    namesDictionary.entries.emplace_back("Dests", treeRef);
-    newCatalog.entries.emplace_back("Names", namesDictionary);
+    namesDictionary.entries.push_back({"Dests", treeRef});
+    newCatalog.entries.push_back({"Names", namesDictionary});
 
     QByteArray update = pdf.endsWith('\n') ? QByteArray() : QByteArray("\n");
     const qsizetype catalogAt = pdf.size() + update.size();
@@ -559,15 +570,15 @@ QByteArray namedDestinationsUpdate(const QByteArray &pdf, const std::vector<PdfD
     Value newSize;
     newSize.kind = Value::Number;
     newSize.number = tree + 1;
-    trailer.entries.emplace_back("Size", newSize);
-    trailer.entries.emplace_back("Root", *rootRef);
+    trailer.entries.push_back({"Size", newSize});
+    trailer.entries.push_back({"Root", *rootRef});
     for (const char *kept : {"Info", "ID"})
         if (const Value *v = f.trailer().get(kept))
-            trailer.entries.emplace_back(kept, *v);
+            trailer.entries.push_back({kept, *v});
     Value prev;
     prev.kind = Value::Number;
     prev.number = double(f.lastXref());
-    trailer.entries.emplace_back("Prev", prev);
+    trailer.entries.push_back({"Prev", prev});
     update += "trailer\n" + written(trailer) + "\nstartxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
     return update;
 }
