@@ -69,7 +69,7 @@ TEST(SheetsNativeNames, ProjectInALatin1FolderWithALatin1Title)
     ASSERT_TRUE(native.made());
     const QByteArray &folder = native.path();
     for (const char *ext : {"prj", "p01", "f01", "g01", "rep"}) {
-        const QByteArray bytes = readRaw(QByteArray(TAMBRIL_SOURCE_DIR "/examples/sample/sample.") + ext);
+        const QByteArray bytes = readRaw(tambril::test::sourcePath(QStringLiteral("examples/sample/sample.")).toUtf8() + ext);
         ASSERT_FALSE(bytes.isEmpty()) << ext;
         ASSERT_TRUE(native.write(QByteArray("sample.") + ext, bytes));
     }

@@ -19,7 +19,7 @@ namespace {
 
 QString sample(const char *ext)
 {
-    return QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.") + QLatin1String(ext);
+    return tambril::test::sourcePath(QStringLiteral("examples/sample/sample.")) + QLatin1String(ext);
 }
 
 // The files of a HEC-RAS project copied into folder under another name (the files of a project are
@@ -166,7 +166,7 @@ TEST(SheetsBatch, AnInterruptReachesEveryProjectsRun)
     QStringList projects;
     for (const char *name : {"north", "south", "east", "west"}) {
         QProcess gen;
-        gen.start(QStringLiteral(TAMBRIL_SOURCE_DIR "/tools/genproject"),
+        gen.start(tambril::test::sourcePath(QStringLiteral("tools/genproject")),
                   {"--sections", "600", "--profiles", "4", "--bridges", "5", "--culverts", "5", "--name", name, "--out",
                    dir.filePath(name)});
         ASSERT_TRUE(gen.waitForFinished(120000));

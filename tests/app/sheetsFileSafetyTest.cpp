@@ -20,7 +20,7 @@ namespace {
 
 QString sample(const char *ext)
 {
-    return QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.") + QLatin1String(ext);
+    return tambril::test::sourcePath(QStringLiteral("examples/sample/sample.")) + QLatin1String(ext);
 }
 
 // The sample project copied into folder, so that a run that goes wrong harms no file of the project.
@@ -278,7 +278,7 @@ TEST(SheetsFileSafety, AnInterruptLeavesTheTargetsAndNoScratch)
     QTemporaryDir dir;
     {
         QProcess gen;
-        gen.start(QStringLiteral(TAMBRIL_SOURCE_DIR "/tools/genproject"),
+        gen.start(tambril::test::sourcePath(QStringLiteral("tools/genproject")),
                   {"--sections", "1500", "--profiles", "4", "--bridges", "10", "--culverts", "10", "--name", "mid", "--out",
                    dir.filePath("mid")});
         ASSERT_TRUE(gen.waitForFinished(120000));

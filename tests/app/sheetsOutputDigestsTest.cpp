@@ -88,7 +88,7 @@ struct Case {
 QString generatedProject(const QString &folder)
 {
     QProcess p;
-    p.start(QStringLiteral(TAMBRIL_SOURCE_DIR "/tools/genproject"),
+    p.start(tambril::test::sourcePath(QStringLiteral("tools/genproject")),
             {"--out", folder, "--name", "gen", "--sections", "400", "--profiles", "4", "--bridges", "12", "--culverts",
              "8", "--inline-weirs", "4", "--lids", "3", "--multiple-openings", "2", "--node-names", "--seed", "23"});
     if (!p.waitForFinished(120000) || p.exitCode() != 0)
@@ -121,7 +121,7 @@ TEST(SheetsOutputDigests, EveryProjectGivesTheSameFilesAsBefore)
     runs.push_back({"FLODENCR", hdf.isEmpty() ? QString() : hdf + "/FLODENCR.p01.hdf", {}});
     runs.push_back({"Baxter", hdf.isEmpty() ? QString() : hdf + "/Baxter.p01.hdf",
                     {"--reach", "Baxter River/Lower Reach", "--reach", "Baxter River/Upper Reach", "--vscale", "10"}});
-    runs.push_back({"sample", QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.prj"), {}});
+    runs.push_back({"sample", tambril::test::sourcePath(QStringLiteral("examples/sample/sample.prj")), {}});
     runs.push_back({"generated", generatedProject(generated.path()), {}});
 
     const std::map<QByteArray, QByteArray> expected = expectedDigests();

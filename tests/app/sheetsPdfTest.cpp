@@ -22,7 +22,7 @@ ProgramOutcome sheets(const QStringList &arguments)
     return runProgram(binaryPath(QStringLiteral("tambril-sheets")), arguments);
 }
 
-const QString sample = QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.prj");
+const QString sample = tambril::test::sourcePath(QStringLiteral("examples/sample/sample.prj"));
 
 // The panel window file's records: number and lower left corner.
 QList<QStringList> panelWindows(const QString &path)

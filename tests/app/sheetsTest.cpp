@@ -26,7 +26,7 @@ Outcome sheets(const QStringList &arguments, const QString &cwd = QString())
 
 QString sample(const QString &ext = QStringLiteral("prj"))
 {
-    return QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.") + ext;
+    return tambril::test::sourcePath(QStringLiteral("examples/sample/sample.")) + ext;
 }
 
 // A copy of the sample project in a folder of its own, without the report when asked.
@@ -377,7 +377,7 @@ TEST(Sheets, SeveralReachesNeedTheirChain)
 {
     QTemporaryDir dir;
     QProcess gen;
-    gen.start(QStringLiteral(TAMBRIL_SOURCE_DIR "/tools/genproject"),
+    gen.start(tambril::test::sourcePath(QStringLiteral("tools/genproject")),
               {"--sections", "16", "--profiles", "2", "--reaches", "2", "--name", "two", "--out", dir.path()});
     ASSERT_TRUE(gen.waitForFinished(60000));
     ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();

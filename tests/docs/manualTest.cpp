@@ -19,7 +19,7 @@ using namespace tambril::test;
 
 namespace {
 
-const QString kPdf = QStringLiteral(TAMBRIL_BINARY_DIR "/bin/tambril.pdf");
+const QString kPdf = tambril::test::buildPath(QStringLiteral("bin/tambril.pdf"));
 
 QString readText(const QString &path)
 {
@@ -54,7 +54,7 @@ QStringList chapters()
 {
     QStringList found;
     bool title = true;
-    for (const QString &line : readText(QStringLiteral(TAMBRIL_SOURCE_DIR "/docs/manual.md")).split(QLatin1Char('\n'))) {
+    for (const QString &line : readText(tambril::test::sourcePath(QStringLiteral("docs/manual.md"))).split(QLatin1Char('\n'))) {
         if (!line.startsWith(QLatin1String("# ")))
             continue;
         if (!title)
@@ -107,7 +107,7 @@ TEST(Manual, ChaptersAreNamedDestinationsForTheHelpButtons)
         GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
     QStringList headings;
     bool title = true;
-    for (const QString &line : readText(QStringLiteral(TAMBRIL_SOURCE_DIR "/docs/manual.md")).split(QLatin1Char('\n'))) {
+    for (const QString &line : readText(tambril::test::sourcePath(QStringLiteral("docs/manual.md"))).split(QLatin1Char('\n'))) {
         if (!line.startsWith(QLatin1String("# ")) && !line.startsWith(QLatin1String("## ")))
             continue;
         if (!title)
@@ -138,15 +138,15 @@ TEST(Manual, ChaptersAreNamedDestinationsForTheHelpButtons)
 
 TEST(Manual, EveryListedMessageIsSaidByTheProgramsAndExplained)
 {
-    const QString manual = readText(QStringLiteral(TAMBRIL_SOURCE_DIR "/docs/manual.md"));
+    const QString manual = readText(tambril::test::sourcePath(QStringLiteral("docs/manual.md")));
     ASSERT_FALSE(manual.isEmpty());
     QString sources;
-    for (QDirIterator it(QStringLiteral(TAMBRIL_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+    for (QDirIterator it(tambril::test::sourcePath(QStringLiteral("src")), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                          QDirIterator::Subdirectories);
          it.hasNext();)
         sources += readText(it.next());
     const QStringList messages =
-        readText(QStringLiteral(TAMBRIL_SOURCE_DIR "/tests/docs/messages.txt")).remove(QLatin1Char('\r')).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        readText(tambril::test::sourcePath(QStringLiteral("tests/docs/messages.txt"))).remove(QLatin1Char('\r')).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(messages.size(), 50);
     for (const QString &message : messages) {
         EXPECT_TRUE(sources.contains(message)) << "no program says \"" << message.toStdString() << "\"";
@@ -158,13 +158,13 @@ TEST(Manual, EveryListedMessageIsSaidByTheProgramsAndExplained)
 // sources and each is in the PDF.
 TEST(Manual, ShowsEveryScreenshotItNames)
 {
-    const QString manual = readText(QStringLiteral(TAMBRIL_SOURCE_DIR "/docs/manual.md"));
+    const QString manual = readText(tambril::test::sourcePath(QStringLiteral("docs/manual.md")));
     QStringList named;
     for (auto it = QRegularExpression(QStringLiteral(R"(!\[[^\]]*\]\((screens/[^)]+\.png)\))")).globalMatch(manual); it.hasNext();)
         named << it.next().captured(1);
     ASSERT_GE(named.size(), 5) << "the manual shows too few screens";
     for (const QString &image : std::as_const(named))
-        EXPECT_TRUE(QFile::exists(QStringLiteral(TAMBRIL_SOURCE_DIR "/docs/") + image)) << image.toStdString() << " is missing";
+        EXPECT_TRUE(QFile::exists(tambril::test::sourcePath(QStringLiteral("docs/")) + image)) << image.toStdString() << " is missing";
 
     const QString images = poppler(QStringLiteral("pdfimages"), {QStringLiteral("-list"), kPdf});
     if (images.isNull())

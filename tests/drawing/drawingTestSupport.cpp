@@ -22,7 +22,7 @@ const auto &application = testApplication<QGuiApplication>("test_drawing");
 
 QString script()
 {
-    return QStringLiteral(TAMBRIL_SOURCE_DIR "/tests/drawing/ezdxfSamples.py");
+    return tambril::test::sourcePath(QStringLiteral("tests/drawing/ezdxfSamples.py"));
 }
 
 std::vector<EzdxfInfo> parse(const QString &out)
@@ -175,7 +175,7 @@ QString sampleSheets(const QString &folder)
     int code = 0;
     const QString out = runProgram(
         binaryPath(QStringLiteral("tambril-sheets")),
-        {QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.prj"), QStringLiteral("--dxf"), dxf,
+        {tambril::test::sourcePath(QStringLiteral("examples/sample/sample.prj")), QStringLiteral("--dxf"), dxf,
          QStringLiteral("--force"), QStringLiteral("--quiet"), QStringLiteral("--backwater"),
          QStringLiteral("76,76,76,76:Backwater from Lake Norvaline")},
         120000, &code);

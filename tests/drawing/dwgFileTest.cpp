@@ -153,7 +153,7 @@ TEST(DwgSamples, WhatTheConverterLeavesOutIsSaid)
     none.write("0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
     none.close();
     int code = -1;
-    const QString out = test::runProgram(QStringLiteral(TAMBRIL_SOURCE_DIR "/tools/dxf2dwg"), {emptyDxf, emptyDwg}, 60000, &code);
+    const QString out = test::runProgram(tambril::test::sourcePath(QStringLiteral("tools/dxf2dwg")), {emptyDxf, emptyDwg}, 60000, &code);
     ASSERT_EQ(code, 0) << out.toStdString();
     const DrawingReadResult empty = readAnyDrawingFile(emptyDwg);
     ASSERT_TRUE(empty.document) << empty.error.toStdString();
@@ -322,12 +322,12 @@ TEST(DwgWriterTool, WritesADrawingLibreDwgReadsBackFigureForFigure)
     QTemporaryDir dir;
     const QString dxf = dir.filePath(QStringLiteral("small.dxf")), dwg = dir.filePath(QStringLiteral("small.dwg"));
     int code = -1;
-    QString out = test::runProgram(QStringLiteral(TAMBRIL_SOURCE_DIR "/tools/gendrawing"),
+    QString out = test::runProgram(tambril::test::sourcePath(QStringLiteral("tools/gendrawing")),
                                    {QStringLiteral("--entities"), QStringLiteral("600"), QStringLiteral("--layers"),
                                     QStringLiteral("9"), QStringLiteral("--out"), dxf},
                                    120000, &code);
     ASSERT_EQ(code, 0) << out.toStdString();
-    const QString tool = QStringLiteral(TAMBRIL_SOURCE_DIR "/tools/dxf2dwg");
+    const QString tool = tambril::test::sourcePath(QStringLiteral("tools/dxf2dwg"));
     out = test::runProgram(tool, {dxf, dwg}, 120000, &code);
     ASSERT_EQ(code, 0) << out.toStdString();
     out = test::runProgram(tool, {QStringLiteral("--check"), dwg}, 120000, &code);

@@ -8,6 +8,7 @@
 #include "drawing/plotOutput.h"
 #include "drawing/textLayout.h"
 #include "drawingTestSupport.h"
+#include "support/testSupport.h"
 
 #include <QDir>
 #include <QImage>
@@ -21,7 +22,7 @@ namespace {
 
 QString rendersFolder()
 {
-    const QString folder = QStringLiteral(TAMBRIL_BINARY_DIR "/drawing-renders");
+    const QString folder = tambril::test::buildPath(QStringLiteral("drawing-renders"));
     QDir().mkpath(folder);
     return folder;
 }

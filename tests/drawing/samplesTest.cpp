@@ -33,7 +33,7 @@ protected:
         const QString generated = QDir(folder_->path()).filePath(QStringLiteral("generated.dxf"));
         int code = 0;
         const QString out = test::runProgram(QStringLiteral("/usr/bin/python3"),
-                                             {QStringLiteral(TAMBRIL_SOURCE_DIR "/tools/gendrawing"), QStringLiteral("--entities"),
+                                             {tambril::test::sourcePath(QStringLiteral("tools/gendrawing")), QStringLiteral("--entities"),
                                               QStringLiteral("3000"), QStringLiteral("--layers"), QStringLiteral("20"),
                                               QStringLiteral("--out"), generated},
                                              120000, &code);

@@ -143,7 +143,7 @@ QString writeSheets(const QString &folder)
 QString folder()
 {
     const QString name = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    const QString path = QDir(QStringLiteral(TAMBRIL_BINARY_DIR)).filePath(QStringLiteral("dxf-readback/") + name);
+    const QString path = QDir(tambril::test::buildPath()).filePath(QStringLiteral("dxf-readback/") + name);
     QDir().mkpath(path);
     return path;
 }

@@ -9,6 +9,7 @@
 #include "profile/profileView.h"
 #include "support/modelNotes.h"
 #include "support/openedProject.h"
+#include "support/testSupport.h"
 
 #include <QDir>
 #include <algorithm>
@@ -116,7 +117,7 @@ QString sheetsOf(const QString &projectFile, const QString &name, int *panels, Q
                 *warnings << m.text;
     *panels = p.open().scalar(QStringLiteral("SELECT COUNT(*) FROM [Panel]")).toInt();
 
-    const QString folder = QDir(QStringLiteral(TAMBRIL_BINARY_DIR)).filePath(QStringLiteral("dxf-readback"));
+    const QString folder = QDir(tambril::test::buildPath()).filePath(QStringLiteral("dxf-readback"));
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(name + QStringLiteral(".dxf"));
     RecordingUi runUi;
@@ -189,7 +190,7 @@ TEST_P(GeneratedModels, KeepEverythingOnTheirGrids)
     const GeneratedModel &model = GetParam();
     QTemporaryDir dir;
     QProcess gen;
-    gen.start(QStringLiteral(TAMBRIL_SOURCE_DIR "/tools/genproject"),
+    gen.start(tambril::test::sourcePath(QStringLiteral("tools/genproject")),
               model.options + QStringList{"--name", "model", "--out", dir.path()});
     ASSERT_TRUE(gen.waitForFinished(300000));
     ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();

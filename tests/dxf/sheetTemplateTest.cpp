@@ -48,7 +48,7 @@ QList<QByteArray> section(const QList<QByteArray> &lines, const QByteArray &from
 // Saves what was written beside the build for a person to compare, and says where.
 std::string keep(const QByteArray &bytes, const QString &name)
 {
-    const QString path = QDir(QStringLiteral(TAMBRIL_BINARY_DIR)).filePath(name);
+    const QString path = QDir(tambril::test::buildPath()).filePath(name);
     QFile f(path);
     if (f.open(QIODevice::WriteOnly))
         f.write(bytes);

@@ -1,6 +1,7 @@
 // The bundled sample's report cut off at many places: the reader never crashes or hangs, and every
 // cut before the end of the profile table is told through extractError.
 #include "readerTestSupport.h"
+#include "support/testSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,7 +11,7 @@ using namespace tambril::test;
 
 TEST(DamagedReportSweep, EveryCutBeforeTheTableEndsIsAnError)
 {
-    QFile f(QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.rep"));
+    QFile f(tambril::test::sourcePath(QStringLiteral("examples/sample/sample.rep")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray report = f.readAll();
     // The last table row ends where the closing rule line begins.
@@ -38,7 +39,7 @@ TEST(DamagedReportSweep, EveryCutBeforeTheTableEndsIsAnError)
 // where it went wrong, none passes as complete.
 TEST(DamagedReportSweep, TableCutOrDamagedInsideARow)
 {
-    QFile f(QStringLiteral(TAMBRIL_SOURCE_DIR "/tests/data/extraction/reaches.rep"));
+    QFile f(tambril::test::sourcePath(QStringLiteral("tests/data/extraction/reaches.rep")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray report = f.readAll();
     const QByteArray lastRow = "* Lower       * 200         *       12.00 *";
@@ -85,7 +86,7 @@ TEST(DamagedReportSweep, TableCutOrDamagedInsideARow)
 // A row that fits none of the table's layouts is left out, and the person is told where it is.
 TEST(DamagedReportSweep, ARowThatFitsNoLayoutIsNamedByItsLine)
 {
-    QFile f(QStringLiteral(TAMBRIL_SOURCE_DIR "/tests/data/extraction/reaches.rep"));
+    QFile f(tambril::test::sourcePath(QStringLiteral("tests/data/extraction/reaches.rep")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QByteArray report = f.readAll();
     report.replace("* Lower       * 200         *       12.00 *", "* Lower       * 200 *");

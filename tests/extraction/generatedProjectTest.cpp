@@ -47,7 +47,7 @@ void PrintTo(const Request &r, std::ostream *os)
 QString generate(const QString &dir, const QStringList &options)
 {
     QProcess p;
-    p.start(QStringLiteral(TAMBRIL_SOURCE_DIR "/tools/genproject"),
+    p.start(tambril::test::sourcePath(QStringLiteral("tools/genproject")),
             QStringList{"--out", dir, "--name", "gen"} + options);
     if (!p.waitForFinished(120000))
         return QStringLiteral("genproject did not finish: ") + p.errorString();
@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The bundled sample is what scripts/demo runs; it must stay readable with what it advertises.
 TEST(BundledSample, ReadsBack)
 {
-    const QString prj = QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.prj");
+    const QString prj = tambril::test::sourcePath(QStringLiteral("examples/sample/sample.prj"));
     ASSERT_TRUE(QFileInfo::exists(prj));
     test::SystemDatabaseCopy sys;
     db::Database db = db::Database::open(sys.path());

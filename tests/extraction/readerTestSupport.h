@@ -52,7 +52,7 @@ inline void expectRows(db::Database &d, const QString &select, const QString &re
         expected.removeLast();
     if (haveExpected && actual == expected)
         return;
-    const QString out = QDir(QStringLiteral(TAMBRIL_BINARY_DIR "/extraction-actual")).filePath(relative);
+    const QString out = QDir(tambril::test::buildPath(QStringLiteral("extraction-actual"))).filePath(relative);
     QDir().mkpath(QFileInfo(out).path());
     QFile o(out);
     if (o.open(QIODevice::WriteOnly | QIODevice::Text))

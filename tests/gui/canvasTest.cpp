@@ -7,6 +7,7 @@
 #include "gui/canvas/colourIndexDialog.h"
 #include "gui/canvas/drawingCanvas.h"
 #include "guiSupport.h"
+#include "support/testSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -268,8 +269,8 @@ TEST(DrawingCanvas, ObjectSnapsTakeTheFiguresPoints)
             EXPECT_EQ(canvas.currentSnap()->mode, k.mode);
             // The marker is drawn where the point will go (the images stay for a person to look at).
             const QImage shown = canvas.grab().toImage();
-            QDir().mkpath(QStringLiteral(TAMBRIL_BINARY_DIR "/drawing-renders"));
-            shown.save(QStringLiteral(TAMBRIL_BINARY_DIR "/drawing-renders/canvas-snap-%1.png").arg(int(k.mode)));
+            QDir().mkpath(tambril::test::buildPath(QStringLiteral("drawing-renders")));
+            shown.save(tambril::test::buildPath(QStringLiteral("drawing-renders/canvas-snap-%1.png")).arg(int(k.mode)));
             const QPointF at = c.at(k.snapped.x(), k.snapped.y());
             int marker = 0;
             for (int dy = -7; dy <= 7; ++dy)

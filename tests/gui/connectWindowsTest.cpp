@@ -11,6 +11,7 @@
 #include "network/connection.h"
 #include "network/connectionGraph.h"
 #include "support/openedProject.h"
+#include "support/testSupport.h"
 
 #include <QAction>
 #include <QDir>
@@ -38,7 +39,7 @@ struct TwoReachProject {
     TwoReachProject()
     {
         QProcess p;
-        p.start(QStringLiteral(TAMBRIL_SOURCE_DIR "/tools/genproject"),
+        p.start(tambril::test::sourcePath(QStringLiteral("tools/genproject")),
                 {"--out", dir.path(), "--name", "two", "--sections", "24", "--profiles", "3", "--bridges", "1",
                  "--reaches", "2", "--node-names", "--seed", "5"});
         if (!p.waitForFinished(120000) || p.exitCode() != 0)
@@ -177,7 +178,7 @@ TEST(ConnectWindows, HelpOpensTheManualAtChoosingTheStream)
     TwoReachProject gen;
     ASSERT_TRUE(gen.error.isEmpty()) << gen.error.toStdString();
     OpenedHecRasProject p(gen.project);
-    const QString programFolder = QStringLiteral(TAMBRIL_BINARY_DIR "/bin");
+    const QString programFolder = tambril::test::buildPath(QStringLiteral("bin"));
     const int page = helpPage(manualFile(programFolder), HelpTopic::RiverReachConnection);
     ASSERT_GT(page, 2);
     std::vector<std::pair<QString, int>> asked;

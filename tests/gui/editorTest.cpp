@@ -52,7 +52,7 @@ QString makeSheet(const QString &folder)
     const QString dxf = folder + QStringLiteral("/sheets.dxf");
     const test::ProgramOutcome run =
         test::runProgram(test::binaryPath(QStringLiteral("tambril-sheets")),
-                         {QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.prj"), QStringLiteral("--dxf"), dxf});
+                         {tambril::test::sourcePath(QStringLiteral("examples/sample/sample.prj")), QStringLiteral("--dxf"), dxf});
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
     return run.code == 0 ? dxf : QString();
 }

@@ -47,7 +47,7 @@ QString makeSheets(const QString &folder, const QStringList &options = {})
     const QString dxf = QDir(folder).filePath(QStringLiteral("sheets.dxf"));
     const ProgramOutcome run =
         runProgram(binaryPath(QStringLiteral("tambril-sheets")),
-                   QStringList{QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.prj"), QStringLiteral("--dxf"), dxf,
+                   QStringList{tambril::test::sourcePath(QStringLiteral("examples/sample/sample.prj")), QStringLiteral("--dxf"), dxf,
                                QStringLiteral("--quiet"), QStringLiteral("--force")} +
                        options);
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
@@ -411,7 +411,7 @@ TEST(EditorPrinting, PrintAllPdfIsTheBatchProgramsPdf)
     ASSERT_FALSE(sheet.isEmpty());
     const ProgramOutcome panelTwo =
         runProgram(binaryPath(QStringLiteral("tambril-sheets")),
-                   {QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.prj"), QStringLiteral("--dxf"),
+                   {tambril::test::sourcePath(QStringLiteral("examples/sample/sample.prj")), QStringLiteral("--dxf"),
                     dir.filePath(QStringLiteral("again.dxf")), QStringLiteral("--pdf"), dir.filePath(QStringLiteral("batch-2.pdf")),
                     QStringLiteral("--pdf-panels"), QStringLiteral("2"), QStringLiteral("--quiet")});
     ASSERT_EQ(panelTwo.code, 0) << panelTwo.err.toStdString();

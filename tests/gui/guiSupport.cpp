@@ -1,6 +1,7 @@
 #include "guiSupport.h"
 
 #include "support/application.h"
+#include "support/testSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,7 +20,7 @@ const auto &application = testApplication<QApplication>("test_gui");
 QString screensFolder()
 {
     const QString chosen = qEnvironmentVariable("TAMBRIL_SCREENS_DIR");
-    return chosen.isEmpty() ? QStringLiteral(TAMBRIL_BINARY_DIR "/screens") : chosen;
+    return chosen.isEmpty() ? tambril::test::buildPath(QStringLiteral("screens")) : chosen;
 }
 
 // A grab of one flat colour is a window that painted nothing.

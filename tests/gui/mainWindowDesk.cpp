@@ -1,4 +1,5 @@
 #include "mainWindowDesk.h"
+#include "support/testSupport.h"
 
 #include <QAction>
 #include <QDir>
@@ -76,7 +77,7 @@ db::Database MainWindowDesk::systemDb() const
 
 QString MainWindowDesk::sampleProject()
 {
-    const QDir from(QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample"));
+    const QDir from(tambril::test::sourcePath(QStringLiteral("examples/sample")));
     const QString to = QDir(work.path()).filePath(QStringLiteral("sample"));
     QDir().mkpath(to);
     for (const QString &f : from.entryList(QDir::Files))

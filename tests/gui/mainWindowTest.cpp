@@ -31,6 +31,7 @@
 #include "shell/sheetFont.h"
 #include "support/pdfTools.h"
 #include "shell/unsavedChanges.h"
+#include "support/testSupport.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -314,7 +315,7 @@ TEST(MainWindowRoads, TwoReachProjectThroughTheStreamChoice)
     gui::FrmMain &w = *desk.window;
     const QString folder = desk.workFile(QStringLiteral("two"));
     QProcess gen;
-    gen.start(QStringLiteral("python3"), {QStringLiteral(TAMBRIL_SOURCE_DIR "/tools/genproject"), QStringLiteral("--sections"),
+    gen.start(QStringLiteral("python3"), {tambril::test::sourcePath(QStringLiteral("tools/genproject")), QStringLiteral("--sections"),
                                           QStringLiteral("30"), QStringLiteral("--reaches"), QStringLiteral("2"),
                                           QStringLiteral("--seed"), QStringLiteral("3"), QStringLiteral("--name"),
                                           QStringLiteral("two"), QStringLiteral("--out"), folder});
@@ -465,7 +466,7 @@ TEST(MainWindowRoads, BadInputIsToldAndTheWindowStaysUsable)
 
     // Still usable: the sample with its report intact opens and extracts.
     ASSERT_TRUE(QFile::remove(report));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.rep"), report));
+    ASSERT_TRUE(QFile::copy(tambril::test::sourcePath(QStringLiteral("examples/sample/sample.rep")), report));
     ASSERT_TRUE(w.openFile(project, HecRasProject));
     w.extractData();
     EXPECT_TRUE(w.tableShown()) << desk.prompter.texts().join(QLatin1Char('\n')).toStdString();
@@ -731,7 +732,7 @@ TEST(MainWindowDialogs, HelpButtonsOpenTheManualAtTheDialogsChapter)
     ASSERT_TRUE(desk.window);
     gui::FrmMain &w = *desk.window;
     const QString manual = QDir(desk.programFolder.path()).filePath(QStringLiteral("tambril.pdf"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TAMBRIL_BINARY_DIR "/bin/tambril.pdf"), manual));
+    ASSERT_TRUE(QFile::copy(tambril::test::buildPath(QStringLiteral("bin/tambril.pdf")), manual));
     const QMap<QString, int> pages = havePoppler() ? pdfDestinations(manual) : QMap<QString, int>();
     if (pages.isEmpty())
         GTEST_SKIP() << "poppler-utils is not installed: the manual's destinations cannot be read independently";
@@ -891,7 +892,7 @@ TEST(MainWindowRoads, DxfEditorOpensASheetPrintsAndPicksTheWindow)
     ASSERT_TRUE(desk.window);
     const QString sheet = desk.workFile(QStringLiteral("sheets.dxf"));
     const ProgramOutcome made = runProgram(binaryPath(QStringLiteral("tambril-sheets")),
-                                           {QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.prj"),
+                                           {tambril::test::sourcePath(QStringLiteral("examples/sample/sample.prj")),
                                             QStringLiteral("--dxf"), sheet, QStringLiteral("--quiet")});
     ASSERT_EQ(made.code, 0) << made.err.toStdString();
     desk.state.sheets.lastDxfFile.clear();

@@ -39,7 +39,7 @@ struct SampleSheets {
     SampleSheets()
     {
         const ProgramOutcome r = runProgram(binaryPath(QStringLiteral("tambril-sheets")),
-                                            {QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.prj"),
+                                            {tambril::test::sourcePath(QStringLiteral("examples/sample/sample.prj")),
                                              QStringLiteral("--dxf"), dxf, QStringLiteral("--quiet")});
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
     }

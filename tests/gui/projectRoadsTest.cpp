@@ -21,6 +21,7 @@
 #include "gui/shell/FrmProgress.h"
 #include "network/connection.h"
 #include "shell/unsavedChanges.h"
+#include "support/testSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -479,7 +480,7 @@ TEST(ProjectRoads, ChangesNotSavedAreAskedAbout)
         const QString other = desk.workFile(QStringLiteral("other/sample.prj"));
         QDir().mkpath(QFileInfo(other).path());
         for (const char *ext : {"prj", "p01", "f01", "g01", "rep"})
-            QFile::copy(QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.") + QLatin1String(ext),
+            QFile::copy(tambril::test::sourcePath(QStringLiteral("examples/sample/sample.")) + QLatin1String(ext),
                         QFileInfo(other).path() + QStringLiteral("/sample.") + QLatin1String(ext));
         switch (c.leave) {
         case Open:

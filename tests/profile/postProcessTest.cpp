@@ -491,7 +491,7 @@ TEST(PostProcess, OnRowsInMemoryLeavesTheTablesOfPostProcessingThroughTheDatabas
 {
     QTemporaryDir generated;
     QProcess gen;
-    gen.start(QStringLiteral(TAMBRIL_SOURCE_DIR "/tools/genproject"),
+    gen.start(tambril::test::sourcePath(QStringLiteral("tools/genproject")),
               {"--sections", "80", "--profiles", "3", "--bridges", "3", "--culverts", "3", "--inline-weirs", "2",
                "--lids", "3", "--multiple-openings", "2", "--reaches", "3", "--node-names", "--seed", "5", "--name",
                "gen", "--out", generated.path()});

@@ -148,7 +148,7 @@ TEST(ExtractionDriver, NamesReadTheSameFromFilesOfEitherEncoding)
         {"report in Windows-1252, geometry in UTF-8", toCp1252(name), name.toUtf8()},
         {"both in UTF-8", name.toUtf8(), name.toUtf8()},
     };
-    const QDir from(QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample"));
+    const QDir from(tambril::test::sourcePath(QStringLiteral("examples/sample")));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
@@ -320,7 +320,7 @@ QStringList everyTable(db::Database &d)
 QString longProject(const QTemporaryDir &dir)
 {
     QProcess p;
-    p.start(QStringLiteral(TAMBRIL_SOURCE_DIR "/tools/genproject"),
+    p.start(tambril::test::sourcePath(QStringLiteral("tools/genproject")),
             {"--out", dir.path(), "--name", "long", "--sections", "1200", "--profiles", "4", "--seed", "5"});
     EXPECT_TRUE(p.waitForFinished(120000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
     return dir.filePath(QStringLiteral("long.prj"));
@@ -334,7 +334,7 @@ QString longProject(const QTemporaryDir &dir)
 TEST(ExtractionDriver, ACancelLeavesEveryTableAsItWas)
 {
     QTemporaryDir longDir;
-    const QString sample = QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.prj");
+    const QString sample = tambril::test::sourcePath(QStringLiteral("examples/sample/sample.prj"));
     const QString longOne = longProject(longDir);
     const struct {
         const char *what;

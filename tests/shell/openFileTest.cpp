@@ -33,7 +33,7 @@ struct Desk : ExtractionDesk {
 QString sampleProject(const QString &folder, const QByteArray &report, const QString &results)
 {
     for (const char *ext : {"prj", "p01", "f01", "g01"})
-        EXPECT_TRUE(QFile::copy(QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.") + QLatin1String(ext),
+        EXPECT_TRUE(QFile::copy(tambril::test::sourcePath(QStringLiteral("examples/sample/sample.")) + QLatin1String(ext),
                                 QDir(folder).filePath(QStringLiteral("sample.") + QLatin1String(ext))));
     if (!report.isNull()) {
         QFile f(QDir(folder).filePath(QStringLiteral("sample.rep")));
@@ -48,7 +48,7 @@ QString sampleProject(const QString &folder, const QByteArray &report, const QSt
 
 QByteArray sampleReport()
 {
-    QFile f(QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.rep"));
+    QFile f(tambril::test::sourcePath(QStringLiteral("examples/sample/sample.rep")));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     return f.readAll();
 }

@@ -23,7 +23,7 @@ int rows(db::Database &d, const char *table)
 
 QString sampleCopy(const QTemporaryDir &dir)
 {
-    const QDir from(QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample"));
+    const QDir from(tambril::test::sourcePath(QStringLiteral("examples/sample")));
     for (const QString &f : from.entryList(QDir::Files))
         QFile::copy(from.filePath(f), dir.filePath(f));
     return dir.filePath(QStringLiteral("sample.prj"));

@@ -68,7 +68,7 @@ TEST(WorkingSession, TwoSessionsExtractDifferentProjectsAtOnceAndSeeOnlyTheirOwn
     EXPECT_NE(a.session->path(), test::builtSystemDatabase());
 
     bool aDone = false, bDone = false;
-    std::thread ta([&] { aDone = a.extract(QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.prj"), {}); });
+    std::thread ta([&] { aDone = a.extract(tambril::test::sourcePath(QStringLiteral("examples/sample/sample.prj")), {}); });
     std::thread tb([&] {
         bDone = b.extract(test::dataPath("network/junction2/junction2.prj"),
                           {"Spring Creek/Upper Reach", "Spring Creek/Lower Reach"});
@@ -110,7 +110,7 @@ TEST(WorkingSession, AReadOnlyProgramFolderGetsAPerUserSystemDatabase)
     // Start-up checked and upgraded the per-user copy: the upgrade's tables are there.
     db::Database checked = db::Database::open(own);
     EXPECT_TRUE(checked.hasTable("BACKWATERLINE"));
-    EXPECT_TRUE(run.extract(QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample/sample.prj"), {}))
+    EXPECT_TRUE(run.extract(tambril::test::sourcePath(QStringLiteral("examples/sample/sample.prj")), {}))
         << run.ui.messageTexts().join('|').toStdString();
 
     // Neither the program folder nor a user folder: the program ends, saying why.

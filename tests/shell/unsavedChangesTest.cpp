@@ -20,7 +20,7 @@ struct ExtractedSample : ExtractionDesk {
     QTemporaryDir dir;
     ExtractedSample()
     {
-        const QDir from(QStringLiteral(TAMBRIL_SOURCE_DIR "/examples/sample"));
+        const QDir from(tambril::test::sourcePath(QStringLiteral("examples/sample")));
         for (const QString &f : from.entryList(QDir::Files))
             QFile::copy(from.filePath(f), dir.filePath(f));
         EXPECT_TRUE(openModelFile(state, dir.filePath(QStringLiteral("sample.prj")), store, ui));

@@ -13,14 +13,24 @@
 
 namespace tambril::test {
 
+QString sourcePath(const QString &relative)
+{
+    return QDir(QStringLiteral(TAMBRIL_SOURCE_DIR)).filePath(relative);
+}
+
+QString buildPath(const QString &relative)
+{
+    return relative.isEmpty() ? QStringLiteral(TAMBRIL_BINARY_DIR) : QDir(QStringLiteral(TAMBRIL_BINARY_DIR)).filePath(relative);
+}
+
 QString dataPath(const QString &relative)
 {
-    return QDir(QStringLiteral(TAMBRIL_SOURCE_DIR "/tests/data")).filePath(relative);
+    return QDir(sourcePath(QStringLiteral("tests/data"))).filePath(relative);
 }
 
 QString fixturesPath(const QString &relative)
 {
-    const QString root = QDir::cleanPath(QStringLiteral(TAMBRIL_SOURCE_DIR "/../shared/fixtures"));
+    const QString root = QDir::cleanPath(sourcePath(QStringLiteral("../shared/fixtures")));
     const QString p = relative.isEmpty() ? root : QDir(root).filePath(relative);
     return QFileInfo::exists(p) ? p : QString();
 }
@@ -55,12 +65,12 @@ const std::vector<RealProject> &realProjects()
 
 QString builtSystemDatabase()
 {
-    return QStringLiteral(TAMBRIL_BINARY_DIR "/bin/tambril.mdb");
+    return buildPath(QStringLiteral("bin/tambril.mdb"));
 }
 
 QString binaryPath(const QString &program)
 {
-    return QStringLiteral(TAMBRIL_BINARY_DIR "/bin/") + program;
+    return buildPath(QStringLiteral("bin/") + program);
 }
 
 SystemDatabaseCopy::SystemDatabaseCopy()

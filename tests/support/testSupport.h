@@ -19,6 +19,11 @@ QT_END_NAMESPACE
 
 namespace tambril::test {
 
+// A file of the checkout (tools/genproject, examples/sample/sample.prj ...) and one of the build tree
+// (screens, renders kept for a person to look at). The checkout's and the build's folders are known
+// to the support library alone, so that the tests of two checkouts compile to the same objects.
+QString sourcePath(const QString &relative);
+QString buildPath(const QString &relative = QString());
 // A device that fails every write as a full disk does ("No space left on device").
 class FullDisk : public QIODevice {
 public:
