@@ -200,8 +200,8 @@ TEST(DrawingEditor, DrawModifyUndoRedoSaveAndReopen)
     person.pick({100, 4500});
     e.window.CallMenu(QStringLiteral("TEXT"));
     EXPECT_EQ(e.last()->as<TextGeom>().text, QStringLiteral("DRAWN BY THE TEST"));
-    n = e.live();
-    EXPECT_EQ(n, e.live());
+    // Circle, arc, rectangle, polyline and text: one figure each.
+    EXPECT_EQ(e.live(), n += 5);
     // Esc cancels a command without drawing.
     person.pick({1, 1}).esc();
     e.window.CallMenu(QStringLiteral("LINE"));
