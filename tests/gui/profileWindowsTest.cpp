@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace tambril;
 using namespace tambril::gui;
@@ -190,7 +191,8 @@ TEST(ProfileViewWindow, WheelDragsAndKeysMoveAboutTheView)
     for (const Key &k : {Key{Qt::Key_Right, 0.1, 0, 1}, Key{Qt::Key_Left, -0.1, 0, 1}, Key{Qt::Key_Up, 0, 0.1, 1},
                          Key{Qt::Key_Down, 0, -0.1, 1}, Key{Qt::Key_Plus, (1 - 1 / 1.2) / 2, (1 - 1 / 1.2) / 2, 1 / 1.2},
                          Key{Qt::Key_Minus, (1 - 1.2) / 2, (1 - 1.2) / 2, 1.2}}) {
-        SCOPED_TRACE(QTest::toString(k.key));
+        const std::unique_ptr<char[]> keyName(QTest::toString(k.key)); // the name is the caller's to free
+        SCOPED_TRACE(keyName.get());
         const ProfileExtents was = e;
         const double ww = double(was.viewMaxX) - was.viewMinX, wh = double(was.viewMaxElev) - was.viewMinElev;
         QTest::keyClick(&s.view, k.key);
