@@ -216,22 +216,28 @@ double normalizeSingle(double v)
     return out;
 }
 
-QString singleText(float v)
-{
-    if (v == 0.0f)
-        return QStringLiteral("0");
-    char buffer[32];
-    const auto res = std::to_chars(buffer, buffer + sizeof buffer, v);
-    return QString::fromLatin1(buffer, int(res.ptr - buffer));
-}
+namespace {
 
-QString doubleText(double v)
+// The shortest text that reads back as the same value; 0 for zero of either sign.
+template<class T> QString shortestText(T v)
 {
-    if (v == 0.0)
+    if (v == T(0))
         return QStringLiteral("0");
     char buffer[40];
     const auto res = std::to_chars(buffer, buffer + sizeof buffer, v);
     return QString::fromLatin1(buffer, int(res.ptr - buffer));
+}
+
+} // namespace
+
+QString singleText(float v)
+{
+    return shortestText(v);
+}
+
+QString doubleText(double v)
+{
+    return shortestText(v);
 }
 
 long long roundHalfEven(double v)

@@ -55,6 +55,20 @@ std::vector<DxfPoint> rounded(std::vector<DxfPoint> points)
     return points;
 }
 
+// An inline weir across the start of panel 2 (6450 to 6550), its crest (147) above the grid.
+void addWeirAcrossPanelTwo(ProfileModel &m)
+{
+    m.weirCount = 1;
+    for (auto *a : {&m.weirDnX, &m.weirDnX2})
+        a->append(6450);
+    for (auto *a : {&m.weirUpX, &m.weirUpX2})
+        a->append(6550);
+    m.weirDnBottom.append(102);
+    m.weirUpBottom.append(102);
+    m.weirDnCrest.append(147);
+    m.weirUpCrest.append(147);
+}
+
 } // namespace
 
 TEST(SheetContent, ProfileLayersByExactName)
@@ -352,15 +366,7 @@ TEST(SheetContent, StructuresAreCutAtTheGrid)
     m.bridgeLowChord.append(140);
     m.bridgeHighChord.append(150);
     // An inline weir across the start of panel 2, its crest above the grid.
-    m.weirCount = 1;
-    for (auto *a : {&m.weirDnX, &m.weirDnX2})
-        a->append(6450);
-    for (auto *a : {&m.weirUpX, &m.weirUpX2})
-        a->append(6550);
-    m.weirDnBottom.append(102);
-    m.weirUpBottom.append(102);
-    m.weirDnCrest.append(147);
-    m.weirUpCrest.append(147);
+    addWeirAcrossPanelTwo(m);
 
     const std::vector<Record> first = drawnOn(panel(0), [&](const Sheet &s) { drawStructures(s, m); });
     const std::vector<Record> line = ofKind(first, "LINE", "BRIDGE");
@@ -413,15 +419,7 @@ TEST(SheetContent, StructuresLeavingTheGridAreNamed)
     bridge(1000, 140, 150, "Mill St");  // its deck above the grid's top (145)
     bridge(2000, 150, 160, "");         // wholly above it
     bridge(3000, 110, 120, "Oak Ave");  // on it
-    m.weirCount = 1;
-    for (auto *a : {&m.weirDnX, &m.weirDnX2})
-        a->append(6450);
-    for (auto *a : {&m.weirUpX, &m.weirUpX2})
-        a->append(6550);
-    m.weirDnBottom.append(102);
-    m.weirUpBottom.append(102);
-    m.weirDnCrest.append(147);
-    m.weirUpCrest.append(147);
+    addWeirAcrossPanelTwo(m);
     m.weirPlace.append({"R", "1", 65, "", "INLINE-Dn"});
 
     QStringList first, second;
