@@ -7,6 +7,7 @@
 #include "dxf/panelWindowFile.h"
 #include "dxfRecords.h"
 #include "profile/profileView.h"
+#include "shell/appState.h"
 #include "support/modelNotes.h"
 #include "support/openedProject.h"
 #include "support/testSupport.h"
@@ -121,7 +122,7 @@ QString sheetsOf(const QString &projectFile, const QString &name, int *panels, Q
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(name + QStringLiteral(".dxf"));
     RecordingUi runUi;
-    const bool ok = createDxfFile(state, runUi, path);
+    const bool ok = createDxfFile(sheetJobOf(state), runUi, path);
     EXPECT_TRUE(ok) << runUi.messageTexts().join(QLatin1Char('|')).toStdString();
     *runMessages = runUi.messageTexts();
     return ok ? path : QString();

@@ -4,7 +4,7 @@
 #include "gui/printing/FrmPrinterSetup.h"
 #include "gui/printing/pagePreview.h"
 #include "printing/pagePrint.h"
-#include "shell/settings.h"
+#include "platform/settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
