@@ -36,15 +36,14 @@ QStringList defaultProfileNames(int n)
     return names;
 }
 
-void prepareDrawnProfiles(AppState &state)
+void prepareDrawnProfiles(ProfileSelection &s, const OpenModel &model)
 {
-    ProfileSelection &s = state.selection;
     if (s.selectedProfileCount != 0) {
         s.drawnProfileCount = s.selectedProfileCount;
         return;
     }
-    s.drawnProfileCount = state.model.profileCount;
-    s.profileNames = unchosenProfileNames(state.model.profileNames, s.drawnProfileCount);
+    s.drawnProfileCount = model.profileCount;
+    s.profileNames = unchosenProfileNames(model.profileNames, s.drawnProfileCount);
 }
 
 PictureWindow ProfileView::picture(const ProfileExtents &e) const
@@ -229,7 +228,7 @@ bool preparePlot(AppState &state, bool tableShown, Ui &ui)
         ui.message(QStringLiteral("ERROR: openData"), Icon::Information);
         return false;
     }
-    prepareDrawnProfiles(state);
+    prepareDrawnProfiles(state.selection, state.model);
     return true;
 }
 

@@ -11,6 +11,7 @@
 namespace tambril {
 
 struct AppState;
+struct OpenModel;
 struct PanelSetup;
 class Ui;
 namespace db {
@@ -23,7 +24,7 @@ QStringList defaultProfileNames(int n);
 // drawnProfileCount from the selection, and when all profiles are drawn their names: the legend's
 // floods where the model's profile names say which is which, else the default names
 // (unchosenProfileNames).
-void prepareDrawnProfiles(AppState &state);
+void prepareDrawnProfiles(ProfileSelection &selection, const OpenModel &model);
 
 enum MouseMode { MouseIdle = 0, MouseZoomArmed = 1, MouseZoomedOut = 2, MouseDragging = 3 };
 

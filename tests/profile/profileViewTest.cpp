@@ -39,12 +39,12 @@ TEST(ProfileView, DrawnProfilesFollowTheSelection)
 {
     AppState s;
     s.model.profileCount = 3;
-    prepareDrawnProfiles(s);
+    prepareDrawnProfiles(s.selection, s.model);
     EXPECT_EQ(s.selection.drawnProfileCount, 3);
     EXPECT_EQ(s.selection.profileNames, (QStringList{"WS10", "WS100", "WS500"}));
     s.selection.selectedProfileCount = 1;
     s.selection.profileNames = {QStringLiteral("100 Year Flood")};
-    prepareDrawnProfiles(s);
+    prepareDrawnProfiles(s.selection, s.model);
     EXPECT_EQ(s.selection.drawnProfileCount, 1);
     EXPECT_EQ(s.selection.profileNames, QStringList{QStringLiteral("100 Year Flood")});
 }
