@@ -35,38 +35,20 @@ void fillModel(AppState &state)
     m.profileWs.resize(rows, kProfiles);
     for (int i = 1; i <= rows; ++i) {
         const float x = (i - 1) * kSpacing;
-        m.sectionX.append(x);
-        m.channelBottom.append(90 + x / 2000 + (i % 7) * 0.1f);
+        m.sections.append({x, 90 + x / 2000 + (i % 7) * 0.1f, {}});
         for (int k = 1; k <= kProfiles; ++k) {
             m.profileX(i, k) = x;
             m.profileWs(i, k) = 98 + x / 2000 + k;
         }
-        if (i % 20 == 0) {
-            m.letterX.append(x);
-            m.letterText.append(QString(QChar(u'A' + (i / 20) % 26)));
-        }
+        if (i % 20 == 0)
+            m.letters.append({x, 0, QString(QChar(u'A' + (i / 20) % 26))});
         if (i % 60 == 30) {
-            m.bridgeX.append(x + 20);
-            m.bridgeLowChord.append(100 + x / 2000);
-            m.bridgeHighChord.append(104 + x / 2000);
-            m.labelX.append(x);
-            m.labelText.append(QStringLiteral("ROAD %1").arg(i));
+            m.bridges.append({x + 20, 100 + x / 2000, 104 + x / 2000, {}});
+            m.labels.append({x, QStringLiteral("ROAD %1").arg(i)});
         }
-        if (i % 90 == 45) {
-            m.culvertDnX.append(x);
-            m.culvertDnX2.append(x);
-            m.culvertUpX.append(x + 40);
-            m.culvertUpX2.append(x + 40);
-            m.culvertDnLowChord.append(95 + x / 2000);
-            m.culvertDnHighChord.append(99 + x / 2000);
-            m.culvertUpLowChord.append(95 + x / 2000);
-            m.culvertUpHighChord.append(99 + x / 2000);
-        }
+        if (i % 90 == 45)
+            m.culverts.append({{x, x, 95 + x / 2000, 99 + x / 2000}, {x + 40, x + 40, 95 + x / 2000, 99 + x / 2000}, {}});
     }
-    m.letterCount = m.letterX.count();
-    m.bridgeCount = m.bridgeX.count();
-    m.labelCount = m.labelX.count();
-    m.culvertCount = m.culvertDnX.count();
     state.selection.profileNames = QStringList{QStringLiteral("10 Year Flood"), QStringLiteral("50 Year Flood"),
                                                QStringLiteral("100 Year Flood"), QStringLiteral("500 Year Flood")};
 }

@@ -6,6 +6,7 @@
 #include "database/schema.h"
 #include "profile/profileModel.h"
 #include "shell/appState.h"
+#include "shell/profileCommands.h"
 #include "shell/projectDatabase.h"
 #include "workingProject.h"
 
@@ -64,7 +65,7 @@ int main()
     const double save = std::chrono::duration<double>(Clock::now() - start).count();
 
     std::printf("(rows %d, profiles %d, panels over %g feet; %s, %s)\n", kRows, kProfiles,
-                double(state.profile.sectionX[kRows]), loaded ? "loaded" : "load FAILED",
+                double(state.profile.sections[kRows].x), loaded ? "loaded" : "load FAILED",
                 saved == SaveResult::Saved ? "saved" : "save FAILED");
     std::printf("working-read-raw %.1f ms\n", raw * 1000);
     std::printf("profile-load %.1f ms\n", load * 1000);

@@ -9,6 +9,7 @@
 #include "profile/profileView.h"
 #include "shell/appState.h"
 #include "workingProject.h"
+#include "shell/profileCommands.h"
 
 #include <QDir>
 #include <QImage>
@@ -70,7 +71,7 @@ int main()
     ProfilePaint painted;
     {
         QPainter p(&image);
-        painted = paintProfile(p, QRectF(image.rect()), profilePicture(state, view, panels));
+        painted = paintProfile(p, QRectF(image.rect()), profilePicture(state.profile, state.panels, state.selection, view, panels));
     }
     const double plot = seconds(start);
 
@@ -83,7 +84,7 @@ int main()
     ProfilePaint zoomed;
     {
         QPainter p(&image);
-        zoomed = paintProfile(p, QRectF(image.rect()), profilePicture(state, view, panels));
+        zoomed = paintProfile(p, QRectF(image.rect()), profilePicture(state.profile, state.panels, state.selection, view, panels));
     }
     const double repaint = seconds(start);
 

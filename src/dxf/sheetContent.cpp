@@ -16,13 +16,6 @@ bool onPanel(const SheetPanel &p, double x)
     return p.start <= x && x <= p.end;
 }
 
-// Entries 1..count of a model list, never past what the list holds.
-template <class List>
-int usable(int count, const List &list)
-{
-    return std::min(count, list.count());
-}
-
 float valueAt(float ax, float ay, float bx, float by, double x)
 {
     return lineInterpolate(ax, bx, ay, by, float(x));
@@ -93,12 +86,13 @@ int orderedRun(const X &x, int n)
     return i - 1;
 }
 
-// The rows of a list on the panel, in row order: those in the span of its ordered run, then the
-// rest one by one.
+// The entries of a model list (each at its station x) on the panel, in row order: those in the
+// span of its ordered run, then the rest one by one.
 template <class List, class Body>
-void forEachOnPanel(const SheetPanel &p, const List &list, int orderedRows, int count, Body body)
+void forEachOnPanel(const SheetPanel &p, const List &list, int orderedRows, Body body)
 {
-    const auto x = [&list](int i) { return list[i]; };
+    const auto x = [&list](int i) { return list[i].x; };
+    const int count = list.count();
     const int run = std::min(orderedRows, count);
     forEachRow(rowsOnPanel(x, run, p), run, 1, count, [&](int i) {
         if (onPanel(p, x(i)))
@@ -190,27 +184,38 @@ void rock(const Sheet &sheet, DxfPoint at, DxfPoint next, QString *pendingError)
                 sheet.hScale);
 }
 
-// The corners of a culvert or inline weir: (dnX, dnLow), (dnX2, dnHigh), (upX2, upHigh), (upX, upLow).
-struct FaceArrays {
-    const OneBased<float> &dnX, &dnX2, &upX2, &upX;
-    const OneBased<float> &dnLow, &dnHigh, &upHigh, &upLow;
-};
+// The corners of a culvert or inline weir, mapped: (dn.x, dn.low), (dn.x2, dn.high), (up.x2, up.high),
+// (up.x, up.low); and the stations it spans.
+std::vector<DxfPoint> faceCorners(const Sheet &sheet, const FacedStructure &s)
+{
+    return {sheet.point(s.dn.x, s.dn.low), sheet.point(s.dn.x2, s.dn.high), sheet.point(s.up.x2, s.up.high),
+            sheet.point(s.up.x, s.up.low)};
+}
+double faceFrom(const FacedStructure &s)
+{
+    return std::min({s.dn.x, s.dn.x2, s.up.x2, s.up.x});
+}
+double faceTo(const FacedStructure &s)
+{
+    return std::max({s.dn.x, s.dn.x2, s.up.x2, s.up.x});
+}
+
+// The corners of a multiple-opening or lid group with points: its two end openings, mapped.
+std::vector<DxfPoint> groupCorners(const Sheet &sheet, const OpeningGroup &g)
+{
+    const OpeningPoint &first = g.points[1], &last = g.points[g.points.count()];
+    return {sheet.point(first.x, first.lowChord), sheet.point(first.x, first.highChord),
+            sheet.point(last.x, last.highChord), sheet.point(last.x, last.lowChord)};
+}
 
 // Each structure that reaches into the panel, as a closed outline cut at the grid's edges: one
 // across a panel edge stands on both panels, each showing its own part.
-void faceOutlines(const Sheet &sheet, int count, const FaceArrays &a, const char *layer, int colour)
+void faceOutlines(const Sheet &sheet, const OneBased<FacedStructure> &structures, const char *layer, int colour)
 {
-    const int n = std::min({count, a.dnX.count(), a.dnX2.count(), a.upX2.count(), a.upX.count(), a.dnLow.count(),
-                            a.dnHigh.count(), a.upHigh.count(), a.upLow.count()});
-    for (int i = 1; i <= n; ++i) {
-        const double from = std::min({a.dnX[i], a.dnX2[i], a.upX2[i], a.upX[i]});
-        const double to = std::max({a.dnX[i], a.dnX2[i], a.upX2[i], a.upX[i]});
-        if (to < sheet.panel.start || from > sheet.panel.end)
+    for (const FacedStructure &s : structures) {
+        if (faceTo(s) < sheet.panel.start || faceFrom(s) > sheet.panel.end)
             continue;
-        outlineOnGrid(sheet, layer,
-                      {sheet.point(a.dnX[i], a.dnLow[i]), sheet.point(a.dnX2[i], a.dnHigh[i]),
-                       sheet.point(a.upX2[i], a.upHigh[i]), sheet.point(a.upX[i], a.upLow[i])},
-                      colour);
+        outlineOnGrid(sheet, layer, faceCorners(sheet, s), colour);
     }
 }
 
@@ -236,18 +241,18 @@ void stationLabel(const Sheet &sheet, double x, const QString &text, const QByte
 void landmark(const Sheet &sheet, const ProfileModel &model, int i, const QByteArray &height)
 {
     const SheetPanel &p = sheet.panel;
-    const double x = model.landmarkX[i];
-    const double elev = model.landmarkElev[i];
-    const QString orientation = model.landmarkOrientation[i];
+    const double x = model.landmarks[i].x;
+    const double elev = model.landmarks[i].elev;
+    const QString orientation = model.landmarks[i].orientation;
     const bool vertical = orientation == QLatin1String("V");
     DxfPoint p1 = sheet.point(x, elev);
     DxfPoint p2 = vertical ? sheet.point(x, elev + p.panelV) : sheet.point(x + sheet.hScale, elev);
-    if (model.landmarkUnderline[i])
+    if (model.landmarks[i].underline)
         writePolyline(sheet.out, {p1, p2}, 0, "LANDMARKLINE");
     if (orientation != QLatin1String("H") && !vertical)
         return;
 
-    const QString adjust = model.landmarkAdjust[i].toUpper();
+    const QString adjust = model.landmarks[i].adjust.toUpper();
     const char *align = adjust == QLatin1String("L") ? "0"
         : adjust == QLatin1String("C")               ? "1"
         : adjust == QLatin1String("R")               ? "2"
@@ -265,7 +270,7 @@ void landmark(const Sheet &sheet, const ProfileModel &model, int i, const QByteA
     DxfPoint second = p2;
     if (adjust == QLatin1String("C"))
         second = vertical ? DxfPoint{p2.x, (p1.y + p2.y) / 2} : DxfPoint{(p1.x + p2.x) / 2, p2.y};
-    writeText(sheet.out, p1, height, model.landmarkText[i], vertical ? "90" : "0", align, second);
+    writeText(sheet.out, p1, height, model.landmarks[i].text, vertical ? "90" : "0", align, second);
 }
 
 } // namespace
@@ -308,17 +313,17 @@ ProfileLayer profileLayer(const QString &name)
 std::vector<DxfPoint> channelBottomPoints(const Sheet &sheet, const ProfileModel &model, const StationOrder *order)
 {
     const SheetPanel &p = sheet.panel;
-    const int rows = std::min(usable(model.nRows, model.sectionX), model.channelBottom.count());
+    const int rows = std::min(model.nRows, model.sections.count());
     std::vector<DxfPoint> points;
-    const auto x = [&](int i) { return model.sectionX[i]; };
+    const auto x = [&](int i) { return model.sections[i].x; };
     const int run = std::min(order ? order->sections : 0, rows);
     // Every segment that reaches into the panel, cut at the edges it crosses, whichever panel it
     // starts in.
     forEachRow(segmentsOnPanel(x, run, p), run, 2, rows, [&](int i) {
-        const double ax = model.sectionX[i - 1], bx = model.sectionX[i];
+        const double ax = model.sections[i - 1].x, bx = model.sections[i].x;
         if (p.start > bx || p.end < ax)
             return;
-        const WindowCut c = cutToWindow(p, ax, model.channelBottom[i - 1], bx, model.channelBottom[i]);
+        const WindowCut c = cutToWindow(p, ax, model.sections[i - 1].channelBottom, bx, model.sections[i].channelBottom);
         points.push_back(sheet.point(c.ax, c.ay));
         points.push_back(sheet.point(c.bx, c.by));
     });
@@ -378,13 +383,13 @@ StationOrder stationOrderOf(const ProfileModel &model)
     StationOrder o;
     for (int k = 1; k <= model.profileX.profiles(); ++k)
         o.profiles.push_back(orderedRun([&](int i) { return model.profileX(i, k); }, model.profileX.points()));
-    const auto run = [](const OneBased<float> &list) { return orderedRun([&](int i) { return list[i]; }, list.count()); };
-    o.sections = run(model.sectionX);
-    o.letters = run(model.letterX);
-    o.bridges = run(model.bridgeX);
-    o.labels = run(model.labelX);
-    o.structLabels = run(model.structLabelX);
-    o.landmarks = run(model.landmarkX);
+    const auto run = [](const auto &list) { return orderedRun([&](int i) { return list[i].x; }, list.count()); };
+    o.sections = run(model.sections);
+    o.letters = run(model.letters);
+    o.bridges = run(model.bridges);
+    o.labels = run(model.labels);
+    o.structLabels = run(model.structLabels);
+    o.landmarks = run(model.landmarks);
     return o;
 }
 
@@ -414,10 +419,9 @@ DxfResult drawSectionLetters(const Sheet &sheet, const ProfileModel &model, cons
     int stack = 0;
     double previous = 0;
     double factor = 0;
-    const int count = std::min(usable(model.letterCount, model.letterX), model.letterText.count());
-    forEachOnPanel(p, model.letterX, order ? order->letters : 0, count, [&](int i) {
-        const double s = model.letterX[i];
-        const QString &text = model.letterText[i];
+    forEachOnPanel(p, model.letters, order ? order->letters : 0, [&](int i) {
+        const double s = model.letters[i].x;
+        const QString &text = model.letters[i].text;
         if (!onPanel(p, s) || text.trimmed().isEmpty())
             return;
 
@@ -498,39 +502,18 @@ QStringList structuresLeavingGrid(const Sheet &sheet, const ProfileModel &model)
             text += QStringLiteral(", wholly off the grid");
         out << text;
     };
-    const int bridges = std::min({usable(model.bridgeCount, model.bridgeX), model.bridgeLowChord.count(),
-                                  model.bridgeHighChord.count(), model.bridgePlace.count()});
-    for (int i = 1; i <= bridges; ++i)
-        consider("bridge", model.bridgePlace[i],
-                 {sheet.point(model.bridgeX[i], model.bridgeLowChord[i]), sheet.point(model.bridgeX[i], model.bridgeHighChord[i])},
-                 model.bridgeX[i], model.bridgeX[i]);
-    const auto faces = [&](const char *kind, int count, const FaceArrays &a, const OneBased<SectionPlace> &places) {
-        const int n = std::min({count, a.dnX.count(), a.dnX2.count(), a.upX2.count(), a.upX.count(), a.dnLow.count(),
-                                a.dnHigh.count(), a.upHigh.count(), a.upLow.count(), places.count()});
-        for (int i = 1; i <= n; ++i)
-            consider(kind, places[i],
-                     {sheet.point(a.dnX[i], a.dnLow[i]), sheet.point(a.dnX2[i], a.dnHigh[i]),
-                      sheet.point(a.upX2[i], a.upHigh[i]), sheet.point(a.upX[i], a.upLow[i])},
-                     std::min({a.dnX[i], a.dnX2[i], a.upX2[i], a.upX[i]}),
-                     std::max({a.dnX[i], a.dnX2[i], a.upX2[i], a.upX[i]}));
-    };
-    faces("culvert", model.culvertCount,
-          {model.culvertDnX, model.culvertDnX2, model.culvertUpX2, model.culvertUpX, model.culvertDnLowChord,
-           model.culvertDnHighChord, model.culvertUpHighChord, model.culvertUpLowChord},
-          model.culvertPlace);
-    faces("inline weir", model.weirCount,
-          {model.weirDnX, model.weirDnX2, model.weirUpX2, model.weirUpX, model.weirDnBottom, model.weirDnCrest,
-           model.weirUpCrest, model.weirUpBottom},
-          model.weirPlace);
-    for (int g = 1; g <= usable(model.openingGroupCount, model.openingGroups); ++g) {
-        const int m = model.openingPointCount(g);
-        if (m < 1)
+    for (const Bridge &b : model.bridges)
+        consider("bridge", b.place, {sheet.point(b.x, b.lowChord), sheet.point(b.x, b.highChord)}, b.x, b.x);
+    for (const FacedStructure &c : model.culverts)
+        consider("culvert", c.place, faceCorners(sheet, c), faceFrom(c), faceTo(c));
+    for (const FacedStructure &w : model.weirs)
+        consider("inline weir", w.place, faceCorners(sheet, w), faceFrom(w), faceTo(w));
+    for (const OpeningGroup &g : model.openingGroups) {
+        if (g.points.isEmpty())
             continue;
-        const double first = model.openingX(1, g), last = model.openingX(m, g);
-        consider(model.openingGroups[g].lid ? "lid" : "multiple opening", model.openingGroups[g].place,
-                 {sheet.point(first, model.openingLowChord(1, g)), sheet.point(first, model.openingHighChord(1, g)),
-                  sheet.point(last, model.openingHighChord(m, g)), sheet.point(last, model.openingLowChord(m, g))},
-                 std::min(first, last), std::max(first, last));
+        const double first = g.points[1].x, last = g.points[g.points.count()].x;
+        consider(g.lid ? "lid" : "multiple opening", g.place, groupCorners(sheet, g), std::min(first, last),
+                 std::max(first, last));
     }
     return out;
 }
@@ -538,15 +521,13 @@ QStringList structuresLeavingGrid(const Sheet &sheet, const ProfileModel &model)
 DxfResult drawStructures(const Sheet &sheet, const ProfileModel &model, const StationOrder *order)
 {
     const SheetPanel &p = sheet.panel;
-    const int bridges = std::min({usable(model.bridgeCount, model.bridgeX), model.bridgeLowChord.count(),
-                                  model.bridgeHighChord.count()});
     // A bridge's line is cut at the grid; a chord off the grid gets no bar (a bar runs 0.05 inch
     // to each side of its chord).
     const GridRect grid = panelGrid(sheet);
     const double tolerance = edgeTolerance(sheet), halfBar = 0.05 * sheet.hScale;
-    forEachOnPanel(p, model.bridgeX, order ? order->bridges : 0, bridges, [&](int i) {
-        const DxfPoint low = sheet.point(model.bridgeX[i], model.bridgeLowChord[i]);
-        const DxfPoint high = sheet.point(model.bridgeX[i], model.bridgeHighChord[i]);
+    forEachOnPanel(p, model.bridges, order ? order->bridges : 0, [&](int i) {
+        const DxfPoint low = sheet.point(model.bridges[i].x, model.bridges[i].lowChord);
+        const DxfPoint high = sheet.point(model.bridges[i].x, model.bridges[i].highChord);
         const auto line = clipSegment(low, high, grid, tolerance);
         if (!line)
             return;
@@ -560,28 +541,17 @@ DxfResult drawStructures(const Sheet &sheet, const ProfileModel &model, const St
                             sheet.hScale);
     });
 
-    faceOutlines(sheet, model.culvertCount,
-                 {model.culvertDnX, model.culvertDnX2, model.culvertUpX2, model.culvertUpX, model.culvertDnLowChord,
-                  model.culvertDnHighChord, model.culvertUpHighChord, model.culvertUpLowChord},
-                 "CULVERT", 252);
-    faceOutlines(sheet, model.weirCount,
-                 {model.weirDnX, model.weirDnX2, model.weirUpX2, model.weirUpX, model.weirDnBottom, model.weirDnCrest,
-                  model.weirUpCrest, model.weirUpBottom},
-                 "INLINE", 7);
+    faceOutlines(sheet, model.culverts, "CULVERT", 252);
+    faceOutlines(sheet, model.weirs, "INLINE", 7);
 
     // A group runs from its first point to its last; the outline spans its two end openings.
-    const int groups = usable(model.openingGroupCount, model.openingGroups);
-    for (int g = 1; g <= groups; ++g) {
-        const int m = model.openingPointCount(g);
-        if (m < 1)
+    for (const OpeningGroup &g : model.openingGroups) {
+        if (g.points.isEmpty())
             continue;
-        const double first = model.openingX(1, g), last = model.openingX(m, g);
+        const double first = g.points[1].x, last = g.points[g.points.count()].x;
         if (std::max(first, last) < p.start || std::min(first, last) > p.end)
             continue;
-        outlineOnGrid(sheet, "NORMAL",
-                      {sheet.point(first, model.openingLowChord(1, g)), sheet.point(first, model.openingHighChord(1, g)),
-                       sheet.point(last, model.openingHighChord(m, g)), sheet.point(last, model.openingLowChord(m, g))},
-                      253);
+        outlineOnGrid(sheet, "NORMAL", groupCorners(sheet, g), 253);
     }
     return sheet.out.result();
 }
@@ -591,22 +561,17 @@ DxfResult drawLabelsAndLandmarks(const Sheet &sheet, const ProfileModel &model, 
     const SheetPanel &p = sheet.panel;
     const QByteArray height = formS(0.12 * sheet.hScale, Precision::Double);
 
-    const int labels = std::min(usable(model.labelCount, model.labelX), model.labelText.count());
-    forEachOnPanel(p, model.labelX, order ? order->labels : 0, labels, [&](int i) {
-        if (!model.labelText[i].isEmpty())
-            stationLabel(sheet, model.labelX[i], model.labelText[i], height);
+    forEachOnPanel(p, model.labels, order ? order->labels : 0, [&](int i) {
+        if (!model.labels[i].text.isEmpty())
+            stationLabel(sheet, model.labels[i].x, model.labels[i].text, height);
     });
 
-    const int structLabels = std::min(usable(model.structLabelCount, model.structLabelX), model.structLabelText.count());
-    forEachOnPanel(p, model.structLabelX, order ? order->structLabels : 0, structLabels, [&](int i) {
-        if (!model.structLabelText[i].isEmpty())
-            stationLabel(sheet, model.structLabelX[i], model.structLabelText[i].toUpper(), height);
+    forEachOnPanel(p, model.structLabels, order ? order->structLabels : 0, [&](int i) {
+        if (!model.structLabels[i].text.isEmpty())
+            stationLabel(sheet, model.structLabels[i].x, model.structLabels[i].text.toUpper(), height);
     });
 
-    const int landmarks = std::min({usable(model.landmarkCount, model.landmarkX), model.landmarkElev.count(),
-                                    model.landmarkText.count(), model.landmarkOrientation.count(),
-                                    model.landmarkAdjust.count(), model.landmarkUnderline.count()});
-    forEachOnPanel(p, model.landmarkX, order ? order->landmarks : 0, landmarks,
+    forEachOnPanel(p, model.landmarks, order ? order->landmarks : 0,
                    [&](int i) { landmark(sheet, model, i, height); });
     return sheet.out.result();
 }

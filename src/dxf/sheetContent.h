@@ -33,7 +33,7 @@ bool panelHolds(const Sheet &sheet, const ElevationSpan &drawn);
 // model, used by every panel; without it each panel looks at every row. The result is the same.
 struct StationOrder {
     std::vector<int> profiles; // points of profileX, per profile
-    int sections = 0;          // sectionX
+    int sections = 0;          // the rows drawn
     int letters = 0, bridges = 0, labels = 0, structLabels = 0, landmarks = 0;
 };
 StationOrder stationOrderOf(const ProfileModel &model);

@@ -3,9 +3,9 @@
 #include "base/numbers.h"
 #include "base/ui.h"
 #include "database/database.h"
+#include "model/openModel.h"
 #include "profile/floodNames.h"
 #include "profile/profileModel.h"
-#include "shell/appState.h"
 
 #include <optional>
 
@@ -13,9 +13,9 @@ namespace tambril {
 
 namespace {
 
-int profileRows(const AppState &state)
+int profileRows(const OpenModel &model, const ProfileSelection &selection)
 {
-    return state.selection.selectedProfileCount > 0 ? state.selection.selectedProfileCount : state.model.profileCount;
+    return selection.selectedProfileCount > 0 ? selection.selectedProfileCount : model.profileCount;
 }
 
 // The number in a box, or nothing when the box does not hold one.
@@ -35,38 +35,34 @@ QString boxText(float v)
 
 } // namespace
 
-BackwaterSetupForm openBackwaterSetup(db::Database &db, AppState &state)
+BackwaterSetupForm openBackwaterSetup(db::Database &db, const OpenModel &model, const ProfileSelection &selection,
+                                      ProfileModel &m)
 {
-    ProfileModel &m = state.profile;
-    m.backwaterProf.clear();
-    m.backwaterElev.clear();
-    m.backwaterText.clear();
+    m.backwaterRows.clear();
     db::RowSet rs = db.openRowSet(QStringLiteral("Select * From backwater order by prof"));
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        m.backwaterProf.append(rs.text(QStringLiteral("prof")));
-        m.backwaterElev.append(float(rs.number(QStringLiteral("elev"))));
-        m.backwaterText.append(rs.text(QStringLiteral("Text")));
-    }
-    m.backwaterCount = m.backwaterProf.count();
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        m.backwaterRows.append({rs.text(QStringLiteral("prof")), float(rs.number(QStringLiteral("elev"))),
+                                rs.text(QStringLiteral("Text"))});
 
     BackwaterSetupForm form;
-    const int n = profileRows(state);
+    const int n = profileRows(model, selection);
     for (int k = 1; k <= n; ++k) {
-        form.labels << backwaterProfileLabel(state.selection, k);
-        const int number = state.selection.selectedProfileCount > 0
-                               ? profileNumberOf(state.selection.selectedProfileColumns.value(k - 1))
+        form.labels << backwaterProfileLabel(selection, k);
+        const int number = selection.selectedProfileCount > 0
+                               ? profileNumberOf(selection.selectedProfileColumns.value(k - 1))
                                : k;
-        const QString name = number >= 1 ? state.model.profileNames.value(number - 1) : QString();
+        const QString name = number >= 1 ? model.profileNames.value(number - 1) : QString();
         form.captions << (name.isEmpty() ? form.labels.back() : QStringLiteral("%1 (%2)").arg(form.labels.back(), name));
-        const int row = backwaterRowForProfile(m, state.selection, n, k);
-        form.elevations << (row > 0 ? boxText(m.backwaterElev[row]) : QString());
+        const int row = backwaterRowForProfile(m, selection, n, k);
+        form.elevations << (row > 0 ? boxText(m.backwaterRows[row].elev) : QString());
     }
-    if (m.backwaterCount > 0)
-        form.note = m.backwaterText[m.backwaterCount];
+    if (!m.backwaterRows.isEmpty())
+        form.note = m.backwaterRows[m.backwaterRows.count()].text;
     return form;
 }
 
-BackwaterAccept acceptBackwaterSetup(db::Database &db, AppState &state, const BackwaterSetupForm &form, Ui &ui)
+BackwaterAccept acceptBackwaterSetup(db::Database &db, const OpenModel &model, const ProfileSelection &selection,
+                                     ProfileModel &m, const BackwaterSetupForm &form, Ui &ui)
 {
     // Everything is checked before the table is touched, so a wrong value loses no stored
     // backwater, and the dialog says what is wrong while it is still open.
@@ -98,7 +94,7 @@ BackwaterAccept acceptBackwaterSetup(db::Database &db, AppState &state, const Ba
         // Each elevation above its profile's lowest water surface, as the model load requires.
         std::vector<float> lowest;
         try {
-            lowest = downstreamWaterSurfaces(db, state);
+            lowest = downstreamWaterSurfaces(db, model, selection);
         } catch (const db::DbError &) {
             // Without the profile table the model load checks it.
         }
@@ -115,10 +111,7 @@ BackwaterAccept acceptBackwaterSetup(db::Database &db, AppState &state, const Ba
         }
     }
 
-    ProfileModel &m = state.profile;
-    m.backwaterProf.clear();
-    m.backwaterElev.clear();
-    m.backwaterText.clear();
+    m.backwaterRows.clear();
     const QString note = form.note.isEmpty() ? QStringLiteral(" ") : form.note;
     auto tx = db.transaction();
     db.execute(QStringLiteral("DELETE * FROM BACKWATER"));
@@ -128,13 +121,10 @@ BackwaterAccept acceptBackwaterSetup(db::Database &db, AppState &state, const Ba
             const double elev = boxNumber(form.elevations.value(i)).value_or(0.0);
             insert.bindAll({form.labels[i], elev, note});
             insert.run();
-            m.backwaterProf.append(form.labels[i]);
-            m.backwaterElev.append(float(elev));
-            m.backwaterText.append(note);
+            m.backwaterRows.append({form.labels[i], float(elev), note});
         }
     }
     tx.commit();
-    m.backwaterCount = m.backwaterProf.count();
     return anyNumber ? BackwaterAccept::Saved : BackwaterAccept::Removed;
 }
 

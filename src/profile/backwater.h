@@ -7,7 +7,9 @@
 
 namespace tambril {
 
-struct AppState;
+struct OpenModel;
+struct ProfileModel;
+struct ProfileSelection;
 class Ui;
 namespace db {
 class Database;
@@ -20,9 +22,10 @@ struct BackwaterSetupForm {
     QString note;           // the "Text" row
 };
 
-// Opening: the model's backwater arrays are read from [backwater]; the form gets one row per
+// Opening: the model's backwater rows are read from [backwater]; the form gets one row per
 // drawn profile with the stored elevations and the last row's note.
-BackwaterSetupForm openBackwaterSetup(db::Database &db, AppState &state);
+BackwaterSetupForm openBackwaterSetup(db::Database &db, const OpenModel &model, const ProfileSelection &selection,
+                                      ProfileModel &profile);
 
 enum class BackwaterAccept {
     Saved,   // a row per profile was written
@@ -35,6 +38,7 @@ enum class BackwaterAccept {
 // missing.
 // After Saved or Removed the caller closes the dialog and reloads the model with the panels
 // recomputed.
-BackwaterAccept acceptBackwaterSetup(db::Database &db, AppState &state, const BackwaterSetupForm &form, Ui &ui);
+BackwaterAccept acceptBackwaterSetup(db::Database &db, const OpenModel &model, const ProfileSelection &selection,
+                                     ProfileModel &profile, const BackwaterSetupForm &form, Ui &ui);
 
 } // namespace tambril

@@ -3,9 +3,8 @@
 #include "base/numbers.h"
 #include "base/ui.h"
 #include "database/schema.h"
+#include "profile/panelSetup.h"
 #include "profile/profileModel.h"
-#include "shell/appState.h"
-#include "shell/session.h"
 
 #include <algorithm>
 #include <array>
@@ -26,12 +25,13 @@ namespace {
 float bottomAt(const ProfileModel &m, float station, float previous)
 {
     for (int n = 1; n <= m.nRows; ++n) {
-        if (m.sectionX[n] == station)
-            return m.channelBottom[n];
-        if (m.sectionX[n] > station) {
+        if (m.sections[n].x == station)
+            return m.sections[n].channelBottom;
+        if (m.sections[n].x > station) {
             if (n == 1)
                 return previous;
-            return lineInterpolate(m.sectionX[n - 1], m.sectionX[n], m.channelBottom[n - 1], m.channelBottom[n], station);
+            return lineInterpolate(m.sections[n - 1].x, m.sections[n].x, m.sections[n - 1].channelBottom,
+                                   m.sections[n].channelBottom, station);
         }
     }
     return previous;
@@ -98,14 +98,14 @@ std::vector<PanelPlace> panelPlaces(const ProfileModel &m, double hScale)
 {
     if (m.nRows < 1 || !(hScale > 0) || !std::isfinite(hScale))
         return {};
-    const float first = m.sectionX[1];
-    const float last = m.sectionX[m.nRows];
+    const float first = m.sections[1].x;
+    const float last = m.sections[m.nRows].x;
     const float width = float(panelInchesLong * hScale);
     const float span = (last - first) / width;
     const int count = std::max(1, int(std::ceil(span)));
 
     std::vector<PanelPlace> places;
-    float channel = m.channelBottom[1];
+    float channel = m.sections[1].channelBottom;
     places.push_back({first, first + width, channel});
     for (int i = 2; i <= count; ++i) {
         const float start = places.back().end;
@@ -134,32 +134,27 @@ std::vector<ElevationSpan> drawnElevations(const ProfileModel &m, const std::vec
         for (int i = 2; i <= std::min(points, m.profileX.points()); ++i)
             index.segment(m.profileX(i - 1, k), m.profileWs(i - 1, k), m.profileX(i, k), m.profileWs(i, k));
     }
-    const int rows = std::min({m.nRows, m.sectionX.count(), m.channelBottom.count()});
+    const int rows = std::min(m.nRows, m.sections.count());
     for (int i = 2; i <= rows; ++i)
-        index.segment(m.sectionX[i - 1], m.channelBottom[i - 1], m.sectionX[i], m.channelBottom[i]);
+        index.segment(m.sections[i - 1].x, m.sections[i - 1].channelBottom, m.sections[i].x, m.sections[i].channelBottom);
     if (rows == 1)
-        index.point(m.sectionX[1], m.channelBottom[1]);
-    for (int i = 1; i <= std::min({m.bridgeCount, m.bridgeX.count(), m.bridgeLowChord.count(), m.bridgeHighChord.count()}); ++i) {
-        index.point(m.bridgeX[i], m.bridgeLowChord[i]);
-        index.point(m.bridgeX[i], m.bridgeHighChord[i]);
+        index.point(m.sections[1].x, m.sections[1].channelBottom);
+    for (const Bridge &b : m.bridges) {
+        index.point(b.x, b.lowChord);
+        index.point(b.x, b.highChord);
     }
-    const auto faces = [&](int count, const OneBased<float> &dnX, const OneBased<float> &upX, const OneBased<float> &dnLow,
-                           const OneBased<float> &dnHigh, const OneBased<float> &upLow, const OneBased<float> &upHigh) {
-        const int n = std::min({count, dnX.count(), upX.count(), dnLow.count(), dnHigh.count(), upLow.count(), upHigh.count()});
-        for (int i = 1; i <= n; ++i) {
-            index.segment(dnX[i], dnLow[i], upX[i], upLow[i]);
-            index.segment(dnX[i], dnHigh[i], upX[i], upHigh[i]);
+    // A culvert's or weir's low and high sides; a group's low and high chords from end to end.
+    for (const OneBased<FacedStructure> *list : {&m.culverts, &m.weirs})
+        for (const FacedStructure &s : *list) {
+            index.segment(s.dn.x, s.dn.low, s.up.x, s.up.low);
+            index.segment(s.dn.x, s.dn.high, s.up.x, s.up.high);
         }
-    };
-    faces(m.culvertCount, m.culvertDnX, m.culvertUpX, m.culvertDnLowChord, m.culvertDnHighChord, m.culvertUpLowChord,
-          m.culvertUpHighChord);
-    faces(m.weirCount, m.weirDnX, m.weirUpX, m.weirDnBottom, m.weirDnCrest, m.weirUpBottom, m.weirUpCrest);
-    for (int g = 1; g <= std::min(m.openingGroupCount, m.openingGroups.count()); ++g) {
-        const int last = m.openingPointCount(g);
-        if (last < 1)
+    for (const OpeningGroup &g : m.openingGroups) {
+        if (g.points.isEmpty())
             continue;
-        index.segment(m.openingX(1, g), m.openingLowChord(1, g), m.openingX(last, g), m.openingLowChord(last, g));
-        index.segment(m.openingX(1, g), m.openingHighChord(1, g), m.openingX(last, g), m.openingHighChord(last, g));
+        const OpeningPoint &first = g.points[1], &last = g.points[g.points.count()];
+        index.segment(first.x, first.lowChord, last.x, last.lowChord);
+        index.segment(first.x, first.highChord, last.x, last.highChord);
     }
     return spans;
 }
@@ -194,9 +189,9 @@ namespace {
 
 QString placeOf(const ProfileModel &m, int n)
 {
-    if (n < 1 || n > m.sectionPlace.count())
+    if (n < 1 || n > m.sections.count())
         return QStringLiteral("row %1 of the profile table").arg(n);
-    const SectionPlace &p = m.sectionPlace[n];
+    const SectionPlace &p = m.sections[n].place;
     QString text = QStringLiteral("river %1, reach %2, station %3").arg(p.river, p.reach, singleText(p.station));
     if (!p.structure.isEmpty())
         text += QStringLiteral(" (%1)").arg(p.structure);
@@ -207,23 +202,23 @@ QString placeOf(const ProfileModel &m, int n)
 
 QString panelLayoutProblem(const ProfileModel &m, double hScale)
 {
-    const int rows = std::min(m.nRows, m.sectionX.count());
+    const int rows = std::min(m.nRows, m.sections.count());
     for (int n = 1; n <= rows; ++n)
-        if (!std::isfinite(m.sectionX[n]))
+        if (!std::isfinite(m.sections[n].x))
             return QStringLiteral("The cumulative distance of %1 is not a number (%2): the profile table cannot be laid "
                                   "out on panels. Mend its reach length (Length Chnl) and recompute the cumulative "
                                   "distance.")
-                .arg(placeOf(m, n), singleText(m.sectionX[n]));
+                .arg(placeOf(m, n), singleText(m.sections[n].x));
     if (rows < 1 || !(hScale > 0))
         return QString();
     const double width = panelInchesLong * hScale;
-    const double panels = std::ceil((double(m.sectionX[rows]) - double(m.sectionX[1])) / width);
+    const double panels = std::ceil((double(m.sections[rows].x) - double(m.sections[1].x)) / width);
     if (panels <= kMaxPanels)
         return QString();
     int longest = 2;
     for (int n = 3; n <= rows; ++n)
-        if (std::fabs(double(m.sectionX[n]) - m.sectionX[n - 1]) >
-            std::fabs(double(m.sectionX[longest]) - m.sectionX[longest - 1]))
+        if (std::fabs(double(m.sections[n].x) - m.sections[n - 1].x) >
+            std::fabs(double(m.sections[longest].x) - m.sections[longest - 1].x))
             longest = n;
     QString text = QStringLiteral("The stream would take %1 panels at horizontal scale %2, more than the %3 TAMBRIL lays "
                                   "out.")
@@ -233,7 +228,7 @@ QString panelLayoutProblem(const ProfileModel &m, double hScale)
         text += QStringLiteral(" The longest step along the stream is at %1: %2 ft above the row before it (its reach "
                                "length, Length Chnl). Mend that reach length, or choose a larger horizontal scale.")
                     .arg(placeOf(m, longest),
-                         QString::number(double(m.sectionX[longest]) - m.sectionX[longest - 1], 'f', 0));
+                         QString::number(double(m.sections[longest].x) - m.sections[longest - 1].x, 'f', 0));
     return text;
 }
 
@@ -447,36 +442,6 @@ double unitFactorFor(const QString &unit, double current)
     if (u == QLatin1String("THOUSAND FEET"))
         return 1000;
     return current;
-}
-
-bool applyPanelHeaderPage(AppState &state, const PanelHeaderPage &page, Ui &ui)
-{
-    if (!panelHeaderPageComplete(page, ui))
-        return false;
-    const double h = parseLenient(page.horizontalScale);
-    const double v = parseLenient(page.verticalScale);
-    try {
-        db::Database db = openShownDatabase(state);
-        writePanelHeaderPage(db, page);
-    } catch (const db::DbError &e) {
-        ui.message(e.text(), Icon::Error);
-        return false;
-    }
-    state.panels.hScale = h;
-    state.panels.vScale = v;
-    state.panels.unitFactor = unitFactorFor(page.unit, state.panels.unitFactor);
-    return OpenData(state, true, ui);
-}
-
-bool leavePanelHeaderPage(AppState &state, PanelHeaderPage &remembered, const PanelHeaderPage &current, Ui &ui)
-{
-    if (!panelHeaderPageComplete(current, ui))
-        return false;
-    if (panelHeaderPageChanged(remembered, current)) {
-        remembered = current;
-        applyPanelHeaderPage(state, current, ui);
-    }
-    return true;
 }
 
 void applyStartPanelNo(PanelSetup &setup, const QString &text)

@@ -13,7 +13,6 @@
 
 namespace tambril {
 
-struct AppState;
 struct PanelSetup;
 struct ProfileModel;
 class Ui;
@@ -114,13 +113,6 @@ bool panelHeaderPageChanged(const PanelHeaderPage &remembered, const PanelHeader
 // The divisor of distance labels for a unit; units other than feet keep the current factor.
 double unitFactorFor(const QString &unit, double current);
 
-// Applies the first page: writes it to [work header] of the shown database, takes the scales and
-// the unit factor, and reloads the model with the panels recomputed. Returns OpenData's result.
-bool applyPanelHeaderPage(AppState &state, const PanelHeaderPage &page, Ui &ui);
-// Leaving the first page for the second: false (after the message) when start, end or vertical
-// scale is not a number; when any of the four remembered values changed, they are remembered anew
-// and the page is applied. True when the switch may go on.
-bool leavePanelHeaderPage(AppState &state, PanelHeaderPage &remembered, const PanelHeaderPage &current, Ui &ui);
 // "Start Panel No." as typed; a text that is not a whole number above 0 leaves the number as it was.
 void applyStartPanelNo(PanelSetup &setup, const QString &text);
 // The two unbound lists, taken on every close of the dialog.

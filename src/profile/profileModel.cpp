@@ -3,39 +3,16 @@
 #include "base/numbers.h"
 #include "base/ui.h"
 #include "database/database.h"
+#include "model/openModel.h"
+#include "profile/panelSetup.h"
 #include "profile/panels.h"
 #include "profile/workingTable.h"
-#include "shell/appState.h"
-#include "shell/session.h"
 
 #include <QDir>
 #include <algorithm>
 #include <optional>
 
 namespace tambril {
-
-int ProfileModel::openingPointCount(int grp) const
-{
-    return openingGroups[grp].x.count();
-}
-
-float ProfileModel::openingX(int pt, int grp) const
-{
-    const OpeningGroup &g = openingGroups[grp];
-    return pt >= 1 && pt <= g.x.count() ? g.x[pt] : 0.0f;
-}
-
-float ProfileModel::openingHighChord(int pt, int grp) const
-{
-    const OpeningGroup &g = openingGroups[grp];
-    return pt >= 1 && pt <= g.highChord.count() ? g.highChord[pt] : 0.0f;
-}
-
-float ProfileModel::openingLowChord(int pt, int grp) const
-{
-    const OpeningGroup &g = openingGroups[grp];
-    return pt >= 1 && pt <= g.lowChord.count() ? g.lowChord[pt] : 0.0f;
-}
 
 void ProfileModel::clear()
 {
@@ -45,7 +22,6 @@ void ProfileModel::clear()
     extents = kept;
     lettersOrderTold = told;
 }
-
 
 // ---------------------------------------------------------------------------------------------
 // Loading the model
@@ -240,10 +216,9 @@ int characterSum(const QString &text)
 }
 
 // The profile columns drawn: the chosen ones, or "Prof 1" ... up to the model's profile count.
-QStringList drawnProfileColumns(const AppState &state)
+QStringList drawnProfileColumns(const OpenModel &model, const ProfileSelection &selection)
 {
-    const ProfileSelection &selection = state.selection;
-    const int nProf = selection.selectedProfileCount != 0 ? selection.selectedProfileCount : state.model.profileCount;
+    const int nProf = selection.selectedProfileCount != 0 ? selection.selectedProfileCount : model.profileCount;
     QStringList columns;
     for (int k = 1; k <= nProf; ++k)
         columns << (selection.selectedProfileCount != 0 && k <= selection.selectedProfileColumns.size()
@@ -300,10 +275,10 @@ void tellLettersOrder(ProfileModel &m, const std::vector<WorkingRow> &rows, cons
 
 } // namespace
 
-std::vector<float> downstreamWaterSurfaces(db::Database &d, const AppState &state)
+std::vector<float> downstreamWaterSurfaces(db::Database &d, const OpenModel &model, const ProfileSelection &selection)
 {
-    const QStringList columns = drawnProfileColumns(state);
-    const std::vector<WorkingRow> rows = readWorking(d, state.model.modelKind, columns);
+    const QStringList columns = drawnProfileColumns(model, selection);
+    const std::vector<WorkingRow> rows = readWorking(d, model.modelKind, columns);
     const std::vector<int> loaded = drawnRows(d, rows, false);
     if (loaded.empty())
         return {};
@@ -322,8 +297,8 @@ int backwaterRowForProfile(const ProfileModel &m, const ProfileSelection &select
     // Rows are labelled "Profile 1", "Profile 2" ...; matching by label keeps "Profile 10" on
     // the tenth profile although it sorts before "Profile 2".
     bool anyLabelled = false;
-    for (int r = 1; r <= m.backwaterCount; ++r) {
-        const QString prof = m.backwaterProf[r].trimmed();
+    for (int r = 1; r <= m.backwaterRows.count(); ++r) {
+        const QString prof = m.backwaterRows[r].prof.trimmed();
         if (prof.compare(backwaterProfileLabel(selection, k), Qt::CaseInsensitive) == 0)
             return r;
         for (int j = 1; j <= profiles && !anyLabelled; ++j)
@@ -331,7 +306,7 @@ int backwaterRowForProfile(const ProfileModel &m, const ProfileSelection &select
     }
     if (anyLabelled)
         return 0;
-    return k >= 1 && k <= m.backwaterCount ? k : 0;
+    return k >= 1 && k <= m.backwaterRows.count() ? k : 0;
 }
 
 namespace {
@@ -339,12 +314,9 @@ namespace {
 void loadBackwaterRows(db::Database &d, ProfileModel &m)
 {
     db::RowSet rs = d.openRowSet(QStringLiteral("Select * From backwater order by prof"));
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        m.backwaterProf.append(cellText(rs, QStringLiteral("prof")));
-        m.backwaterElev.append(cellNumber(rs, QStringLiteral("elev")));
-        m.backwaterText.append(cellText(rs, QStringLiteral("Text")));
-    }
-    m.backwaterCount = m.backwaterProf.count();
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        m.backwaterRows.append({cellText(rs, QStringLiteral("prof")), cellNumber(rs, QStringLiteral("elev")),
+                                cellText(rs, QStringLiteral("Text"))});
 }
 
 void loadLandmarks(db::Database &d, ProfileModel &m)
@@ -355,21 +327,20 @@ void loadLandmarks(db::Database &d, ProfileModel &m)
         const QString text = QStringLiteral("Text"), orientation = QStringLiteral("Orientation");
         if (cell(rs, distance).isNull() || cell(rs, elevation).isNull() || cell(rs, text).isNull())
             continue;
-        // A landmark without an orientation is not drawn; leaving it out keeps every array the
-        // size of landmarkCount, which is what the drawers loop over.
+        // A landmark without an orientation is not drawn.
         if (cell(rs, orientation).isNull())
             continue;
-        m.landmarkX.append(cellNumber(rs, distance));
-        m.landmarkElev.append(cellNumber(rs, elevation));
-        m.landmarkText.append(cellText(rs, text));
-        m.landmarkOrientation.append(cellText(rs, orientation).toUpper() == QLatin1String("V") ? QStringLiteral("V")
-                                                                                              : QStringLiteral("H"));
+        Landmark l;
+        l.x = cellNumber(rs, distance);
+        l.elev = cellNumber(rs, elevation);
+        l.text = cellText(rs, text);
+        l.orientation = cellText(rs, orientation).toUpper() == QLatin1String("V") ? QStringLiteral("V") : QStringLiteral("H");
         const db::Value adjust = cell(rs, QStringLiteral("adjusted"));
-        m.landmarkAdjust.append(adjust.isNull() ? QStringLiteral("L") : adjust.toString());
+        l.adjust = adjust.isNull() ? QStringLiteral("L") : adjust.toString();
         const db::Value underline = cell(rs, QStringLiteral("Underline"));
-        m.landmarkUnderline.append(!underline.isNull() && underline.toDouble() != 0);
+        l.underline = !underline.isNull() && underline.toDouble() != 0;
+        m.landmarks.append(l);
     }
-    m.landmarkCount = m.landmarkX.count();
 }
 
 // Fills the profiles, sections, letters, labels and structures from the loaded rows.
@@ -401,58 +372,33 @@ void loadRows(ProfileModel &m, const std::vector<WorkingRow> &rows, const std::v
             m.profileX(n, k) = r.cumDist;
             m.profileWs(n, k) = ws;
         }
-        m.sectionX.append(r.cumDist);
-        m.channelBottom.append(r.minChEl);
         const SectionPlace place{r.river, r.reach, r.station, r.labelText.trimmed(), r.structure.trimmed()};
-        m.sectionPlace.append(place);
+        m.sections.append({r.cumDist, r.minChEl, place});
 
         const QString upperStructure = r.structure.toUpper();
         if (!r.labelText.trimmed().isEmpty() && !upperStructure.contains(QLatin1String("CULVERT"))
             && !upperStructure.contains(QLatin1String("INLINE")) && !upperStructure.contains(QLatin1String("BRIDGE"))) {
-            m.labelX.append(r.cumDist);
-            m.labelText.append(r.labelText.trimmed().toUpper());
+            m.labels.append({r.cumDist, r.labelText.trimmed().toUpper()});
         }
-        if (!r.labelLetter.trimmed().isEmpty()) {
-            m.letterX.append(r.cumDist);
-            m.letterWs.append(nProf > 0 ? m.profileWs(n, 1) : 0.0f);
-            m.letterText.append(r.labelLetter);
-        }
+        if (!r.labelLetter.trimmed().isEmpty())
+            m.letters.append({r.cumDist, nProf > 0 ? m.profileWs(n, 1) : 0.0f, r.labelLetter});
 
         GroupKind kind = GroupKind::None;
         if (!r.structure.trimmed().isEmpty()) {
             // A structure is found at its downstream face; the next row in table order is its
             // upstream face. A downstream face on the last row has no structure to draw.
             if (isBridgeDn(r.structure)) {
-                if (next) {
-                    m.bridgeX.append((r.cumDist + next->cumDist) / 2);
-                    m.bridgeLowChord.append((r.lowChord + next->lowChord) / 2);
-                    m.bridgeHighChord.append((r.highChord + next->highChord) / 2);
-                    m.bridgePlace.append(place);
-                }
+                if (next)
+                    m.bridges.append({(r.cumDist + next->cumDist) / 2, (r.lowChord + next->lowChord) / 2,
+                                      (r.highChord + next->highChord) / 2, place});
             } else if (isCulvertDn(r.structure)) {
-                if (next) {
-                    m.culvertDnX.append(r.cumDist);
-                    m.culvertDnX2.append(r.cumDist);
-                    m.culvertDnLowChord.append(r.lowChord);
-                    m.culvertDnHighChord.append(r.highChord);
-                    m.culvertUpX.append(next->cumDist);
-                    m.culvertUpX2.append(next->cumDist);
-                    m.culvertUpLowChord.append(next->lowChord);
-                    m.culvertUpHighChord.append(next->highChord);
-                    m.culvertPlace.append(place);
-                }
+                if (next)
+                    m.culverts.append({{r.cumDist, r.cumDist, r.lowChord, r.highChord},
+                                       {next->cumDist, next->cumDist, next->lowChord, next->highChord}, place});
             } else if (isInlineDn(r.structure)) {
-                if (next) {
-                    m.weirDnX.append(r.cumDist);
-                    m.weirDnX2.append(r.cumDist);
-                    m.weirDnBottom.append(r.minChEl);
-                    m.weirDnCrest.append(r.highChord);
-                    m.weirUpX.append(next->cumDist);
-                    m.weirUpX2.append(next->cumDist);
-                    m.weirUpBottom.append(next->minChEl);
-                    m.weirUpCrest.append(r.highChord);
-                    m.weirPlace.append(place);
-                }
+                if (next)
+                    m.weirs.append({{r.cumDist, r.cumDist, r.minChEl, r.highChord},
+                                    {next->cumDist, next->cumDist, next->minChEl, r.highChord}, place});
             } else {
                 kind = groupKindOf(r.structure);
                 if (kind != GroupKind::None) {
@@ -462,26 +408,15 @@ void loadRows(ProfileModel &m, const std::vector<WorkingRow> &rows, const std::v
                         g.place = place;
                         m.openingGroups.append(g);
                     }
-                    OpeningGroup &g = m.openingGroups[m.openingGroups.count()];
-                    g.x.append(r.cumDist);
-                    g.highChord.append(r.highChord);
-                    g.lowChord.append(r.lowChord);
+                    m.openingGroups[m.openingGroups.count()].points.append({r.cumDist, r.highChord, r.lowChord});
                 }
             }
             if (next && carriesStructureLabel(r.structure) && !r.labelText.trimmed().isEmpty()) {
-                m.structLabelX.append((r.cumDist + next->cumDist) / 2);
-                m.structLabelText.append(r.labelText);
+                m.structLabels.append({(r.cumDist + next->cumDist) / 2, r.labelText});
             }
         }
         previousKind = kind;
     }
-    m.letterCount = m.letterX.count();
-    m.labelCount = m.labelX.count();
-    m.structLabelCount = m.structLabelX.count();
-    m.bridgeCount = m.bridgeX.count();
-    m.culvertCount = m.culvertDnX.count();
-    m.weirCount = m.weirDnX.count();
-    m.openingGroupCount = m.openingGroups.count();
 }
 
 struct Cut {
@@ -517,11 +452,11 @@ bool applyBackwater(ProfileModel &m, const ProfileSelection &selection, std::vec
             counts[k] = p;
             continue;
         }
-        const float bw = m.backwaterElev[row];
+        const float bw = m.backwaterRows[row].elev;
         if (m.profileWs(1, k) >= bw) {
             ui.message(QStringLiteral("The backwater elevation must be higher then minimum Water surface elevation."),
                        Icon::Error);
-            m.backwaterCount = 0;
+            m.backwaterRows.clear();
             return false;
         }
         cuts[size_t(k)].row = row;
@@ -553,7 +488,7 @@ bool applyBackwater(ProfileModel &m, const ProfileSelection &selection, std::vec
 void writeBackwaterLine(db::Database &d, const ProfileModel &m, const ProfileSelection &selection,
                         const std::vector<Cut> &cuts)
 {
-    if (m.backwaterCount == 0)
+    if (m.backwaterRows.isEmpty())
         return;
     int f = 0;
     bool hundredYear = false;
@@ -564,10 +499,10 @@ void writeBackwaterLine(db::Database &d, const ProfileModel &m, const ProfileSel
             break;
         }
     if (!hundredYear)
-        f = m.backwaterCount < 4 ? m.backwaterCount : 3;
+        f = m.backwaterRows.count() < 4 ? m.backwaterRows.count() : 3;
     if (f < 1 || f > m.nProf || !cuts[size_t(f)].cut)
         return;
-    QString text = m.backwaterText[cuts[size_t(f)].row];
+    QString text = m.backwaterRows[cuts[size_t(f)].row].text;
     if (hundredYear)
         text = text.toUpper();
     d.execute(QStringLiteral("INSERT INTO [backwaterline] ([X1],[X2],[Text]) VALUES (?,?,?)"),
@@ -586,15 +521,10 @@ void tolerant(F &&step)
 
 } // namespace
 
-bool OpenData(AppState &state, bool recomputePanels, Ui &ui)
+bool loadProfileModel(db::Database *opened, const OpenModel &model, const ProfileSelection &selection,
+                      const PanelSetup &panels, bool recomputePanels, ProfileModel &m, Ui &ui)
 {
-    ProfileModel &m = state.profile;
-    const ProfileSelection &selection = state.selection;
     m.clear();
-    state.extraction.profileWarning.clear();
-
-    std::optional<db::Database> opened;
-    tolerant([&] { opened.emplace(openShownDatabase(state)); });
     auto withDb = [&](auto &&step) {
         if (opened)
             tolerant([&] { step(*opened); });
@@ -604,10 +534,10 @@ bool OpenData(AppState &state, bool recomputePanels, Ui &ui)
     withDb([&](db::Database &d) { loadBackwaterRows(d, m); });
     withDb([&](db::Database &d) { loadLandmarks(d, m); });
 
-    const QStringList profileColumns = drawnProfileColumns(state);
+    const QStringList profileColumns = drawnProfileColumns(model, selection);
     const int nProf = int(profileColumns.size());
     std::vector<WorkingRow> rows;
-    withDb([&](db::Database &d) { rows = readWorking(d, state.model.modelKind, profileColumns); });
+    withDb([&](db::Database &d) { rows = readWorking(d, model.modelKind, profileColumns); });
     // A table without rows (a project database emptied outside the program, a blank one) has no
     // stream to draw: sheets of empty panels are not made.
     std::optional<QString> emptyTable;
@@ -629,7 +559,7 @@ bool OpenData(AppState &state, bool recomputePanels, Ui &ui)
         withDb([&](db::Database &d) { loaded = drawnRows(d, rows, true); });
     loadRows(m, rows, loaded, nProf);
 
-    if (m.backwaterCount > 0 && m.nRows > 0) {
+    if (!m.backwaterRows.isEmpty() && m.nRows > 0) {
         std::vector<Cut> cuts;
         if (!applyBackwater(m, selection, cuts, ui))
             return false;
@@ -644,22 +574,22 @@ bool OpenData(AppState &state, bool recomputePanels, Ui &ui)
     if (m.nProf > 0)
         for (int pt = 1; pt <= m.profilePointCount[1]; ++pt)
             widen(e, m.profileX(pt, 1), m.profileWs(pt, 1));
-    for (int n = 1; n <= m.nRows; ++n)
-        widen(e, m.sectionX[n], m.channelBottom[n]);
+    for (const DrawnSection &s : m.sections)
+        widen(e, s.x, s.channelBottom);
 
-    if (recomputePanels || state.panels.forcePanelRecompute) {
+    if (recomputePanels || panels.forcePanelRecompute) {
         if (!opened) {
             ui.message(QStringLiteral("ERROR: computePanels"), Icon::Error);
             return false;
         }
-        if (!computePanels(*opened, m, state.panels, ui))
+        if (!computePanels(*opened, m, panels, ui))
             return false;
     }
     withDb([&](db::Database &d) {
-        db::RowSet panels = d.openRowSet(QStringLiteral("Select [Panel].* FROM [Panel]"));
-        for (panels.moveFirst(); !panels.eof(); panels.moveNext()) {
-            widen(e, cellNumber(panels, QStringLiteral("Starting Station")), cellNumber(panels, QStringLiteral("Starting Elevation")));
-            widen(e, cellNumber(panels, QStringLiteral("Ending Station")), cellNumber(panels, QStringLiteral("Ending Elevation")));
+        db::RowSet laid = d.openRowSet(QStringLiteral("Select [Panel].* FROM [Panel]"));
+        for (laid.moveFirst(); !laid.eof(); laid.moveNext()) {
+            widen(e, cellNumber(laid, QStringLiteral("Starting Station")), cellNumber(laid, QStringLiteral("Starting Elevation")));
+            widen(e, cellNumber(laid, QStringLiteral("Ending Station")), cellNumber(laid, QStringLiteral("Ending Elevation")));
         }
     });
 

@@ -14,7 +14,8 @@
 
 namespace tambril {
 
-struct AppState;
+struct OpenModel;
+struct PanelSetup;
 class Ui;
 namespace db {
 class Database;
@@ -77,11 +78,69 @@ struct SectionPlace {
     QString structure; // trimmed; "" for a cross section
 };
 
+// One Working row drawn: its cumulative distance, channel bottom and place.
+struct DrawnSection {
+    float x = 0;
+    float channelBottom = 0;
+    SectionPlace place;
+};
+
+// A cross-section letter: where it stands (distance, the first profile's water surface) and its text.
+struct DrawnLetter {
+    float x = 0, ws = 0;
+    QString text;
+};
+
+// A station or structure label: its distance and text.
+struct StationLabel {
+    float x = 0;
+    QString text;
+};
+
+// A bridge: the means of its two face rows.
+struct Bridge {
+    float x = 0, lowChord = 0, highChord = 0;
+    SectionPlace place; // of its downstream face row, as are those of culverts and weirs
+};
+
+// One face of a culvert or an inline weir: its low corner at (x, low), its high corner at (x2,
+// high). A culvert's low and high are its chords; a weir's are the channel bottom and the crest.
+struct StructureFace {
+    float x = 0, x2 = 0, low = 0, high = 0;
+};
+
+// A culvert or an inline weir: its downstream and upstream faces.
+struct FacedStructure {
+    StructureFace dn, up;
+    SectionPlace place;
+};
+
+// One point of a multiple-opening or lid group.
+struct OpeningPoint {
+    float x = 0, highChord = 0, lowChord = 0;
+};
+
 // One multiple-opening or lid group: a run of consecutive Working rows tagged NORMAL... or LID...
 struct OpeningGroup {
     bool lid = false; // a run of LID rows; otherwise of NORMAL rows
-    OneBased<float> x, highChord, lowChord;
+    OneBased<OpeningPoint> points;
     SectionPlace place; // of its first row
+};
+
+// A landmark of the Landmark table.
+struct Landmark {
+    float x = 0, elev = 0;
+    QString text;
+    QString orientation;    // "V" or "H"
+    QString adjust;         // "L", "C" or "R"
+    bool underline = false;
+};
+
+// A row of the backwater table.
+struct BackwaterRow {
+    QString prof;
+    float elev = 0;
+    QString text;
 };
 
 // The window of the drawing: what is shown, and the full extent saved by the last load.
@@ -108,66 +167,26 @@ struct ProfileModel {
     PointTable<float> profileX, profileWs;
     // Points of each profile that carry a value; the rest, up to nPts, are (0, 0).
     OneBased<int> profilePointCount;
-    OneBased<float> sectionX, channelBottom;
-    OneBased<SectionPlace> sectionPlace;
+    // The Working rows drawn (nRows of them), in table order.
+    OneBased<DrawnSection> sections;
     // The water surfaces the load raised (rows of lateral structures, which only mark a place, not
     // counted), and the one raised most.
     int raisedCount = 0;
     RaisedSurface largestRaise;
 
-    // Cross-section letters.
-    int letterCount = 0;
-    OneBased<float> letterX, letterWs;
-    OneBased<QString> letterText;
-
+    OneBased<DrawnLetter> letters;
     // Station labels (trimmed, upper case) and structure labels (midway between the two faces).
-    int labelCount = 0;
-    OneBased<float> labelX;
-    OneBased<QString> labelText;
-    int structLabelCount = 0;
-    OneBased<float> structLabelX;
-    OneBased<QString> structLabelText;
-
-    // Bridges: means of the two face rows.
-    int bridgeCount = 0;
-    OneBased<float> bridgeX, bridgeLowChord, bridgeHighChord;
-    OneBased<SectionPlace> bridgePlace; // of its downstream face row, as are those of culverts and weirs
-
-    // Culverts: downstream and upstream face rows.
-    int culvertCount = 0;
-    OneBased<float> culvertDnX, culvertDnX2, culvertDnLowChord, culvertDnHighChord;
-    OneBased<float> culvertUpX, culvertUpX2, culvertUpLowChord, culvertUpHighChord;
-    OneBased<SectionPlace> culvertPlace;
-
-    // Inline weirs: downstream and upstream face rows; the crest of both is the downstream high chord.
-    int weirCount = 0;
-    OneBased<float> weirDnX, weirDnX2, weirDnBottom, weirDnCrest;
-    OneBased<float> weirUpX, weirUpX2, weirUpBottom, weirUpCrest;
-    OneBased<SectionPlace> weirPlace;
-
-    // Multiple-opening and lid groups. openingX(pt, grp) and the chords read 0 past a group's last
-    // point, so a walk "from point 1 until X is 0" ends where the group ends.
-    int openingGroupCount = 0;
+    OneBased<StationLabel> labels, structLabels;
+    OneBased<Bridge> bridges;
+    OneBased<FacedStructure> culverts;
+    // Inline weirs: the crest of both faces is the downstream high chord.
+    OneBased<FacedStructure> weirs;
     OneBased<OpeningGroup> openingGroups;
-    int openingPointCount(int grp) const;
-    float openingX(int pt, int grp) const;
-    float openingHighChord(int pt, int grp) const;
-    float openingLowChord(int pt, int grp) const;
-
     // Landmarks: those of the Landmark table with a distance, an elevation, a text and an
-    // orientation, in table order; landmarkCount is the size of every landmark array.
-    int landmarkCount = 0;
-    OneBased<float> landmarkX, landmarkElev;
-    OneBased<QString> landmarkText;
-    OneBased<QString> landmarkOrientation; // "V" or "H"
-    OneBased<QString> landmarkAdjust;      // "L", "C" or "R"
-    OneBased<bool> landmarkUnderline;
-
+    // orientation, in table order.
+    OneBased<Landmark> landmarks;
     // Backwater rows, in the order of their profile label; row k applies to profile k.
-    int backwaterCount = 0;
-    OneBased<QString> backwaterProf;
-    OneBased<float> backwaterElev;
-    OneBased<QString> backwaterText;
+    OneBased<BackwaterRow> backwaterRows;
 
     ProfileExtents extents;
 
@@ -188,21 +207,23 @@ struct ProfileSelection {
     int verticalSectionText = 0;        // 0 horizontal, 1 vertical cross-section text
 };
 
-// Loads state.profile from the database named by state.model.databaseName, and empties
-// state.extraction.profileWarning. Panels are recomputed
-// when recomputePanels is true or state.panels.forcePanelRecompute is set. Returns false after the
+// Loads the profile model m from the database d (nullptr when it could not be opened: the model is
+// empty then) for the open model's kind and profiles and the selection. Panels are recomputed
+// when recomputePanels is true or panels.forcePanelRecompute is set. Returns false after the
 // backwater error or a failed panel computation (the user has been told through ui).
-bool OpenData(AppState &state, bool recomputePanels, Ui &ui);
+bool loadProfileModel(db::Database *d, const OpenModel &model, const ProfileSelection &selection,
+                      const PanelSetup &panels, bool recomputePanels, ProfileModel &m, Ui &ui);
+
 
 // The water surface of each drawn profile (in the order of the drawn columns) at the first row
 // drawn, the downstream end of the stretch the work header's stations give: the lowest point of
 // every profile, which its backwater elevation must be above. Empty when no row is drawn.
-std::vector<float> downstreamWaterSurfaces(db::Database &d, const AppState &state);
+std::vector<float> downstreamWaterSurfaces(db::Database &d, const OpenModel &model, const ProfileSelection &selection);
 
 // The label of profile k (1-based) in the Backwater Setup rows: "Profile " and the profile's
 // number, taken from the chosen column's name when profiles were selected.
 QString backwaterProfileLabel(const ProfileSelection &selection, int k);
-// The backwater row (1-based, of model.backwaterProf ...) that applies to profile k of `profiles`:
+// The backwater row (1-based, of model.backwaterRows) that applies to profile k of `profiles`:
 // the row carrying the profile's label; when no row carries any profile's label, the k-th row.
 // 0 for none.
 int backwaterRowForProfile(const ProfileModel &model, const ProfileSelection &selection, int profiles, int k);

@@ -1,6 +1,7 @@
+#include "profile/panelSetup.h"
+#include "profile/profileModel.h"
 #include "profile/profilePainter.h"
 
-#include "shell/appState.h"
 
 #include <algorithm>
 #include <array>
@@ -18,15 +19,16 @@ QColor profileColour(int k)
     return colours[size_t(((k - 1) % n + n) % n)];
 }
 
-ProfilePicture profilePicture(const AppState &state, const ProfileView &view, std::vector<PanelRow> panels)
+ProfilePicture profilePicture(const ProfileModel &model, const PanelSetup &setup, const ProfileSelection &selection,
+                              const ProfileView &view, std::vector<PanelRow> panels)
 {
     ProfilePicture p;
-    p.model = &state.profile;
+    p.model = &model;
     p.panels = std::move(panels);
-    p.hScale = state.panels.hScale;
-    p.vScale = state.panels.vScale;
-    p.drawnProfileCount = state.selection.drawnProfileCount;
-    p.extents = state.profile.extents;
+    p.hScale = setup.hScale;
+    p.vScale = setup.vScale;
+    p.drawnProfileCount = selection.drawnProfileCount;
+    p.extents = model.extents;
     p.window = view.picture(p.extents);
     return p;
 }
@@ -133,27 +135,27 @@ void drawPanels(Drawer &d, const ProfilePicture &pic, const ProfilePaintOptions 
         d.rect(ox + w, oy, ox + w - 3 * h, oy + 2 * v);
         auto inside = [&](double x) { return ox <= x && x <= ox + w; };
         d.pen(profileColours::letter);
-        for (int i = 1; i <= m.letterCount; ++i) {
-            const double x = m.letterX[i];
+        for (const DrawnLetter &letter : m.letters) {
+            const double x = letter.x;
             if (!inside(x))
                 continue;
             const double y = oy + v / 2 + (x >= ox + w - 3 * h ? 2 * v : 0);
             d.circle(x, y, h / 8);
         }
         d.pen(profileColours::stationLabel);
-        for (int i = 1; i <= m.labelCount; ++i)
-            if (inside(m.labelX[i]))
-                d.line(m.labelX[i], oy + height - v, m.labelX[i], oy + height - 2 * v);
+        for (const StationLabel &l : m.labels)
+            if (inside(l.x))
+                d.line(l.x, oy + height - v, l.x, oy + height - 2 * v);
         d.pen(profileColours::structureLabel);
-        for (int i = 1; i <= m.structLabelCount; ++i)
-            if (inside(m.structLabelX[i]))
-                d.line(m.structLabelX[i], oy + height - v, m.structLabelX[i], oy + height - 2 * v);
+        for (const StationLabel &l : m.structLabels)
+            if (inside(l.x))
+                d.line(l.x, oy + height - v, l.x, oy + height - 2 * v);
         d.pen(profileColours::landmark);
-        for (int i = 1; i <= m.landmarkCount; ++i) {
-            const double x = m.landmarkX[i], y = m.landmarkElev[i];
+        for (const Landmark &l : m.landmarks) {
+            const double x = l.x, y = l.elev;
             if (!inside(x))
                 continue;
-            if (m.landmarkOrientation[i].trimmed() == QLatin1String("V"))
+            if (l.orientation.trimmed() == QLatin1String("V"))
                 d.line(x, y, x, y + v);
             else
                 d.line(x, y, x + h, y);
@@ -173,9 +175,11 @@ void drawProfiles(Drawer &d, const ProfilePicture &pic, const StationUnion &cove
                 d.line(m.profileX(pt, l), m.profileWs(pt, l), m.profileX(pt + 1, l), m.profileWs(pt + 1, l));
     }
     d.pen(profileColours::channelBottom);
-    for (int n = 1; n < m.nRows; ++n)
-        if (covered.holds(m.sectionX[n]))
-            d.line(m.sectionX[n], m.channelBottom[n], m.sectionX[n + 1], m.channelBottom[n + 1]);
+    for (int n = 1; n < m.nRows; ++n) {
+        const DrawnSection &a = m.sections[n], &b = m.sections[n + 1];
+        if (covered.holds(a.x))
+            d.line(a.x, a.channelBottom, b.x, b.channelBottom);
+    }
 }
 
 void drawStructures(Drawer &d, const ProfilePicture &pic, const StationUnion &covered, QString *warning)
@@ -183,46 +187,46 @@ void drawStructures(Drawer &d, const ProfilePicture &pic, const StationUnion &co
     const ProfileModel &m = *pic.model;
     const ProfileExtents &e = pic.extents;
     d.pen(profileColours::bridge, 2);
-    for (int i = 1; i <= m.bridgeCount; ++i) {
-        if (!covered.holds(m.bridgeX[i]))
+    for (const Bridge &b : m.bridges) {
+        if (!covered.holds(b.x))
             continue;
-        if ((m.bridgeLowChord[i] == 0 || m.bridgeHighChord[i] == 0) && warning)
+        if ((b.lowChord == 0 || b.highChord == 0) && warning)
             *warning = QStringLiteral("Either Lowchord or Highchord have problem.");
-        if (e.viewMinX <= m.bridgeX[i] && m.bridgeX[i] <= e.viewMaxX)
-            d.line(m.bridgeX[i], m.bridgeLowChord[i], m.bridgeX[i], m.bridgeHighChord[i]);
+        if (e.viewMinX <= b.x && b.x <= e.viewMaxX)
+            d.line(b.x, b.lowChord, b.x, b.highChord);
     }
     d.pen(profileColours::culvert, 2);
-    for (int i = 1; i <= m.culvertCount; ++i) {
-        if (!covered.holds(m.culvertDnX[i]))
+    for (const FacedStructure &c : m.culverts) {
+        if (!covered.holds(c.dn.x))
             continue;
-        d.line(m.culvertDnX[i], m.culvertDnLowChord[i], m.culvertDnX2[i], m.culvertDnHighChord[i]);
-        d.line(m.culvertUpX[i], m.culvertUpLowChord[i], m.culvertUpX2[i], m.culvertUpHighChord[i]);
-        d.line(m.culvertDnX[i], m.culvertDnLowChord[i], m.culvertUpX[i], m.culvertUpLowChord[i]);
-        d.line(m.culvertDnX2[i], m.culvertDnHighChord[i], m.culvertUpX2[i], m.culvertUpHighChord[i]);
+        d.line(c.dn.x, c.dn.low, c.dn.x2, c.dn.high);
+        d.line(c.up.x, c.up.low, c.up.x2, c.up.high);
+        d.line(c.dn.x, c.dn.low, c.up.x, c.up.low);
+        d.line(c.dn.x2, c.dn.high, c.up.x2, c.up.high);
     }
     d.pen(profileColours::weir, 2);
-    for (int i = 1; i <= m.weirCount; ++i) {
-        if (!(e.viewMinX <= m.weirDnX[i] && m.weirUpX2[i] <= e.viewMaxX))
-            continue;
-        d.line(m.weirDnX[i], m.weirDnBottom[i], m.weirDnX[i], m.weirDnCrest[i]);
-        d.line(m.weirUpX[i], m.weirUpBottom[i], m.weirUpX2[i], m.weirUpCrest[i]);
-        d.line(m.weirDnX[i], m.weirDnBottom[i], m.weirUpX[i], m.weirUpBottom[i]);
-        d.line(m.weirDnX2[i], m.weirDnCrest[i], m.weirUpX2[i], m.weirUpCrest[i]);
-    }
+    for (const FacedStructure &w : m.weirs)
+        if (e.viewMinX <= w.dn.x && w.up.x2 <= e.viewMaxX) {
+            d.line(w.dn.x, w.dn.low, w.dn.x, w.dn.high);
+            d.line(w.up.x, w.up.low, w.up.x2, w.up.high);
+            d.line(w.dn.x, w.dn.low, w.up.x, w.up.low);
+            d.line(w.dn.x2, w.dn.high, w.up.x2, w.up.high);
+        }
     d.pen(profileColours::opening, 2);
-    for (int g = 1; g <= m.openingGroupCount; ++g) {
+    for (const OpeningGroup &g : m.openingGroups) {
+        // A group's run ends at its 100th point or at a point at distance 0.
+        const OneBased<OpeningPoint> &p = g.points;
+        const int points = std::min(p.count(), 100);
+        if (points < 1 || p[1].x == 0)
+            continue;
         int last = 1;
-        for (int pt = 2; pt <= 100; ++pt) {
-            if (m.openingX(pt, g) == 0 || m.openingX(pt - 1, g) == 0)
-                break;
-            d.line(m.openingX(pt - 1, g), m.openingHighChord(pt - 1, g), m.openingX(pt, g), m.openingHighChord(pt, g));
-            d.line(m.openingX(pt - 1, g), m.openingLowChord(pt - 1, g), m.openingX(pt, g), m.openingLowChord(pt, g));
+        for (int pt = 2; pt <= points && p[pt].x != 0; ++pt) {
+            d.line(p[pt - 1].x, p[pt - 1].highChord, p[pt].x, p[pt].highChord);
+            d.line(p[pt - 1].x, p[pt - 1].lowChord, p[pt].x, p[pt].lowChord);
             last = pt;
         }
-        if (m.openingX(1, g) == 0)
-            continue;
         for (int pt : {1, last})
-            d.line(m.openingX(pt, g), m.openingHighChord(pt, g), m.openingX(pt, g), m.openingLowChord(pt, g));
+            d.line(p[pt].x, p[pt].highChord, p[pt].x, p[pt].lowChord);
     }
 }
 

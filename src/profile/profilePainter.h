@@ -15,7 +15,7 @@
 
 namespace tambril {
 
-struct AppState;
+struct PanelSetup;
 
 // Profile k (1-based) is drawn in the k-th colour of magenta, yellow, red, green, cyan, yellow,
 // black; from the eighth profile on the colours come round again.
@@ -45,8 +45,10 @@ struct ProfilePicture {
     ProfileExtents extents; // the window shown: bridges and weirs outside it are left out
 };
 
-// The picture of the state's model, panels and scales through the view's window.
-ProfilePicture profilePicture(const AppState &state, const ProfileView &view, std::vector<PanelRow> panels);
+// The picture of the model, its panels and the setup's scales through the view's window, with
+// the selection's drawn profiles.
+ProfilePicture profilePicture(const ProfileModel &model, const PanelSetup &setup, const ProfileSelection &selection,
+                              const ProfileView &view, std::vector<PanelRow> panels);
 
 // From plot coordinates (distance across, elevation up) to the device and back; the window fills
 // the device, each axis at its own scale.

@@ -1,7 +1,8 @@
 #include "profile/profileSelection.h"
 
+#include "model/openModel.h"
 #include "profile/floodNames.h"
-#include "shell/appState.h"
+#include "profile/profileModel.h"
 
 namespace tambril {
 
@@ -31,13 +32,13 @@ const QStringList &profileNameChoices()
     return names;
 }
 
-ProfileSelectionDialog::ProfileSelectionDialog(const AppState &state) : modelNames_(state.model.profileNames)
+ProfileSelectionDialog::ProfileSelectionDialog(const OpenModel &model, const ProfileSelection &s)
+    : modelNames_(model.profileNames)
 {
     QStringList all;
-    for (int k = 1; k <= state.model.profileCount; ++k)
+    for (int k = 1; k <= model.profileCount; ++k)
         all << QStringLiteral("Prof ") + QString::number(k);
     lists.setLeft(all);
-    const ProfileSelection &s = state.selection;
     if (s.selectedProfileCount > 0) {
         lists.setRight(s.selectedProfileColumns.mid(0, s.selectedProfileCount));
         names = s.profileNames.mid(0, s.selectedProfileCount);
@@ -106,16 +107,15 @@ QString ProfileSelectionDialog::columnOf(const QString &columnOrName) const
     return QString();
 }
 
-void ProfileSelectionDialog::accept(AppState &state) const
+void ProfileSelectionDialog::accept(ProfileSelection &s, ProfileModel &profile) const
 {
-    ProfileSelection &s = state.selection;
     const QStringList &chosen = lists.right();
     s.selectedProfileCount = int(chosen.size());
     s.selectedProfileColumns = chosen;
     s.profileNames.clear();
     for (qsizetype i = 0; i < chosen.size(); ++i)
         s.profileNames << names.value(i);
-    state.profile.backwaterCount = 0;
+    profile.backwaterRows.clear();
 }
 
 } // namespace tambril

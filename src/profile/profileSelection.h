@@ -9,7 +9,9 @@
 
 namespace tambril {
 
-struct AppState;
+struct OpenModel;
+struct ProfileModel;
+struct ProfileSelection;
 
 // The names offered for n chosen profiles; empty for five or more.
 QStringList suggestedProfileNames(int n);
@@ -19,7 +21,7 @@ const QStringList &profileNameChoices();
 class ProfileSelectionDialog {
 public:
     // Opening: every profile on the left; the current choice and its names on the right.
-    explicit ProfileSelectionDialog(const AppState &state);
+    ProfileSelectionDialog(const OpenModel &model, const ProfileSelection &current);
 
     TwoLists lists;    // left: all profiles; right: the chosen ones
     QStringList names; // display names of the chosen profiles, same order
@@ -43,7 +45,7 @@ public:
 
     // "OK": the choice becomes the program's; backwater rows are re-read at the next model load.
     // The caller reloads the model when the profile view is shown.
-    void accept(AppState &state) const;
+    void accept(ProfileSelection &selection, ProfileModel &profile) const;
 
 private:
     void refillNames();

@@ -3,9 +3,10 @@
 #include "base/numbers.h"
 #include "base/ui.h"
 #include "database/database.h"
+#include "model/openModel.h"
 #include "profile/floodNames.h"
-#include "shell/appState.h"
-#include "shell/session.h"
+#include "profile/panelSetup.h"
+#include "profile/profileModel.h"
 
 #include <QDir>
 #include <cmath>
@@ -36,15 +37,14 @@ QStringList defaultProfileNames(int n)
     return names;
 }
 
-void prepareDrawnProfiles(AppState &state)
+void prepareDrawnProfiles(ProfileSelection &s, const OpenModel &model)
 {
-    ProfileSelection &s = state.selection;
     if (s.selectedProfileCount != 0) {
         s.drawnProfileCount = s.selectedProfileCount;
         return;
     }
-    s.drawnProfileCount = state.model.profileCount;
-    s.profileNames = unchosenProfileNames(state.model.profileNames, s.drawnProfileCount);
+    s.drawnProfileCount = model.profileCount;
+    s.profileNames = unchosenProfileNames(model.profileNames, s.drawnProfileCount);
 }
 
 PictureWindow ProfileView::picture(const ProfileExtents &e) const
@@ -209,28 +209,6 @@ bool plotHeaderDefaults(db::Database &db, PanelSetup &setup, Ui &ui)
     }
     tx.commit();
     return hBad || vBad;
-}
-
-bool preparePlot(AppState &state, bool tableShown, Ui &ui)
-{
-    if (!state.extraction.extractError.isEmpty()) {
-        ui.message(state.extraction.extractError, Icon::Information, state.extraction.extractErrorDetail);
-        return false;
-    }
-    bool panelsEmpty = true;
-    try {
-        db::Database db = openShownDatabase(state);
-        const bool scalesReplaced = tableShown && plotHeaderDefaults(db, state.panels, ui);
-        panelsEmpty = scalesReplaced || db.openRowSet(QStringLiteral("Select [Panel].* FROM [Panel]")).isEmpty();
-    } catch (const db::DbError &) {
-        // OpenData reports what it cannot load.
-    }
-    if (!OpenData(state, panelsEmpty, ui)) {
-        ui.message(QStringLiteral("ERROR: openData"), Icon::Information);
-        return false;
-    }
-    prepareDrawnProfiles(state);
-    return true;
 }
 
 } // namespace tambril

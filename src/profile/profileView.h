@@ -10,7 +10,7 @@
 
 namespace tambril {
 
-struct AppState;
+struct OpenModel;
 struct PanelSetup;
 class Ui;
 namespace db {
@@ -23,7 +23,7 @@ QStringList defaultProfileNames(int n);
 // drawnProfileCount from the selection, and when all profiles are drawn their names: the legend's
 // floods where the model's profile names say which is which, else the default names
 // (unchosenProfileNames).
-void prepareDrawnProfiles(AppState &state);
+void prepareDrawnProfiles(ProfileSelection &selection, const OpenModel &model);
 
 enum MouseMode { MouseIdle = 0, MouseZoomArmed = 1, MouseZoomedOut = 2, MouseDragging = 3 };
 
@@ -87,10 +87,6 @@ struct Readout {
 Readout moveReadout(double x, double y);
 Readout releaseReadout(double x, double y);
 
-// The plot command up to the drawing: extractError stops it (shown), [work header] gets its
-// default row and scales when the table is shown, the model is loaded with the panels recomputed
-// when [Panel] is empty. False, with "ERROR: openData" when the load failed.
-bool preparePlot(AppState &state, bool tableShown, Ui &ui);
 
 // [work header]'s first row with the scales and unit a plot needs: a row with Horizontal Scale
 // 500, Vertical Scale 5 and unit "1 inch = Feet" is added when there is none, a Null scale or unit

@@ -50,8 +50,7 @@ void fillModel(AppState &state)
     m.profileWs.resize(m.nPts, 3);
     for (int i = 1; i <= m.nRows; ++i) {
         const float xi = x[size_t(i - 1)];
-        m.sectionX.append(xi);
-        m.channelBottom.append(92.0f + xi / 1000.0f + (i % 3 == 0 ? 0.8f : 0.0f));
+        m.sections.append({xi, 92.0f + xi / 1000.0f + (i % 3 == 0 ? 0.8f : 0.0f), {}});
         for (int k = 1; k <= 3; ++k) {
             m.profileX(i, k) = xi;
             m.profileWs(i, k) = 100.0f + xi / 900.0f + 1.5f * k;
@@ -61,57 +60,20 @@ void fillModel(AppState &state)
                                                QStringLiteral("500 Year Flood")};
     const std::pair<float, const char *> letters[] = {{0, "A"}, {1200, "B"}, {1300, "C"}, {4000, "DE"},
                                                       {6450, "F"}, {9300, "LONGER"}, {12500, "H"}};
-    for (const auto &[lx, t] : letters) {
-        m.letterX.append(lx);
-        m.letterText.append(QString::fromLatin1(t));
-    }
-    m.letterCount = m.letterX.count();
-    m.bridgeCount = 1;
-    m.bridgeX.append(2500);
-    m.bridgeLowChord.append(99);
-    m.bridgeHighChord.append(104);
-    m.culvertCount = 1;
-    m.culvertDnX.append(8000);
-    m.culvertDnX2.append(8000);
-    m.culvertUpX.append(8150);
-    m.culvertUpX2.append(8150);
-    m.culvertDnLowChord.append(100);
-    m.culvertDnHighChord.append(104);
-    m.culvertUpLowChord.append(100.2f);
-    m.culvertUpHighChord.append(104.2f);
-    m.weirCount = 1;
-    m.weirDnX.append(11000);
-    m.weirDnX2.append(11000);
-    m.weirUpX.append(11100);
-    m.weirUpX2.append(11100);
-    m.weirDnBottom.append(103);
-    m.weirDnCrest.append(107);
-    m.weirUpBottom.append(103.1f);
-    m.weirUpCrest.append(107);
+    for (const auto &[lx, t] : letters)
+        m.letters.append({lx, 0, QString::fromLatin1(t)});
+    m.bridges.append({2500, 99, 104, {}});
+    m.culverts.append({{8000, 8000, 100, 104}, {8150, 8150, 100.2f, 104.2f}, {}});
+    m.weirs.append({{11000, 11000, 103, 107}, {11100, 11100, 103.1f, 107}, {}});
     OpeningGroup g;
-    for (const float gx : {14000.0f, 14050.0f}) {
-        g.x.append(gx);
-        g.highChord.append(112);
-        g.lowChord.append(107);
-    }
+    for (const float gx : {14000.0f, 14050.0f})
+        g.points.append({gx, 112, 107});
     m.openingGroups.append(g);
-    m.openingGroupCount = 1;
-    m.labelCount = 1;
-    m.labelX.append(5200);
-    m.labelText.append(QStringLiteral("MAIN STREET"));
-    m.structLabelCount = 1;
-    m.structLabelX.append(8075);
-    m.structLabelText.append(QStringLiteral("Culvert No. 2"));
-    m.landmarkCount = 2;
+    m.labels.append({5200, QStringLiteral("MAIN STREET")});
+    m.structLabels.append({8075, QStringLiteral("Culvert No. 2")});
     for (const auto &[lx, le, t, o] : {std::tuple{3000.0f, 112.0f, "CITY LIMIT", "V"},
-                                       {9800.0f, 116.0f, "GAGE 08075000", "H"}}) {
-        m.landmarkX.append(lx);
-        m.landmarkElev.append(le);
-        m.landmarkText.append(QString::fromLatin1(t));
-        m.landmarkOrientation.append(QString::fromLatin1(o));
-        m.landmarkAdjust.append(QStringLiteral("C"));
-        m.landmarkUnderline.append(true);
-    }
+                                       {9800.0f, 116.0f, "GAGE 08075000", "H"}})
+        m.landmarks.append({lx, le, QString::fromLatin1(t), QString::fromLatin1(o), QStringLiteral("C"), true});
 }
 
 // The sheets of the hand-made stream, kept in the build folder for a person to look at.

@@ -8,6 +8,7 @@
 #include "dxfRecords.h"
 #include "profile/profileView.h"
 #include "shell/appState.h"
+#include "shell/profileCommands.h"
 #include "support/modelNotes.h"
 #include "support/openedProject.h"
 #include "support/testSupport.h"

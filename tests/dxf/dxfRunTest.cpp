@@ -37,8 +37,7 @@ protected:
         m.profileX.resize(m.nPts, 2);
         m.profileWs.resize(m.nPts, 2);
         for (int i = 1; i <= m.nRows; ++i) {
-            m.sectionX.append(x[size_t(i - 1)]);
-            m.channelBottom.append(95.0f + i);
+            m.sections.append({x[size_t(i - 1)], 95.0f + i, {}});
             for (int k = 1; k <= 2; ++k) {
                 m.profileX(i, k) = x[size_t(i - 1)];
                 m.profileWs(i, k) = 105.0f + i + k;

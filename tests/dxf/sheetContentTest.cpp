@@ -32,8 +32,7 @@ ProfileModel streamOf(const std::vector<float> &x, const std::vector<float> &bot
     m.profileX.resize(m.nPts, m.nProf);
     m.profileWs.resize(m.nPts, m.nProf);
     for (int i = 1; i <= m.nRows; ++i) {
-        m.sectionX.append(x[size_t(i - 1)]);
-        m.channelBottom.append(bottom[size_t(i - 1)]);
+        m.sections.append({x[size_t(i - 1)], bottom[size_t(i - 1)], {}});
         for (int k = 1; k <= m.nProf; ++k) {
             m.profileX(i, k) = x[size_t(i - 1)];
             m.profileWs(i, k) = ws[size_t(k - 1)][size_t(i - 1)];
@@ -58,15 +57,7 @@ std::vector<DxfPoint> rounded(std::vector<DxfPoint> points)
 // An inline weir across the start of panel 2 (6450 to 6550), its crest (147) above the grid.
 void addWeirAcrossPanelTwo(ProfileModel &m)
 {
-    m.weirCount = 1;
-    for (auto *a : {&m.weirDnX, &m.weirDnX2})
-        a->append(6450);
-    for (auto *a : {&m.weirUpX, &m.weirUpX2})
-        a->append(6550);
-    m.weirDnBottom.append(102);
-    m.weirUpBottom.append(102);
-    m.weirDnCrest.append(147);
-    m.weirUpCrest.append(147);
+    m.weirs.append({{6450, 6450, 102, 147}, {6550, 6550, 102, 147}, {}});
 }
 
 } // namespace
@@ -208,10 +199,8 @@ TEST(SheetContent, LettersStackWhenClose)
     ProfileModel m = streamOf({0, 6500}, {95, 95});
     for (const auto &[x, t] : {std::pair{2000.0f, "A"}, {2100.0f, "B"}, {2200.0f, "C"}, {2500.0f, "D"},
                                {5000.0f, "E"}}) {
-        m.letterX.append(x);
-        m.letterText.append(QString::fromLatin1(t));
+        m.letters.append({x, 0, QString::fromLatin1(t)});
     }
-    m.letterCount = 5;
     const std::vector<Record> records = drawnOn(panel(0), [&](const Sheet &s) { drawSectionLetters(s, m); });
     const std::vector<Record> marks = ofKind(records, "INSERT", "XSEC");
     ASSERT_EQ(marks.size(), 5u);
@@ -232,11 +221,8 @@ TEST(SheetContent, LettersStackWhenClose)
 TEST(SheetContent, LettersAtThePanelEdgesGetTheOffsetMark)
 {
     ProfileModel m = streamOf({0, 6500}, {95, 95});
-    m.letterX.append(20);
-    m.letterText.append(QStringLiteral("abcdef"));
-    m.letterX.append(6480);
-    m.letterText.append(QStringLiteral("Z"));
-    m.letterCount = 2;
+    m.letters.append({20, 0, QStringLiteral("abcdef")});
+    m.letters.append({6480, 0, QStringLiteral("Z")});
     const std::vector<Record> records = drawnOn(panel(0), [&](const Sheet &s) { drawSectionLetters(s, m); });
     EXPECT_TRUE(ofKind(records, "INSERT", "XSEC").empty());
     const std::vector<Polyline> marks = polylinesOf(records, "XSEC_LEFT");
@@ -265,11 +251,9 @@ TEST(SheetContent, LetterSizeByLength)
                            "   "};
     float x = 500;
     for (const char *t : texts) {
-        m.letterX.append(x);
-        m.letterText.append(QString::fromLatin1(t));
+        m.letters.append({x, 0, QString::fromLatin1(t)});
         x += 500;
     }
-    m.letterCount = m.letterX.count();
     const std::vector<Record> records = drawnOn(panel(0), [&](const Sheet &s) { drawSectionLetters(s, m); });
     std::vector<std::string> heights;
     for (const Record &r : ofKind(records, "TEXT"))
@@ -281,42 +265,17 @@ TEST(SheetContent, LetterSizeByLength)
 TEST(SheetContent, Structures)
 {
     ProfileModel m = streamOf({0, 6500}, {95, 95});
-    m.bridgeCount = 2;
-    for (const float x : {1000.0f, 7000.0f}) {
-        m.bridgeX.append(x);
-        m.bridgeLowChord.append(110);
-        m.bridgeHighChord.append(115);
-    }
+    for (const float x : {1000.0f, 7000.0f})
+        m.bridges.append({x, 110, 115, {}});
     // One culvert inside panel 1, one whose upstream face lies beyond its end.
-    m.culvertCount = 2;
-    for (const auto &[dn, up] : {std::pair{2000.0f, 2100.0f}, {6400.0f, 6600.0f}}) {
-        m.culvertDnX.append(dn);
-        m.culvertDnX2.append(dn);
-        m.culvertUpX.append(up);
-        m.culvertUpX2.append(up);
-        m.culvertDnLowChord.append(100);
-        m.culvertDnHighChord.append(104);
-        m.culvertUpLowChord.append(101);
-        m.culvertUpHighChord.append(105);
-    }
-    m.weirCount = 1;
-    m.weirDnX.append(3000);
-    m.weirDnX2.append(3000);
-    m.weirUpX.append(3050);
-    m.weirUpX2.append(3050);
-    m.weirDnBottom.append(101);
-    m.weirDnCrest.append(106);
-    m.weirUpBottom.append(102);
-    m.weirUpCrest.append(106);
+    for (const auto &[dn, up] : {std::pair{2000.0f, 2100.0f}, {6400.0f, 6600.0f}})
+        m.culverts.append({{dn, dn, 100, 104}, {up, up, 101, 105}, {}});
+    m.weirs.append({{3000, 3000, 101, 106}, {3050, 3050, 102, 106}, {}});
     OpeningGroup g;
     for (const auto &[x, hi, lo] : {std::tuple{4000.0f, 112.0f, 102.0f}, {4010.0f, 113.0f, 103.0f},
-                                    {4020.0f, 114.0f, 104.0f}}) {
-        g.x.append(x);
-        g.highChord.append(hi);
-        g.lowChord.append(lo);
-    }
+                                    {4020.0f, 114.0f, 104.0f}})
+        g.points.append({x, hi, lo});
     m.openingGroups.append(g);
-    m.openingGroupCount = 1;
 
     const std::vector<Record> records = drawnOn(panel(0), [&](const Sheet &s) { drawStructures(s, m); });
     const std::vector<Record> lines = ofKind(records, "LINE", "BRIDGE");
@@ -361,10 +320,7 @@ TEST(SheetContent, StructuresAreCutAtTheGrid)
 {
     ProfileModel m = streamOf({0, 13000}, {101, 101});
     // A bridge whose deck stands above the grid's top (145): its line ends there, without a bar.
-    m.bridgeCount = 1;
-    m.bridgeX.append(1000);
-    m.bridgeLowChord.append(140);
-    m.bridgeHighChord.append(150);
+    m.bridges.append({1000, 140, 150, {}});
     // An inline weir across the start of panel 2, its crest above the grid.
     addWeirAcrossPanelTwo(m);
 
@@ -410,17 +366,13 @@ TEST(SheetContent, StructuresLeavingTheGridAreNamed)
 {
     ProfileModel m = streamOf({0, 13000}, {101, 101});
     const auto bridge = [&](float x, float low, float high, const char *name) {
-        m.bridgeX.append(x);
-        m.bridgeLowChord.append(low);
-        m.bridgeHighChord.append(high);
-        m.bridgePlace.append({"R", "1", x / 100, name, "BRIDGE-Dn"});
-        m.bridgeCount = m.bridgeX.count();
+        m.bridges.append({x, low, high, {"R", "1", x / 100, name, "BRIDGE-Dn"}});
     };
     bridge(1000, 140, 150, "Mill St");  // its deck above the grid's top (145)
     bridge(2000, 150, 160, "");         // wholly above it
     bridge(3000, 110, 120, "Oak Ave");  // on it
     addWeirAcrossPanelTwo(m);
-    m.weirPlace.append({"R", "1", 65, "", "INLINE-Dn"});
+    m.weirs[1].place = {"R", "1", 65, "", "INLINE-Dn"};
 
     QStringList first, second;
     drawnOn(panel(0), [&](const Sheet &s) { first = structuresLeavingGrid(s, m); });
@@ -434,14 +386,9 @@ TEST(SheetContent, StructuresLeavingTheGridAreNamed)
 TEST(SheetContent, LabelsAndLandmarks)
 {
     ProfileModel m = streamOf({0, 6500}, {95, 95});
-    m.labelCount = 2;
-    m.labelX.append(3000);
-    m.labelText.append(QStringLiteral("MAIN ST"));
-    m.labelX.append(9000);
-    m.labelText.append(QStringLiteral("OFF THE PANEL"));
-    m.structLabelCount = 1;
-    m.structLabelX.append(4000);
-    m.structLabelText.append(QStringLiteral("Culvert 3"));
+    m.labels.append({3000, QStringLiteral("MAIN ST")});
+    m.labels.append({9000, QStringLiteral("OFF THE PANEL")});
+    m.structLabels.append({4000, QStringLiteral("Culvert 3")});
     const struct {
         float x, elev;
         const char *text, *orientation, *adjust;
@@ -450,15 +397,9 @@ TEST(SheetContent, LabelsAndLandmarks)
         {1000, 120, "V C", "V", "C", true},  {1000, 120, "H L", "H", "l", false}, {1000, 120, "H R", "H", "R", false},
         {1000, 120, "H X", "H", "X", true},  {1000, 120, "NONE", "", "L", true},
     };
-    for (const auto &l : landmarks) {
-        m.landmarkX.append(l.x);
-        m.landmarkElev.append(l.elev);
-        m.landmarkText.append(QString::fromLatin1(l.text));
-        m.landmarkOrientation.append(QString::fromLatin1(l.orientation));
-        m.landmarkAdjust.append(QString::fromLatin1(l.adjust));
-        m.landmarkUnderline.append(l.underline);
-    }
-    m.landmarkCount = 5;
+    for (const auto &l : landmarks)
+        m.landmarks.append({l.x, l.elev, QString::fromLatin1(l.text), QString::fromLatin1(l.orientation),
+                            QString::fromLatin1(l.adjust), l.underline});
     const std::vector<Record> records = drawnOn(panel(0), [&](const Sheet &s) { drawLabelsAndLandmarks(s, m); });
 
     EXPECT_EQ(textValues(records), (std::vector<std::string>{"MAIN ST", "CULVERT 3", "V C", "H L", "H R"}));
@@ -475,9 +416,7 @@ TEST(SheetContent, LabelsAndLandmarks)
 
     // At the grid's left edge the text, which stands left of its baseline, goes right of its tick.
     ProfileModel edge = streamOf({0, 6500}, {95, 95});
-    edge.labelCount = 1;
-    edge.labelX.append(40);
-    edge.labelText.append(QStringLiteral("FIRST ST"));
+    edge.labels.append({40, QStringLiteral("FIRST ST")});
     const std::vector<Record> atEdge = drawnOn(panel(0), [&](const Sheet &s) { drawLabelsAndLandmarks(s, edge); });
     EXPECT_EQ(textsOf(atEdge, "FIRST ST").front().value(10), "125."); // 40 + 0.05 inch + its 0.12 inch height
 

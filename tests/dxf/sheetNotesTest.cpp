@@ -16,7 +16,7 @@ AppState stateOf(const QStringList &modelNames, int profiles, int legendOption =
     s.model.profileCount = profiles;
     s.model.profileNames = modelNames;
     s.panels.legendOption = legendOption;
-    prepareDrawnProfiles(s);
+    prepareDrawnProfiles(s.selection, s.model);
     s.profile.nProf = profiles;
     return s;
 }

@@ -10,6 +10,7 @@
 #include "readerTestSupport.h"
 #include "shell/appState.h"
 #include "shell/openFile.h"
+#include "shell/profileCommands.h"
 #include "support/openedProject.h"
 
 #include <QElapsedTimer>
@@ -114,9 +115,9 @@ TEST(Hec2Road, EachDeckFromOpenThroughTheProfileModel)
         RecordingUi plotUi;
         ASSERT_TRUE(OpenData(desk.state, true, plotUi));
         const ProfileModel &m = desk.state.profile;
-        EXPECT_EQ(m.bridgeCount, c.bridges);
-        EXPECT_EQ(m.culvertCount, c.culverts);
-        EXPECT_EQ(m.openingGroupCount, c.openingGroups);
+        EXPECT_EQ(m.bridges.count(), c.bridges);
+        EXPECT_EQ(m.culverts.count(), c.culverts);
+        EXPECT_EQ(m.openingGroups.count(), c.openingGroups);
     }
 }
 

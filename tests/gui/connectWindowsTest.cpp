@@ -11,6 +11,7 @@
 #include "network/connection.h"
 #include "network/connectionGraph.h"
 #include "shell/appState.h"
+#include "shell/profileCommands.h"
 #include "support/openedProject.h"
 #include "support/testSupport.h"
 

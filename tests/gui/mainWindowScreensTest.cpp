@@ -17,6 +17,7 @@
 #include "profile/modelFixture.h"
 #include "profile/profileModel.h"
 #include "shell/onlineHelp.h"
+#include "shell/profileCommands.h"
 #include "shell/sheetFont.h"
 
 #include <QApplication>

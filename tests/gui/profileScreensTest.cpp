@@ -1,6 +1,7 @@
 // The profile view of a real HEC-RAS project, at its full extent and zoomed onto a bridge.
 #include "gui/profile/profileViewWidget.h"
 #include "guiSupport.h"
+#include "shell/profileCommands.h"
 #include "support/openedProject.h"
 
 #include <QTest>
@@ -24,9 +25,9 @@ TEST(ProfileViewScreens, RealProjectFullAndZoomed)
 
     // A zoom window dragged around the first bridge.
     const ProfileModel &m = p.state.profile;
-    ASSERT_GT(m.bridgeCount, 0);
-    const QPoint a = view.toWidget({m.bridgeX[1] - 800, m.bridgeLowChord[1] - 25}).toPoint();
-    const QPoint b = view.toWidget({m.bridgeX[1] + 800, m.bridgeHighChord[1] + 15}).toPoint();
+    ASSERT_GT(m.bridges.count(), 0);
+    const QPoint a = view.toWidget({m.bridges[1].x - 800, m.bridges[1].lowChord - 25}).toPoint();
+    const QPoint b = view.toWidget({m.bridges[1].x + 800, m.bridges[1].highChord + 15}).toPoint();
     view.zoomIn();
     QTest::mousePress(&view, Qt::LeftButton, {}, a);
     QTest::mouseMove(&view, b);

@@ -11,6 +11,7 @@
 #include "guiSupport.h"
 #include "profile/modelFixture.h"
 #include "profileWindowsSupport.h"
+#include "shell/profileCommands.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -255,7 +256,7 @@ TEST(ProfileViewWindow, LandmarkInsertedWhereTheViewIsClicked)
     EXPECT_EQ(rs.text(QStringLiteral("Orientation")), QStringLiteral("V"));
     EXPECT_EQ(rs.text(QStringLiteral("adjusted")), QStringLiteral("L")); // the save defaults
     // Loaded again and drawn: a teal line one vertical inch up from the point.
-    EXPECT_EQ(s.f.state.profile.landmarkCount, 1);
+    EXPECT_EQ(s.f.state.profile.landmarks.count(), 1);
     EXPECT_FALSE(s.view.view().landmarkInsertArmed);
     EXPECT_NE(s.view.picture(), before);
     const QPoint up = s.at(plot.x(), plot.y() + s.f.state.panels.vScale / 2);
@@ -407,7 +408,7 @@ TEST(BackwaterWindow, ElevationOfZeroRefusedThenBackwaterDrawn)
     EXPECT_NE(s.view.picture(), before);
     // Profile 1 is flat at 25 near the downstream end.
     const ProfileModel &m = s.f.state.profile;
-    EXPECT_EQ(s.view.picture().pixelColor(s.at((m.sectionX[1] + m.sectionX[2]) / 2, 25)), profileColour(1));
+    EXPECT_EQ(s.view.picture().pixelColor(s.at((m.sections[1].x + m.sections[2].x) / 2, 25)), profileColour(1));
 
     // Opening again shows the stored values; clearing every box removes the backwater.
     FrmBackwater again(s.f.state, s.f.ui);

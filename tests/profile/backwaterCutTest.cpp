@@ -1,6 +1,7 @@
 // The backwater cut-off of the profile model and the backwater line it writes.
 #include "profile/modelFixture.h"
 #include "profile/profileModel.h"
+#include "shell/profileCommands.h"
 #include "support/testSupport.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ TEST(BackwaterCut, FlattensBelowTheElevationAndInsertsTheCrossing)
     }
     // Sections and channel are not cut.
     EXPECT_EQ(m.nRows, 4);
-    EXPECT_FLOAT_EQ(m.sectionX[3], 200);
+    EXPECT_FLOAT_EQ(m.sections[3].x, 200);
     EXPECT_EQ(backwaterLine(f), QStringList{QStringLiteral("0\t125\tBACKWATER FROM LAKE")});
 }
 
@@ -51,7 +52,7 @@ TEST(BackwaterCut, RefusesAnElevationAtOrBelowTheLowestPoint)
         f.addBackwater(QStringLiteral("Profile 1"), elev);
         EXPECT_FALSE(OpenData(f.state, false, f.ui));
         EXPECT_EQ(f.ui.messageTexts(), QStringList{refused});
-        EXPECT_EQ(f.state.profile.backwaterCount, 0);
+        EXPECT_EQ(f.state.profile.backwaterRows.count(), 0);
         EXPECT_TRUE(backwaterLine(f).isEmpty());
     }
 }

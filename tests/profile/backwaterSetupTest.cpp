@@ -1,6 +1,7 @@
 #include "profile/backwater.h"
 #include "profile/modelFixture.h"
 #include "profile/profileModel.h"
+#include "shell/profileCommands.h"
 #include "support/testSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,21 +25,21 @@ TEST(BackwaterSetup, OpensWithARowPerProfileAndTheStoredValues)
     f.addBackwater(QStringLiteral("Profile 2"), 14.5, QStringLiteral("first"));
     f.addBackwater(QStringLiteral("Profile 1"), 13, QStringLiteral("LAKE NOTE"));
     db::Database d = f.open();
-    const BackwaterSetupForm form = openBackwaterSetup(d, f.state);
+    const BackwaterSetupForm form = openBackwaterSetup(d, f.state.model, f.state.selection, f.state.profile);
     EXPECT_EQ(form.labels, (QStringList{"Profile 1", "Profile 2", "Profile 3"}));
     EXPECT_EQ(form.elevations, (QStringList{" 13", " 14.5", ""}));
     EXPECT_EQ(form.note, QStringLiteral("first")); // the last row in label order
-    EXPECT_EQ(f.state.profile.backwaterCount, 2);
-    EXPECT_EQ(f.state.profile.backwaterProf[1], QStringLiteral("Profile 1"));
+    EXPECT_EQ(f.state.profile.backwaterRows.count(), 2);
+    EXPECT_EQ(f.state.profile.backwaterRows[1].prof, QStringLiteral("Profile 1"));
 
     EXPECT_EQ(form.captions, form.labels) << "the model's names are not known";
 
     f.state.selection.selectedProfileCount = 2;
     f.state.selection.selectedProfileColumns = {QStringLiteral("Prof 1"), QStringLiteral("Prof 3")};
-    EXPECT_EQ(openBackwaterSetup(d, f.state).labels, (QStringList{"Profile 1", "Profile 3"}));
+    EXPECT_EQ(openBackwaterSetup(d, f.state.model, f.state.selection, f.state.profile).labels, (QStringList{"Profile 1", "Profile 3"}));
     // The rows show the model's names of the profiles.
     f.state.model.profileNames = {"PF#1", "PF#2", "Big"};
-    EXPECT_EQ(openBackwaterSetup(d, f.state).captions, (QStringList{"Profile 1 (PF#1)", "Profile 3 (Big)"}));
+    EXPECT_EQ(openBackwaterSetup(d, f.state.model, f.state.selection, f.state.profile).captions, (QStringList{"Profile 1 (PF#1)", "Profile 3 (Big)"}));
 }
 
 // The dialog says what is wrong while it is open, and keeps the stored backwater: a box left
@@ -69,10 +70,10 @@ TEST(BackwaterSetup, MissingOrTooLowElevationsAreRefusedInTheDialog)
         f.addBackwater(QStringLiteral("Profile 2"), 21, QStringLiteral("kept"));
         f.addBackwater(QStringLiteral("Profile 3"), 22, QStringLiteral("kept"));
         db::Database d = f.open();
-        BackwaterSetupForm form = openBackwaterSetup(d, f.state);
+        BackwaterSetupForm form = openBackwaterSetup(d, f.state.model, f.state.selection, f.state.profile);
         form.elevations = c.elevations;
         form.note = QStringLiteral("LAKE");
-        EXPECT_EQ(acceptBackwaterSetup(d, f.state, form, f.ui), c.result);
+        EXPECT_EQ(acceptBackwaterSetup(d, f.state.model, f.state.selection, f.state.profile, form, f.ui), c.result);
         if (c.result == BackwaterAccept::Refused) {
             ASSERT_EQ(f.ui.messages.size(), 1u);
             EXPECT_EQ(f.ui.messages[0].text, QString::fromUtf8(c.text));
@@ -110,11 +111,11 @@ TEST(BackwaterSetup, ClearingEveryBoxRemovesTheBackwater)
     f.addBackwater(QStringLiteral("Profile 1"), 13);
     f.addBackwater(QStringLiteral("Profile 2"), 14);
     db::Database d = f.open();
-    BackwaterSetupForm form = openBackwaterSetup(d, f.state);
+    BackwaterSetupForm form = openBackwaterSetup(d, f.state.model, f.state.selection, f.state.profile);
     form.elevations = {QString(), QStringLiteral("n/a")};
-    EXPECT_EQ(acceptBackwaterSetup(d, f.state, form, f.ui), BackwaterAccept::Removed);
+    EXPECT_EQ(acceptBackwaterSetup(d, f.state.model, f.state.selection, f.state.profile, form, f.ui), BackwaterAccept::Removed);
     EXPECT_TRUE(backwaterRows(f).isEmpty());
-    EXPECT_EQ(f.state.profile.backwaterCount, 0);
+    EXPECT_EQ(f.state.profile.backwaterRows.count(), 0);
     ASSERT_TRUE(OpenData(f.state, true, f.ui));
     EXPECT_EQ(f.state.profile.nPts, 3);
     EXPECT_FLOAT_EQ(f.state.profile.profileWs(1, 1), 11);
@@ -128,9 +129,9 @@ TEST(BackwaterSetup, ElevationOfZeroOrLessIsRefusedAndLosesNothing)
         f.addBackwater(QStringLiteral("Profile 1"), 13, QStringLiteral("kept"));
         f.addBackwater(QStringLiteral("Profile 2"), 14, QStringLiteral("kept"));
         db::Database d = f.open();
-        BackwaterSetupForm form = openBackwaterSetup(d, f.state);
+        BackwaterSetupForm form = openBackwaterSetup(d, f.state.model, f.state.selection, f.state.profile);
         form.elevations = {QStringLiteral("20"), QString::fromLatin1(bad)};
-        EXPECT_EQ(acceptBackwaterSetup(d, f.state, form, f.ui), BackwaterAccept::Refused);
+        EXPECT_EQ(acceptBackwaterSetup(d, f.state.model, f.state.selection, f.state.profile, form, f.ui), BackwaterAccept::Refused);
         EXPECT_EQ(backwaterRows(f), (QStringList{"Profile 1\t13\tkept", "Profile 2\t14\tkept"}));
         ASSERT_EQ(f.ui.messages.size(), 1u);
         EXPECT_EQ(f.ui.messages[0].text, QStringLiteral("The backwater elevation of Profile 2 must be greater than 0."));

@@ -55,14 +55,14 @@ TEST(FloodNames, ProfilesAreListedWithTheModelsNames)
     AppState state;
     state.model.profileCount = 3;
     state.model.profileNames = {"PF#1", "PF#2", "Big Flood"};
-    ProfileSelectionDialog dialog(state);
+    ProfileSelectionDialog dialog(state.model, state.selection);
     EXPECT_EQ(dialog.caption("Prof 2"), "Prof 2 (PF#2)");
     EXPECT_EQ(dialog.columnOf("pf#2"), "Prof 2");
     EXPECT_EQ(dialog.columnOf("Big  Flood"), "Prof 3");
     EXPECT_EQ(dialog.columnOf("prof 1"), "Prof 1");
     EXPECT_EQ(dialog.columnOf("PF#4"), "");
     state.model.profileNames.clear();
-    EXPECT_EQ(ProfileSelectionDialog(state).caption("Prof 2"), "Prof 2");
+    EXPECT_EQ(ProfileSelectionDialog(state.model, state.selection).caption("Prof 2"), "Prof 2");
     EXPECT_EQ(profileNumberOf(" prof 12 "), 12);
     EXPECT_EQ(profileNumberOf("Prof x"), 0);
 }

@@ -1,6 +1,7 @@
 #include "profile/landmarks.h"
 #include "profile/modelFixture.h"
 #include "profile/profileModel.h"
+#include "shell/profileCommands.h"
 #include "support/testSupport.h"
 
 #include <gtest/gtest.h>
@@ -69,9 +70,9 @@ TEST(LandmarkWindow, InsertPointAddsAVerticalLandmarkThatLoads)
         EXPECT_EQ(test::dumpRows(d, landmarkSource()), QStringList{QStringLiteral("150\t12.5\t \tV\tNULL\tNULL")});
     }
     ASSERT_TRUE(OpenData(f.state, false, f.ui));
-    ASSERT_EQ(f.state.profile.landmarkCount, 1);
-    EXPECT_EQ(f.state.profile.landmarkText[1], QStringLiteral(" "));
-    EXPECT_EQ(f.state.profile.landmarkOrientation[1], QStringLiteral("V"));
+    ASSERT_EQ(f.state.profile.landmarks.count(), 1);
+    EXPECT_EQ(f.state.profile.landmarks[1].text, QStringLiteral(" "));
+    EXPECT_EQ(f.state.profile.landmarks[1].orientation, QStringLiteral("V"));
 }
 
 TEST(LandmarkWindow, SavedRowsGetOrientationAdjustAndUnderline)

@@ -1,6 +1,7 @@
 #include "profile/modelFixture.h"
 #include "profile/panels.h"
 #include "profile/profileModel.h"
+#include "shell/profileCommands.h"
 #include "support/testSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,9 @@ namespace {
 ProfileModel sections(const std::vector<std::pair<float, float>> &xAndBottom)
 {
     ProfileModel m;
-    for (const auto &[x, bottom] : xAndBottom) {
-        m.sectionX.append(x);
-        m.channelBottom.append(bottom);
-    }
-    m.nRows = m.sectionX.count();
+    for (const auto &[x, bottom] : xAndBottom)
+        m.sections.append({x, bottom, {}});
+    m.nRows = m.sections.count();
     return m;
 }
 
@@ -118,12 +117,9 @@ TEST(ComputePanels, AStreamBeyondThePanelLimitIsRefusedNamingTheRow)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ProfileModel m;
-        for (size_t i = 0; i < c.x.size(); ++i) {
-            m.sectionX.append(c.x[i]);
-            m.channelBottom.append(100);
-            m.sectionPlace.append({"R", "1", float(i + 1), "", i == 2 ? "BRIDGE-Dn" : ""});
-        }
-        m.nRows = m.sectionX.count();
+        for (size_t i = 0; i < c.x.size(); ++i)
+            m.sections.append({c.x[i], 100, {"R", "1", float(i + 1), "", i == 2 ? "BRIDGE-Dn" : ""}});
+        m.nRows = m.sections.count();
         EXPECT_EQ(panelLayoutProblem(m, c.hScale), c.said);
         ModelFixture f(1);
         db::Database d = f.open();

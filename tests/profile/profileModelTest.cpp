@@ -2,6 +2,7 @@
 #include "platform/settingsStore.h"
 #include "profile/profileModel.h"
 #include "shell/openFile.h"
+#include "shell/profileCommands.h"
 #include "support/testSupport.h"
 
 #include <gtest/gtest.h>
@@ -60,59 +61,59 @@ TEST(OpenData, ReadsProfilesLabelsLettersAndStructuresAtTheirDownstreamFaces)
     ASSERT_EQ(m.nRows, 11);
     EXPECT_EQ(m.nPts, 11);
     EXPECT_EQ(m.nProf, 2);
-    EXPECT_FLOAT_EQ(m.sectionX[3], 130);
-    EXPECT_FLOAT_EQ(m.channelBottom[3], 91.5f);
+    EXPECT_FLOAT_EQ(m.sections[3].x, 130);
+    EXPECT_FLOAT_EQ(m.sections[3].channelBottom, 91.5f);
     EXPECT_FLOAT_EQ(m.profileX(3, 2), 130);
     // Profile 1 drops from 96 to 95.5 at the bridge's upstream face: raised to stay non-decreasing.
     EXPECT_FLOAT_EQ(m.profileWs(3, 1), 96);
     EXPECT_FLOAT_EQ(m.profileWs(3, 2), 98);
 
-    ASSERT_EQ(m.letterCount, 2);
-    EXPECT_EQ(m.letterText[2], QStringLiteral("B"));
-    EXPECT_FLOAT_EQ(m.letterX[2], 500);
-    EXPECT_FLOAT_EQ(m.letterWs[1], 95);
+    ASSERT_EQ(m.letters.count(), 2);
+    EXPECT_EQ(m.letters[2].text, QStringLiteral("B"));
+    EXPECT_FLOAT_EQ(m.letters[2].x, 500);
+    EXPECT_FLOAT_EQ(m.letters[1].ws, 95);
     // Labels of structure rows are not station labels.
-    ASSERT_EQ(m.labelCount, 2);
-    EXPECT_EQ(m.labelText[1], QStringLiteral("MAIN ST"));
-    EXPECT_EQ(m.labelText[2], QStringLiteral("END"));
+    ASSERT_EQ(m.labels.count(), 2);
+    EXPECT_EQ(m.labels[1].text, QStringLiteral("MAIN ST"));
+    EXPECT_EQ(m.labels[2].text, QStringLiteral("END"));
 
-    ASSERT_EQ(m.bridgeCount, 1);
-    EXPECT_FLOAT_EQ(m.bridgeX[1], 115);
-    EXPECT_FLOAT_EQ(m.bridgeLowChord[1], 97.25f);
-    EXPECT_FLOAT_EQ(m.bridgeHighChord[1], 99.25f);
+    ASSERT_EQ(m.bridges.count(), 1);
+    EXPECT_FLOAT_EQ(m.bridges[1].x, 115);
+    EXPECT_FLOAT_EQ(m.bridges[1].lowChord, 97.25f);
+    EXPECT_FLOAT_EQ(m.bridges[1].highChord, 99.25f);
 
-    ASSERT_EQ(m.culvertCount, 1);
-    EXPECT_FLOAT_EQ(m.culvertDnX[1], 200);
-    EXPECT_FLOAT_EQ(m.culvertDnX2[1], 200);
-    EXPECT_FLOAT_EQ(m.culvertDnLowChord[1], 94);
-    EXPECT_FLOAT_EQ(m.culvertDnHighChord[1], 98);
-    EXPECT_FLOAT_EQ(m.culvertUpX2[1], 240);
-    EXPECT_FLOAT_EQ(m.culvertUpLowChord[1], 94.5f);
-    EXPECT_FLOAT_EQ(m.culvertUpHighChord[1], 98.5f);
+    ASSERT_EQ(m.culverts.count(), 1);
+    EXPECT_FLOAT_EQ(m.culverts[1].dn.x, 200);
+    EXPECT_FLOAT_EQ(m.culverts[1].dn.x2, 200);
+    EXPECT_FLOAT_EQ(m.culverts[1].dn.low, 94);
+    EXPECT_FLOAT_EQ(m.culverts[1].dn.high, 98);
+    EXPECT_FLOAT_EQ(m.culverts[1].up.x2, 240);
+    EXPECT_FLOAT_EQ(m.culverts[1].up.low, 94.5f);
+    EXPECT_FLOAT_EQ(m.culverts[1].up.high, 98.5f);
 
-    ASSERT_EQ(m.weirCount, 1);
-    EXPECT_FLOAT_EQ(m.weirDnX[1], 300);
-    EXPECT_FLOAT_EQ(m.weirDnBottom[1], 93);
-    EXPECT_FLOAT_EQ(m.weirDnCrest[1], 96);
-    EXPECT_FLOAT_EQ(m.weirUpX[1], 320);
-    EXPECT_FLOAT_EQ(m.weirUpBottom[1], 93.5f);
-    EXPECT_FLOAT_EQ(m.weirUpCrest[1], 96); // the downstream crest
+    ASSERT_EQ(m.weirs.count(), 1);
+    EXPECT_FLOAT_EQ(m.weirs[1].dn.x, 300);
+    EXPECT_FLOAT_EQ(m.weirs[1].dn.low, 93);
+    EXPECT_FLOAT_EQ(m.weirs[1].dn.high, 96);
+    EXPECT_FLOAT_EQ(m.weirs[1].up.x, 320);
+    EXPECT_FLOAT_EQ(m.weirs[1].up.low, 93.5f);
+    EXPECT_FLOAT_EQ(m.weirs[1].up.high, 96); // the downstream crest
 
-    ASSERT_EQ(m.structLabelCount, 2);
-    EXPECT_EQ(m.structLabelText[1], QStringLiteral("BR 1"));
-    EXPECT_FLOAT_EQ(m.structLabelX[1], 115);
-    EXPECT_FLOAT_EQ(m.structLabelX[2], 220);
+    ASSERT_EQ(m.structLabels.count(), 2);
+    EXPECT_EQ(m.structLabels[1].text, QStringLiteral("BR 1"));
+    EXPECT_FLOAT_EQ(m.structLabels[1].x, 115);
+    EXPECT_FLOAT_EQ(m.structLabels[2].x, 220);
 
     // The two NORMAL rows form one opening group, the Lid row a group of its own.
-    ASSERT_EQ(m.openingGroupCount, 2);
+    ASSERT_EQ(m.openingGroups.count(), 2);
     EXPECT_FALSE(m.openingGroups[1].lid);
-    EXPECT_EQ(m.openingPointCount(1), 2);
-    EXPECT_FLOAT_EQ(m.openingX(2, 1), 410);
-    EXPECT_FLOAT_EQ(m.openingHighChord(2, 1), 99.5f);
-    EXPECT_FLOAT_EQ(m.openingLowChord(1, 1), 95);
-    EXPECT_FLOAT_EQ(m.openingX(3, 1), 0); // past the group's end
+    EXPECT_EQ(m.openingGroups[1].points.count(), 2);
+    EXPECT_FLOAT_EQ(m.openingGroups[1].points[2].x, 410);
+    EXPECT_FLOAT_EQ(m.openingGroups[1].points[2].highChord, 99.5f);
+    EXPECT_FLOAT_EQ(m.openingGroups[1].points[1].lowChord, 95);
+    EXPECT_THROW(m.openingGroups[1].points[3], std::out_of_range); // past the group's end
     EXPECT_TRUE(m.openingGroups[2].lid);
-    EXPECT_FLOAT_EQ(m.openingX(1, 2), 420);
+    EXPECT_FLOAT_EQ(m.openingGroups[2].points[1].x, 420);
     EXPECT_TRUE(f.ui.messages.empty());
 }
 
@@ -142,10 +143,10 @@ TEST(OpenData, RecognisesStructureTagsAsTheyAreWritten)
         ModelFixture f(1);
         f.addRows({row(1, QString::fromLatin1(c.tag), 0, 1, 2, 3, {4}), row(2, QStringLiteral(" "), 10, 1, 2, 3, {5})});
         ASSERT_TRUE(OpenData(f.state, false, f.ui));
-        EXPECT_EQ(f.state.profile.bridgeCount, c.bridges);
-        EXPECT_EQ(f.state.profile.culvertCount, c.culverts);
-        EXPECT_EQ(f.state.profile.weirCount, c.weirs);
-        EXPECT_EQ(f.state.profile.openingGroupCount, c.groups);
+        EXPECT_EQ(f.state.profile.bridges.count(), c.bridges);
+        EXPECT_EQ(f.state.profile.culverts.count(), c.culverts);
+        EXPECT_EQ(f.state.profile.weirs.count(), c.weirs);
+        EXPECT_EQ(f.state.profile.openingGroups.count(), c.groups);
     }
 }
 
@@ -156,8 +157,8 @@ TEST(OpenData, DownstreamFaceOnTheLastRowAddsNoStructure)
                row(2, QStringLiteral("BRIDGE-Dn"), 10, 1, 2, 3, {5}, QString(), QStringLiteral("BR"))});
     ASSERT_TRUE(OpenData(f.state, false, f.ui));
     EXPECT_EQ(f.state.profile.nRows, 2);
-    EXPECT_EQ(f.state.profile.bridgeCount, 0);
-    EXPECT_EQ(f.state.profile.structLabelCount, 0);
+    EXPECT_EQ(f.state.profile.bridges.count(), 0);
+    EXPECT_EQ(f.state.profile.structLabels.count(), 0);
 }
 
 TEST(OpenData, StationWindowPicksTheRowsBetweenStartingAndEnding)
@@ -182,7 +183,7 @@ TEST(OpenData, StationWindowPicksTheRowsBetweenStartingAndEnding)
         f.setStations(c.starting, c.ending);
         ASSERT_TRUE(OpenData(f.state, false, f.ui));
         EXPECT_EQ(f.state.profile.nRows, c.rows);
-        EXPECT_FLOAT_EQ(f.state.profile.sectionX[1], c.firstX);
+        EXPECT_FLOAT_EQ(f.state.profile.sections[1].x, c.firstX);
     }
 }
 
@@ -207,8 +208,8 @@ TEST(OpenData, Hec2RowsAreReadInDistanceOrder)
     ASSERT_TRUE(OpenData(f.state, false, f.ui));
     const ProfileModel &m = f.state.profile;
     ASSERT_EQ(m.nRows, 3);
-    EXPECT_FLOAT_EQ(m.sectionX[1], 0);
-    EXPECT_FLOAT_EQ(m.sectionX[3], 200);
+    EXPECT_FLOAT_EQ(m.sections[1].x, 0);
+    EXPECT_FLOAT_EQ(m.sections[3].x, 200);
     EXPECT_FLOAT_EQ(m.profileWs(2, 1), 6); // the profile column, not qWeir
 }
 
@@ -252,15 +253,15 @@ TEST(OpenData, LandmarksNeedPositionTextAndOrientation)
     }
     ASSERT_TRUE(OpenData(f.state, false, f.ui));
     const ProfileModel &m = f.state.profile;
-    ASSERT_EQ(m.landmarkCount, 2);
-    EXPECT_EQ(m.landmarkText[1], QStringLiteral("Road"));
-    EXPECT_EQ(m.landmarkOrientation[1], QStringLiteral("V"));
-    EXPECT_EQ(m.landmarkAdjust[1], QStringLiteral("L"));
-    EXPECT_TRUE(m.landmarkUnderline[1]);
-    EXPECT_FLOAT_EQ(m.landmarkX[2], 40);
-    EXPECT_EQ(m.landmarkOrientation[2], QStringLiteral("H"));
-    EXPECT_EQ(m.landmarkAdjust[2], QStringLiteral("C"));
-    EXPECT_FALSE(m.landmarkUnderline[2]);
+    ASSERT_EQ(m.landmarks.count(), 2);
+    EXPECT_EQ(m.landmarks[1].text, QStringLiteral("Road"));
+    EXPECT_EQ(m.landmarks[1].orientation, QStringLiteral("V"));
+    EXPECT_EQ(m.landmarks[1].adjust, QStringLiteral("L"));
+    EXPECT_TRUE(m.landmarks[1].underline);
+    EXPECT_FLOAT_EQ(m.landmarks[2].x, 40);
+    EXPECT_EQ(m.landmarks[2].orientation, QStringLiteral("H"));
+    EXPECT_EQ(m.landmarks[2].adjust, QStringLiteral("C"));
+    EXPECT_FALSE(m.landmarks[2].underline);
 }
 
 // The letters are checked by the sum of their character codes; the first letter out of order is

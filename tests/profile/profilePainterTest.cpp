@@ -5,6 +5,7 @@
 #include "profile/profilePainter.h"
 #include "profile/profileView.h"
 #include "shell/appState.h"
+#include "shell/profileCommands.h"
 #include "support/openedProject.h"
 
 #include <QImage>
@@ -57,7 +58,7 @@ Drawing draw(const AppState &state, const ProfileView &view)
 {
     Drawing d;
     db::Database db = db::Database::open(state.model.databaseName);
-    d.picture = profilePicture(state, view, readPanelRows(db));
+    d.picture = profilePicture(state.profile, state.panels, state.selection, view, readPanelRows(db));
     QPainter p(&d.image);
     d.result = paintProfile(p, device, d.picture, {}, &d.warning);
     return d;
@@ -106,38 +107,38 @@ TEST(ProfilePainter, SmallStreamEverythingWhereTheModelPutsIt)
         const double x = (m.profileX(3, k) + m.profileX(4, k)) / 2, y = (m.profileWs(3, k) + m.profileWs(4, k)) / 2;
         EXPECT_TRUE(colourNear(d.image, d.at(x, y), profileColour(k))) << "profile " << k;
     }
-    EXPECT_TRUE(colourNear(d.image, d.at((m.sectionX[3] + m.sectionX[4]) / 2, (m.channelBottom[3] + m.channelBottom[4]) / 2),
+    EXPECT_TRUE(colourNear(d.image, d.at((m.sections[3].x + m.sections[4].x) / 2, (m.sections[3].channelBottom + m.sections[4].channelBottom) / 2),
                            profileColours::channelBottom));
 
     // The bridge: a red line from its low chord to its high chord; the culvert's black box; the
     // weir's blue crest line.
-    ASSERT_EQ(m.bridgeCount, 1);
-    EXPECT_TRUE(colourNear(d.image, d.at(m.bridgeX[1], 32), profileColours::bridge));
-    ASSERT_EQ(m.culvertCount, 1);
-    EXPECT_TRUE(colourNear(d.image, d.at(m.culvertDnX[1], m.culvertDnLowChord[1] + 1), profileColours::culvert, 2));
-    EXPECT_TRUE(colourNear(d.image, d.at((m.culvertDnX[1] + m.culvertUpX[1]) / 2,
-                                          (m.culvertDnLowChord[1] + m.culvertUpLowChord[1]) / 2), profileColours::culvert, 2));
-    ASSERT_EQ(m.weirCount, 1);
-    EXPECT_TRUE(colourNear(d.image, d.at((m.weirDnX[1] + m.weirUpX2[1]) / 2, 40), profileColours::weir, 2));
+    ASSERT_EQ(m.bridges.count(), 1);
+    EXPECT_TRUE(colourNear(d.image, d.at(m.bridges[1].x, 32), profileColours::bridge));
+    ASSERT_EQ(m.culverts.count(), 1);
+    EXPECT_TRUE(colourNear(d.image, d.at(m.culverts[1].dn.x, m.culverts[1].dn.low + 1), profileColours::culvert, 2));
+    EXPECT_TRUE(colourNear(d.image, d.at((m.culverts[1].dn.x + m.culverts[1].up.x) / 2,
+                                          (m.culverts[1].dn.low + m.culverts[1].up.low) / 2), profileColours::culvert, 2));
+    ASSERT_EQ(m.weirs.count(), 1);
+    EXPECT_TRUE(colourNear(d.image, d.at((m.weirs[1].dn.x + m.weirs[1].up.x2) / 2, 40), profileColours::weir, 2));
     EXPECT_TRUE(d.warning.isEmpty());
 
     // Letters: silver circles of radius hScale / 8 half a vertical inch above the panel's bottom.
-    ASSERT_EQ(m.letterCount, 3);
+    ASSERT_EQ(m.letters.count(), 3);
     const PanelRow &panel = p.panels.front();
-    for (int i = 1; i <= m.letterCount; ++i) {
-        const QPointF centre = d.at(m.letterX[i], panel.orginY + p.vScale / 2);
+    for (int i = 1; i <= m.letters.count(); ++i) {
+        const QPointF centre = d.at(m.letters[i].x, panel.orginY + p.vScale / 2);
         const double r = p.hScale / 8 * PictureMapping(p.window, device).pixelsPerX();
         EXPECT_TRUE(colourNear(d.image, centre + QPointF(r, 0), profileColours::letter)) << "letter " << i;
         EXPECT_FALSE(colourNear(d.image, centre, profileColours::letter, 0)) << "letter " << i;
     }
     // Station labels red and structure labels green: ticks from one to two vertical inches below
     // the panel's top.
-    ASSERT_EQ(m.labelCount, 1);
-    ASSERT_EQ(m.structLabelCount, 1);
+    ASSERT_EQ(m.labels.count(), 1);
+    ASSERT_EQ(m.structLabels.count(), 1);
     const double tickY = panel.orginY + 9 * p.vScale - 1.1 * p.vScale; // above the bridge's chords
-    EXPECT_TRUE(colourNear(d.image, d.at(m.labelX[1], tickY), profileColours::stationLabel));
-    EXPECT_TRUE(colourNear(d.image, d.at(m.structLabelX[1], tickY), profileColours::structureLabel));
-    EXPECT_FALSE(colourNear(d.image, d.at(m.labelX[1], panel.orginY + 9 * p.vScale - 2.5 * p.vScale),
+    EXPECT_TRUE(colourNear(d.image, d.at(m.labels[1].x, tickY), profileColours::stationLabel));
+    EXPECT_TRUE(colourNear(d.image, d.at(m.structLabels[1].x, tickY), profileColours::structureLabel));
+    EXPECT_FALSE(colourNear(d.image, d.at(m.labels[1].x, panel.orginY + 9 * p.vScale - 2.5 * p.vScale),
                             profileColours::stationLabel));
     // The panel's frame in the panel colour at its corners.
     EXPECT_TRUE(colourNear(d.image, d.at(panel.orginX, panel.orginY), ProfilePaintOptions().panel));
@@ -197,10 +198,10 @@ TEST(ProfilePainter, BackwaterFlattensTheProfileWithoutALineToTheOrigin)
     const Drawing d = draw(f.state, view);
     ASSERT_EQ(d.result, ProfilePaint::Drawn);
     const ProfileModel &m = f.state.profile;
-    EXPECT_TRUE(colourNear(d.image, d.at((m.sectionX[1] + m.sectionX[2]) / 2, 50.5), profileColour(1)));
-    EXPECT_TRUE(colourNear(d.image, d.at((m.sectionX[1] + m.sectionX[2]) / 2, 20), profileColour(2)));
+    EXPECT_TRUE(colourNear(d.image, d.at((m.sections[1].x + m.sections[2].x) / 2, 50.5), profileColour(1)));
+    EXPECT_TRUE(colourNear(d.image, d.at((m.sections[1].x + m.sections[2].x) / 2, 20), profileColour(2)));
     // Nothing runs from the flat profile's last point down to (0, 0).
-    EXPECT_FALSE(colourNear(d.image, d.at(m.sectionX[m.nRows] / 2, 50.5 / 2), profileColour(1), 2));
+    EXPECT_FALSE(colourNear(d.image, d.at(m.sections[m.nRows].x / 2, 50.5 / 2), profileColour(1), 2));
 }
 
 TEST(ProfilePainter, NoPanelsAndWindowsWithoutSizeDrawNothing)
@@ -245,20 +246,20 @@ TEST(ProfilePainter, RealProjectProfilesAndBridges)
     EXPECT_GT(countColour(d.image, ProfilePaintOptions().panel), 1000);
 
     // Zoomed onto each bridge in turn: its chord line stands at its station.
-    ASSERT_GT(m.bridgeCount, 0);
-    for (int i = 1; i <= m.bridgeCount; ++i) {
+    ASSERT_GT(m.bridges.count(), 0);
+    for (int i = 1; i <= m.bridges.count(); ++i) {
         SCOPED_TRACE(i);
         ProfileExtents &e = p.state.profile.extents;
         view.fullExtent(e);
-        e.viewMinX = m.bridgeX[i] - 300;
-        e.viewMaxX = m.bridgeX[i] + 300;
-        e.viewMinElev = m.bridgeLowChord[i] - 10;
-        e.viewMaxElev = m.bridgeHighChord[i] + 10;
+        e.viewMinX = m.bridges[i].x - 300;
+        e.viewMaxX = m.bridges[i].x + 300;
+        e.viewMinElev = m.bridges[i].lowChord - 10;
+        e.viewMaxElev = m.bridges[i].highChord + 10;
         view.mouseMode = MouseZoomedOut; // no margins
         d = draw(p.state, view);
         ASSERT_EQ(d.result, ProfilePaint::Drawn);
-        EXPECT_NEAR(d.at(m.bridgeX[i], 0).x(), 650, 0.01);
-        EXPECT_TRUE(colourNear(d.image, d.at(m.bridgeX[i], (m.bridgeLowChord[i] + m.bridgeHighChord[i]) / 2),
+        EXPECT_NEAR(d.at(m.bridges[i].x, 0).x(), 650, 0.01);
+        EXPECT_TRUE(colourNear(d.image, d.at(m.bridges[i].x, (m.bridges[i].lowChord + m.bridges[i].highChord) / 2),
                                profileColours::bridge));
     }
 }

@@ -1,6 +1,7 @@
 #include "profile/modelFixture.h"
 #include "profile/profileView.h"
 #include "shell/appState.h"
+#include "shell/profileCommands.h"
 #include "support/testSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,12 +41,12 @@ TEST(ProfileView, DrawnProfilesFollowTheSelection)
 {
     AppState s;
     s.model.profileCount = 3;
-    prepareDrawnProfiles(s);
+    prepareDrawnProfiles(s.selection, s.model);
     EXPECT_EQ(s.selection.drawnProfileCount, 3);
     EXPECT_EQ(s.selection.profileNames, (QStringList{"WS10", "WS100", "WS500"}));
     s.selection.selectedProfileCount = 1;
     s.selection.profileNames = {QStringLiteral("100 Year Flood")};
-    prepareDrawnProfiles(s);
+    prepareDrawnProfiles(s.selection, s.model);
     EXPECT_EQ(s.selection.drawnProfileCount, 1);
     EXPECT_EQ(s.selection.profileNames, QStringList{QStringLiteral("100 Year Flood")});
 }

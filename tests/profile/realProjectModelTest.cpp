@@ -3,6 +3,7 @@
 #include "profile/profileModel.h"
 #include "profile/profileView.h"
 #include "shell/appState.h"
+#include "shell/profileCommands.h"
 #include "shell/projectDatabase.h"
 #include "support/openedProject.h"
 
@@ -30,23 +31,23 @@ TEST(RealProjectModel, StructuresOfTheProjectsAreInTheModel)
         ASSERT_TRUE(extractDatabase(p.state, p.services, p.ui)) << p.ui.messageTexts().join(QLatin1Char('|')).toStdString();
         ASSERT_TRUE(preparePlot(p.state, true, p.ui)) << p.ui.messageTexts().join(QLatin1Char('|')).toStdString();
         const ProfileModel &m = p.state.profile;
-        EXPECT_EQ(m.bridgeCount, c.bridges);
-        EXPECT_EQ(m.culvertCount, c.culverts);
-        EXPECT_EQ(m.weirCount, c.weirs);
+        EXPECT_EQ(m.bridges.count(), c.bridges);
+        EXPECT_EQ(m.culverts.count(), c.culverts);
+        EXPECT_EQ(m.weirs.count(), c.weirs);
         ASSERT_GT(m.nRows, 1);
         EXPECT_EQ(m.nProf, p.state.model.profileCount);
         for (int k = 1; k <= m.nProf; ++k)
             for (int pt = 2; pt <= m.nPts; ++pt)
                 ASSERT_GE(m.profileWs(pt, k), m.profileWs(pt - 1, k)) << "profile " << k << " point " << pt;
-        for (int i = 1; i <= m.bridgeCount; ++i)
-            EXPECT_GT(m.bridgeHighChord[i], m.bridgeLowChord[i]) << "bridge " << i;
+        for (int i = 1; i <= m.bridges.count(); ++i)
+            EXPECT_GT(m.bridges[i].highChord, m.bridges[i].lowChord) << "bridge " << i;
         // The panels cover the stream from its first section to its last.
         const ProfileExtents &e = m.extents;
-        EXPECT_LE(e.fullMinX, m.sectionX[1]);
-        EXPECT_GE(e.fullMaxX, m.sectionX[m.nRows]);
+        EXPECT_LE(e.fullMinX, m.sections[1].x);
+        EXPECT_GE(e.fullMaxX, m.sections[m.nRows].x);
         db::Database d = db::Database::open(p.state.model.databaseName);
         const double last = d.scalar(QStringLiteral("SELECT max([Ending Station]) FROM [Panel]")).toDouble();
-        EXPECT_GE(last, m.sectionX[m.nRows]);
+        EXPECT_GE(last, m.sections[m.nRows].x);
 
         // Saved, reopened as a project database and loaded: the same model.
         const QString saved = QDir(p.copy.folder()).filePath(QStringLiteral("saved.mdb"));
@@ -60,10 +61,16 @@ TEST(RealProjectModel, StructuresOfTheProjectsAreInTheModel)
         ASSERT_TRUE(preparePlot(reopened, true, ui));
         const ProfileModel &r = reopened.profile;
         EXPECT_EQ(r.nRows, m.nRows);
-        EXPECT_EQ(r.bridgeCount, m.bridgeCount);
-        EXPECT_EQ(r.letterText.values(), m.letterText.values());
-        EXPECT_EQ(r.labelText.values(), m.labelText.values());
-        EXPECT_EQ(r.sectionX.values(), m.sectionX.values());
+        EXPECT_EQ(r.bridges.count(), m.bridges.count());
+        const auto each = [](const auto &list, auto field) {
+            std::vector<std::decay_t<decltype(list[1].*field)>> out;
+            for (const auto &e : list)
+                out.push_back(e.*field);
+            return out;
+        };
+        EXPECT_EQ(each(r.letters, &DrawnLetter::text), each(m.letters, &DrawnLetter::text));
+        EXPECT_EQ(each(r.labels, &StationLabel::text), each(m.labels, &StationLabel::text));
+        EXPECT_EQ(each(r.sections, &DrawnSection::x), each(m.sections, &DrawnSection::x));
         EXPECT_FLOAT_EQ(r.extents.fullMaxElev, m.extents.fullMaxElev);
     }
 }

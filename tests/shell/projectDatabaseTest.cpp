@@ -1,6 +1,7 @@
 #include "profile/modelFixture.h"
 #include "profile/profileModel.h"
 #include "shell/appState.h"
+#include "shell/profileCommands.h"
 #include "shell/projectDatabase.h"
 #include "support/testSupport.h"
 
@@ -122,8 +123,8 @@ TEST(SaveDatabase, SavedProjectReopensWithTheSameRows)
     EXPECT_EQ(reopened.model.profileCount, 2);
     ASSERT_TRUE(OpenData(reopened, false, f.ui));
     EXPECT_EQ(reopened.profile.nRows, f.state.profile.nRows);
-    EXPECT_EQ(reopened.profile.bridgeCount, 1);
-    EXPECT_EQ(reopened.profile.landmarkCount, 1);
+    EXPECT_EQ(reopened.profile.bridges.count(), 1);
+    EXPECT_EQ(reopened.profile.landmarks.count(), 1);
     EXPECT_TRUE(f.ui.messages.empty());
     EXPECT_EQ(f.ui.busyDepth, 0);
 }

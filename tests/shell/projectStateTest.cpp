@@ -57,7 +57,7 @@ TEST(ProjectState, ResetLeavesOnlyPathsAndSettings)
     s.panels.forcePanelRecompute = true;
     s.panels.selectedPanels = {2, 3};
     s.profile.nRows = 12;
-    s.profile.landmarkCount = 1;
+    s.profile.landmarks.append({});
     s.profile.extents.viewMinX = -50;
     s.selection.selectedProfileCount = 2;
     s.selection.profileNames = {QStringLiteral("10 Year Flood")};
@@ -91,7 +91,7 @@ TEST(ProjectState, ResetLeavesOnlyPathsAndSettings)
     EXPECT_FALSE(s.panels.forcePanelRecompute);
     EXPECT_TRUE(s.panels.selectedPanels.empty());
     EXPECT_EQ(s.profile.nRows, 0);
-    EXPECT_EQ(s.profile.landmarkCount, 0);
+    EXPECT_EQ(s.profile.landmarks.count(), 0);
     EXPECT_EQ(s.profile.extents.viewMinX, fresh.profile.extents.viewMinX);
     EXPECT_EQ(s.selection.selectedProfileCount, 0);
     EXPECT_TRUE(s.selection.profileNames.isEmpty());

@@ -1,5 +1,6 @@
 // Unsaved changes of the shown project: every kind of edit a person makes is seen, the program's
 // own writes of a plot are not, and the question before the project is left saves, leaves or stays.
+#include "shell/profileCommands.h"
 #include "shell/projectDatabase.h"
 #include "profile/profileView.h"
 #include "shell/openFile.h"

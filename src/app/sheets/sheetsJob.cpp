@@ -27,6 +27,7 @@
 #include "shell/appState.h"
 #include "shell/extractionDriver.h"
 #include "shell/openFile.h"
+#include "shell/profileCommands.h"
 #include "shell/projectDatabase.h"
 #include "shell/session.h"
 #include "shell/startup.h"
@@ -222,7 +223,7 @@ void chooseProfiles(AppState &state, const Options &o, StderrUi &ui)
 {
     if (o.profiles.isEmpty())
         return;
-    ProfileSelectionDialog dialog(state);
+    ProfileSelectionDialog dialog(state.model, state.selection);
     dialog.moveAllLeft();
     // Position of a profile column in one of the dialog's lists, compared without regard to case.
     const auto indexIn = [](const QStringList &list, const QString &column) {
@@ -250,7 +251,7 @@ void chooseProfiles(AppState &state, const Options &o, StderrUi &ui)
         dialog.nameHighlight = indexIn(dialog.lists.right(), columns[i]);
         dialog.chooseName(o.profiles[i].second); // an empty name or no highlight changes nothing
     }
-    dialog.accept(state);
+    dialog.accept(state.selection, state.profile);
 }
 
 // --backwater: one elevation per drawn profile (missing ones left empty) and the note.
@@ -259,7 +260,7 @@ void setBackwater(AppState &state, const Options &o, StderrUi &ui)
     if (!o.hasBackwater)
         return;
     db::Database d = openShownDatabase(state);
-    BackwaterSetupForm form = openBackwaterSetup(d, state);
+    BackwaterSetupForm form = openBackwaterSetup(d, state.model, state.selection, state.profile);
     if (o.backwaterElevations.size() > form.elevations.size())
         fail(ui, QStringLiteral("--backwater gives %1 elevations for %2 profiles.")
                      .arg(o.backwaterElevations.size())
@@ -268,7 +269,7 @@ void setBackwater(AppState &state, const Options &o, StderrUi &ui)
     for (qsizetype i = 0; i < form.elevations.size(); ++i)
         form.elevations[i] = i < o.backwaterElevations.size() ? QString::number(o.backwaterElevations[i], 'g', 10) : QString();
     form.note = o.backwaterText;
-    if (acceptBackwaterSetup(d, state, form, ui) == BackwaterAccept::Refused)
+    if (acceptBackwaterSetup(d, state.model, state.selection, state.profile, form, ui) == BackwaterAccept::Refused)
         throw Stop{kExitFailed};
 }
 
@@ -569,7 +570,7 @@ int runSheetsJob(const Options &o, const QString &programFolder)
             recompute = recompute || d.scalar(QStringLiteral("SELECT COUNT(*) FROM [Panel]")).toInt() == 0;
         }
         chooseProfiles(state, o, ui);
-        prepareDrawnProfiles(state);
+        prepareDrawnProfiles(state.selection, state.model);
         if (!OpenData(state, recompute, ui))
             throw Stop{kExitFailed};
         if (o.hasBackwater) {

@@ -28,6 +28,7 @@
 #include "profile/workingTable.h"
 #include "shell/extractionDriver.h"
 #include "shell/onlineHelp.h"
+#include "shell/profileCommands.h"
 #include "shell/unsavedChanges.h"
 #include "shell/openFile.h"
 #include "shell/projectDatabase.h"

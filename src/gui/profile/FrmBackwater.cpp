@@ -3,6 +3,7 @@
 #include "database/database.h"
 #include "gui/shell/helpDesk.h"
 #include "profile/profileModel.h"
+#include "shell/profileCommands.h"
 #include "shell/session.h"
 
 #include <QFormLayout>
@@ -26,7 +27,7 @@ FrmBackwater::FrmBackwater(AppState &state, Ui &ui, QWidget *parent, bool reload
     setWindowTitle(QStringLiteral("Backwater Setup"));
     try {
         db::Database db = openShownDatabase(state_);
-        form_ = openBackwaterSetup(db, state_);
+        form_ = openBackwaterSetup(db, state_.model, state_.selection, state_.profile);
     } catch (const db::DbError &e) {
         ui_.message(QStringLiteral("The backwater table could not be read."), Icon::Error, e.text());
     }
@@ -112,7 +113,7 @@ void FrmBackwater::accept()
     form.note = note_->text();
     try {
         db::Database db = openShownDatabase(state_);
-        if (acceptBackwaterSetup(db, state_, form, ui_) == BackwaterAccept::Refused)
+        if (acceptBackwaterSetup(db, state_.model, state_.selection, state_.profile, form, ui_) == BackwaterAccept::Refused)
             return;
     } catch (const db::DbError &e) {
         ui_.message(QStringLiteral("The backwater table could not be saved."), Icon::Error, e.text());

@@ -2,6 +2,7 @@
 
 #include "gui/shell/helpDesk.h"
 #include "profile/profileModel.h"
+#include "shell/profileCommands.h"
 #include "shell/session.h"
 
 #include <QHBoxLayout>

@@ -2,6 +2,7 @@
 
 #include "gui/shell/helpDesk.h"
 #include "profile/profileModel.h"
+#include "shell/profileCommands.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -14,7 +15,7 @@
 namespace tambril::gui {
 
 FrmSelectProfile::FrmSelectProfile(AppState &state, Ui &ui, QWidget *parent, bool reloadOnOk)
-    : QDialog(parent), state_(state), ui_(ui), reloadOnOk_(reloadOnOk), rules_(state), box_(new TwoListsBox(rules_.lists, this)),
+    : QDialog(parent), state_(state), ui_(ui), reloadOnOk_(reloadOnOk), rules_(state.model, state.selection), box_(new TwoListsBox(rules_.lists, this)),
       names_(new QListWidget(this)), choices_(new QComboBox(this)), ok_(new QPushButton(QStringLiteral("&OK"), this)),
       help_(new QPushButton(QStringLiteral("&Help"), this))
 {
@@ -83,7 +84,7 @@ void FrmSelectProfile::showNames()
 
 void FrmSelectProfile::accept()
 {
-    rules_.accept(state_);
+    rules_.accept(state_.selection, state_.profile);
     QDialog::accept();
     if (reloadOnOk_)
         reloaded_ = OpenData(state_, false, ui_);

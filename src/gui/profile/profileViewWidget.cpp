@@ -48,7 +48,7 @@ bool ProfileViewWidget::fullProfile()
         ui_.message(QStringLiteral("No Panels in the Panel Info Table."), Icon::Information);
         return false;
     }
-    prepareDrawnProfiles(state_);
+    prepareDrawnProfiles(state_.selection, state_.model);
     errorShown_ = false;
     const bool ok = render();
     unsetCursor();
@@ -68,7 +68,7 @@ bool ProfileViewWidget::render()
     QPainter p(&picture_);
     ProfilePaintOptions options;
     options.panel = palette().color(QPalette::Highlight);
-    const ProfilePicture picture = profilePicture(state_, view_, panels_);
+    const ProfilePicture picture = profilePicture(state_.profile, state_.panels, state_.selection, view_, panels_);
     drawnWindow_ = picture.window;
     const ProfilePaint result = paintProfile(p, QRectF(rect()), picture, options, &state_.extraction.profileWarning);
     p.end();
