@@ -8,8 +8,6 @@
 #include <QGlyphRun>
 #include <QPainterPath>
 #include <QRawFont>
-#include <map>
-#include <utility>
 
 namespace tambril::drawing {
 
@@ -245,7 +243,7 @@ private:
         const QRawFont *raw = font->rawFont();
         if (!raw || run.text.isEmpty())
             return;
-        const GlyphLine &line = glyphLine(*raw, run.text);
+        const TextFont::GlyphLine &line = font->glyphLine(run.text);
         const double x = line.width;
         QTransform toCap = font->rawToCap();
         if (font != run.font && x > 0)
@@ -259,30 +257,6 @@ private:
         painter_.setPen(pen);
         painter_.drawGlyphRun(QPointF(0, 0), glyphRun);
         painter_.restore();
-    }
-
-    // A text's glyphs in a raw font, where each goes and how wide they set: the same words
-    // recur on a page (axis numbers, labels), and the font engine loads every glyph anew to
-    // give its advance.
-    struct GlyphLine {
-        QList<quint32> glyphs;
-        QList<QPointF> positions;
-        double width = 0;
-    };
-    const GlyphLine &glyphLine(const QRawFont &raw, const QString &text)
-    {
-        const auto key = std::make_pair(&raw, text);
-        if (const auto found = glyphLines_.find(key); found != glyphLines_.end())
-            return found->second;
-        GlyphLine line;
-        line.glyphs = raw.glyphIndexesForString(text);
-        const QList<QPointF> advances = raw.advancesForGlyphIndexes(line.glyphs, QRawFont::KernedAdvances);
-        line.positions.reserve(line.glyphs.size());
-        for (const QPointF &a : advances) {
-            line.positions << QPointF(line.width, 0);
-            line.width += a.x();
-        }
-        return glyphLines_.emplace(key, std::move(line)).first->second;
     }
 
     QColor colourOf(const Stroke &s) const
@@ -333,7 +307,6 @@ private:
     QTransform toDevice_;
     Box clip_, visible_;
     QPolygonF poly_;
-    std::map<std::pair<const QRawFont *, QString>, GlyphLine> glyphLines_; // of this painting
     int pointMode_ = 0;
     bool havePen_ = false;
     QColor penColour_;
