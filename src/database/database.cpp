@@ -10,11 +10,23 @@
 
 namespace tambril::db {
 
+QString DbError::describe() const
+{
+    if (code_ == 0)
+        return text();
+    return QStringLiteral("%1 (SQLite error %2)").arg(text()).arg(code_);
+}
+
 namespace {
 
 QString engineMessage(sqlite3 *h)
 {
     return h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("out of memory");
+}
+
+int engineCode(sqlite3 *h)
+{
+    return h ? sqlite3_extended_errcode(h) : SQLITE_NOMEM;
 }
 
 // The stored form of a value in a single column.
@@ -149,7 +161,7 @@ struct Connection {
         QString msg = engineMessage(handle);
         if (!context.isEmpty())
             msg = context + QStringLiteral(": ") + msg;
-        throw DbError(msg.toStdString());
+        throw DbError(msg.toStdString(), engineCode(handle));
     }
 
     void exec(const char *sql)
@@ -158,7 +170,7 @@ struct Connection {
         if (sqlite3_exec(handle, sql, nullptr, nullptr, &err) != SQLITE_OK) {
             const QString msg = err ? QString::fromUtf8(err) : engineMessage(handle);
             sqlite3_free(err);
-            throw DbError(msg.toStdString());
+            throw DbError(msg.toStdString(), engineCode(handle));
         }
     }
 
@@ -369,7 +381,7 @@ Statement::~Statement()
 
 void Statement::fail() const
 {
-    throw DbError(engineMessage(sqlite3_db_handle(stmt_)).toStdString());
+    throw DbError(engineMessage(sqlite3_db_handle(stmt_)).toStdString(), engineCode(sqlite3_db_handle(stmt_)));
 }
 
 Statement &Statement::bind(int index, double value)
@@ -485,8 +497,9 @@ bool Statement::step()
     if (rc == SQLITE_DONE)
         return false;
     const QString msg = engineMessage(sqlite3_db_handle(stmt_));
+    const int code = engineCode(sqlite3_db_handle(stmt_));
     sqlite3_reset(stmt_);
-    throw DbError(msg.toStdString());
+    throw DbError(msg.toStdString(), code);
 }
 
 void Statement::run()
@@ -1093,7 +1106,7 @@ std::shared_ptr<Connection> connect(const QString &path, int flags)
     const QByteArray p = path.toUtf8();
     if (sqlite3_open_v2(p.constData(), &c->handle, flags, nullptr) != SQLITE_OK) {
         const QString msg = engineMessage(c->handle);
-        throw DbError(QStringLiteral("%1: %2").arg(path, msg).toStdString());
+        throw DbError(QStringLiteral("%1: %2").arg(path, msg).toStdString(), engineCode(c->handle));
     }
     sqlite3_extended_result_codes(c->handle, 1);
     sqlite3_busy_timeout(c->handle, 5000);
@@ -1140,7 +1153,7 @@ Database Database::open(const QString &path)
         c->exec("SELECT count(*) FROM sqlite_master");
         c->exec("PRAGMA synchronous=NORMAL");
     } catch (const DbError &e) {
-        throw DbError(QStringLiteral("%1: %2").arg(path, e.text()).toStdString());
+        throw DbError(QStringLiteral("%1: %2").arg(path, e.text()).toStdString(), e.code());
     }
     return Database(std::move(c));
 }
@@ -1163,7 +1176,7 @@ void makeScratch(Connection &c)
         c.exec("PRAGMA temp_store=MEMORY");
         c.exec("PRAGMA cache_size=-131072"); // KiB: up to 128 MiB, taken only as pages are read
     } catch (const DbError &e) {
-        throw DbError(QStringLiteral("%1: %2").arg(c.path, e.text()).toStdString());
+        throw DbError(QStringLiteral("%1: %2").arg(c.path, e.text()).toStdString(), e.code());
     }
 }
 
@@ -1180,7 +1193,7 @@ std::shared_ptr<Connection> createFile(const QString &path, bool scratch)
         if (!scratch)
             c->exec("PRAGMA synchronous=NORMAL");
     } catch (const DbError &e) {
-        throw DbError(QStringLiteral("%1: %2").arg(path, e.text()).toStdString());
+        throw DbError(QStringLiteral("%1: %2").arg(path, e.text()).toStdString(), e.code());
     }
     return c;
 }
@@ -1211,6 +1224,16 @@ Database Database::openAnother() const
 bool Database::inTransaction() const
 {
     return conn().transactionDepth > 0 || !sqlite3_get_autocommit(conn().handle);
+}
+
+bool Database::threadsAllowed()
+{
+    return sqlite3_threadsafe() != 0;
+}
+
+void Database::holdWritesUntilCommit()
+{
+    conn().exec("PRAGMA cache_spill=OFF");
 }
 
 void Database::close()

@@ -22,7 +22,16 @@ namespace tambril::db {
 class DbError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    DbError(const std::string &message, int engineCode) : std::runtime_error(message), code_(engineCode) {}
     QString text() const { return QString::fromUtf8(what()); }
+    // The engine's own (extended) result code; 0 for a failure this layer found itself.
+    int code() const { return code_; }
+    // The message with the engine's code beside it, for a failure reported after the fact: "disk
+    // I/O error (SQLite error 778)"; the message alone when the engine gave no code.
+    QString describe() const;
+
+private:
+    int code_ = 0;
 };
 
 using Value = QVariant; // a null QVariant is the engine's null
@@ -292,6 +301,12 @@ public:
     // Whether a transaction of this connection is open: a second connection could not write
     // until it ends.
     bool inTransaction() const;
+    // Whether the engine was built to be used from more than one thread (each connection on one
+    // thread at a time): without it, openAnother() gives no connection for another thread.
+    static bool threadsAllowed();
+    // What this connection writes stays in its page cache until the transaction commits instead of
+    // spilling to the file part-way, which would lock the file's readers out early. Throws DbError.
+    void holdWritesUntilCommit();
 
     Database(Database &&other) noexcept;
     Database &operator=(Database &&other) noexcept;

@@ -19,6 +19,23 @@ double TextFont::width(const QString &text) const
     return w;
 }
 
+const TextFont::GlyphLine &TextFont::glyphLine(const QString &text) const
+{
+    if (const auto found = glyphLines_.constFind(text); found != glyphLines_.constEnd())
+        return *found;
+    GlyphLine line;
+    if (const QRawFont *raw = rawFont()) {
+        line.glyphs = raw->glyphIndexesForString(text);
+        const QList<QPointF> advances = raw->advancesForGlyphIndexes(line.glyphs, QRawFont::KernedAdvances);
+        line.positions.reserve(line.glyphs.size());
+        for (const QPointF &a : advances) {
+            line.positions << QPointF(line.width, 0);
+            line.width += a.x();
+        }
+    }
+    return *glyphLines_.insert(text, std::move(line));
+}
+
 // ---- Hershey stroke fonts
 
 std::unique_ptr<StrokeFont> StrokeFont::load(const QString &path, const QString &name)

@@ -36,6 +36,20 @@ public:
     // the map from its pixels (y down) to cap-height units. Null for stroke fonts.
     virtual const QRawFont *rawFont() const { return nullptr; }
     virtual QTransform rawToCap() const { return {}; }
+
+    // A text set in rawFont()'s glyphs: the glyph indexes, each one's place along the baseline
+    // (raw font pixels) and the width they set. Worked out once per text: the font engine loads
+    // every glyph anew to give its advance, and a sheet repeats its numbers and labels page after
+    // page. Nothing for a font without a raw font.
+    struct GlyphLine {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        double width = 0;
+    };
+    const GlyphLine &glyphLine(const QString &text) const;
+
+private:
+    mutable QHash<QString, GlyphLine> glyphLines_;
 };
 
 // A Hershey font (.jhf): glyphs for the characters 32 to 127, strokes in whole units, the capital

@@ -60,14 +60,17 @@ namespace {
 
 class PaintSink : public PrimitiveSink {
 public:
-    PaintSink(QPainter &painter, const Document &doc, const View &view, const PaintOptions &options)
+    // shown: the part of the device that can show anything (the device, or less where the
+    // painter's clip cuts it down).
+    PaintSink(QPainter &painter, const Document &doc, const View &view, const PaintOptions &options, const QRectF &shown)
         : painter_(painter), doc_(doc), view_(view), options_(options), toDevice_(view.toDevice())
     {
-        // Device coordinates are clipped to a margin around the device, so that a huge figure
-        // never reaches the rasteriser with coordinates it cannot take.
-        const QRectF d = view.device();
-        clip_ = Box(d.left() - 64, d.top() - 64, d.right() + 64, d.bottom() + 64);
-        visible_ = view.visible();
+        // Device coordinates are clipped to a margin around what is shown, so that a huge figure
+        // never reaches the rasteriser with coordinates it cannot take, and what the clip would
+        // cut away is not drawn at all.
+        clip_ = Box(shown.left() - 64, shown.top() - 64, shown.right() + 64, shown.bottom() + 64);
+        const QPointF a = view.toDrawing(shown.topLeft()), b = view.toDrawing(shown.bottomRight());
+        visible_ = Box(a.x(), a.y(), b.x(), b.y());
         const double pd = doc.headerNumber("$PDMODE", 0);
         pointMode_ = std::isfinite(pd) ? int(pd) : 0;
     }
@@ -165,6 +168,10 @@ public:
         if (!clip_.contains(box) && std::max(box.width(), box.height()) > 1e6)
             return; // a text larger than any screen by far: nothing of it can be read
         const QColor c = colourOf(s);
+        if (options_.textAsText && !run.font->strokes()) {
+            writeText(run, t, c); // the font's own glyphs: no outlines to draw
+            return;
+        }
         double x = 0;
         QPainterPath path;
         for (const char32_t ch : run.text.toUcs4()) {
@@ -175,10 +182,8 @@ public:
         }
         path = t.map(path);
         if (options_.textAsText) {
-            if (run.font->strokes()) {
-                usePen(s);
-                painter_.drawPath(path);
-            }
+            usePen(s);
+            painter_.drawPath(path);
             writeText(run, t, c);
             return;
         }
@@ -238,22 +243,15 @@ private:
         const QRawFont *raw = font->rawFont();
         if (!raw || run.text.isEmpty())
             return;
-        const QList<quint32> glyphs = raw->glyphIndexesForString(run.text);
-        const QList<QPointF> advances = raw->advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
-        QList<QPointF> positions;
-        positions.reserve(glyphs.size());
-        double x = 0;
-        for (const QPointF &a : advances) {
-            positions << QPointF(x, 0);
-            x += a.x();
-        }
+        const TextFont::GlyphLine &line = font->glyphLine(run.text);
+        const double x = line.width;
         QTransform toCap = font->rawToCap();
         if (font != run.font && x > 0)
             toCap = QTransform::fromScale(run.width / x, toCap.m22());
         QGlyphRun glyphRun;
         glyphRun.setRawFont(*raw);
-        glyphRun.setGlyphIndexes(glyphs);
-        glyphRun.setPositions(positions);
+        glyphRun.setGlyphIndexes(line.glyphs);
+        glyphRun.setPositions(line.positions);
         painter_.save();
         painter_.setTransform(toCap * toDevice);
         painter_.setPen(pen);
@@ -328,9 +326,12 @@ void paintDrawing(QPainter &painter, const Document &doc, const View &view, cons
     if (options.fillBackground)
         painter.fillRect(view.device(), options.background);
     painter.setClipRect(view.device(), Qt::IntersectClip);
-    PaintSink sink(painter, doc, view, options);
+    // A clip the painter had already (a printed page's window) may leave less of the device to
+    // show: figures wholly outside it are not drawn.
+    const QRectF shownRect = painter.clipBoundingRect().intersected(view.device());
+    PaintSink sink(painter, doc, view, options, shownRect.isEmpty() ? view.device() : shownRect);
     FigureWalker walker(doc, sink);
-    const std::vector<qsizetype> shown = doc.entitiesIn(view.visible());
+    const std::vector<qsizetype> shown = doc.entitiesIn(sink.interest());
     std::vector<quint32> withGrips;
     for (const qsizetype i : shown) {
         walker.walk(i);

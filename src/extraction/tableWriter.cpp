@@ -1,7 +1,5 @@
 #include "extraction/tableWriter.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <exception>
 #include <new>
@@ -12,16 +10,18 @@ namespace tambril {
 
 TableWriter::TableWriter(db::Database &db) : db_(db)
 {
-    if (sqlite3_threadsafe() && !db.inTransaction()) {
+    if (db::Database::threadsAllowed() && !db.inTransaction()) {
         try {
             own_.emplace(db.openAnother());
             // The caller's reads wait only for the commit: what is written stays in the writer's
             // cache until then instead of going to the file, which would lock readers out.
-            threaded_ = sqlite3_exec(own_->handle(), "PRAGMA cache_spill=OFF", nullptr, nullptr, nullptr) == SQLITE_OK;
+            own_->holdWritesUntilCommit();
+            threaded_ = true;
         } catch (const db::DbError &) {
+            // No second connection to be had: written on the caller's thread instead, which
+            // says its own failures.
+            own_.reset();
         }
-        if (!threaded_)
-            own_.reset(); // written on the caller's thread instead
     }
     if (threaded_) {
         worker_ = std::thread([this] { workThrough(); });
@@ -30,7 +30,7 @@ TableWriter::TableWriter(db::Database &db) : db_(db)
     try {
         inline_.emplace(db_, db::OnFailure::KeepWritten);
     } catch (const db::DbError &e) {
-        failure_ = e.text();
+        failure_ = e.describe();
     }
 }
 
@@ -47,7 +47,7 @@ void TableWriter::doWork(db::Database &db, const std::function<void(db::Database
     try {
         work(db);
     } catch (const db::DbError &e) {
-        failure_ = e.text();
+        failure_ = e.describe();
     } catch (const std::exception &e) {
         failure_ = QString::fromLocal8Bit(e.what());
     }
@@ -59,7 +59,7 @@ void TableWriter::workThrough()
     try {
         tx.emplace(*own_, db::OnFailure::KeepWritten);
     } catch (const db::DbError &e) {
-        failure_ = e.text();
+        failure_ = e.describe();
     }
     for (;;) {
         std::function<void(db::Database &)> work;
@@ -96,7 +96,7 @@ void TableWriter::workThrough()
                 tx->commit();
         } catch (const db::DbError &e) {
             if (!failure_)
-                failure_ = e.text();
+                failure_ = e.describe();
         }
     }
     {
@@ -180,7 +180,7 @@ std::optional<QString> TableWriter::finish()
                 inline_->commit();
         } catch (const db::DbError &e) {
             if (!failure_)
-                failure_ = e.text();
+                failure_ = e.describe();
         }
         inline_.reset();
     }

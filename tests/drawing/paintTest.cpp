@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPaintEngine>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -76,6 +77,50 @@ QRectF deviceRect(const View &v, const Box &b)
     const QPointF a = v.toDevicePoint({b.x0, b.y1}), c = v.toDevicePoint({b.x1, b.y0});
     return QRectF(a, c);
 }
+
+// A device that draws nothing and counts what reaches it: lines, polygons, paths and texts.
+class CountingEngine : public QPaintEngine {
+public:
+    int drawn = 0;
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawLines(const QLineF *, int count) override { drawn += count; }
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override { ++drawn; }
+    void drawPath(const QPainterPath &) override { ++drawn; }
+    void drawPoints(const QPointF *, int count) override { drawn += count; }
+    void drawTextItem(const QPointF &, const QTextItem &) override { ++drawn; }
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { ++drawn; }
+    Type type() const override { return User; }
+};
+
+class CountingDevice : public QPaintDevice {
+public:
+    mutable CountingEngine engine;
+    QPaintEngine *paintEngine() const override { return &engine; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+            return 1000;
+        case PdmHeight:
+            return 500;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 1;
+        }
+    }
+};
 
 } // namespace
 
@@ -252,4 +297,32 @@ TEST(DrawingPainter, StrokeAndOutlineTextInkStaysInItsBox)
             outside += inkIn(p.image, strip);
         EXPECT_LT(outside, 3) << f.textStyle().toStdString() << " " << f.horizontalJustification();
     }
+}
+
+TEST(DrawingPainter, WhatThePaintersClipCutsAwayIsNotDrawn)
+{
+    // A line and a text in the left half of the device, another pair in the right half: with the
+    // painter clipped to the left half (a printed page's window), what reaches the device is what
+    // the left pair alone sends it; without the clip the right pair is drawn too.
+    Document both, left;
+    for (Document *doc : {&both, &left}) {
+        addLine(*doc, QPointF(10, 10), QPointF(40, 40));
+        addText(*doc, QStringLiteral("INSIDE"), QPointF(10, 45), 4);
+    }
+    addLine(both, QPointF(60, 10), QPointF(90, 40));
+    addText(both, QStringLiteral("OUTSIDE"), QPointF(60, 45), 4);
+    const View view = View::fit(Box(0, 0, 100, 50), QRectF(0, 0, 1000, 500));
+    const auto drawn = [&](const Document &doc, bool clipped) {
+        CountingDevice device;
+        QPainter painter(&device);
+        if (clipped)
+            painter.setClipRect(QRectF(0, 0, 500, 500));
+        paintDrawing(painter, doc, view);
+        painter.end();
+        return device.engine.drawn;
+    };
+    const int leftAlone = drawn(left, false);
+    EXPECT_GT(leftAlone, 0);
+    EXPECT_GT(drawn(both, false), leftAlone);
+    EXPECT_EQ(drawn(both, true), leftAlone);
 }

@@ -125,6 +125,7 @@ TEST_F(TableWriterTest, AFailureIsSaidAndWhatWasWrittenBeforeItStays)
         const std::optional<QString> failure = writer.finish();
         ASSERT_TRUE(failure.has_value());
         EXPECT_TRUE(failure->contains(QLatin1String("no such table"))) << failure->toStdString();
+        EXPECT_TRUE(failure->endsWith(QLatin1String("(SQLite error 1)"))) << "the engine's code: " << failure->toStdString();
         if (tx)
             tx->commit();
         EXPECT_EQ(dump(db, "GR").size(), 2) << "written before the failure";

@@ -348,9 +348,17 @@ async function convert() {
     tablesMended: mended.tablesMended,
   });
 
-  // Written straight to the descriptor, all of it, before the process ends. A pipe node keeps
-  // non-blocking refuses a write while it is full (EAGAIN): the write waits until the reader has
-  // taken some.
+  // Written straight to the descriptor, all of it, before the process ends. node keeps a pipe
+  // non-blocking, and such a pipe refuses a write while it is full (EAGAIN): set blocking, each
+  // write goes on the moment the reader has taken some; where it cannot be set, the write waits a
+  // moment and tries again (a pause a pipe's worth of bytes, which for a large drawing's DXF
+  // adds up to seconds).
+  try {
+    if (output === '-' && process.stdout._handle && typeof process.stdout._handle.setBlocking === 'function')
+      process.stdout._handle.setBlocking(true);
+  } catch {
+    // written with pauses instead
+  }
   const pause = new Int32Array(new SharedArrayBuffer(4));
   const writeAll = (fd, data) => {
     for (let at = 0; at < data.length;) {
