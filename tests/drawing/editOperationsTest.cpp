@@ -27,6 +27,16 @@ using namespace tambril::drawing;
 
 namespace {
 
+// The drawing as a save writes it.
+QByteArray written(const Document &d)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(writeDrawing(d, buffer));
+    return bytes;
+}
+
 std::unique_ptr<Document> emptyDrawing()
 {
     auto doc = std::make_unique<Document>();
@@ -402,13 +412,6 @@ TEST(EditHistory, UndoRestoresTheDrawingAsReadAndRedoTheEdits)
     ASSERT_FALSE(sheets.isEmpty());
     std::unique_ptr<Document> doc = test::readOrFail(sheets);
     ASSERT_TRUE(doc);
-    const auto written = [](const Document &d) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        EXPECT_TRUE(writeDrawing(d, buffer));
-        return bytes;
-    };
     const QByteArray asRead = written(*doc);
     DrawingHistory history;
     history.setDocument(doc.get());
@@ -558,13 +561,6 @@ TEST(DwgFiles, SampleOpensWithTheCountsOfItsDxfTwin)
 // it back and redo makes it again, though the caller recorded nothing.
 TEST(EditHistory, TheDocumentsMutatorsRecordTheirOwnChanges)
 {
-    const auto written = [](const Document &d) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        EXPECT_TRUE(writeDrawing(d, buffer));
-        return bytes;
-    };
     struct Case {
         const char *what;
         std::function<void(Document &, quint32 line)> change;
