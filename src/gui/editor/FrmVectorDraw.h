@@ -1,5 +1,6 @@
 // The drawing editor, "DXF/DWG Editor Program": a canvas between toolbars, menus, a message label
-// and a command box. Every menu item and toolbar button goes through CallMenu by its command key;
+// and a command box, its menus and toolbars built from the editor's command table
+// (drawing/editorCommandTable.h). Every command key goes through CallMenu;
 // the commands take their points from the canvas (picked, snapped, or typed in the command box as
 // "x,y", "@dx,dy", "@d<a" or a distance along the rubber line), and every change they make is one
 // step of the drawing's undo history.
