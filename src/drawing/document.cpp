@@ -1,5 +1,6 @@
 #include "drawing/document.h"
 
+#include "drawing/editHistory.h"
 #include "drawing/fonts.h"
 #include "drawing/palette.h"
 #include "drawing/textLayout.h"
@@ -36,6 +37,27 @@ Document::Document()
 }
 
 Document::~Document() = default;
+
+DrawingHistory &Document::history()
+{
+    if (!history_) {
+        history_ = std::make_unique<DrawingHistory>();
+        history_->setDocument(this);
+    }
+    return *history_;
+}
+
+void Document::tablesChanging()
+{
+    if (openEdit_)
+        openEdit_->touchTables();
+}
+
+void Document::blocksChanging()
+{
+    if (openEdit_)
+        openEdit_->touchBlocks();
+}
 
 QString Document::name() const
 {
@@ -126,6 +148,7 @@ int Document::addLayer(const QString &name, int colour)
     if (found >= 0) {
         Layer &l = layers[size_t(found)];
         if (!l.inTable) {
+            tablesChanging();
             // Named by figures only until now: from now on it is a table entry.
             l.inTable = true;
             l.changed = true;
@@ -133,6 +156,7 @@ int Document::addLayer(const QString &name, int colour)
         }
         return found;
     }
+    tablesChanging();
     Layer l;
     l.name = name;
     l.colour = colour;
@@ -149,6 +173,7 @@ int Document::implicitLayer(const QString &name)
     const int found = layerIndex(name);
     if (found >= 0)
         return found;
+    tablesChanging();
     Layer l;
     l.name = name;
     l.inTable = false;
@@ -174,6 +199,7 @@ int Document::addTextStyle(const QString &name, const QString &fontFile)
     const int found = textStyleIndex(name);
     if (found >= 0 && textStyles[size_t(found)].inTable)
         return found;
+    tablesChanging();
     TextStyle st;
     st.name = name;
     st.fontFile = fontFile;
@@ -193,6 +219,7 @@ int Document::addLineType(const QString &name, const QString &description, std::
     const int found = lineTypeIndex(name);
     if (found >= 0 && lineTypes[size_t(found)].inTable)
         return found;
+    tablesChanging();
     LineType lt;
     lt.name = name;
     lt.description = description;
@@ -214,6 +241,7 @@ void Document::setLayerColour(int layer, int colour)
 {
     if (layer < 0 || size_t(layer) >= layers.size())
         return;
+    tablesChanging();
     layers[size_t(layer)].colour = colour;
     layers[size_t(layer)].changed = true;
     modified_ = true;
@@ -291,6 +319,8 @@ quint32 Document::addEntity(Entity e)
     boxes_.push_back(added.paperSpace ? Box() : entityBox(added));
     index_.set(std::int64_t(entities.size()) - 1, boxes_.back());
     modified_ = true;
+    if (openEdit_)
+        openEdit_->added(added.id);
     return added.id;
 }
 
@@ -305,16 +335,36 @@ void Document::updateEntity(quint32 id)
     modified_ = true;
 }
 
+Entity *Document::changeEntity(quint32 id)
+{
+    if (openEdit_)
+        openEdit_->touch(id);
+    return entity(id);
+}
+
+void Document::replaceEntity(quint32 id, Entity changed)
+{
+    Entity *e = changeEntity(id);
+    if (!e)
+        return;
+    changed.id = id;
+    *e = std::move(changed);
+    updateEntity(id);
+}
+
 void Document::eraseEntity(quint32 id)
 {
     const qsizetype i = entityIndex(id);
     if (i < 0)
         return;
+    if (openEdit_)
+        openEdit_->touch(id);
     entities[size_t(i)].erased = true;
     index_.remove(i);
     boxes_[size_t(i)] = Box();
     for (auto &set : selectionSets)
         set.erase(std::remove(set.begin(), set.end(), id), set.end());
+    selection.pick(id, false);
     modified_ = true;
 }
 
@@ -401,132 +451,170 @@ Box Document::computeBlockBox(int block, int depth) const
     return box;
 }
 
+namespace {
+
+// The box of a polyline's vertices, its arcs and the bands of its wide segments.
+Box polylineBox(const PolylineGeom &g, const QTransform &o)
+{
+    Box box;
+    const size_t n = g.vertices.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Vertex &v = g.vertices[i];
+        if (v.isFace)
+            continue;
+        box.add(o.map(v.p));
+        const bool last = i + 1 == n;
+        if (last && !g.closed())
+            break;
+        const Vertex &w = g.vertices[last ? 0 : i + 1];
+        double sw = v.startWidth, ew = v.endWidth;
+        if (g.constantWidth > 0 && sw == 0 && ew == 0)
+            sw = ew = g.constantWidth;
+        BulgeArc arc;
+        if (v.bulge != 0 && bulgeArc(v.p, w.p, v.bulge, arc)) {
+            box.add(arcBox(arc.centre, arc.radius, arc.start, arc.end).mapped(o).expanded(std::max(sw, ew) / 2));
+        } else if ((sw > 0 || ew > 0) && v.p != w.p) {
+            // A wide segment: the corners of its band.
+            const QPointF d = (w.p - v.p) / distance(v.p, w.p);
+            const QPointF normal(-d.y(), d.x());
+            for (const QPointF &c : {v.p + normal * sw / 2, v.p - normal * sw / 2, w.p + normal * ew / 2,
+                                     w.p - normal * ew / 2})
+                box.add(o.map(c));
+        }
+    }
+    return box;
+}
+
+template<class Points> void addPoints(Box &box, const Points &points, const QTransform &o)
+{
+    for (const QPointF &p : points)
+        box.add(o.map(p));
+}
+
+template<class Points> Box pointsBox(const Points &points, const QTransform &o)
+{
+    Box box;
+    addPoints(box, points, o);
+    return box;
+}
+
+} // namespace
+
 Box Document::computeEntityBox(const Entity &e, int depth) const
 {
     if (!e.drawable || e.erased)
         return {};
-    Box box;
     const QTransform o = ocsTransform(e.mirrored);
-    switch (e.type) {
-    case EntityType::Line: {
-        const auto &g = e.as<LineGeom>();
-        box.add(g.a);
-        box.add(g.b);
-        break;
-    }
-    case EntityType::Point:
-        box.add(e.as<PointGeom>().p);
-        break;
-    case EntityType::Circle: {
-        const auto &g = e.as<CircleGeom>();
-        box = Box::around(o.map(g.centre), g.radius);
-        break;
-    }
-    case EntityType::Arc: {
-        const auto &g = e.as<ArcGeom>();
-        box = arcBox(g.centre, g.radius, degToRad(g.start), degToRad(g.end)).mapped(o);
-        break;
-    }
-    case EntityType::Ellipse: {
-        const auto &g = e.as<EllipseGeom>();
-        std::vector<QPointF> pts;
-        appendEllipse(pts, g.centre, g.major, g.ratio, g.start, g.end, std::hypot(g.major.x(), g.major.y()) / 500);
-        for (const QPointF &p : pts)
-            box.add(p);
-        break;
-    }
-    case EntityType::Text:
-    case EntityType::Attribute:
-    case EntityType::AttributeDefinition: {
-        const auto &g = e.as<TextGeom>();
-        if (g.text.isEmpty() && e.type == EntityType::Text)
-            break;
-        if (e.type == EntityType::Attribute && (g.attributeFlags & 1))
-            break;
-        box = layoutText(*this, g, e.mirrored).box();
-        break;
-    }
-    case EntityType::MText:
-        for (const TextRun &run : layoutMText(*this, e.as<MTextGeom>(), e.mirrored))
-            box.add(run.box());
-        break;
-    case EntityType::Polyline:
-    case EntityType::LwPolyline: {
-        const auto &g = e.as<PolylineGeom>();
-        const size_t n = g.vertices.size();
-        for (size_t i = 0; i < n; ++i) {
-            const Vertex &v = g.vertices[i];
-            if (v.isFace)
-                continue;
-            box.add(o.map(v.p));
-            const bool last = i + 1 == n;
-            if (last && !g.closed())
-                break;
-            const Vertex &w = g.vertices[last ? 0 : i + 1];
-            double sw = v.startWidth, ew = v.endWidth;
-            if (g.constantWidth > 0 && sw == 0 && ew == 0)
-                sw = ew = g.constantWidth;
-            BulgeArc arc;
-            if (v.bulge != 0 && bulgeArc(v.p, w.p, v.bulge, arc)) {
-                box.add(arcBox(arc.centre, arc.radius, arc.start, arc.end).mapped(o).expanded(std::max(sw, ew) / 2));
-            } else if ((sw > 0 || ew > 0) && v.p != w.p) {
-                // A wide segment: the corners of its band.
-                const QPointF d = (w.p - v.p) / distance(v.p, w.p);
-                const QPointF normal(-d.y(), d.x());
-                for (const QPointF &c : {v.p + normal * sw / 2, v.p - normal * sw / 2, w.p + normal * ew / 2,
-                                         w.p - normal * ew / 2})
-                    box.add(o.map(c));
-            }
-        }
-        break;
-    }
-    case EntityType::Solid:
-    case EntityType::Trace:
-    case EntityType::Face3d:
-        for (const QPointF &p : e.as<SolidGeom>().p)
-            box.add(o.map(p));
-        break;
-    case EntityType::Insert: {
-        const auto &g = e.as<InsertGeom>();
-        if (g.block >= 0 && !blocks[size_t(g.block)].cyclic) {
-            const Box inner = computeBlockBox(g.block, depth + 1);
-            if (!inner.isEmpty()) {
-                const Block &b = blocks[size_t(g.block)];
-                for (const int row : {0, std::max(g.rows, 1) - 1})
-                    for (const int col : {0, std::max(g.columns, 1) - 1})
-                        box.add(inner.mapped(insertTransform(g, b.base, row, col) * o));
-            }
-        }
-        for (const Entity &a : g.attributes)
-            box.add(computeEntityBox(a, depth));
-        break;
-    }
-    case EntityType::Hatch:
-        for (const auto &loop : e.as<HatchGeom>().loops)
-            for (const QPointF &p : loop)
-                box.add(o.map(p));
-        break;
-    case EntityType::Dimension: {
-        const auto &g = e.as<DimensionGeom>();
-        if (g.block >= 0 && !blocks[size_t(g.block)].cyclic) {
-            QTransform t;
-            t.translate(g.insert.x(), g.insert.y());
-            box = computeBlockBox(g.block, depth + 1).mapped(t);
-        }
-        break;
-    }
-    case EntityType::Leader:
-        for (const QPointF &p : e.as<LeaderGeom>().vertices)
-            box.add(p);
-        break;
-    case EntityType::Spline:
-        for (const QPointF &p : e.as<SplineGeom>().points)
-            box.add(p);
-        break;
-    case EntityType::Kept:
-        break;
-    }
+    const Box box = std::visit([&](const auto &g) { return geometryBox(e, g, o, depth); }, e.geometry);
     return box.isUsable() ? box : Box();
+}
+
+Box Document::geometryBox(const Entity &, const LineGeom &g, const QTransform &, int) const
+{
+    Box box;
+    box.add(g.a);
+    box.add(g.b);
+    return box;
+}
+
+Box Document::geometryBox(const Entity &, const PointGeom &g, const QTransform &, int) const
+{
+    Box box;
+    box.add(g.p);
+    return box;
+}
+
+Box Document::geometryBox(const Entity &, const CircleGeom &g, const QTransform &o, int) const
+{
+    return Box::around(o.map(g.centre), g.radius);
+}
+
+Box Document::geometryBox(const Entity &, const ArcGeom &g, const QTransform &o, int) const
+{
+    return arcBox(g.centre, g.radius, degToRad(g.start), degToRad(g.end)).mapped(o);
+}
+
+Box Document::geometryBox(const Entity &, const EllipseGeom &g, const QTransform &, int) const
+{
+    std::vector<QPointF> pts;
+    appendEllipse(pts, g.centre, g.major, g.ratio, g.start, g.end, std::hypot(g.major.x(), g.major.y()) / 500);
+    return pointsBox(pts, QTransform());
+}
+
+Box Document::geometryBox(const Entity &e, const TextGeom &g, const QTransform &, int) const
+{
+    if (g.text.isEmpty() && e.type == EntityType::Text)
+        return {};
+    if (e.type == EntityType::Attribute && (g.attributeFlags & 1))
+        return {};
+    return layoutText(*this, g, e.mirrored).box();
+}
+
+Box Document::geometryBox(const Entity &e, const MTextGeom &g, const QTransform &, int) const
+{
+    Box box;
+    for (const TextRun &run : layoutMText(*this, g, e.mirrored))
+        box.add(run.box());
+    return box;
+}
+
+Box Document::geometryBox(const Entity &, const PolylineGeom &g, const QTransform &o, int) const
+{
+    return polylineBox(g, o);
+}
+
+Box Document::geometryBox(const Entity &, const SolidGeom &g, const QTransform &o, int) const
+{
+    return pointsBox(g.p, o);
+}
+
+Box Document::geometryBox(const Entity &, const InsertGeom &g, const QTransform &o, int depth) const
+{
+    Box box;
+    if (g.block >= 0 && !blocks[size_t(g.block)].cyclic) {
+        const Box inner = computeBlockBox(g.block, depth + 1);
+        if (!inner.isEmpty()) {
+            const Block &b = blocks[size_t(g.block)];
+            for (const int row : {0, std::max(g.rows, 1) - 1})
+                for (const int col : {0, std::max(g.columns, 1) - 1})
+                    box.add(inner.mapped(insertTransform(g, b.base, row, col) * o));
+        }
+    }
+    for (const Entity &a : g.attributes)
+        box.add(computeEntityBox(a, depth));
+    return box;
+}
+
+Box Document::geometryBox(const Entity &, const HatchGeom &g, const QTransform &o, int) const
+{
+    Box box;
+    for (const auto &loop : g.loops)
+        addPoints(box, loop, o);
+    return box;
+}
+
+Box Document::geometryBox(const Entity &, const DimensionGeom &g, const QTransform &, int depth) const
+{
+    if (g.block < 0 || blocks[size_t(g.block)].cyclic)
+        return {};
+    QTransform t;
+    t.translate(g.insert.x(), g.insert.y());
+    return computeBlockBox(g.block, depth + 1).mapped(t);
+}
+
+Box Document::geometryBox(const Entity &, const LeaderGeom &g, const QTransform &, int) const
+{
+    return pointsBox(g.vertices, QTransform());
+}
+
+Box Document::geometryBox(const Entity &, const SplineGeom &g, const QTransform &, int) const
+{
+    return pointsBox(g.points, QTransform());
+}
+
+Box Document::geometryBox(const Entity &, const KeptGeom &, const QTransform &, int) const
+{
+    return {};
 }
 
 Box Document::extents() const

@@ -16,11 +16,14 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace tambril::drawing {
 
 class FontLibrary;
+class DrawingEdit;
+class DrawingHistory;
 
 // Blocks nested deeper than this are not drawn: no real drawing nests so deep, and a chain of
 // blocks could otherwise make one figure cost more than the whole drawing.
@@ -132,6 +135,31 @@ struct ReadWarning {
     QString text;
 };
 
+// What the person has picked, kept beside the figures (by id), not in them: the figures drawn
+// highlighted and those whose grips show.
+class Selection {
+public:
+    bool highlighted(quint32 id) const { return !highlighted_.empty() && highlighted_.contains(id); }
+    bool gripsShown(quint32 id) const { return !grips_.empty() && grips_.contains(id); }
+    void setHighlighted(quint32 id, bool on) { on ? void(highlighted_.insert(id)) : void(highlighted_.erase(id)); }
+    void showGrips(quint32 id, bool on) { on ? void(grips_.insert(id)) : void(grips_.erase(id)); }
+    // Highlighted with its grips shown (a pick), or neither.
+    void pick(quint32 id, bool on)
+    {
+        setHighlighted(id, on);
+        showGrips(id, on);
+    }
+    bool empty() const { return highlighted_.empty() && grips_.empty(); }
+    void clear()
+    {
+        highlighted_.clear();
+        grips_.clear();
+    }
+
+private:
+    std::unordered_set<quint32> highlighted_, grips_;
+};
+
 class Document {
 public:
     Document();
@@ -197,6 +225,15 @@ public:
     // After a figure's geometry changed: its box and index entry follow.
     void updateEntity(quint32 id);
     void eraseEntity(quint32 id);
+    // A figure to change in place: its state so far goes into the step being recorded first. Its
+    // box follows at updateEntity.
+    Entity *changeEntity(quint32 id);
+    // The figure of that id becomes the changed copy (recorded), its box measured again.
+    void replaceEntity(quint32 id, Entity changed);
+    // Before the layers, line types and text styles, or the blocks, are changed in place; the
+    // document's own table mutators record themselves.
+    void tablesChanging();
+    void blocksChanging();
     // Puts a figure back as a copy taken before or after a change says it was (undo and redo):
     // the figure of the copy's id takes its place, erased or not as the copy is.
     void restoreEntity(const Entity &copy);
@@ -216,6 +253,16 @@ public:
 
     // ---- selection sets
     QMap<QString, std::vector<quint32>> selectionSets;
+    // The figures shown picked.
+    Selection selection;
+
+    // ---- the history of changes
+    // The undo history of the drawing. Between its begin and commit every change made through
+    // the document's mutators (add, change, replace, erase, the tables and blocks) is recorded
+    // into that one step; nothing else has to be told.
+    DrawingHistory &history();
+    // The step being recorded, or null.
+    DrawingEdit *openEdit() const { return openEdit_; }
 
     // ---- palette and active properties
     std::array<QRgb, 256> palette;
@@ -252,6 +299,21 @@ private:
     void linkBlocks();
     void findCycles();
     Box computeEntityBox(const Entity &e, int depth) const;
+    Box geometryBox(const Entity &e, const LineGeom &g, const QTransform &o, int depth) const;
+    Box geometryBox(const Entity &e, const PointGeom &g, const QTransform &o, int depth) const;
+    Box geometryBox(const Entity &e, const CircleGeom &g, const QTransform &o, int depth) const;
+    Box geometryBox(const Entity &e, const ArcGeom &g, const QTransform &o, int depth) const;
+    Box geometryBox(const Entity &e, const EllipseGeom &g, const QTransform &o, int depth) const;
+    Box geometryBox(const Entity &e, const TextGeom &g, const QTransform &o, int depth) const;
+    Box geometryBox(const Entity &e, const MTextGeom &g, const QTransform &o, int depth) const;
+    Box geometryBox(const Entity &e, const PolylineGeom &g, const QTransform &o, int depth) const;
+    Box geometryBox(const Entity &e, const SolidGeom &g, const QTransform &o, int depth) const;
+    Box geometryBox(const Entity &e, const InsertGeom &g, const QTransform &o, int depth) const;
+    Box geometryBox(const Entity &e, const HatchGeom &g, const QTransform &o, int depth) const;
+    Box geometryBox(const Entity &e, const DimensionGeom &g, const QTransform &o, int depth) const;
+    Box geometryBox(const Entity &e, const LeaderGeom &g, const QTransform &o, int depth) const;
+    Box geometryBox(const Entity &e, const SplineGeom &g, const QTransform &o, int depth) const;
+    Box geometryBox(const Entity &e, const KeptGeom &g, const QTransform &o, int depth) const;
     Box computeBlockBox(int block, int depth) const;
 
     QByteArray source_;
@@ -268,6 +330,9 @@ private:
     quint64 handleSeed_ = 0;
     SpatialIndex index_;
     std::shared_ptr<const FontLibrary> fonts_;
+    friend class DrawingHistory;
+    DrawingEdit *openEdit_ = nullptr;
+    std::unique_ptr<DrawingHistory> history_;
 };
 
 // A new, empty drawing (R12): layer "0", the continuous line type and the STANDARD text style.

@@ -105,6 +105,23 @@ private:
     void patchRecord(qsizetype begin, qsizetype end, const QMap<int, QByteArray> &first, int insertAfter,
                      const QMap<int, QByteArray> &later);
     void fromModel(const Entity &e, quint64 owner);
+    // The record of a figure of that kind written from the model (fromModel).
+    bool record(const Entity &e, const LineGeom &g, quint64 owner);
+    bool record(const Entity &e, const PointGeom &g, quint64 owner);
+    bool record(const Entity &e, const CircleGeom &g, quint64 owner);
+    bool record(const Entity &e, const ArcGeom &g, quint64 owner);
+    bool record(const Entity &e, const EllipseGeom &g, quint64 owner);
+    bool record(const Entity &e, const TextGeom &g, quint64 owner);
+    bool record(const Entity &e, const MTextGeom &g, quint64 owner);
+    bool record(const Entity &e, const PolylineGeom &g, quint64 owner);
+    bool record(const Entity &e, const SolidGeom &g, quint64 owner);
+    bool record(const Entity &e, const InsertGeom &g, quint64 owner);
+    bool record(const Entity &e, const HatchGeom &g, quint64 owner);
+    bool record(const Entity &e, const DimensionGeom &g, quint64 owner);
+    bool record(const Entity &e, const LeaderGeom &g, quint64 owner);
+    bool record(const Entity &e, const SplineGeom &g, quint64 owner);
+    bool record(const Entity &e, const KeptGeom &g, quint64 owner);
+    void extrusion(const Entity &e);
     void common(const Entity &e, const QByteArray &name, quint64 owner);
     void textRecord(const Entity &e, const QByteArray &name, quint64 owner);
     void polyline(const Entity &e, quint64 owner);
@@ -767,231 +784,249 @@ void Writer::polyline(const Entity &e, quint64 owner)
 
 void Writer::fromModel(const Entity &e, quint64 owner)
 {
-    const auto extrusion = [&] {
-        if (e.mirrored) {
-            real(210, 0);
-            real(220, 0);
-            real(230, -1);
-        }
-    };
-    switch (e.type) {
-    case EntityType::Line: {
-        const auto &g = e.as<LineGeom>();
-        common(e, "LINE", owner);
-        marker("AcDbLine");
-        point(10, g.a);
-        point(11, g.b);
-        break;
-    }
-    case EntityType::Point: {
-        const auto &g = e.as<PointGeom>();
-        common(e, "POINT", owner);
-        marker("AcDbPoint");
-        point(10, g.p);
-        if (g.angle != 0)
-            real(50, g.angle);
-        break;
-    }
-    case EntityType::Circle: {
-        const auto &g = e.as<CircleGeom>();
-        common(e, "CIRCLE", owner);
-        marker("AcDbCircle");
-        point(10, g.centre);
-        real(40, g.radius);
-        break;
-    }
-    case EntityType::Arc: {
-        const auto &g = e.as<ArcGeom>();
-        common(e, "ARC", owner);
-        marker("AcDbCircle");
-        point(10, g.centre);
-        real(40, g.radius);
-        if (!r12_)
-            extras(e, 2);
-        marker("AcDbArc");
-        real(50, g.start);
-        real(51, g.end);
-        break;
-    }
-    case EntityType::Ellipse: {
-        const auto &g = e.as<EllipseGeom>();
-        common(e, "ELLIPSE", owner);
-        marker("AcDbEllipse");
-        point(10, g.centre);
-        point(11, g.major);
-        if (e.mirrored) {
-            real(210, 0);
-            real(220, 0);
-            real(230, -1);
-        }
-        real(40, g.ratio);
-        real(41, g.start);
-        real(42, g.end);
-        remainingExtras(e, 1);
-        xdata(e);
+    const bool tail = std::visit([&](const auto &g) { return record(e, g, owner); }, e.geometry);
+    if (!tail)
         return;
-    }
-    case EntityType::Text:
-        textRecord(e, "TEXT", owner);
-        break;
-    case EntityType::Attribute:
-        textRecord(e, "ATTRIB", owner);
-        break;
-    case EntityType::AttributeDefinition:
-        textRecord(e, "ATTDEF", owner);
-        break;
-    case EntityType::MText: {
-        const auto &g = e.as<MTextGeom>();
-        common(e, "MTEXT", owner);
-        marker("AcDbMText");
-        point(10, g.p);
-        real(40, g.height);
-        real(41, g.width);
-        integer(71, g.attachment);
-        integer(72, 1);
-        const QByteArray all = encodeDxfText(g.text, utf8_);
-        qsizetype at = 0;
-        while (all.size() - at > 250) {
-            pair(3, all.mid(at, 250));
-            at += 250;
-        }
-        pair(1, all.mid(at));
-        if (g.style >= 0 && size_t(g.style) < d_.textStyles.size())
-            text(7, d_.textStyles[size_t(g.style)].name);
-        if (g.rotation != 0)
-            real(50, g.rotation);
-        if (g.lineSpacing != 1)
-            real(44, g.lineSpacing);
-        break;
-    }
-    case EntityType::Polyline:
-        polyline(e, owner);
-        return;
-    case EntityType::LwPolyline: {
-        if (r12_) {
-            polyline(e, owner);
-            return;
-        }
-        const auto &g = e.as<PolylineGeom>();
-        common(e, "LWPOLYLINE", owner);
-        marker("AcDbPolyline");
-        integer(90, qsizetype(g.vertices.size()));
-        integer(70, g.flags);
-        if (g.constantWidth != 0)
-            real(43, g.constantWidth);
-        if (g.elevation != 0)
-            real(38, g.elevation);
-        for (const Vertex &v : g.vertices) {
-            real(10, v.p.x());
-            real(20, v.p.y());
-            if (v.startWidth != 0 || v.endWidth != 0) {
-                real(40, v.startWidth);
-                real(41, v.endWidth);
-            }
-            if (v.bulge != 0)
-                real(42, v.bulge);
-        }
-        break;
-    }
-    case EntityType::Solid:
-    case EntityType::Trace:
-    case EntityType::Face3d: {
-        const auto &g = e.as<SolidGeom>();
-        common(e, e.type == EntityType::Solid ? "SOLID" : e.type == EntityType::Trace ? "TRACE" : "3DFACE", owner);
-        marker(e.type == EntityType::Face3d ? "AcDbFace" : "AcDbTrace");
-        for (int k = 0; k < 4; ++k)
-            point(10 + k, g.p[k]);
-        if (e.type == EntityType::Face3d && g.invisibleEdges)
-            integer(70, g.invisibleEdges);
-        break;
-    }
-    case EntityType::Insert: {
-        const auto &g = e.as<InsertGeom>();
-        const bool attributes = !g.attributes.empty();
-        common(e, "INSERT", owner);
-        marker("AcDbBlockReference");
-        if (attributes)
-            integer(66, 1);
-        text(2, g.blockName);
-        point(10, g.p);
-        if (g.sx != 1)
-            real(41, g.sx);
-        if (g.sy != 1)
-            real(42, g.sy);
-        if (g.sz != 1)
-            real(43, g.sz);
-        if (g.rotation != 0)
-            real(50, g.rotation);
-        if (g.columns > 1)
-            integer(70, g.columns);
-        if (g.rows > 1)
-            integer(71, g.rows);
-        if (g.columnSpacing != 0)
-            real(44, g.columnSpacing);
-        if (g.rowSpacing != 0)
-            real(45, g.rowSpacing);
-        remainingExtras(e, r12_ ? 0 : 1);
-        extrusion();
-        xdata(e);
-        for (const Entity &a : g.attributes)
-            textRecord(a, "ATTRIB", e.handle), remainingExtras(a, 3), xdata(a);
-        if (attributes) {
-            pair(0, "SEQEND");
-            if (!r12_) {
-                pair(5, handleText(handle()));
-                pair(330, handleText(e.handle));
-                pair(100, "AcDbEntity");
-            }
-            text(8, d_.layers[size_t(e.layer)].name);
-        }
-        return;
-    }
-    case EntityType::Leader: {
-        const auto &g = e.as<LeaderGeom>();
-        common(e, "LEADER", owner);
-        marker("AcDbLeader");
-        extras(e, 2);
-        integer(71, g.arrowhead ? 1 : 0);
-        integer(76, qsizetype(g.vertices.size()));
-        for (const QPointF &p : g.vertices)
-            point(10, p);
-        remainingExtras(e, 2);
-        xdata(e);
-        return;
-    }
-    case EntityType::Spline: {
-        const auto &g = e.as<SplineGeom>();
-        common(e, "SPLINE", owner);
-        marker("AcDbSpline");
-        integer(70, g.flags);
-        integer(71, g.degree);
-        integer(72, qsizetype(g.knots.size()));
-        integer(73, qsizetype(g.control.size()));
-        integer(74, qsizetype(g.fit.size()));
-        for (const double k : g.knots)
-            real(40, k);
-        for (const double w : g.weights)
-            real(41, w);
-        for (const QPointF &p : g.control)
-            point(10, p);
-        for (const QPointF &p : g.fit)
-            point(11, p);
-        break;
-    }
-    case EntityType::Hatch:
-    case EntityType::Dimension:
-    case EntityType::Kept:
-        return;
-    }
     // Extras of the parts not written above, before the extrusion and the extended data.
     int writtenParts = 1;
     if (e.type == EntityType::Arc)
         writtenParts = 2;
-    else if (e.type == EntityType::Text || e.type == EntityType::Attribute || e.type == EntityType::AttributeDefinition)
+    else if (e.get<TextGeom>())
         writtenParts = 3;
     remainingExtras(e, r12_ ? 0 : writtenParts);
-    extrusion();
+    extrusion(e);
     xdata(e);
+}
+
+void Writer::extrusion(const Entity &e)
+{
+    if (e.mirrored) {
+        real(210, 0);
+        real(220, 0);
+        real(230, -1);
+    }
+}
+
+// ---- the records of each kind: true when the common tail (remaining extras, extrusion,
+// extended data) follows, false when the record wrote its own end
+
+bool Writer::record(const Entity &e, const LineGeom &g, quint64 owner)
+{
+    common(e, "LINE", owner);
+    marker("AcDbLine");
+    point(10, g.a);
+    point(11, g.b);
+    return true;
+}
+
+bool Writer::record(const Entity &e, const PointGeom &g, quint64 owner)
+{
+    common(e, "POINT", owner);
+    marker("AcDbPoint");
+    point(10, g.p);
+    if (g.angle != 0)
+        real(50, g.angle);
+    return true;
+}
+
+bool Writer::record(const Entity &e, const CircleGeom &g, quint64 owner)
+{
+    common(e, "CIRCLE", owner);
+    marker("AcDbCircle");
+    point(10, g.centre);
+    real(40, g.radius);
+    return true;
+}
+
+bool Writer::record(const Entity &e, const ArcGeom &g, quint64 owner)
+{
+    common(e, "ARC", owner);
+    marker("AcDbCircle");
+    point(10, g.centre);
+    real(40, g.radius);
+    if (!r12_)
+        extras(e, 2);
+    marker("AcDbArc");
+    real(50, g.start);
+    real(51, g.end);
+    return true;
+}
+
+bool Writer::record(const Entity &e, const EllipseGeom &g, quint64 owner)
+{
+    common(e, "ELLIPSE", owner);
+    marker("AcDbEllipse");
+    point(10, g.centre);
+    point(11, g.major);
+    extrusion(e);
+    real(40, g.ratio);
+    real(41, g.start);
+    real(42, g.end);
+    remainingExtras(e, 1);
+    xdata(e);
+    return false;
+}
+
+bool Writer::record(const Entity &e, const TextGeom &, quint64 owner)
+{
+    textRecord(e, kindOf(e.type).dxfName, owner);
+    return true;
+}
+
+bool Writer::record(const Entity &e, const MTextGeom &g, quint64 owner)
+{
+    common(e, "MTEXT", owner);
+    marker("AcDbMText");
+    point(10, g.p);
+    real(40, g.height);
+    real(41, g.width);
+    integer(71, g.attachment);
+    integer(72, 1);
+    const QByteArray all = encodeDxfText(g.text, utf8_);
+    qsizetype at = 0;
+    while (all.size() - at > 250) {
+        pair(3, all.mid(at, 250));
+        at += 250;
+    }
+    pair(1, all.mid(at));
+    if (g.style >= 0 && size_t(g.style) < d_.textStyles.size())
+        text(7, d_.textStyles[size_t(g.style)].name);
+    if (g.rotation != 0)
+        real(50, g.rotation);
+    if (g.lineSpacing != 1)
+        real(44, g.lineSpacing);
+    return true;
+}
+
+bool Writer::record(const Entity &e, const PolylineGeom &g, quint64 owner)
+{
+    if (e.type == EntityType::Polyline || r12_) {
+        polyline(e, owner);
+        return false;
+    }
+    common(e, "LWPOLYLINE", owner);
+    marker("AcDbPolyline");
+    integer(90, qsizetype(g.vertices.size()));
+    integer(70, g.flags);
+    if (g.constantWidth != 0)
+        real(43, g.constantWidth);
+    if (g.elevation != 0)
+        real(38, g.elevation);
+    for (const Vertex &v : g.vertices) {
+        real(10, v.p.x());
+        real(20, v.p.y());
+        if (v.startWidth != 0 || v.endWidth != 0) {
+            real(40, v.startWidth);
+            real(41, v.endWidth);
+        }
+        if (v.bulge != 0)
+            real(42, v.bulge);
+    }
+    return true;
+}
+
+bool Writer::record(const Entity &e, const SolidGeom &g, quint64 owner)
+{
+    const bool face = e.type == EntityType::Face3d;
+    common(e, kindOf(e.type).dxfName, owner);
+    marker(face ? "AcDbFace" : "AcDbTrace");
+    for (int k = 0; k < 4; ++k)
+        point(10 + k, g.p[k]);
+    if (face && g.invisibleEdges)
+        integer(70, g.invisibleEdges);
+    return true;
+}
+
+bool Writer::record(const Entity &e, const InsertGeom &g, quint64 owner)
+{
+    const bool attributes = !g.attributes.empty();
+    common(e, "INSERT", owner);
+    marker("AcDbBlockReference");
+    if (attributes)
+        integer(66, 1);
+    text(2, g.blockName);
+    point(10, g.p);
+    if (g.sx != 1)
+        real(41, g.sx);
+    if (g.sy != 1)
+        real(42, g.sy);
+    if (g.sz != 1)
+        real(43, g.sz);
+    if (g.rotation != 0)
+        real(50, g.rotation);
+    if (g.columns > 1)
+        integer(70, g.columns);
+    if (g.rows > 1)
+        integer(71, g.rows);
+    if (g.columnSpacing != 0)
+        real(44, g.columnSpacing);
+    if (g.rowSpacing != 0)
+        real(45, g.rowSpacing);
+    remainingExtras(e, r12_ ? 0 : 1);
+    extrusion(e);
+    xdata(e);
+    for (const Entity &a : g.attributes)
+        textRecord(a, "ATTRIB", e.handle), remainingExtras(a, 3), xdata(a);
+    if (attributes) {
+        pair(0, "SEQEND");
+        if (!r12_) {
+            pair(5, handleText(handle()));
+            pair(330, handleText(e.handle));
+            pair(100, "AcDbEntity");
+        }
+        text(8, d_.layers[size_t(e.layer)].name);
+    }
+    return false;
+}
+
+bool Writer::record(const Entity &e, const LeaderGeom &g, quint64 owner)
+{
+    common(e, "LEADER", owner);
+    marker("AcDbLeader");
+    extras(e, 2);
+    integer(71, g.arrowhead ? 1 : 0);
+    integer(76, qsizetype(g.vertices.size()));
+    for (const QPointF &p : g.vertices)
+        point(10, p);
+    remainingExtras(e, 2);
+    xdata(e);
+    return false;
+}
+
+bool Writer::record(const Entity &e, const SplineGeom &g, quint64 owner)
+{
+    common(e, "SPLINE", owner);
+    marker("AcDbSpline");
+    integer(70, g.flags);
+    integer(71, g.degree);
+    integer(72, qsizetype(g.knots.size()));
+    integer(73, qsizetype(g.control.size()));
+    integer(74, qsizetype(g.fit.size()));
+    for (const double k : g.knots)
+        real(40, k);
+    for (const double w : g.weights)
+        real(41, w);
+    for (const QPointF &p : g.control)
+        point(10, p);
+    for (const QPointF &p : g.fit)
+        point(11, p);
+    return true;
+}
+
+// Hatches and dimensions are only ever written back as read; kept figures too.
+bool Writer::record(const Entity &, const HatchGeom &, quint64)
+{
+    return false;
+}
+
+bool Writer::record(const Entity &, const DimensionGeom &, quint64)
+{
+    return false;
+}
+
+bool Writer::record(const Entity &, const KeptGeom &, quint64)
+{
+    return false;
 }
 
 QString describe(const Document &doc, const Entity &e)

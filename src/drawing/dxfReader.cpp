@@ -160,53 +160,6 @@ QString latin(std::string_view v)
     return QString::fromLatin1(v.data(), qsizetype(v.size()));
 }
 
-EntityType typeOf(std::string_view name)
-{
-    static const std::unordered_map<std::string_view, EntityType> types = {
-        {"LINE", EntityType::Line},         {"POINT", EntityType::Point},
-        {"CIRCLE", EntityType::Circle},     {"ARC", EntityType::Arc},
-        {"ELLIPSE", EntityType::Ellipse},   {"TEXT", EntityType::Text},
-        {"ATTDEF", EntityType::AttributeDefinition},
-        {"ATTRIB", EntityType::Attribute},  {"MTEXT", EntityType::MText},
-        {"POLYLINE", EntityType::Polyline}, {"LWPOLYLINE", EntityType::LwPolyline},
-        {"SOLID", EntityType::Solid},       {"TRACE", EntityType::Trace},
-        {"3DFACE", EntityType::Face3d},     {"INSERT", EntityType::Insert},
-        {"HATCH", EntityType::Hatch},       {"DIMENSION", EntityType::Dimension},
-        {"LEADER", EntityType::Leader},     {"SPLINE", EntityType::Spline},
-    };
-    const auto found = types.find(name);
-    return found == types.end() ? EntityType::Kept : found->second;
-}
-
-// Kinds the document writes from its model when their geometry changes; the others are only
-// ever written back as read (their properties replaced in place).
-bool writable(EntityType t)
-{
-    return t != EntityType::Hatch && t != EntityType::Dimension && t != EntityType::Kept;
-}
-
-// Kinds whose coordinates are in the plane of their extrusion: (0, 0, -1) mirrors them.
-bool planar(EntityType t)
-{
-    switch (t) {
-    case EntityType::Circle:
-    case EntityType::Arc:
-    case EntityType::Text:
-    case EntityType::Attribute:
-    case EntityType::AttributeDefinition:
-    case EntityType::Solid:
-    case EntityType::Trace:
-    case EntityType::Insert:
-    case EntityType::LwPolyline:
-    case EntityType::Polyline:
-    case EntityType::Hatch:
-    case EntityType::Ellipse:
-        return true;
-    default:
-        return false;
-    }
-}
-
 class Reader {
 public:
     Reader(Document &doc, std::string_view text)
@@ -234,12 +187,61 @@ private:
     void skipSection(const QByteArray &sectionName);
 
     void build(Entity &e, std::string_view type, const std::vector<RecPair> &ps);
+    // What build gathers of one figure's pairs besides its geometry.
+    struct FigureRead {
+        bool keepExtras = false;
+        bool ownerSeen = false, layerSeen = false;
+        bool solidCorner4 = false;
+        QString mtextHead;               // 3: the text's first parts
+        std::vector<QPointF> direction;  // 11/21: an MTEXT's direction
+    };
+    // The pairs after the record's name; the place of a hatch's own data, 0 for other kinds.
+    size_t readPairs(Entity &e, const std::vector<RecPair> &ps, FigureRead &r);
+    bool takeProperty(Entity &e, const RecPair &p, FigureRead &r);
+    bool takeExtrusion(Entity &e, const RecPair &p, const std::vector<RecPair> &ps);
+    bool takePair(LineGeom &g, EntityType type, const RecPair &p, FigureRead &r);
+    bool takePair(PointGeom &g, EntityType type, const RecPair &p, FigureRead &r);
+    bool takePair(CircleGeom &g, EntityType type, const RecPair &p, FigureRead &r);
+    bool takePair(ArcGeom &g, EntityType type, const RecPair &p, FigureRead &r);
+    bool takePair(EllipseGeom &g, EntityType type, const RecPair &p, FigureRead &r);
+    bool takePair(TextGeom &g, EntityType type, const RecPair &p, FigureRead &r);
+    bool takePair(MTextGeom &g, EntityType type, const RecPair &p, FigureRead &r);
+    bool takePair(PolylineGeom &g, EntityType type, const RecPair &p, FigureRead &r);
+    bool takePair(SolidGeom &g, EntityType type, const RecPair &p, FigureRead &r);
+    bool takePair(InsertGeom &g, EntityType type, const RecPair &p, FigureRead &r);
+    bool takePair(DimensionGeom &g, EntityType type, const RecPair &p, FigureRead &r);
+    bool takePair(LeaderGeom &g, EntityType type, const RecPair &p, FigureRead &r);
+    bool takePair(SplineGeom &g, EntityType type, const RecPair &p, FigureRead &r);
+    bool takePair(HatchGeom &g, EntityType type, const RecPair &p, FigureRead &r);
+    bool takePair(KeptGeom &g, EntityType type, const RecPair &p, FigureRead &r);
+    void finishFigure(Entity &e, const FigureRead &r);
     double num(const RecPair &p);
     long long integer(const RecPair &p);
     int layerOf(std::string_view v);
     int lineTypeOf(std::string_view v);
     int styleOf(std::string_view v);
     void readHatch(Entity &e, const std::vector<RecPair> &ps, size_t from);
+    // Where readHatch is in a hatch's pairs, and the line where their layout broke.
+    struct HatchCursor {
+        const std::vector<RecPair> &ps;
+        size_t i;
+        int line;
+        const RecPair *p = nullptr; // the pair taken last
+        bool nextIs(int code) const { return i < ps.size() && ps[i].code == code; }
+    };
+    // Moves to the next pair of the given code; false (the hatch damaged) when it is not next.
+    bool take(HatchCursor &h, int code);
+    bool takeNumber(HatchCursor &h, int code, double &v);
+    // A count that the pairs left can hold.
+    bool count(HatchCursor &h, const RecPair *p, long long &c);
+    bool readHatchLoop(HatchCursor &h, HatchGeom &g);
+    bool readPolylineLoop(HatchCursor &h, std::vector<QPointF> &loop);
+    bool readEdgeLoop(HatchCursor &h, std::vector<QPointF> &loop);
+    bool readLineEdge(HatchCursor &h, std::vector<QPointF> &loop);
+    bool readCurveEdge(HatchCursor &h, bool arc, std::vector<QPointF> &loop);
+    bool readSplineEdge(HatchCursor &h, std::vector<QPointF> &loop);
+    bool readHatchPattern(HatchCursor &h, HatchGeom &g);
+    bool readPatternLine(HatchCursor &h, HatchGeom &g);
     void damaged(Entity &e, int line, const QString &why);
     void modelTableEntry(const QByteArray &table, const std::vector<RecPair> &ps, qsizetype begin, qsizetype end);
 
@@ -800,43 +802,30 @@ void Reader::readEntity(std::vector<Entity> &into)
 
 void Reader::build(Entity &e, std::string_view type, const std::vector<RecPair> &ps)
 {
-    e.type = typeOf(type);
+    e.type = entityTypeOf(type);
     if (e.type == EntityType::Kept)
         e.dxfName = bytesOf(type);
-    switch (e.type) {
-    case EntityType::Line: e.geometry = LineGeom{}; break;
-    case EntityType::Point: e.geometry = PointGeom{}; break;
-    case EntityType::Circle: e.geometry = CircleGeom{}; break;
-    case EntityType::Arc: e.geometry = ArcGeom{}; break;
-    case EntityType::Ellipse: e.geometry = EllipseGeom{}; break;
-    case EntityType::Text:
-    case EntityType::Attribute:
-    case EntityType::AttributeDefinition: e.geometry = TextGeom{}; break;
-    case EntityType::MText: e.geometry = MTextGeom{}; break;
-    case EntityType::Polyline:
-    case EntityType::LwPolyline: e.geometry = PolylineGeom{}; break;
-    case EntityType::Solid:
-    case EntityType::Trace:
-    case EntityType::Face3d: e.geometry = SolidGeom{}; break;
-    case EntityType::Insert: e.geometry = InsertGeom{}; break;
-    case EntityType::Hatch: e.geometry = HatchGeom{}; break;
-    case EntityType::Dimension: e.geometry = DimensionGeom{}; break;
-    case EntityType::Leader: e.geometry = LeaderGeom{}; break;
-    case EntityType::Spline: e.geometry = SplineGeom{}; break;
-    case EntityType::Kept: e.geometry = KeptGeom{}; break;
-    }
+    e.geometry = kindOf(e.type).emptyGeometry();
     badNumberLine_ = 0;
     hugeLine_ = 0;
-    const bool keepExtras = writable(e.type);
+    FigureRead r;
+    r.keepExtras = kindOf(e.type).writable;
+    const size_t hatchStart = readPairs(e, ps, r);
+    finishFigure(e, r);
+    if (hatchStart > 0)
+        readHatch(e, ps, hatchStart);
+    if (badNumberLine_)
+        damaged(e, badNumberLine_, QStringLiteral("has a value that is not a number"));
+    else if (hugeLine_)
+        damaged(e, hugeLine_, QStringLiteral("has a coordinate beyond the drawing's range"));
+}
+
+size_t Reader::readPairs(Entity &e, const std::vector<RecPair> &ps, FigureRead &r)
+{
     int part = 0;
-    bool inGroup = false, ownerSeen = false, layerSeen = false, embedded = false;
-    double ez = 1;
-    bool seenSolidCorner4 = false;
-    std::vector<QPointF> points; // repeated 10/20 points
-    QString mtextHead;
-    int hatchStart = -1;
+    bool inGroup = false, embedded = false;
     const auto extra = [&](const RecPair &p, int where) {
-        if (keepExtras)
+        if (r.keepExtras)
             e.extras.push_back({where, {p.code, bytesOf(p.value)}});
     };
     for (size_t i = 1; i < ps.size(); ++i) {
@@ -865,357 +854,366 @@ void Reader::build(Entity &e, std::string_view type, const std::vector<RecPair> 
         }
         if (c == 100) {
             ++part;
-            if (e.type == EntityType::Hatch && trim(p.value) == "AcDbHatch") {
-                hatchStart = int(i) + 1;
-                break;
-            }
+            // A hatch's own data is read by readHatch, from the pair after its marker.
+            if (e.type == EntityType::Hatch && trim(p.value) == "AcDbHatch")
+                return i + 1;
             continue;
         }
         // Properties of every kind, in the part before the kind's own data.
-        if (part <= 1) {
-            switch (c) {
-            case 5: e.handle = bytesOf(trim(p.value)).toULongLong(nullptr, 16); continue;
-            case 330:
-                if (!ownerSeen) {
-                    e.owner = bytesOf(trim(p.value)).toULongLong(nullptr, 16);
-                    ownerSeen = true;
-                    continue;
-                }
-                break;
-            case 8: e.layer = layerOf(p.value); layerSeen = true; continue;
-            case 6: e.lineType = lineTypeOf(p.value); continue;
-            case 62: e.colour = int(std::clamp<long long>(integer(p), 0, 256)); continue;
-            case 370: e.lineWeight = int(integer(p)); continue;
-            case 48: e.lineTypeScale = num(p); continue;
-            case 60: e.invisible = integer(p) != 0; continue;
-            case 67: e.paperSpace = integer(p) != 0; continue;
-            case 420: e.trueColour = (quint32(integer(p)) & 0xFFFFFFu) | 0x1000000u; continue;
-            default: break;
-            }
-        }
-        if (c == 230 && planar(e.type)) {
-            // (0, 0, -1) mirrors the figure; other extrusions stay as read.
-            ez = num(p);
-            double ex = 0, ey = 0;
-            for (const RecPair &q : ps) {
-                if (q.code == 210)
-                    ex = num(q);
-                else if (q.code == 220)
-                    ey = num(q);
-            }
-            if (ex == 0 && ey == 0 && (ez == 1 || ez == -1)) {
-                e.mirrored = ez < 0;
-                // 210 and 220 were read as extras: they are written with the extrusion.
-                e.extras.erase(std::remove_if(e.extras.begin(), e.extras.end(),
-                                              [](const ExtraPair &x) {
-                                                  return x.part != ExtraPair::kXdata &&
-                                                         (x.pair.code == 210 || x.pair.code == 220);
-                                              }),
-                               e.extras.end());
-                continue;
-            }
-            extra(p, part);
+        if (part <= 1 && takeProperty(e, p, r))
+            continue;
+        if (c == 230 && kindOf(e.type).planar) {
+            if (!takeExtrusion(e, p, ps))
+                extra(p, part);
             continue;
         }
-        bool used = true;
-        switch (e.type) {
-        case EntityType::Line: {
-            auto &g = e.as<LineGeom>();
-            switch (c) {
-            case 10: g.a.setX(num(p)); break;
-            case 20: g.a.setY(num(p)); break;
-            case 11: g.b.setX(num(p)); break;
-            case 21: g.b.setY(num(p)); break;
-            case 30: case 31: break;
-            default: used = false;
-            }
-            break;
-        }
-        case EntityType::Point: {
-            auto &g = e.as<PointGeom>();
-            switch (c) {
-            case 10: g.p.setX(num(p)); break;
-            case 20: g.p.setY(num(p)); break;
-            case 30: break;
-            case 50: g.angle = num(p); break;
-            default: used = false;
-            }
-            break;
-        }
-        case EntityType::Circle:
-        case EntityType::Arc: {
-            QPointF *centre = nullptr;
-            double *radius = nullptr;
-            if (auto *g = e.get<CircleGeom>())
-                centre = &g->centre, radius = &g->radius;
-            else
-                centre = &e.as<ArcGeom>().centre, radius = &e.as<ArcGeom>().radius;
-            switch (c) {
-            case 10: centre->setX(num(p)); break;
-            case 20: centre->setY(num(p)); break;
-            case 30: break;
-            case 40: *radius = num(p); break;
-            case 50:
-                if (auto *a = e.get<ArcGeom>())
-                    a->start = num(p);
-                else
-                    used = false;
-                break;
-            case 51:
-                if (auto *a = e.get<ArcGeom>())
-                    a->end = num(p);
-                else
-                    used = false;
-                break;
-            default: used = false;
-            }
-            break;
-        }
-        case EntityType::Ellipse: {
-            auto &g = e.as<EllipseGeom>();
-            switch (c) {
-            case 10: g.centre.setX(num(p)); break;
-            case 20: g.centre.setY(num(p)); break;
-            case 11: g.major.setX(num(p)); break;
-            case 21: g.major.setY(num(p)); break;
-            case 30: case 31: break;
-            case 40: g.ratio = num(p); break;
-            case 41: g.start = num(p); break;
-            case 42: g.end = num(p); break;
-            default: used = false;
-            }
-            break;
-        }
-        case EntityType::Text:
-        case EntityType::Attribute:
-        case EntityType::AttributeDefinition: {
-            auto &g = e.as<TextGeom>();
-            const bool attribute = e.type != EntityType::Text;
-            switch (c) {
-            case 1: g.text = text(p.value); break;
-            case 10: g.first.setX(num(p)); break;
-            case 20: g.first.setY(num(p)); break;
-            case 11: g.second.setX(num(p)); break;
-            case 21: g.second.setY(num(p)); break;
-            case 30: case 31: break;
-            case 40: g.height = num(p); break;
-            case 50: g.rotation = num(p); break;
-            case 41: g.widthFactor = num(p); break;
-            case 51: g.oblique = num(p); break;
-            case 7: g.style = styleOf(p.value); break;
-            case 71: g.generation = int(integer(p)); break;
-            case 72: g.hAlign = int(integer(p)); break;
-            case 73:
-                if (attribute)
-                    g.fieldLength = int(integer(p));
-                else
-                    g.vAlign = int(integer(p));
-                break;
-            case 74:
-                if (attribute)
-                    g.vAlign = int(integer(p));
-                else
-                    used = false;
-                break;
-            case 2:
-                if (attribute)
-                    g.tag = text(p.value);
-                else
-                    used = false;
-                break;
-            case 3:
-                if (e.type == EntityType::AttributeDefinition)
-                    g.prompt = text(p.value);
-                else
-                    used = false;
-                break;
-            case 70:
-                if (attribute)
-                    g.attributeFlags = int(integer(p));
-                else
-                    used = false;
-                break;
-            default: used = false;
-            }
-            break;
-        }
-        case EntityType::MText: {
-            auto &g = e.as<MTextGeom>();
-            switch (c) {
-            case 1: g.text = mtextHead + text(p.value); break;
-            case 3: mtextHead += text(p.value); break;
-            case 10: g.p.setX(num(p)); break;
-            case 20: g.p.setY(num(p)); break;
-            case 30: break;
-            case 40: g.height = num(p); break;
-            case 41: g.width = num(p); break;
-            case 50: g.rotation = num(p); break;
-            case 7: g.style = styleOf(p.value); break;
-            case 71: g.attachment = int(integer(p)); break;
-            case 44: g.lineSpacing = num(p); break;
-            case 11: points.emplace_back(num(p), 0); break;
-            case 21:
-                if (!points.empty())
-                    points.back().setY(num(p));
-                break;
-            case 31: break;
-            default: used = false;
-            }
-            break;
-        }
-        case EntityType::Polyline: {
-            auto &g = e.as<PolylineGeom>();
-            switch (c) {
-            case 70: g.flags = int(integer(p)); break;
-            case 66: case 10: case 20: break;
-            case 30: g.elevation = num(p); break;
-            case 40: case 41: break; // default widths, given to the vertices
-            case 71: g.meshM = int(integer(p)); break;
-            case 72: g.meshN = int(integer(p)); break;
-            default: used = false;
-            }
-            break;
-        }
-        case EntityType::LwPolyline: {
-            auto &g = e.as<PolylineGeom>();
-            switch (c) {
-            case 90: break;
-            case 70: g.flags = int(integer(p)); break;
-            case 43: g.constantWidth = num(p); break;
-            case 38: g.elevation = num(p); break;
-            case 10: g.vertices.push_back(Vertex{}); g.vertices.back().p.setX(num(p)); break;
-            case 20:
-                if (!g.vertices.empty())
-                    g.vertices.back().p.setY(num(p));
-                break;
-            case 40:
-                if (!g.vertices.empty())
-                    g.vertices.back().startWidth = num(p);
-                break;
-            case 41:
-                if (!g.vertices.empty())
-                    g.vertices.back().endWidth = num(p);
-                break;
-            case 42:
-                if (!g.vertices.empty())
-                    g.vertices.back().bulge = num(p);
-                break;
-            case 91: break;
-            default: used = false;
-            }
-            break;
-        }
-        case EntityType::Solid:
-        case EntityType::Trace:
-        case EntityType::Face3d: {
-            auto &g = e.as<SolidGeom>();
-            if (c >= 10 && c <= 13) {
-                g.p[c - 10].setX(num(p));
-                if (c == 13)
-                    seenSolidCorner4 = true;
-            } else if (c >= 20 && c <= 23) {
-                g.p[c - 20].setY(num(p));
-            } else if (c >= 30 && c <= 33) {
-            } else if (c == 70 && e.type == EntityType::Face3d) {
-                g.invisibleEdges = int(integer(p));
-            } else {
-                used = false;
-            }
-            break;
-        }
-        case EntityType::Insert: {
-            auto &g = e.as<InsertGeom>();
-            switch (c) {
-            case 2: g.blockName = name(p.value); break;
-            case 10: g.p.setX(num(p)); break;
-            case 20: g.p.setY(num(p)); break;
-            case 30: break;
-            case 41: g.sx = num(p); break;
-            case 42: g.sy = num(p); break;
-            case 43: g.sz = num(p); break;
-            case 50: g.rotation = num(p); break;
-            case 70: g.columns = int(std::clamp<long long>(integer(p), 0, 1 << 30)); break;
-            case 71: g.rows = int(std::clamp<long long>(integer(p), 0, 1 << 30)); break;
-            case 44: g.columnSpacing = num(p); break;
-            case 45: g.rowSpacing = num(p); break;
-            case 66: g.hasAttributes = integer(p) != 0; break;
-            default: used = false;
-            }
-            break;
-        }
-        case EntityType::Dimension: {
-            auto &g = e.as<DimensionGeom>();
-            switch (c) {
-            case 2: g.blockName = name(p.value); break;
-            case 10: g.definition.setX(num(p)); break;
-            case 20: g.definition.setY(num(p)); break;
-            case 11: g.textMiddle.setX(num(p)); break;
-            case 21: g.textMiddle.setY(num(p)); break;
-            case 12: g.insert.setX(num(p)); break;
-            case 22: g.insert.setY(num(p)); break;
-            case 70: g.dimensionType = int(integer(p)); break;
-            case 1: g.text = text(p.value); break;
-            default: used = false;
-            }
-            break;
-        }
-        case EntityType::Leader: {
-            auto &g = e.as<LeaderGeom>();
-            switch (c) {
-            case 71: g.arrowhead = integer(p) != 0; break;
-            case 76: break;
-            case 10: g.vertices.emplace_back(num(p), 0); break;
-            case 20:
-                if (!g.vertices.empty())
-                    g.vertices.back().setY(num(p));
-                break;
-            case 30: break;
-            default: used = false;
-            }
-            break;
-        }
-        case EntityType::Spline: {
-            auto &g = e.as<SplineGeom>();
-            switch (c) {
-            case 70: g.flags = int(integer(p)); break;
-            case 71: g.degree = int(std::clamp<long long>(integer(p), 1, 32)); break;
-            case 72: case 73: case 74: break;
-            case 40: g.knots.push_back(num(p)); break;
-            case 41: g.weights.push_back(num(p)); break;
-            case 10: g.control.emplace_back(num(p), 0); break;
-            case 20:
-                if (!g.control.empty())
-                    g.control.back().setY(num(p));
-                break;
-            case 11: g.fit.emplace_back(num(p), 0); break;
-            case 21:
-                if (!g.fit.empty())
-                    g.fit.back().setY(num(p));
-                break;
-            case 30: case 31: break;
-            default: used = false;
-            }
-            break;
-        }
-        case EntityType::Hatch:
-        case EntityType::Kept:
-            used = false;
-            break;
-        }
+        const EntityType kind = e.type;
+        const bool used = std::visit([&](auto &g) { return takePair(g, kind, p, r); }, e.geometry);
         if (!used)
             extra(p, part);
     }
+    return 0;
+}
 
+bool Reader::takeProperty(Entity &e, const RecPair &p, FigureRead &r)
+{
+    switch (p.code) {
+    case 5: e.handle = bytesOf(trim(p.value)).toULongLong(nullptr, 16); return true;
+    case 330:
+        if (r.ownerSeen)
+            return false;
+        e.owner = bytesOf(trim(p.value)).toULongLong(nullptr, 16);
+        r.ownerSeen = true;
+        return true;
+    case 8: e.layer = layerOf(p.value); r.layerSeen = true; return true;
+    case 6: e.lineType = lineTypeOf(p.value); return true;
+    case 62: e.colour = int(std::clamp<long long>(integer(p), 0, 256)); return true;
+    case 370: e.lineWeight = int(integer(p)); return true;
+    case 48: e.lineTypeScale = num(p); return true;
+    case 60: e.invisible = integer(p) != 0; return true;
+    case 67: e.paperSpace = integer(p) != 0; return true;
+    case 420: e.trueColour = (quint32(integer(p)) & 0xFFFFFFu) | 0x1000000u; return true;
+    default: return false;
+    }
+}
+
+bool Reader::takeExtrusion(Entity &e, const RecPair &p, const std::vector<RecPair> &ps)
+{
+    // (0, 0, -1) mirrors the figure; other extrusions stay as read.
+    const double ez = num(p);
+    double ex = 0, ey = 0;
+    for (const RecPair &q : ps) {
+        if (q.code == 210)
+            ex = num(q);
+        else if (q.code == 220)
+            ey = num(q);
+    }
+    if (ex != 0 || ey != 0 || (ez != 1 && ez != -1))
+        return false;
+    e.mirrored = ez < 0;
+    // 210 and 220 were read as extras: they are written with the extrusion.
+    e.extras.erase(std::remove_if(e.extras.begin(), e.extras.end(),
+                                  [](const ExtraPair &x) {
+                                      return x.part != ExtraPair::kXdata && (x.pair.code == 210 || x.pair.code == 220);
+                                  }),
+                   e.extras.end());
+    return true;
+}
+
+// ---- the pairs of each kind: true when the kind models the pair
+
+bool Reader::takePair(LineGeom &g, EntityType, const RecPair &p, FigureRead &)
+{
+    switch (p.code) {
+    case 10: g.a.setX(num(p)); return true;
+    case 20: g.a.setY(num(p)); return true;
+    case 11: g.b.setX(num(p)); return true;
+    case 21: g.b.setY(num(p)); return true;
+    case 30: case 31: return true;
+    default: return false;
+    }
+}
+
+bool Reader::takePair(PointGeom &g, EntityType, const RecPair &p, FigureRead &)
+{
+    switch (p.code) {
+    case 10: g.p.setX(num(p)); return true;
+    case 20: g.p.setY(num(p)); return true;
+    case 30: return true;
+    case 50: g.angle = num(p); return true;
+    default: return false;
+    }
+}
+
+bool Reader::takePair(CircleGeom &g, EntityType, const RecPair &p, FigureRead &)
+{
+    switch (p.code) {
+    case 10: g.centre.setX(num(p)); return true;
+    case 20: g.centre.setY(num(p)); return true;
+    case 30: return true;
+    case 40: g.radius = num(p); return true;
+    default: return false;
+    }
+}
+
+bool Reader::takePair(ArcGeom &g, EntityType, const RecPair &p, FigureRead &)
+{
+    switch (p.code) {
+    case 10: g.centre.setX(num(p)); return true;
+    case 20: g.centre.setY(num(p)); return true;
+    case 30: return true;
+    case 40: g.radius = num(p); return true;
+    case 50: g.start = num(p); return true;
+    case 51: g.end = num(p); return true;
+    default: return false;
+    }
+}
+
+bool Reader::takePair(EllipseGeom &g, EntityType, const RecPair &p, FigureRead &)
+{
+    switch (p.code) {
+    case 10: g.centre.setX(num(p)); return true;
+    case 20: g.centre.setY(num(p)); return true;
+    case 11: g.major.setX(num(p)); return true;
+    case 21: g.major.setY(num(p)); return true;
+    case 30: case 31: return true;
+    case 40: g.ratio = num(p); return true;
+    case 41: g.start = num(p); return true;
+    case 42: g.end = num(p); return true;
+    default: return false;
+    }
+}
+
+bool Reader::takePair(TextGeom &g, EntityType type, const RecPair &p, FigureRead &)
+{
+    const bool attribute = type != EntityType::Text;
+    switch (p.code) {
+    case 1: g.text = text(p.value); return true;
+    case 10: g.first.setX(num(p)); return true;
+    case 20: g.first.setY(num(p)); return true;
+    case 11: g.second.setX(num(p)); return true;
+    case 21: g.second.setY(num(p)); return true;
+    case 30: case 31: return true;
+    case 40: g.height = num(p); return true;
+    case 50: g.rotation = num(p); return true;
+    case 41: g.widthFactor = num(p); return true;
+    case 51: g.oblique = num(p); return true;
+    case 7: g.style = styleOf(p.value); return true;
+    case 71: g.generation = int(integer(p)); return true;
+    case 72: g.hAlign = int(integer(p)); return true;
+    case 73:
+        if (attribute)
+            g.fieldLength = int(integer(p));
+        else
+            g.vAlign = int(integer(p));
+        return true;
+    case 74:
+        if (!attribute)
+            return false;
+        g.vAlign = int(integer(p));
+        return true;
+    case 2:
+        if (!attribute)
+            return false;
+        g.tag = text(p.value);
+        return true;
+    case 3:
+        if (type != EntityType::AttributeDefinition)
+            return false;
+        g.prompt = text(p.value);
+        return true;
+    case 70:
+        if (!attribute)
+            return false;
+        g.attributeFlags = int(integer(p));
+        return true;
+    default: return false;
+    }
+}
+
+bool Reader::takePair(MTextGeom &g, EntityType, const RecPair &p, FigureRead &r)
+{
+    switch (p.code) {
+    case 1: g.text = r.mtextHead + text(p.value); return true;
+    case 3: r.mtextHead += text(p.value); return true;
+    case 10: g.p.setX(num(p)); return true;
+    case 20: g.p.setY(num(p)); return true;
+    case 30: return true;
+    case 40: g.height = num(p); return true;
+    case 41: g.width = num(p); return true;
+    case 50: g.rotation = num(p); return true;
+    case 7: g.style = styleOf(p.value); return true;
+    case 71: g.attachment = int(integer(p)); return true;
+    case 44: g.lineSpacing = num(p); return true;
+    case 11: r.direction.emplace_back(num(p), 0); return true;
+    case 21:
+        if (!r.direction.empty())
+            r.direction.back().setY(num(p));
+        return true;
+    case 31: return true;
+    default: return false;
+    }
+}
+
+bool Reader::takePair(PolylineGeom &g, EntityType type, const RecPair &p, FigureRead &)
+{
+    if (type == EntityType::Polyline) {
+        switch (p.code) {
+        case 70: g.flags = int(integer(p)); return true;
+        case 66: case 10: case 20: return true;
+        case 30: g.elevation = num(p); return true;
+        case 40: case 41: return true; // default widths, given to the vertices
+        case 71: g.meshM = int(integer(p)); return true;
+        case 72: g.meshN = int(integer(p)); return true;
+        default: return false;
+        }
+    }
+    Vertex *last = g.vertices.empty() ? nullptr : &g.vertices.back();
+    switch (p.code) {
+    case 90: case 91: return true;
+    case 70: g.flags = int(integer(p)); return true;
+    case 43: g.constantWidth = num(p); return true;
+    case 38: g.elevation = num(p); return true;
+    case 10: g.vertices.push_back(Vertex{}); g.vertices.back().p.setX(num(p)); return true;
+    case 20:
+        if (last)
+            last->p.setY(num(p));
+        return true;
+    case 40:
+        if (last)
+            last->startWidth = num(p);
+        return true;
+    case 41:
+        if (last)
+            last->endWidth = num(p);
+        return true;
+    case 42:
+        if (last)
+            last->bulge = num(p);
+        return true;
+    default: return false;
+    }
+}
+
+bool Reader::takePair(SolidGeom &g, EntityType type, const RecPair &p, FigureRead &r)
+{
+    const int c = p.code;
+    if (c >= 10 && c <= 13) {
+        g.p[c - 10].setX(num(p));
+        if (c == 13)
+            r.solidCorner4 = true;
+        return true;
+    }
+    if (c >= 20 && c <= 23) {
+        g.p[c - 20].setY(num(p));
+        return true;
+    }
+    if (c >= 30 && c <= 33)
+        return true;
+    if (c == 70 && type == EntityType::Face3d) {
+        g.invisibleEdges = int(integer(p));
+        return true;
+    }
+    return false;
+}
+
+bool Reader::takePair(InsertGeom &g, EntityType, const RecPair &p, FigureRead &)
+{
+    switch (p.code) {
+    case 2: g.blockName = name(p.value); return true;
+    case 10: g.p.setX(num(p)); return true;
+    case 20: g.p.setY(num(p)); return true;
+    case 30: return true;
+    case 41: g.sx = num(p); return true;
+    case 42: g.sy = num(p); return true;
+    case 43: g.sz = num(p); return true;
+    case 50: g.rotation = num(p); return true;
+    case 70: g.columns = int(std::clamp<long long>(integer(p), 0, 1 << 30)); return true;
+    case 71: g.rows = int(std::clamp<long long>(integer(p), 0, 1 << 30)); return true;
+    case 44: g.columnSpacing = num(p); return true;
+    case 45: g.rowSpacing = num(p); return true;
+    case 66: g.hasAttributes = integer(p) != 0; return true;
+    default: return false;
+    }
+}
+
+bool Reader::takePair(DimensionGeom &g, EntityType, const RecPair &p, FigureRead &)
+{
+    switch (p.code) {
+    case 2: g.blockName = name(p.value); return true;
+    case 10: g.definition.setX(num(p)); return true;
+    case 20: g.definition.setY(num(p)); return true;
+    case 11: g.textMiddle.setX(num(p)); return true;
+    case 21: g.textMiddle.setY(num(p)); return true;
+    case 12: g.insert.setX(num(p)); return true;
+    case 22: g.insert.setY(num(p)); return true;
+    case 70: g.dimensionType = int(integer(p)); return true;
+    case 1: g.text = text(p.value); return true;
+    default: return false;
+    }
+}
+
+bool Reader::takePair(LeaderGeom &g, EntityType, const RecPair &p, FigureRead &)
+{
+    switch (p.code) {
+    case 71: g.arrowhead = integer(p) != 0; return true;
+    case 76: return true;
+    case 10: g.vertices.emplace_back(num(p), 0); return true;
+    case 20:
+        if (!g.vertices.empty())
+            g.vertices.back().setY(num(p));
+        return true;
+    case 30: return true;
+    default: return false;
+    }
+}
+
+bool Reader::takePair(SplineGeom &g, EntityType, const RecPair &p, FigureRead &)
+{
+    switch (p.code) {
+    case 70: g.flags = int(integer(p)); return true;
+    case 71: g.degree = int(std::clamp<long long>(integer(p), 1, 32)); return true;
+    case 72: case 73: case 74: return true;
+    case 40: g.knots.push_back(num(p)); return true;
+    case 41: g.weights.push_back(num(p)); return true;
+    case 10: g.control.emplace_back(num(p), 0); return true;
+    case 20:
+        if (!g.control.empty())
+            g.control.back().setY(num(p));
+        return true;
+    case 11: g.fit.emplace_back(num(p), 0); return true;
+    case 21:
+        if (!g.fit.empty())
+            g.fit.back().setY(num(p));
+        return true;
+    case 30: case 31: return true;
+    default: return false;
+    }
+}
+
+bool Reader::takePair(HatchGeom &, EntityType, const RecPair &, FigureRead &)
+{
+    return false; // read by readHatch after the AcDbHatch marker
+}
+
+bool Reader::takePair(KeptGeom &, EntityType, const RecPair &, FigureRead &)
+{
+    return false;
+}
+
+void Reader::finishFigure(Entity &e, const FigureRead &r)
+{
     // After the pairs: what follows from them. A figure that names no layer is on layer 0.
-    if (!layerSeen)
+    if (!r.layerSeen)
         e.layer = layerOf("0");
-    if (auto *g = e.get<SolidGeom>(); g && !seenSolidCorner4)
+    if (auto *g = e.get<SolidGeom>(); g && !r.solidCorner4)
         g->p[3] = g->p[2];
     if (auto *g = e.get<MTextGeom>()) {
         if (g->text.isEmpty())
-            g->text = mtextHead;
-        if (!points.empty() && (points.front().x() != 0 || points.front().y() != 0))
-            g->rotation = radToDeg(std::atan2(points.front().y(), points.front().x()));
+            g->text = r.mtextHead;
+        const std::vector<QPointF> &d = r.direction;
+        if (!d.empty() && (d.front().x() != 0 || d.front().y() != 0))
+            g->rotation = radToDeg(std::atan2(d.front().y(), d.front().x()));
     }
     if (auto *g = e.get<SplineGeom>()) {
         if (g->control.size() >= 2)
@@ -1223,245 +1221,264 @@ void Reader::build(Entity &e, std::string_view type, const std::vector<RecPair> 
         else
             g->points = g->fit;
     }
-    if (e.type == EntityType::Ellipse && !(e.as<EllipseGeom>().ratio > 0))
-        e.as<EllipseGeom>().ratio = 1;
-    if (hatchStart >= 0)
-        readHatch(e, ps, size_t(hatchStart));
-    if (badNumberLine_)
-        damaged(e, badNumberLine_, QStringLiteral("has a value that is not a number"));
-    else if (hugeLine_)
-        damaged(e, hugeLine_, QStringLiteral("has a coordinate beyond the drawing's range"));
+    if (auto *g = e.get<EllipseGeom>(); g && !(g->ratio > 0))
+        g->ratio = 1;
 }
 
-void Reader::readHatch(Entity &e, const std::vector<RecPair> &ps, size_t i)
+bool Reader::take(HatchCursor &h, int code)
+{
+    const std::vector<RecPair> &ps = h.ps;
+    const size_t n = ps.size();
+    while (h.i < n && (ps[h.i].code == 30 || ps[h.i].code == 210 || ps[h.i].code == 220 || ps[h.i].code == 230 ||
+                       ps[h.i].code == 102 || ps[h.i].code == 100))
+        ++h.i;
+    if (h.i >= n || ps[h.i].code != code) {
+        h.line = h.i < n ? ps[h.i].line : ps.back().line;
+        return false;
+    }
+    h.p = &ps[h.i++];
+    return true;
+}
+
+bool Reader::count(HatchCursor &h, const RecPair *p, long long &c)
+{
+    c = integer(*p);
+    const long long left = (long long)(h.ps.size() - h.i);
+    if (c < 0 || c > left) {
+        h.line = p->line;
+        return false;
+    }
+    return true;
+}
+
+bool Reader::takeNumber(HatchCursor &h, int code, double &v)
+{
+    if (!take(h, code))
+        return false;
+    v = num(*h.p);
+    return true;
+}
+
+void Reader::readHatch(Entity &e, const std::vector<RecPair> &ps, size_t from)
 {
     auto &g = e.as<HatchGeom>();
-    const size_t n = ps.size();
-    int line = ps.front().line;
-    // Moves to the next pair of the given code; false (the hatch damaged) when it is not next.
-    auto take = [&](int code, const RecPair *&out) {
-        while (i < n && (ps[i].code == 30 || ps[i].code == 210 || ps[i].code == 220 || ps[i].code == 230 ||
-                         ps[i].code == 102 || ps[i].code == 100))
-            ++i;
-        if (i >= n || ps[i].code != code) {
-            line = i < n ? ps[i].line : ps.back().line;
-            return false;
-        }
-        out = &ps[i++];
-        return true;
-    };
-    auto count = [&](const RecPair *p, long long &c) {
-        c = integer(*p);
-        const long long left = (long long)(n - i);
-        if (c < 0 || c > left) {
-            line = p->line;
-            return false;
-        }
-        return true;
-    };
-    const RecPair *p = nullptr;
+    HatchCursor h{ps, from, ps.front().line};
     long long loops = 0;
-    bool ok = true;
     // Elevation point, pattern name, solid flag, associativity, loop count.
-    while (i < n && ps[i].code != 2)
-        ++i;
-    ok = take(2, p);
+    while (h.i < ps.size() && ps[h.i].code != 2)
+        ++h.i;
+    bool ok = take(h, 2);
     if (ok)
-        g.pattern = name(p->value);
-    ok = ok && take(70, p);
+        g.pattern = name(h.p->value);
+    ok = ok && take(h, 70);
     if (ok)
-        g.solid = integer(*p) != 0;
-    ok = ok && take(71, p) && take(91, p) && count(p, loops);
-    for (long long l = 0; ok && l < loops; ++l) {
-        std::vector<QPointF> loop;
-        long long type = 0;
-        ok = take(92, p);
-        if (!ok)
-            break;
-        type = integer(*p);
-        if (type & 2) {
-            // A polyline: bulge flag, closed flag, vertex count, vertices.
-            long long hasBulge = 0, vertices = 0;
-            ok = take(72, p);
-            if (ok)
-                hasBulge = integer(*p);
-            ok = ok && take(73, p) && take(93, p) && count(p, vertices);
-            std::vector<Vertex> vs;
-            for (long long k = 0; ok && k < vertices; ++k) {
-                Vertex v;
-                ok = take(10, p);
-                if (ok)
-                    v.p.setX(num(*p));
-                ok = ok && take(20, p);
-                if (ok)
-                    v.p.setY(num(*p));
-                if (ok && hasBulge && i < n && ps[i].code == 42)
-                    v.bulge = num(ps[i++]);
-                vs.push_back(v);
-            }
-            for (size_t k = 0; ok && k < vs.size(); ++k) {
-                if (k == 0)
-                    loop.push_back(vs[k].p);
-                appendBulgeSegment(loop, vs[k].p, vs[(k + 1) % vs.size()].p, vs[k].bulge, 0);
-            }
-        } else {
-            long long edges = 0;
-            ok = take(93, p) && count(p, edges);
-            for (long long k = 0; ok && k < edges; ++k) {
-                ok = take(72, p);
-                if (!ok)
-                    break;
-                const long long edgeType = integer(*p);
-                double v[6] = {0, 0, 0, 0, 0, 0};
-                if (edgeType == 1) {
-                    const int codes[4] = {10, 20, 11, 21};
-                    for (int j = 0; ok && j < 4; ++j) {
-                        ok = take(codes[j], p);
-                        if (ok)
-                            v[j] = num(*p);
-                    }
-                    if (ok) {
-                        if (loop.empty())
-                            loop.emplace_back(v[0], v[1]);
-                        loop.emplace_back(v[2], v[3]);
-                    }
-                } else if (edgeType == 2 || edgeType == 3) {
-                    // Arc: centre, radius, start and end angle (degrees); ellipse: centre, major
-                    // axis end, ratio, start and end parameter (degrees). A clockwise edge (73 0)
-                    // stores its angles as 360 less the counter-clockwise ones.
-                    static const int arcCodes[] = {10, 20, 40, 50, 51};
-                    static const int ellipseCodes[] = {10, 20, 11, 21, 40, 50, 51};
-                    const int *codes = edgeType == 2 ? arcCodes : ellipseCodes;
-                    const int m = edgeType == 2 ? 5 : 7;
-                    double v[7] = {0, 0, 0, 0, 0, 0, 0};
-                    for (int j = 0; ok && j < m; ++j) {
-                        ok = take(codes[j], p);
-                        if (ok)
-                            v[j] = num(*p);
-                    }
-                    bool ccw = true;
-                    if (ok && i < n && ps[i].code == 73)
-                        ccw = integer(ps[i++]) != 0;
-                    if (!ok)
-                        break;
-                    double a0 = edgeType == 2 ? v[3] : v[5], a1 = edgeType == 2 ? v[4] : v[6];
-                    if (!ccw) {
-                        const double s0 = a0;
-                        a0 = 360 - a1;
-                        a1 = 360 - s0;
-                    }
-                    std::vector<QPointF> pts;
-                    if (edgeType == 2)
-                        appendArc(pts, {v[0], v[1]}, v[2], degToRad(a0), degToRad(a1), v[2] / 200);
-                    else
-                        appendEllipse(pts, {v[0], v[1]}, {v[2], v[3]}, v[4], degToRad(a0), degToRad(a1),
-                                      std::hypot(v[2], v[3]) / 200);
-                    if (!ccw)
-                        std::reverse(pts.begin(), pts.end());
-                    loop.insert(loop.end(), pts.begin(), pts.end());
-                } else if (edgeType == 4) {
-                    long long degree = 3, knots = 0, controls = 0, fits = 0;
-                    ok = take(94, p);
-                    if (ok)
-                        degree = integer(*p);
-                    ok = ok && take(73, p) && take(74, p) && take(95, p) && count(p, knots) && take(96, p) &&
-                         count(p, controls);
-                    std::vector<double> kv, weights;
-                    std::vector<QPointF> cp;
-                    for (long long k2 = 0; ok && k2 < knots; ++k2) {
-                        ok = take(40, p);
-                        if (ok)
-                            kv.push_back(num(*p));
-                    }
-                    for (long long k2 = 0; ok && k2 < controls; ++k2) {
-                        QPointF q;
-                        ok = take(10, p);
-                        if (ok)
-                            q.setX(num(*p));
-                        ok = ok && take(20, p);
-                        if (ok)
-                            q.setY(num(*p));
-                        if (ok && i < n && ps[i].code == 42)
-                            weights.push_back(num(ps[i++]));
-                        cp.push_back(q);
-                    }
-                    if (ok && i < n && ps[i].code == 97) {
-                        ok = count(&ps[i], fits);
-                        ++i;
-                        for (long long k2 = 0; ok && k2 < fits; ++k2) {
-                            ok = take(11, p) && take(21, p);
-                        }
-                    }
-                    while (ok && i < n && (ps[i].code == 12 || ps[i].code == 22 || ps[i].code == 13 || ps[i].code == 23))
-                        ++i;
-                    if (ok) {
-                        const std::vector<QPointF> pts =
-                            sampleSpline(int(std::clamp<long long>(degree, 1, 32)), kv, cp, weights);
-                        loop.insert(loop.end(), pts.begin(), pts.end());
-                    }
-                } else {
-                    line = p->line;
-                    ok = false;
-                }
-            }
-        }
-        // Source boundary objects.
-        long long sources = 0;
-        if (ok && i < n && ps[i].code == 97) {
-            ok = count(&ps[i], sources);
-            ++i;
-            for (long long k = 0; ok && k < sources; ++k)
-                ok = take(330, p);
-        }
-        if (ok && loop.size() >= 2)
-            g.loops.push_back(std::move(loop));
+        g.solid = integer(*h.p) != 0;
+    ok = ok && take(h, 71) && take(h, 91) && count(h, h.p, loops);
+    for (long long l = 0; ok && l < loops; ++l)
+        ok = readHatchLoop(h, g);
+    ok = ok && readHatchPattern(h, g);
+    if (!ok)
+        damaged(e, h.line, QStringLiteral("has a boundary that does not follow the HATCH layout"));
+}
+
+bool Reader::readHatchLoop(HatchCursor &h, HatchGeom &g)
+{
+    if (!take(h, 92))
+        return false;
+    std::vector<QPointF> loop;
+    bool ok = integer(*h.p) & 2 ? readPolylineLoop(h, loop) : readEdgeLoop(h, loop);
+    // Source boundary objects.
+    long long sources = 0;
+    if (ok && h.nextIs(97)) {
+        ok = count(h, &h.ps[h.i], sources);
+        ++h.i;
+        for (long long k = 0; ok && k < sources; ++k)
+            ok = take(h, 330);
     }
+    if (ok && loop.size() >= 2)
+        g.loops.push_back(std::move(loop));
+    return ok;
+}
+
+bool Reader::readPolylineLoop(HatchCursor &h, std::vector<QPointF> &loop)
+{
+    // A polyline: bulge flag, closed flag, vertex count, vertices.
+    long long hasBulge = 0, vertices = 0;
+    bool ok = take(h, 72);
+    if (ok)
+        hasBulge = integer(*h.p);
+    ok = ok && take(h, 73) && take(h, 93) && count(h, h.p, vertices);
+    std::vector<Vertex> vs;
+    for (long long k = 0; ok && k < vertices; ++k) {
+        Vertex v;
+        double x = 0, y = 0;
+        ok = takeNumber(h, 10, x);
+        if (ok)
+            v.p.setX(x);
+        ok = ok && takeNumber(h, 20, y);
+        if (ok)
+            v.p.setY(y);
+        if (ok && hasBulge && h.nextIs(42))
+            v.bulge = num(h.ps[h.i++]);
+        vs.push_back(v);
+    }
+    for (size_t k = 0; ok && k < vs.size(); ++k) {
+        if (k == 0)
+            loop.push_back(vs[k].p);
+        appendBulgeSegment(loop, vs[k].p, vs[(k + 1) % vs.size()].p, vs[k].bulge, 0);
+    }
+    return ok;
+}
+
+bool Reader::readEdgeLoop(HatchCursor &h, std::vector<QPointF> &loop)
+{
+    long long edges = 0;
+    bool ok = take(h, 93) && count(h, h.p, edges);
+    for (long long k = 0; ok && k < edges; ++k) {
+        if (!take(h, 72))
+            return false;
+        const long long edgeType = integer(*h.p);
+        if (edgeType == 1) {
+            ok = readLineEdge(h, loop);
+        } else if (edgeType == 2 || edgeType == 3) {
+            ok = readCurveEdge(h, edgeType == 2, loop);
+        } else if (edgeType == 4) {
+            ok = readSplineEdge(h, loop);
+        } else {
+            h.line = h.p->line;
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool Reader::readLineEdge(HatchCursor &h, std::vector<QPointF> &loop)
+{
+    const int codes[4] = {10, 20, 11, 21};
+    double v[4] = {0, 0, 0, 0};
+    for (int j = 0; j < 4; ++j)
+        if (!takeNumber(h, codes[j], v[j]))
+            return false;
+    if (loop.empty())
+        loop.emplace_back(v[0], v[1]);
+    loop.emplace_back(v[2], v[3]);
+    return true;
+}
+
+bool Reader::readCurveEdge(HatchCursor &h, bool arc, std::vector<QPointF> &loop)
+{
+    // Arc: centre, radius, start and end angle (degrees); ellipse: centre, major axis end, ratio,
+    // start and end parameter (degrees). A clockwise edge (73 0) stores its angles as 360 less the
+    // counter-clockwise ones.
+    static const int arcCodes[] = {10, 20, 40, 50, 51};
+    static const int ellipseCodes[] = {10, 20, 11, 21, 40, 50, 51};
+    const int *codes = arc ? arcCodes : ellipseCodes;
+    const int m = arc ? 5 : 7;
+    double v[7] = {0, 0, 0, 0, 0, 0, 0};
+    for (int j = 0; j < m; ++j)
+        if (!takeNumber(h, codes[j], v[j]))
+            return false;
+    bool ccw = true;
+    if (h.nextIs(73))
+        ccw = integer(h.ps[h.i++]) != 0;
+    double a0 = arc ? v[3] : v[5], a1 = arc ? v[4] : v[6];
+    if (!ccw) {
+        const double s0 = a0;
+        a0 = 360 - a1;
+        a1 = 360 - s0;
+    }
+    std::vector<QPointF> pts;
+    if (arc)
+        appendArc(pts, {v[0], v[1]}, v[2], degToRad(a0), degToRad(a1), v[2] / 200);
+    else
+        appendEllipse(pts, {v[0], v[1]}, {v[2], v[3]}, v[4], degToRad(a0), degToRad(a1), std::hypot(v[2], v[3]) / 200);
+    if (!ccw)
+        std::reverse(pts.begin(), pts.end());
+    loop.insert(loop.end(), pts.begin(), pts.end());
+    return true;
+}
+
+bool Reader::readSplineEdge(HatchCursor &h, std::vector<QPointF> &loop)
+{
+    long long degree = 3, knots = 0, controls = 0, fits = 0;
+    bool ok = take(h, 94);
+    if (ok)
+        degree = integer(*h.p);
+    ok = ok && take(h, 73) && take(h, 74) && take(h, 95) && count(h, h.p, knots) && take(h, 96) &&
+         count(h, h.p, controls);
+    std::vector<double> kv, weights;
+    std::vector<QPointF> cp;
+    for (long long k = 0; ok && k < knots; ++k) {
+        double knot = 0;
+        ok = takeNumber(h, 40, knot);
+        if (ok)
+            kv.push_back(knot);
+    }
+    for (long long k = 0; ok && k < controls; ++k) {
+        double x = 0, y = 0;
+        ok = takeNumber(h, 10, x) && takeNumber(h, 20, y);
+        if (ok && h.nextIs(42))
+            weights.push_back(num(h.ps[h.i++]));
+        cp.emplace_back(x, y);
+    }
+    if (ok && h.nextIs(97)) {
+        ok = count(h, &h.ps[h.i], fits);
+        ++h.i;
+        for (long long k = 0; ok && k < fits; ++k)
+            ok = take(h, 11) && take(h, 21);
+    }
+    while (ok && (h.nextIs(12) || h.nextIs(22) || h.nextIs(13) || h.nextIs(23)))
+        ++h.i;
+    if (ok) {
+        const std::vector<QPointF> pts = sampleSpline(int(std::clamp<long long>(degree, 1, 32)), kv, cp, weights);
+        loop.insert(loop.end(), pts.begin(), pts.end());
+    }
+    return ok;
+}
+
+bool Reader::readHatchPattern(HatchCursor &h, HatchGeom &g)
+{
     // Style, pattern type, then the pattern's angle, scale and lines.
-    while (ok && i < n) {
-        const RecPair &q = ps[i];
+    bool ok = true;
+    while (ok && h.i < h.ps.size()) {
+        const RecPair &q = h.ps[h.i];
         if (q.code == 52) {
             g.angle = num(q);
         } else if (q.code == 41) {
             g.scale = num(q);
         } else if (q.code == 78) {
             long long lines = 0;
-            ++i;
-            ok = count(&q, lines);
-            for (long long k = 0; ok && k < lines; ++k) {
-                HatchPatternLine pl;
-                long long dashes = 0;
-                ok = take(53, p);
-                if (ok)
-                    pl.angle = num(*p);
-                ok = ok && take(43, p);
-                if (ok)
-                    pl.base.setX(num(*p));
-                ok = ok && take(44, p);
-                if (ok)
-                    pl.base.setY(num(*p));
-                ok = ok && take(45, p);
-                if (ok)
-                    pl.offset.setX(num(*p));
-                ok = ok && take(46, p);
-                if (ok)
-                    pl.offset.setY(num(*p));
-                ok = ok && take(79, p) && count(p, dashes);
-                for (long long d = 0; ok && d < dashes; ++d) {
-                    ok = take(49, p);
-                    if (ok)
-                        pl.dashes.push_back(num(*p));
-                }
-                if (ok)
-                    g.patternLines.push_back(std::move(pl));
-            }
+            ++h.i;
+            ok = count(h, &q, lines);
+            for (long long k = 0; ok && k < lines; ++k)
+                ok = readPatternLine(h, g);
             continue;
         } else if (q.code >= 1000) {
             break;
         }
-        ++i;
+        ++h.i;
     }
-    if (!ok)
-        damaged(e, line, QStringLiteral("has a boundary that does not follow the HATCH layout"));
+    return ok;
+}
+
+bool Reader::readPatternLine(HatchCursor &h, HatchGeom &g)
+{
+    HatchPatternLine pl;
+    double bx = 0, by = 0, ox = 0, oy = 0;
+    long long dashes = 0;
+    if (!(takeNumber(h, 53, pl.angle) && takeNumber(h, 43, bx) && takeNumber(h, 44, by) && takeNumber(h, 45, ox) &&
+          takeNumber(h, 46, oy) && take(h, 79) && count(h, h.p, dashes)))
+        return false;
+    pl.base = {bx, by};
+    pl.offset = {ox, oy};
+    for (long long d = 0; d < dashes; ++d) {
+        double dash = 0;
+        if (!takeNumber(h, 49, dash))
+            return false;
+        pl.dashes.push_back(dash);
+    }
+    g.patternLines.push_back(std::move(pl));
+    return true;
 }
 
 } // namespace

@@ -21,7 +21,7 @@ void DrawingEdit::touch(quint32 id)
 
 void DrawingEdit::added(quint32 id)
 {
-    if (id != 0)
+    if (id != 0 && addedSet_.insert(id).second)
         added_.push_back(id);
 }
 
@@ -130,13 +130,25 @@ void DrawingHistory::setDocument(Document *doc)
 
 DrawingEdit *DrawingHistory::begin(const QString &text)
 {
-    return doc_ ? new DrawingEdit(*doc_, text) : nullptr;
+    if (!doc_)
+        return nullptr;
+    auto *edit = new DrawingEdit(*doc_, text);
+    edit->outer_ = doc_->openEdit_;
+    doc_->openEdit_ = edit;
+    return edit;
+}
+
+void DrawingHistory::close(DrawingEdit *edit)
+{
+    if (doc_ && doc_->openEdit_ == edit)
+        doc_->openEdit_ = edit->outer_;
 }
 
 void DrawingHistory::commit(DrawingEdit *edit)
 {
     if (!edit)
         return;
+    close(edit);
     edit->finish();
     if (edit->isEmpty()) {
         delete edit;
@@ -147,6 +159,8 @@ void DrawingHistory::commit(DrawingEdit *edit)
 
 void DrawingHistory::cancel(DrawingEdit *edit)
 {
+    if (edit)
+        close(edit);
     delete edit;
 }
 

@@ -13,6 +13,7 @@
 #include <QUndoStack>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tambril::drawing {
@@ -52,6 +53,9 @@ private:
     std::optional<Tables> tablesBefore_, tablesAfter_;
     std::optional<std::vector<Block>> blocksBefore_, blocksAfter_;
     bool done_ = true; // made on the document before it was pushed
+    std::unordered_set<quint32> addedSet_;
+    friend class DrawingHistory;
+    DrawingEdit *outer_ = nullptr; // the step open in the document before this one
 };
 
 // The undo stack of one document.
@@ -64,7 +68,8 @@ public:
     Document *document() const { return doc_; }
     QUndoStack &stack() { return stack_; }
 
-    // A change to record: make it on the document through the edit, then commit.
+    // A change to record: from here to commit (or cancel) the document's mutators record every
+    // change into the step; touch() and added() remain for changes made past them.
     DrawingEdit *begin(const QString &text);
     // Keeps the step (an empty one is dropped); the document's modified flag follows.
     void commit(DrawingEdit *edit);
@@ -81,6 +86,7 @@ Q_SIGNALS:
 
 private:
     void followClean();
+    void close(DrawingEdit *edit);
     Document *doc_ = nullptr;
     QUndoStack stack_;
 };

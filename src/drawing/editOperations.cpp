@@ -224,46 +224,50 @@ void addAnonymousBlock(Document &doc, Block block)
     block.base = {};
     block.changed = true;
     block.cyclic = false;
+    doc.blocksChanging();
     doc.blocks.push_back(std::move(block));
     doc.tablesRestored(false);
 }
 
-bool transformEntity(Document &doc, Entity &e, const QTransform &world)
-{
-    if (e.type == EntityType::Kept || !e.drawable)
-        return false;
-    // A figure seen from below keeps its coordinates with x the other way round.
-    QTransform t = world;
-    if (e.mirrored)
-        t = QTransform::fromScale(-1, 1) * world * QTransform::fromScale(-1, 1);
-    const double k = scaleOf(t);
-    const bool keepsShape = similar(t);
-    switch (e.type) {
-    case EntityType::Line: {
-        auto &g = e.as<LineGeom>();
+namespace {
+
+// One figure's geometry under a map, kind by kind; false when the kind cannot be moved. A kind
+// whose shape the map does not keep may become another (a circle an ellipse): those take a copy
+// of their geometry first.
+struct GeometryMapper {
+    Document &doc;
+    Entity &e;
+    const QTransform &world; // the map as given
+    const QTransform &t;     // as it applies to the figure's own coordinates
+    double k;                // its scale
+    bool keepsShape;
+
+    bool operator()(LineGeom &g) const
+    {
         g.a = t.map(g.a);
         g.b = t.map(g.b);
-        break;
+        return true;
     }
-    case EntityType::Point: {
-        auto &g = e.as<PointGeom>();
+    bool operator()(PointGeom &g) const
+    {
         g.p = t.map(g.p);
-        break;
+        return true;
     }
-    case EntityType::Circle: {
-        const auto g = e.as<CircleGeom>();
-        if (!keepsShape) {
+    bool operator()(CircleGeom &circle) const
+    {
+        const CircleGeom g = circle;
+        if (!keepsShape)
             circleToEllipse(e, g.centre, g.radius, 0, 360, t);
-            break;
-        }
-        e.as<CircleGeom>() = CircleGeom{t.map(g.centre), g.radius * k};
-        break;
+        else
+            e.as<CircleGeom>() = CircleGeom{t.map(g.centre), g.radius * k};
+        return true;
     }
-    case EntityType::Arc: {
-        const auto g = e.as<ArcGeom>();
+    bool operator()(ArcGeom &arc) const
+    {
+        const ArcGeom g = arc;
         if (!keepsShape) {
             circleToEllipse(e, g.centre, g.radius, g.start, g.end, t);
-            break;
+            return true;
         }
         const QPointF c = t.map(g.centre);
         const QPointF ps = t.map(g.centre + g.radius * QPointF(std::cos(degToRad(g.start)), std::sin(degToRad(g.start))));
@@ -272,10 +276,10 @@ bool transformEntity(Document &doc, Entity &e, const QTransform &world)
         if (reflects(t))
             std::swap(a0, a1);
         e.as<ArcGeom>() = ArcGeom{c, g.radius * k, a0, a1};
-        break;
+        return true;
     }
-    case EntityType::Ellipse: {
-        auto &g = e.as<EllipseGeom>();
+    bool operator()(EllipseGeom &g) const
+    {
         g.centre = t.map(g.centre);
         if (!keepsShape) {
             // An ellipse under a general affine map stays an ellipse; sample its axes.
@@ -291,26 +295,28 @@ bool transformEntity(Document &doc, Entity &e, const QTransform &world)
             g.start = normalised(-g.end);
             g.end = normalised(-s);
         }
-        break;
+        return true;
     }
-    case EntityType::Text:
-    case EntityType::AttributeDefinition:
-    case EntityType::Attribute:
-    case EntityType::MText:
+    bool operator()(TextGeom &) const
+    {
         transformText(doc, e, t);
-        if (!keepsShape) {
-            if (auto *g = e.get<TextGeom>()) {
-                const double lx = lengthOf(vectorOf(t, {1, 0})), ly = lengthOf(vectorOf(t, {0, 1}));
-                if (ly > 0) {
-                    g->height *= ly / k;
-                    g->widthFactor *= lx / ly;
-                }
+        auto *g = e.get<TextGeom>();
+        if (!keepsShape && g) {
+            const double lx = lengthOf(vectorOf(t, {1, 0})), ly = lengthOf(vectorOf(t, {0, 1}));
+            if (ly > 0) {
+                g->height *= ly / k;
+                g->widthFactor *= lx / ly;
             }
         }
-        break;
-    case EntityType::Polyline:
-    case EntityType::LwPolyline: {
-        auto &g = e.as<PolylineGeom>();
+        return true;
+    }
+    bool operator()(MTextGeom &) const
+    {
+        transformText(doc, e, t);
+        return true;
+    }
+    bool operator()(PolylineGeom &g) const
+    {
         for (Vertex &v : g.vertices) {
             v.p = t.map(v.p);
             v.startWidth *= k;
@@ -319,19 +325,16 @@ bool transformEntity(Document &doc, Entity &e, const QTransform &world)
                 v.bulge = -v.bulge;
         }
         g.constantWidth *= k;
-        g.elevation *= 1;
-        break;
+        return true;
     }
-    case EntityType::Solid:
-    case EntityType::Trace:
-    case EntityType::Face3d: {
-        auto &g = e.as<SolidGeom>();
+    bool operator()(SolidGeom &g) const
+    {
         for (QPointF &p : g.p)
             p = t.map(p);
-        break;
+        return true;
     }
-    case EntityType::Insert: {
-        auto &g = e.as<InsertGeom>();
+    bool operator()(InsertGeom &g) const
+    {
         const QPointF base = g.block >= 0 ? doc.blocks[size_t(g.block)].base : QPointF();
         const QTransform whole = insertTransform(g, base, 0, 0) * t;
         const QPointF ux = vectorOf(whole, {1, 0}), uy = vectorOf(whole, {0, 1});
@@ -343,10 +346,10 @@ bool transformEntity(Document &doc, Entity &e, const QTransform &world)
         g.rowSpacing *= k;
         for (Entity &a : g.attributes)
             transformEntity(doc, a, world);
-        break;
+        return true;
     }
-    case EntityType::Hatch: {
-        auto &g = e.as<HatchGeom>();
+    bool operator()(HatchGeom &g) const
+    {
         for (auto &loop : g.loops)
             for (QPointF &p : loop)
                 p = t.map(p);
@@ -359,26 +362,41 @@ bool transformEntity(Document &doc, Entity &e, const QTransform &world)
                 dash *= k;
         }
         g.scale *= k;
-        break;
+        return true;
     }
-    case EntityType::Dimension:
+    bool operator()(DimensionGeom &) const
+    {
         dimensionAsInsert(doc, e, world);
-        break;
-    case EntityType::Leader: {
-        for (QPointF &p : e.as<LeaderGeom>().vertices)
-            p = t.map(p);
-        break;
+        return true;
     }
-    case EntityType::Spline: {
-        auto &g = e.as<SplineGeom>();
+    bool operator()(LeaderGeom &g) const
+    {
+        for (QPointF &p : g.vertices)
+            p = t.map(p);
+        return true;
+    }
+    bool operator()(SplineGeom &g) const
+    {
         for (auto *run : {&g.control, &g.fit, &g.points})
             for (QPointF &p : *run)
                 p = t.map(p);
-        break;
+        return true;
     }
-    case EntityType::Kept:
+    bool operator()(KeptGeom &) const { return false; }
+};
+
+} // namespace
+
+bool transformEntity(Document &doc, Entity &e, const QTransform &world)
+{
+    if (e.type == EntityType::Kept || !e.drawable)
         return false;
-    }
+    // A figure seen from below keeps its coordinates with x the other way round.
+    QTransform t = world;
+    if (e.mirrored)
+        t = QTransform::fromScale(-1, 1) * world * QTransform::fromScale(-1, 1);
+    if (!std::visit(GeometryMapper{doc, e, world, t, scaleOf(t), similar(t)}, e.geometry))
+        return false;
     e.geometryChanged = true;
     return true;
 }
@@ -394,7 +412,6 @@ std::vector<Entity> explodeEntity(const Document &doc, const Entity &e)
         part.handle = 0;
         part.owner = 0;
         part.paperSpace = e.paperSpace;
-        part.highlighted = part.gripsShown = false;
         part.geometryChanged = true;
         return part;
     };
@@ -702,7 +719,6 @@ Entity partOf(const Entity &target, const Path &path, double s0, double s1)
 {
     Entity e = target;
     e.geometryChanged = true;
-    e.highlighted = e.gripsShown = false;
     if (target.type == EntityType::Line) {
         e.geometry = LineGeom{path.at(s0), path.at(s1)};
         return e;
@@ -859,7 +875,6 @@ CutResult extendEntity(const Document &doc, const Entity &target, QPointF pick, 
         return failed(QStringLiteral("The figure does not meet a boundary edge when extended."));
     Entity e = target;
     e.geometryChanged = true;
-    e.highlighted = e.gripsShown = false;
     if (auto *g = e.get<LineGeom>()) {
         if (atEnd)
             g->b = end.at(1 + *best);

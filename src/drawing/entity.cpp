@@ -1,61 +1,75 @@
 #include "drawing/entity.h"
 
+#include <unordered_map>
+
 namespace tambril::drawing {
+
+namespace {
+
+template<class G> Geometry empty()
+{
+    return G{};
+}
+
+using enum EntityType;
+
+// In the order of EntityType.
+const EntityKind kKinds[] = {
+    {Line, "LINE", "VDLINE", empty<LineGeom>, true, false},
+    {Point, "POINT", "VDPOINT", empty<PointGeom>, true, false},
+    {Circle, "CIRCLE", "VDCIRCLE", empty<CircleGeom>, true, true},
+    {Arc, "ARC", "VDARC", empty<ArcGeom>, true, true},
+    {Ellipse, "ELLIPSE", "VDELLIPSE", empty<EllipseGeom>, true, true},
+    {Text, "TEXT", "VDTEXT", empty<TextGeom>, true, true},
+    {AttributeDefinition, "ATTDEF", "VDTEXT", empty<TextGeom>, true, true},
+    {Attribute, "ATTRIB", "VDTEXT", empty<TextGeom>, true, true},
+    {MText, "MTEXT", "VDMTEXT", empty<MTextGeom>, true, false},
+    {Polyline, "POLYLINE", "VDPOLYLINE", empty<PolylineGeom>, true, true},
+    {LwPolyline, "LWPOLYLINE", "VDPOLYLINE", empty<PolylineGeom>, true, true},
+    {Solid, "SOLID", "VDPOLYHATCH", empty<SolidGeom>, true, true},
+    {Trace, "TRACE", "VDPOLYHATCH", empty<SolidGeom>, true, true},
+    {Face3d, "3DFACE", "VDFACE", empty<SolidGeom>, true, false},
+    {Insert, "INSERT", "VDBLOCK", empty<InsertGeom>, true, true},
+    {Hatch, "HATCH", "VDPOLYHATCH", empty<HatchGeom>, false, true},
+    {Dimension, "DIMENSION", "VDDIMENSION", empty<DimensionGeom>, false, false},
+    {Leader, "LEADER", "VDLEADER", empty<LeaderGeom>, true, false},
+    {Spline, "SPLINE", "VDSPLINE", empty<SplineGeom>, true, false},
+    {Kept, nullptr, nullptr, empty<KeptGeom>, false, false},
+};
+static_assert(std::size(kKinds) == size_t(Kept) + 1, "one row per kind");
+
+} // namespace
+
+const EntityKind &kindOf(EntityType type)
+{
+    return kKinds[size_t(type)];
+}
+
+EntityType entityTypeOf(std::string_view dxfName)
+{
+    static const std::unordered_map<std::string_view, EntityType> types = [] {
+        std::unordered_map<std::string_view, EntityType> m;
+        for (const EntityKind &k : kKinds)
+            if (k.dxfName)
+                m.emplace(k.dxfName, k.type);
+        return m;
+    }();
+    const auto found = types.find(dxfName);
+    return found == types.end() ? Kept : found->second;
+}
 
 QByteArray dxfNameOf(const Entity &e)
 {
     if (!e.dxfName.isEmpty())
         return e.dxfName;
-    switch (e.type) {
-    case EntityType::Line: return QByteArrayLiteral("LINE");
-    case EntityType::Point: return QByteArrayLiteral("POINT");
-    case EntityType::Circle: return QByteArrayLiteral("CIRCLE");
-    case EntityType::Arc: return QByteArrayLiteral("ARC");
-    case EntityType::Ellipse: return QByteArrayLiteral("ELLIPSE");
-    case EntityType::Text: return QByteArrayLiteral("TEXT");
-    case EntityType::AttributeDefinition: return QByteArrayLiteral("ATTDEF");
-    case EntityType::Attribute: return QByteArrayLiteral("ATTRIB");
-    case EntityType::MText: return QByteArrayLiteral("MTEXT");
-    case EntityType::Polyline: return QByteArrayLiteral("POLYLINE");
-    case EntityType::LwPolyline: return QByteArrayLiteral("LWPOLYLINE");
-    case EntityType::Solid: return QByteArrayLiteral("SOLID");
-    case EntityType::Trace: return QByteArrayLiteral("TRACE");
-    case EntityType::Face3d: return QByteArrayLiteral("3DFACE");
-    case EntityType::Insert: return QByteArrayLiteral("INSERT");
-    case EntityType::Hatch: return QByteArrayLiteral("HATCH");
-    case EntityType::Dimension: return QByteArrayLiteral("DIMENSION");
-    case EntityType::Leader: return QByteArrayLiteral("LEADER");
-    case EntityType::Spline: return QByteArrayLiteral("SPLINE");
-    case EntityType::Kept: break;
-    }
-    return QByteArrayLiteral("UNKNOWN");
+    const char *name = kindOf(e.type).dxfName;
+    return name ? QByteArray(name) : QByteArrayLiteral("UNKNOWN");
 }
 
 QString canvasTypeName(const Entity &e)
 {
-    switch (e.type) {
-    case EntityType::Line: return QStringLiteral("VDLINE");
-    case EntityType::Point: return QStringLiteral("VDPOINT");
-    case EntityType::Circle: return QStringLiteral("VDCIRCLE");
-    case EntityType::Arc: return QStringLiteral("VDARC");
-    case EntityType::Ellipse: return QStringLiteral("VDELLIPSE");
-    case EntityType::Text:
-    case EntityType::AttributeDefinition:
-    case EntityType::Attribute: return QStringLiteral("VDTEXT");
-    case EntityType::MText: return QStringLiteral("VDMTEXT");
-    case EntityType::Polyline:
-    case EntityType::LwPolyline: return QStringLiteral("VDPOLYLINE");
-    case EntityType::Solid:
-    case EntityType::Trace:
-    case EntityType::Hatch: return QStringLiteral("VDPOLYHATCH");
-    case EntityType::Face3d: return QStringLiteral("VDFACE");
-    case EntityType::Insert: return QStringLiteral("VDBLOCK");
-    case EntityType::Dimension: return QStringLiteral("VDDIMENSION");
-    case EntityType::Leader: return QStringLiteral("VDLEADER");
-    case EntityType::Spline: return QStringLiteral("VDSPLINE");
-    case EntityType::Kept: break;
-    }
-    return QStringLiteral("VD") + QString::fromLatin1(e.dxfName);
+    const char *name = kindOf(e.type).canvasName;
+    return name ? QString::fromLatin1(name) : QStringLiteral("VD") + QString::fromLatin1(e.dxfName);
 }
 
 } // namespace tambril::drawing

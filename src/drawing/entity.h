@@ -10,6 +10,7 @@
 #include <QPointF>
 #include <QString>
 #include <memory>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -221,8 +222,6 @@ struct Entity {
     bool invisible = false;           // 60
     bool paperSpace = false;          // 67
     bool mirrored = false;            // extrusion (0, 0, -1): x runs the other way
-    bool highlighted = false;
-    bool gripsShown = false;
     bool erased = false;
     bool drawable = true;             // false for a figure the document keeps but cannot draw
     // Changed since it was read: properties only (the record is written back with them replaced)
@@ -244,6 +243,23 @@ struct Entity {
     template<class T> const T *get() const { return std::get_if<T>(&geometry); }
     bool isNew() const { return rawBegin < 0; }
 };
+
+// What each kind of figure is, one row per EntityType: the reader, the writer, the walker that
+// draws and the edits look a kind up here instead of each switching over the types.
+struct EntityKind {
+    EntityType type;
+    const char *dxfName;    // "LINE" ...; a kept figure carries its own
+    const char *canvasName; // "VDLINE" ...; a kept figure's is "VD" and its own name
+    Geometry (*emptyGeometry)();
+    // Written from the model when its geometry changes; otherwise only ever written back as read
+    // (its properties replaced in place).
+    bool writable;
+    // Its coordinates lie in the plane of its extrusion: (0, 0, -1) mirrors it.
+    bool planar;
+};
+const EntityKind &kindOf(EntityType type);
+// The kind of a DXF record name; Kept for any name the document does not model.
+EntityType entityTypeOf(std::string_view dxfName);
 
 // The DXF record name of a kind ("LINE" ... ); a kept figure's own name.
 QByteArray dxfNameOf(const Entity &e);

@@ -51,7 +51,8 @@ const Entity &Figure::entity() const
 
 Entity *Figure::mutableEntity()
 {
-    return doc_->entity(id_);
+    // Through the document, so that the change is recorded into the step being made.
+    return doc_->changeEntity(id_);
 }
 
 void Figure::geometryChanged()
@@ -197,24 +198,24 @@ void Figure::setFill(Fill fill)
 
 bool Figure::highlighted() const
 {
-    return entity().highlighted;
+    return doc_->selection.highlighted(id_);
 }
 
 void Figure::setHighlighted(bool on)
 {
-    if (Entity *e = mutableEntity())
-        e->highlighted = on;
+    if (isValid())
+        doc_->selection.setHighlighted(id_, on);
 }
 
 bool Figure::gripsShown() const
 {
-    return entity().gripsShown;
+    return doc_->selection.gripsShown(id_);
 }
 
 void Figure::showGrips(bool on)
 {
-    if (Entity *e = mutableEntity())
-        e->gripsShown = on;
+    if (isValid())
+        doc_->selection.showGrips(id_, on);
 }
 
 std::vector<QPointF> gripPointsOf(const Entity &e)
@@ -689,7 +690,7 @@ GripHit gripAt(Document &doc, QPointF p, double tolerance)
     GripHit hit;
     double best = tolerance;
     for (const Entity &e : doc.entities) {
-        if (e.erased || !e.highlighted || !e.gripsShown)
+        if (e.erased || !doc.selection.highlighted(e.id) || !doc.selection.gripsShown(e.id))
             continue;
         const std::vector<QPointF> grips = Figure(doc, e.id).gripPoints();
         for (size_t k = 0; k < grips.size(); ++k) {

@@ -25,7 +25,6 @@ public:
         e.id = 0;
         e.rawBegin = e.rawEnd = -1;
         e.handle = e.owner = 0;
-        e.highlighted = e.gripsShown = false;
         e.geometryChanged = true;
         e.propertiesChanged = false;
         if (e.layer >= 0 && size_t(e.layer) < from_.layers.size()) {

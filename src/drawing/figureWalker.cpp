@@ -37,7 +37,7 @@ void FigureWalker::walk(qsizetype index)
         return;
     origin_ = {index, 0};
     Context c;
-    c.highlighted = e.highlighted;
+    c.highlighted = doc_.selection.highlighted(e.id);
     // The figure draws from a budget of its own; what it leaves goes back to the whole.
     const long long whole = budget_;
     const long long share = std::max<long long>(whole / 5, std::min<long long>(whole, 100'000));
@@ -75,7 +75,7 @@ Stroke FigureWalker::strokeOf(const Entity &e, const Context &c, int layer) cons
         s.lineWeight = c.blockWeight;
     else
         s.lineWeight = e.lineWeight;
-    s.highlighted = c.highlighted || e.highlighted;
+    s.highlighted = c.highlighted;
     return s;
 }
 
@@ -199,153 +199,166 @@ void FigureWalker::figure(const Entity &e, const Context &c)
     Context fc = c;
     if (e.mirrored && e.type != EntityType::Ellipse)
         fc.t = ocsTransform(true) * c.t;
-    const double tol = tolerance(c);
-    switch (e.type) {
-    case EntityType::Line: {
-        const auto &g = e.as<LineGeom>();
-        run({g.a, g.b}, false, e, c, s, layer);
-        break;
-    }
-    case EntityType::Point:
-        --budget_;
-        sink_.point(c.t.map(e.as<PointGeom>().p), s, origin_);
-        break;
-    case EntityType::Circle: {
-        const auto &g = e.as<CircleGeom>();
-        std::vector<QPointF> pts;
-        appendArc(pts, g.centre, g.radius, 0, 2 * M_PI, tol > 0 ? tol : g.radius / 1000);
-        pts.pop_back();
-        run(pts, true, e, fc, s, layer);
-        break;
-    }
-    case EntityType::Arc: {
-        const auto &g = e.as<ArcGeom>();
-        std::vector<QPointF> pts;
-        appendArc(pts, g.centre, g.radius, degToRad(g.start), degToRad(g.end), tol > 0 ? tol : g.radius / 1000);
-        run(pts, false, e, fc, s, layer);
-        break;
-    }
-    case EntityType::Ellipse: {
-        const auto &g = e.as<EllipseGeom>();
-        std::vector<QPointF> pts;
-        const double r = std::hypot(g.major.x(), g.major.y());
-        appendEllipse(pts, g.centre, g.major, e.mirrored ? -g.ratio : g.ratio, g.start, g.end, tol > 0 ? tol : r / 1000);
-        run(pts, false, e, c, s, layer);
-        break;
-    }
-    case EntityType::Text:
-    case EntityType::Attribute:
-    case EntityType::AttributeDefinition: {
-        const auto &g = e.as<TextGeom>();
-        if (e.type != EntityType::Text && (g.attributeFlags & 1))
-            break;
-        // A definition shows in model space; inside a block only a constant one does.
-        if (e.type == EntityType::AttributeDefinition && c.depth > 0 && !(g.attributeFlags & 2))
-            break;
-        TextGeom shown = g;
-        if (e.type == EntityType::AttributeDefinition && !(g.attributeFlags & 2) && c.depth == 0 && shown.text.isEmpty())
-            shown.text = g.tag;
-        const TextRun r = layoutText(doc_, shown, false);
+    const Drawn d{e, c, fc, s, layer, tolerance(c)};
+    std::visit([&](const auto &g) { shape(g, d); }, e.geometry);
+}
+
+// ---- the shapes of each kind
+
+void FigureWalker::shape(const LineGeom &g, const Drawn &d)
+{
+    run({g.a, g.b}, false, d.e, d.c, d.s, d.layer);
+}
+
+void FigureWalker::shape(const PointGeom &g, const Drawn &d)
+{
+    --budget_;
+    sink_.point(d.c.t.map(g.p), d.s, origin_);
+}
+
+void FigureWalker::shape(const CircleGeom &g, const Drawn &d)
+{
+    std::vector<QPointF> pts;
+    appendArc(pts, g.centre, g.radius, 0, 2 * M_PI, d.tol > 0 ? d.tol : g.radius / 1000);
+    pts.pop_back();
+    run(pts, true, d.e, d.fc, d.s, d.layer);
+}
+
+void FigureWalker::shape(const ArcGeom &g, const Drawn &d)
+{
+    std::vector<QPointF> pts;
+    appendArc(pts, g.centre, g.radius, degToRad(g.start), degToRad(g.end), d.tol > 0 ? d.tol : g.radius / 1000);
+    run(pts, false, d.e, d.fc, d.s, d.layer);
+}
+
+void FigureWalker::shape(const EllipseGeom &g, const Drawn &d)
+{
+    std::vector<QPointF> pts;
+    const double r = std::hypot(g.major.x(), g.major.y());
+    appendEllipse(pts, g.centre, g.major, d.e.mirrored ? -g.ratio : g.ratio, g.start, g.end, d.tol > 0 ? d.tol : r / 1000);
+    run(pts, false, d.e, d.c, d.s, d.layer);
+}
+
+void FigureWalker::shape(const TextGeom &g, const Drawn &d)
+{
+    const EntityType type = d.e.type;
+    if (type != EntityType::Text && (g.attributeFlags & 1))
+        return;
+    // A definition shows in model space; inside a block only a constant one does.
+    const bool definition = type == EntityType::AttributeDefinition;
+    if (definition && d.c.depth > 0 && !(g.attributeFlags & 2))
+        return;
+    TextGeom shown = g;
+    if (definition && !(g.attributeFlags & 2) && d.c.depth == 0 && shown.text.isEmpty())
+        shown.text = g.tag;
+    const TextRun r = layoutText(doc_, shown, false);
+    if (r.text.isEmpty())
+        return;
+    --budget_;
+    sink_.text(r, r.toDrawing * d.fc.t, d.s, origin_);
+}
+
+void FigureWalker::shape(const MTextGeom &g, const Drawn &d)
+{
+    for (const TextRun &r : layoutMText(doc_, g, false)) {
         if (r.text.isEmpty())
-            break;
+            continue;
         --budget_;
-        sink_.text(r, r.toDrawing * fc.t, s, origin_);
-        break;
+        sink_.text(r, r.toDrawing * d.c.t, d.s, origin_);
     }
-    case EntityType::MText:
-        for (const TextRun &r : layoutMText(doc_, e.as<MTextGeom>(), false)) {
-            if (r.text.isEmpty())
-                continue;
-            --budget_;
-            sink_.text(r, r.toDrawing * c.t, s, origin_);
-        }
-        break;
-    case EntityType::Polyline:
-    case EntityType::LwPolyline:
-        polylineFigure(e, e.as<PolylineGeom>(), fc, s, layer);
-        break;
-    case EntityType::Solid:
-    case EntityType::Trace: {
-        const auto &g = e.as<SolidGeom>();
-        std::vector<std::vector<QPointF>> loops{{fc.t.map(g.p[0]), fc.t.map(g.p[1]), fc.t.map(g.p[3]), fc.t.map(g.p[2])}};
+}
+
+void FigureWalker::shape(const PolylineGeom &g, const Drawn &d)
+{
+    polylineFigure(d.e, g, d.fc, d.s, d.layer);
+}
+
+void FigureWalker::shape(const SolidGeom &g, const Drawn &d)
+{
+    const QTransform &t = d.fc.t;
+    if (d.e.type != EntityType::Face3d) {
+        // SOLID and TRACE: a filled quadrilateral, its corners in the order 1, 2, 4, 3.
+        std::vector<std::vector<QPointF>> loops{{t.map(g.p[0]), t.map(g.p[1]), t.map(g.p[3]), t.map(g.p[2])}};
         --budget_;
-        sink_.area(loops, s, origin_);
-        break;
+        sink_.area(loops, d.s, origin_);
+        return;
     }
-    case EntityType::Face3d: {
-        const auto &g = e.as<SolidGeom>();
-        for (int k = 0; k < 4; ++k) {
-            if (g.invisibleEdges & (1 << k))
-                continue;
-            const std::vector<QPointF> edge{g.p[k], g.p[(k + 1) % 4]};
-            if (edge[0] != edge[1])
-                run(edge, false, e, fc, s, layer);
-        }
-        break;
+    for (int k = 0; k < 4; ++k) {
+        if (g.invisibleEdges & (1 << k))
+            continue;
+        const std::vector<QPointF> edge{g.p[k], g.p[(k + 1) % 4]};
+        if (edge[0] != edge[1])
+            run(edge, false, d.e, d.fc, d.s, d.layer);
     }
-    case EntityType::Insert:
-        insertFigure(e, e.as<InsertGeom>(), fc, s, layer);
-        for (const Entity &a : e.as<InsertGeom>().attributes)
-            figure(a, c);
-        break;
-    case EntityType::Hatch: {
-        const auto &g = e.as<HatchGeom>();
-        if (g.solid) {
-            std::vector<std::vector<QPointF>> loops;
-            for (const auto &loop : g.loops) {
-                loops.emplace_back();
-                for (const QPointF &p : loop)
-                    loops.back().push_back(fc.t.map(p));
-            }
-            --budget_;
-            sink_.area(loops, s, origin_);
-        } else {
-            // A pattern fill is drawn as its boundary; the pattern stays with the figure.
-            for (const auto &loop : g.loops)
-                run(loop, true, e, fc, s, layer);
-        }
-        break;
+}
+
+void FigureWalker::shape(const InsertGeom &g, const Drawn &d)
+{
+    insertFigure(d.e, g, d.fc, d.s, d.layer);
+    for (const Entity &a : g.attributes)
+        figure(a, d.c);
+}
+
+void FigureWalker::shape(const HatchGeom &g, const Drawn &d)
+{
+    if (!g.solid) {
+        // A pattern fill is drawn as its boundary; the pattern stays with the figure.
+        for (const auto &loop : g.loops)
+            run(loop, true, d.e, d.fc, d.s, d.layer);
+        return;
     }
-    case EntityType::Dimension: {
-        const auto &g = e.as<DimensionGeom>();
-        if (g.block < 0 || doc_.blocks[size_t(g.block)].cyclic || c.depth >= kMaxBlockDepth)
-            break;
-        QTransform t;
-        t.translate(g.insert.x(), g.insert.y());
-        Context inner = c;
-        inner.t = t * c.t;
-        inner.blockColour = s.colour;
-        inner.blockTrueColour = s.trueColour;
-        inner.blockLineType = lineTypeOf(e, c, layer);
-        inner.blockWeight = s.lineWeight;
-        inner.insertLayer = layer;
-        inner.depth = c.depth + 1;
-        inner.highlighted = s.highlighted;
-        block(g.block, inner.t, inner);
-        break;
+    std::vector<std::vector<QPointF>> loops;
+    for (const auto &loop : g.loops) {
+        loops.emplace_back();
+        for (const QPointF &p : loop)
+            loops.back().push_back(d.fc.t.map(p));
     }
-    case EntityType::Leader: {
-        const auto &g = e.as<LeaderGeom>();
-        run(g.vertices, false, e, c, s, layer);
-        if (g.arrowhead && g.vertices.size() >= 2 && g.vertices[0] != g.vertices[1]) {
-            const double size = doc_.headerNumber("$DIMASZ", 0.18) * std::max(doc_.headerNumber("$DIMSCALE", 1), 1e-9);
-            const QPointF tip = g.vertices[0];
-            const QPointF dir = (g.vertices[1] - tip) / distance(g.vertices[1], tip);
-            const QPointF side(-dir.y(), dir.x());
-            const QPointF base = tip + dir * size;
-            std::vector<std::vector<QPointF>> loops{
-                {c.t.map(tip), c.t.map(base + side * size / 6), c.t.map(base - side * size / 6)}};
-            --budget_;
-            sink_.area(loops, s, origin_);
-        }
-        break;
-    }
-    case EntityType::Spline:
-        run(e.as<SplineGeom>().points, false, e, c, s, layer);
-        break;
-    case EntityType::Kept:
-        break;
-    }
+    --budget_;
+    sink_.area(loops, d.s, origin_);
+}
+
+void FigureWalker::shape(const DimensionGeom &g, const Drawn &d)
+{
+    const Context &c = d.c;
+    if (g.block < 0 || doc_.blocks[size_t(g.block)].cyclic || c.depth >= kMaxBlockDepth)
+        return;
+    QTransform t;
+    t.translate(g.insert.x(), g.insert.y());
+    Context inner = c;
+    inner.t = t * c.t;
+    inner.blockColour = d.s.colour;
+    inner.blockTrueColour = d.s.trueColour;
+    inner.blockLineType = lineTypeOf(d.e, c, d.layer);
+    inner.blockWeight = d.s.lineWeight;
+    inner.insertLayer = d.layer;
+    inner.depth = c.depth + 1;
+    inner.highlighted = d.s.highlighted;
+    block(g.block, inner.t, inner);
+}
+
+void FigureWalker::shape(const LeaderGeom &g, const Drawn &d)
+{
+    run(g.vertices, false, d.e, d.c, d.s, d.layer);
+    if (!g.arrowhead || g.vertices.size() < 2 || g.vertices[0] == g.vertices[1])
+        return;
+    const double size = doc_.headerNumber("$DIMASZ", 0.18) * std::max(doc_.headerNumber("$DIMSCALE", 1), 1e-9);
+    const QPointF tip = g.vertices[0];
+    const QPointF dir = (g.vertices[1] - tip) / distance(g.vertices[1], tip);
+    const QPointF side(-dir.y(), dir.x());
+    const QPointF base = tip + dir * size;
+    const QTransform &t = d.c.t;
+    std::vector<std::vector<QPointF>> loops{{t.map(tip), t.map(base + side * size / 6), t.map(base - side * size / 6)}};
+    --budget_;
+    sink_.area(loops, d.s, origin_);
+}
+
+void FigureWalker::shape(const SplineGeom &g, const Drawn &d)
+{
+    run(g.points, false, d.e, d.c, d.s, d.layer);
+}
+
+void FigureWalker::shape(const KeptGeom &, const Drawn &)
+{
 }
 
 void FigureWalker::polylineFigure(const Entity &e, const PolylineGeom &g, const Context &c, const Stroke &s, int layer)

@@ -67,6 +67,31 @@ private:
         bool highlighted = false;
     };
     void figure(const Entity &e, const Context &c);
+    // One figure being drawn: its context as given and as its own coordinates need it (fc), its
+    // stroke, layer and curve tolerance.
+    struct Drawn {
+        const Entity &e;
+        const Context &c;
+        const Context &fc;
+        const Stroke &s;
+        int layer;
+        double tol;
+    };
+    void shape(const LineGeom &g, const Drawn &d);
+    void shape(const PointGeom &g, const Drawn &d);
+    void shape(const CircleGeom &g, const Drawn &d);
+    void shape(const ArcGeom &g, const Drawn &d);
+    void shape(const EllipseGeom &g, const Drawn &d);
+    void shape(const TextGeom &g, const Drawn &d);
+    void shape(const MTextGeom &g, const Drawn &d);
+    void shape(const PolylineGeom &g, const Drawn &d);
+    void shape(const SolidGeom &g, const Drawn &d);
+    void shape(const InsertGeom &g, const Drawn &d);
+    void shape(const HatchGeom &g, const Drawn &d);
+    void shape(const DimensionGeom &g, const Drawn &d);
+    void shape(const LeaderGeom &g, const Drawn &d);
+    void shape(const SplineGeom &g, const Drawn &d);
+    void shape(const KeptGeom &g, const Drawn &d);
     bool layerShown(int layer) const;
     Stroke strokeOf(const Entity &e, const Context &c, int layer) const;
     int lineTypeOf(const Entity &e, const Context &c, int layer) const;

@@ -336,7 +336,7 @@ void paintDrawing(QPainter &painter, const Document &doc, const View &view, cons
     for (const qsizetype i : shown) {
         walker.walk(i);
         const Entity &e = doc.entities[size_t(i)];
-        if (e.highlighted && e.gripsShown)
+        if (doc.selection.highlighted(e.id) && doc.selection.gripsShown(e.id))
             withGrips.push_back(e.id);
         if (walker.exhausted())
             break;

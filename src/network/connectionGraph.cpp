@@ -47,8 +47,7 @@ QString pickReach(drawing::Document &graph, quint32 figure)
     drawing::Entity *e = graph.entity(figure);
     if (!e)
         return QString();
-    e->highlighted = true;
-    e->gripsShown = true;
+    graph.selection.pick(figure, true);
     std::vector<quint32> &set = graph.selectionSets[pickSet];
     if (std::find(set.begin(), set.end(), figure) == set.end())
         set.push_back(figure);
@@ -58,10 +57,7 @@ QString pickReach(drawing::Document &graph, quint32 figure)
 void clearPicks(drawing::Document &graph)
 {
     for (quint32 id : graph.selectionSets.value(pickSet))
-        if (drawing::Entity *e = graph.entity(id)) {
-            e->highlighted = false;
-            e->gripsShown = false;
-        }
+        graph.selection.pick(id, false);
     graph.selectionSets[pickSet].clear();
 }
 

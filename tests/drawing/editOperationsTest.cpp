@@ -17,6 +17,7 @@
 #include "support/testSupport.h"
 
 #include <QBuffer>
+#include <functional>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -25,6 +26,16 @@ using namespace tambril;
 using namespace tambril::drawing;
 
 namespace {
+
+// The drawing as a save writes it.
+QByteArray written(const Document &d)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(writeDrawing(d, buffer));
+    return bytes;
+}
 
 std::unique_ptr<Document> emptyDrawing()
 {
@@ -401,13 +412,6 @@ TEST(EditHistory, UndoRestoresTheDrawingAsReadAndRedoTheEdits)
     ASSERT_FALSE(sheets.isEmpty());
     std::unique_ptr<Document> doc = test::readOrFail(sheets);
     ASSERT_TRUE(doc);
-    const auto written = [](const Document &d) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        EXPECT_TRUE(writeDrawing(d, buffer));
-        return bytes;
-    };
     const QByteArray asRead = written(*doc);
     DrawingHistory history;
     history.setDocument(doc.get());
@@ -551,4 +555,55 @@ TEST(DwgFiles, SampleOpensWithTheCountsOfItsDxfTwin)
     const QString twin = info(QStringLiteral("dwg/sample_AC1015_ascii.dxf"));
     EXPECT_GT(twin.count(QLatin1Char('\n')), 20);
     EXPECT_EQ(info(QStringLiteral("dwg/sample_AC1015.dwg")), twin);
+}
+
+// A change made through the document's own mutators while a step is open is that step: undo takes
+// it back and redo makes it again, though the caller recorded nothing.
+TEST(EditHistory, TheDocumentsMutatorsRecordTheirOwnChanges)
+{
+    struct Case {
+        const char *what;
+        std::function<void(Document &, quint32 line)> change;
+    };
+    const Case cases[] = {
+        {"replaced",
+         [](Document &d, quint32 id) {
+             Entity e = *d.entity(id);
+             e.as<LineGeom>().b = {50, 0};
+             d.replaceEntity(id, std::move(e));
+         }},
+        {"moved in place",
+         [](Document &d, quint32 id) {
+             transformEntity(d, *d.changeEntity(id), moveTransform({10, 10}));
+             d.updateEntity(id);
+         }},
+        {"through its figure", [](Document &d, quint32 id) { Figure(d, id).setPenColour(5); }},
+        {"to a new layer", [](Document &d, quint32 id) { Figure(d, id).setLayer(QStringLiteral("WATER")); }},
+        {"erased", [](Document &d, quint32 id) { d.eraseEntity(id); }},
+        {"added", [](Document &d, quint32) { d.addEntity(line({0, 0}, {1, 1})); }},
+        {"a layer's colour", [](Document &d, quint32) { d.setLayerColour(0, 5); }},
+        {"a dimension", [](Document &d, quint32) {
+             Block block;
+             block.entities.push_back(line({0, 0}, {10, 0}));
+             addAnonymousBlock(d, std::move(block));
+             addInsert(d, {0, 0}, d.blocks.back().name, 1, 1, 0);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<Document> doc = emptyDrawing();
+        const quint32 id = doc->addEntity(line({0, 0}, {100, 0}));
+        const QByteArray before = written(*doc);
+        DrawingHistory &history = doc->history();
+        DrawingEdit *edit = history.begin(QString::fromLatin1(c.what));
+        c.change(*doc, id);
+        history.commit(edit);
+        EXPECT_FALSE(doc->openEdit());
+        const QByteArray after = written(*doc);
+        EXPECT_NE(after, before);
+        ASSERT_TRUE(history.undo());
+        EXPECT_EQ(written(*doc), before);
+        ASSERT_TRUE(history.redo());
+        EXPECT_EQ(written(*doc), after);
+    }
 }

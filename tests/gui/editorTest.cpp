@@ -4,6 +4,7 @@
 // its toolbars and dialogs on screen.
 #include "drawing/drawingWriter.h"
 #include "drawing/dxfReader.h"
+#include "drawing/editorCommandTable.h"
 #include "drawing/figure.h"
 #include "drawing/plotOutput.h"
 #include "gui/editor/FrmActiveProperty.h"
@@ -28,11 +29,15 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QSet>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <deque>
@@ -690,4 +695,54 @@ TEST(EditorScreens, ADwgOpenedAndItsProgress)
     person.start();
     EXPECT_FALSE(e.window.openExistFile(hanging.drawing));
     EXPECT_TRUE(grabbed);
+}
+
+// The command table: no key twice and no toolbar place twice; every command is reached by a menu
+// entry, a button or the command box, the window shows each entry and button the table names and
+// acts on every key; a remembered command tells what to pick.
+TEST(DrawingEditor, EveryCommandOfTheTableIsReachedAndHandled)
+{
+    Editor e;
+    QSet<QString> keys;
+    QSet<QPair<int, int>> places;
+    QStringList menuCaptions;
+    for (QAction *a : e.window.menuBar()->actions())
+        for (QAction *inner : a->menu()->findChildren<QAction *>())
+            menuCaptions << inner->text();
+    for (const EditorCommand &c : editorCommands()) {
+        if (c.isSeparator()) {
+            EXPECT_TRUE(c.menu) << "a separator stands in a menu";
+            continue;
+        }
+        const QString key = c.keyText();
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_FALSE(keys.contains(key)) << "key twice";
+        keys.insert(key);
+        EXPECT_EQ(editorCommand(key), &c);
+        EXPECT_EQ(dispatchedCommand(key) != nullptr, c.dispatched());
+        EXPECT_TRUE(c.menu || c.buttonText || c.dispatched()) << "reached by nothing";
+        EXPECT_TRUE(e.window.handles(key)) << "dispatched to nothing";
+        if (c.menu && c.caption) {
+            EXPECT_TRUE(menuCaptions.contains(QString::fromLatin1(c.caption))) << c.caption;
+        }
+        if (c.buttonText) {
+            EXPECT_GT(c.barPlace, 0);
+            EXPECT_FALSE(places.contains({int(c.bar), c.barPlace})) << "toolbar place twice";
+            places.insert({int(c.bar), c.barPlace});
+            QAction *button = e.window.toolbar(int(c.bar)).findChild<QAction *>(key);
+            ASSERT_TRUE(button);
+            EXPECT_EQ(button->toolTip(), QString::fromLatin1(c.buttonText));
+        }
+        EXPECT_EQ(c.run == CommandRun::NextClick, c.prompt != nullptr);
+    }
+    EXPECT_FALSE(dispatchedCommand(QStringLiteral("ABOUT")));
+    EXPECT_FALSE(e.window.handles(QStringLiteral("ABOUT")));
+    // Menu-only entries run from their menu, never from the command box.
+    e.window.commandBox().setText(QStringLiteral("exit"));
+    QTest::keyClick(&e.window.commandBox(), Qt::Key_Return);
+    EXPECT_TRUE(e.window.isVisible());
+    // A remembered command says what to pick, and is what the next click acts on.
+    e.window.menuAction(QStringLiteral("Hatch"))->trigger();
+    EXPECT_EQ(e.window.currentCommand(), QStringLiteral("HATCH"));
+    EXPECT_EQ(e.window.messageLabel().text(), QStringLiteral("Pick a figure to hatch:"));
 }

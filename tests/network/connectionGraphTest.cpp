@@ -60,14 +60,14 @@ TEST(ConnectionGraph, PicksKeepTheirOrderOnceEachAndClear)
     EXPECT_EQ(pickReach(*graph, lower), QStringLiteral("Main/Lower"));
     EXPECT_EQ(pickReach(*graph, trib), QStringLiteral("Trib/One")); // picked again: stays where it was
     EXPECT_EQ(pickedLabels(*graph), (QStringList{"Trib/One", "Main/Lower"}));
-    EXPECT_TRUE(graph->entity(trib)->highlighted);
-    EXPECT_TRUE(graph->entity(trib)->gripsShown);
-    EXPECT_FALSE(graph->entity(upper)->highlighted);
+    EXPECT_TRUE(graph->selection.highlighted(trib));
+    EXPECT_TRUE(graph->selection.gripsShown(trib));
+    EXPECT_FALSE(graph->selection.highlighted(upper));
     EXPECT_EQ(pickReach(*graph, 9999), QString());
     clearPicks(*graph);
     EXPECT_TRUE(pickedLabels(*graph).isEmpty());
-    EXPECT_FALSE(graph->entity(trib)->highlighted);
-    EXPECT_FALSE(graph->entity(lower)->gripsShown);
+    EXPECT_FALSE(graph->selection.highlighted(trib));
+    EXPECT_FALSE(graph->selection.gripsShown(lower));
 }
 
 TEST(ConnectionGraph, DrawingWrittenBesideTheProgramAndReadBack)

@@ -83,11 +83,7 @@ void FrmBackwaterBlock::ok()
     const double s = editor_.drawingScale() / 12.0;
     const double f = s > 0 && d / s >= 0.4 ? 1 : 0.5;
     DrawingEdit *edit = editor_.beginEdit(QStringLiteral("Backwater"));
-    edit->touchTables();
-    const size_t before = doc.entities.size();
     drawBackwaterPiece(doc, {x1, y1}, {x2, y1}, note, s > 0 ? s : d, f, y1 + 0.04 * f * d + 0.1 * s, true, true);
-    for (size_t i = before; i < doc.entities.size(); ++i)
-        edit->added(doc.entities[i].id);
     editor_.commitEdit(edit);
     accept();
 }

@@ -63,7 +63,6 @@ void FrmHatch::apply()
     const int pattern = fillPatternCode(pattern_->currentText());
     const int colour = hatchColourCode(colour_->currentText());
     DrawingEdit *edit = editor_.beginEdit(QStringLiteral("Hatch"));
-    edit->touch(figure_);
     f.setFill(Fill{pattern, colour});
     f.setPenColour(colour);
     f.update();

@@ -126,6 +126,8 @@ void FrmLayers::addLayer()
 
 bool FrmLayers::apply()
 {
+    // The layers change in place below: the drawing's open step keeps them as they were.
+    doc_.tablesChanging();
     bool changed = false;
     for (int row = 0; row < table_->rowCount(); ++row) {
         const QString name = table_->item(row, ColName)->text();

@@ -124,7 +124,6 @@ void FrmSelectList::apply()
         const double scale = table_->item(row, ColScale)->text().toDouble(&okScale);
         if (!okColour || !okWidth || !okScale)
             break;
-        edit->touch(id);
         Figure f(doc, id);
         f.setPenColour(colour);
         f.setPenWidth(width);
@@ -145,8 +144,7 @@ void showSelectedProperties(FrmVectorDraw &editor)
         return;
     Document &doc = *editor.document();
     for (quint32 id : figures)
-        if (Entity *e = doc.entity(id))
-            e->gripsShown = false;
+        doc.selection.showGrips(id, false);
     FrmSelectList dialog(editor, figures);
     dialog.exec();
     editor.clearSelection();

@@ -59,7 +59,7 @@ void FrmTextInput::ok()
     doc.active.penColour = 7;
     const double angle = vertical_->isChecked() && !horizontal_->isChecked() ? 1.5707958 : 0;
     DrawingEdit *edit = editor_.beginEdit(QStringLiteral("Text"));
-    edit->added(addText(doc, text_->text(), at_, height, angle));
+    addText(doc, text_->text(), at_, height, angle);
     editor_.commitEdit(edit);
     doc.active.penColour = pen;
     accept();

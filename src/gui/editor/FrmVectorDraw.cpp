@@ -1,6 +1,7 @@
 #include "gui/editor/FrmVectorDraw.h"
 
 #include "drawing/drawingWriter.h"
+#include "drawing/editorCommandTable.h"
 #include "drawing/dwgFile.h"
 #include "drawing/figure.h"
 #include "drawing/plotOutput.h"
@@ -46,70 +47,6 @@ namespace {
 const QString kGripSet = QStringLiteral("Grip_SET");
 const QString kCaption = QStringLiteral("DXF/DWG Editor Program");
 const QString kNoCommand = QStringLiteral("No Command");
-
-struct Button {
-    const char *key;
-    const char *text;
-    const char *image = nullptr; // the key's name when not given
-};
-
-const Button kMainButtons[] = {
-    {"OPEN", "Open"},
-    {"SAVE", "Save"},
-    {"PRINT", "Print"},
-    {"UNDO", "Undo"},
-    {"REDO", "Redo"},
-    {"REDRAW", "Redraw"},
-    {"LAYERS", "Layers"},
-    {"ZOOM_WINDOW", "Zoom Window"},
-    {"ZOOM_EXTENDS", "Zoom Extends"},
-    {"ZOOM_PREVIOUS", "Zoom Previous"},
-    {"PAN", "Pan"},
-    {"ZOOM_IN", "Zoom In", "ZOOMIN"},
-    {"ZOOM_OUT", "Zoom Out", "ZOOMOUT"},
-    {"DIST", "Distance"},
-};
-const Button kLeftButtons[] = {
-    {"LINE", "Draw a Line"},    {"POLYLINE", "Draw a PolyLine"}, {"ARC", "Draw an Arc"}, {"CIRCLE", "Draw a Circle"},
-    {"TEXT", "Draw a Text"},    {"ERASE", "Erase"},              {"COPY", "Copy"},       {"MOVE", "Move"},
-    {"ROTATE", "Rotate"},       {"SCALE", "Scale"},              {"EXPLODE", "Explode"},
-};
-const Button kRightButtons[] = {
-    {"SNAP_ENDPOINT", "Snap to Endpoint"},
-    {"SNAP_MIDPOINT", "Snap to MidPoint"},
-    {"SNAP_CENTER", "Snap to Center"},
-    {"SNAP_PERPENDICULAR", "Snap to Perpendicular"},
-    {"SNAP_INSERT", "Snap to InsertPoint"},
-    {"SNAP_NEAREST", "Snap to Nearest"},
-    {"SNAP_INTERSECTION", "Snap to Intersection"},
-    {"SNAP_CLEAR", "Snap clear"},
-};
-
-// The keys a main-toolbar click passes on.
-bool mainToolbarKey(const QString &key)
-{
-    for (const Button &b : kMainButtons)
-        if (key == QLatin1String(b.key))
-            return true;
-    return key == QLatin1String("ZOOM_ALL") || key == QLatin1String("INSERT_BLOCK") ||
-           key == QLatin1String("EDIT_ATTRIBUTES");
-}
-
-// Object snap modes by their keys; one at a time.
-int snapMaskOf(const QString &key)
-{
-    static const QHash<QString, int> masks = {
-        {QStringLiteral("SNAP_CLEAR"), 0},
-        {QStringLiteral("SNAP_ENDPOINT"), SnapEndpoint},
-        {QStringLiteral("SNAP_MIDPOINT"), SnapMidpoint},
-        {QStringLiteral("SNAP_CENTER"), SnapCentre},
-        {QStringLiteral("SNAP_INSERT"), SnapInsertion},
-        {QStringLiteral("SNAP_PERPENDICULAR"), SnapPerpendicular},
-        {QStringLiteral("SNAP_NEAREST"), SnapNearest},
-        {QStringLiteral("SNAP_INTERSECTION"), SnapIntersection},
-    };
-    return masks.value(key, -1);
-}
 
 // The keys of Undo and Redo: Ctrl+Z; Ctrl+Y, and the desktop's own redo key when it has another.
 QList<QKeySequence> undoKeys()
@@ -179,13 +116,10 @@ FrmVectorDraw::FrmVectorDraw(AppState *state, SettingsStore *store, QWidget *par
     setCentralWidget(central);
 
     buildToolbars();
+    installHandlers();
     buildMenus();
 
-    history_.setDocument(canvas_->document());
-    connect(&history_, &DrawingHistory::changed, this, [this] {
-        canvas_->redraw();
-        updateCaption();
-    });
+    watchHistory();
     connect(canvas_, &DrawingCanvas::promptChanged, this, &FrmVectorDraw::onPrompt);
     connect(canvas_, &DrawingCanvas::clicked, this, &FrmVectorDraw::onCanvasClick);
     connect(canvas_, &DrawingCanvas::commandStarted, this, [this] {
@@ -253,35 +187,46 @@ Ui &FrmVectorDraw::ui()
 
 void FrmVectorDraw::buildToolbars()
 {
-    const auto make = [this](const QString &name, Qt::ToolBarArea area, const auto &buttons, auto onClick) {
+    const auto make = [this](const QString &name, Qt::ToolBarArea area, CommandBar which) {
         auto *bar = new QToolBar(name, this);
         bar->setObjectName(name);
         bar->setIconSize(QSize(24, 24));
         bar->setMovable(false);
-        for (const Button &b : buttons) {
-            const QString key = QString::fromLatin1(b.key);
-            QAction *a = bar->addAction(editorIcon(QString::fromLatin1(b.image ? b.image : b.key)), QString::fromLatin1(b.text));
+        std::vector<const EditorCommand *> buttons;
+        for (const EditorCommand &c : editorCommands())
+            if (c.bar == which && c.buttonText)
+                buttons.push_back(&c);
+        std::sort(buttons.begin(), buttons.end(),
+                  [](const EditorCommand *a, const EditorCommand *b) { return a->barPlace < b->barPlace; });
+        for (const EditorCommand *c : buttons) {
+            const QString key = c->keyText();
+            QAction *a = bar->addAction(editorIcon(c->iconName()), QString::fromLatin1(c->buttonText));
             a->setObjectName(key);
-            a->setToolTip(QString::fromLatin1(b.text));
-            connect(a, &QAction::triggered, this, [onClick, key] { onClick(key); });
+            a->setToolTip(QString::fromLatin1(c->buttonText));
+            connect(a, &QAction::triggered, this, [this, key] { CallMenu(key); });
         }
         addToolBar(area, bar);
         return bar;
     };
-    toolbar1_ = make(QStringLiteral("Toolbar1"), Qt::TopToolBarArea, kMainButtons, [this](const QString &key) {
-        if (mainToolbarKey(key))
-            CallMenu(key);
-    });
-    toolbar2_ = make(QStringLiteral("Toolbar2"), Qt::LeftToolBarArea, kLeftButtons, [this](const QString &key) {
-        currentCommand_ = key;
-        CallMenu(key);
-    });
-    toolbar3_ = make(QStringLiteral("Toolbar3"), Qt::RightToolBarArea, kRightButtons, [this](const QString &key) { CallMenu(key); });
+    toolbar1_ = make(QStringLiteral("Toolbar1"), Qt::TopToolBarArea, CommandBar::Main);
+    toolbar2_ = make(QStringLiteral("Toolbar2"), Qt::LeftToolBarArea, CommandBar::Left);
+    toolbar3_ = make(QStringLiteral("Toolbar3"), Qt::RightToolBarArea, CommandBar::Right);
 }
 
 QToolBar &FrmVectorDraw::toolbar(int which)
 {
     return which == 1 ? *toolbar1_ : which == 2 ? *toolbar2_ : *toolbar3_;
+}
+
+QToolBar *FrmVectorDraw::toolbarOf(CommandBar bar) const
+{
+    switch (bar) {
+    case CommandBar::Main: return toolbar1_;
+    case CommandBar::Left: return toolbar2_;
+    case CommandBar::Right: return toolbar3_;
+    case CommandBar::None: break;
+    }
+    return nullptr;
 }
 
 QAction *FrmVectorDraw::menuAction(const QString &caption) const
@@ -292,113 +237,161 @@ QAction *FrmVectorDraw::menuAction(const QString &caption) const
     return nullptr;
 }
 
+void FrmVectorDraw::installHandlers()
+{
+    const auto call = [this](void (FrmVectorDraw::*f)()) { return [this, f] { (this->*f)(); }; };
+    const auto transform = [this](const char *key) { return [this, key] { transformCommand(QString::fromLatin1(key)); }; };
+    handlers_ = {
+        {QStringLiteral("OPEN"), call(&FrmVectorDraw::openCommand)},
+        {QStringLiteral("SAVE"), [this] { saveDrawing(); }},
+        {QStringLiteral("SAVE_AS"), call(&FrmVectorDraw::saveAsCommand)},
+        {QStringLiteral("PRINT"), call(&FrmVectorDraw::printCommand)},
+        {QStringLiteral("PRINT_ALL"), [this] { printAllCommand(false); }},
+        {QStringLiteral("PRINT_ALL_PDF"), [this] { printAllCommand(true); }},
+        {QStringLiteral("PRINTER_SETUP"), call(&FrmVectorDraw::printerSetup)},
+        {QStringLiteral("EXIT"), [this] { close(); }},
+        {QStringLiteral("UNDO"), call(&FrmVectorDraw::undo)},
+        {QStringLiteral("REDO"), call(&FrmVectorDraw::redo)},
+        {QStringLiteral("CLIPCOPY"), [this] { clipboardCopy(false); }},
+        {QStringLiteral("CLIPCUT"), [this] { clipboardCopy(true); }},
+        {QStringLiteral("CLIPPASTE"), call(&FrmVectorDraw::clipboardPaste)},
+        {QStringLiteral("REDRAW"), [this] { redrawCommand(false); }},
+        {QStringLiteral("REGEN"), [this] { redrawCommand(true); }},
+        {QStringLiteral("ZOOM_WINDOW"), [this] { canvas_->zoomWindow(); }},
+        {QStringLiteral("ZOOM_EXTENDS"), [this] { canvas_->zoomExtents(); }},
+        {QStringLiteral("ZOOM_PREVIOUS"), [this] { canvas_->zoomPrevious(); }},
+        {QStringLiteral("ZOOM_ALL"), [this] { canvas_->zoomAll(); }},
+        {QStringLiteral("PAN"), call(&FrmVectorDraw::panCommand)},
+        {QStringLiteral("LINE"), call(&FrmVectorDraw::drawLine)},
+        {QStringLiteral("ARC"), call(&FrmVectorDraw::drawArc)},
+        {QStringLiteral("CIRCLE"), call(&FrmVectorDraw::drawCircle)},
+        {QStringLiteral("RECTANGLE"), call(&FrmVectorDraw::drawRectangle)},
+        {QStringLiteral("POLYLINE"), call(&FrmVectorDraw::drawPolyline)},
+        {QStringLiteral("TEXT"), call(&FrmVectorDraw::drawText)},
+        {QStringLiteral("BACKWATER"), call(&FrmVectorDraw::backwaterCommand)},
+        {QStringLiteral("LEADER"),
+         [this] {
+             if (blockTest(QStringLiteral("LEADER")))
+                 drawLeader();
+         }},
+        {QStringLiteral("HORIZONTAL DIMENTION"), [this] { dimensionCommand(0, QStringLiteral("HORIZONTAL DIMENTION")); }},
+        {QStringLiteral("VERTICAL DIMENTION"), [this] { dimensionCommand(1.57, QStringLiteral("VERTICAL DIMENTION")); }},
+        {QStringLiteral("LAYERS"), call(&FrmVectorDraw::layersDialog)},
+        {QStringLiteral("SELECT_STYLE"),
+         [this] {
+             SelectStyle dialog(*this);
+             dialog.exec();
+         }},
+        {QStringLiteral("ACTIVE_PROPERTIES"),
+         [this] {
+             FrmActiveProperty dialog(*this);
+             dialog.exec();
+         }},
+        {QStringLiteral("PROPERTIES"),
+         [this] {
+             if (!currentDrawing_.isEmpty() && currentCommand_.isEmpty())
+                 showSelectedProperties(*this);
+         }},
+        {QStringLiteral("ERASE"), call(&FrmVectorDraw::eraseCommand)},
+        {QStringLiteral("COPY"), transform("COPY")},
+        {QStringLiteral("MOVE"), transform("MOVE")},
+        {QStringLiteral("ROTATE"), transform("ROTATE")},
+        {QStringLiteral("SCALE"), transform("SCALE")},
+        {QStringLiteral("MIRROR"), transform("MIRROR")},
+        {QStringLiteral("MODIFY_TEXT"), call(&FrmVectorDraw::modifyText)},
+        {QStringLiteral("EXPLODE"), call(&FrmVectorDraw::explodeCommand)},
+        {QStringLiteral("TRIM"), [this] { cutCommand(QStringLiteral("TRIM")); }},
+        {QStringLiteral("EXTEND"), [this] { cutCommand(QStringLiteral("EXTEND")); }},
+        {QStringLiteral("BREAK"), call(&FrmVectorDraw::breakCommand)},
+        {QStringLiteral("DIST"), call(&FrmVectorDraw::distanceCommand)},
+        {QStringLiteral("EDIT_ATTRIBUTES"), call(&FrmVectorDraw::editAttributes)},
+        {QStringLiteral("INSERTBLOCKDIALOG"), call(&FrmVectorDraw::insertBlockDialog)},
+        {QStringLiteral("WBLOCK"), [this] { writeBlock(QString()); }},
+        {QStringLiteral("WBLOCK_WBLOK1"), [this] { writeBlock(QStringLiteral("WBLOCK1")); }},
+    };
+}
+
+bool FrmVectorDraw::handles(const QString &key) const
+{
+    const EditorCommand *c = editorCommand(key);
+    if (!c)
+        return false;
+    if (c->snapMask >= 0 || c->zoomFactor > 0 || c->run == CommandRun::NextClick)
+        return true; // acted on through the table's own values
+    if (c->run == CommandRun::Toggle)
+        return toolbarOf(c->bar) != nullptr;
+    if (c->keyText() == QLatin1String("RECENT_FILES"))
+        return recentActions_.size() == 4;
+    return handlers_.contains(key);
+}
+
+void FrmVectorDraw::rememberCommand(const EditorCommand &c)
+{
+    clearSelection();
+    currentCommand_ = c.keyText();
+    message_->setText(QString::fromLatin1(c.prompt));
+}
+
 void FrmVectorDraw::buildMenus()
 {
     QMenuBar *bar = menuBar();
-    const auto item = [this](QMenu *menu, const QString &caption, std::function<void()> f) {
-        QAction *a = menu->addAction(caption);
-        connect(a, &QAction::triggered, this, std::move(f));
-        return a;
+    QHash<QString, QMenu *> menus;
+    const auto menuOf = [&](const QString &path) {
+        QMenu *&menu = menus[path];
+        if (!menu) {
+            const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+            menu = slash < 0 ? bar->addMenu(path) : menus.value(path.left(slash))->addMenu(path.mid(slash + 1));
+        }
+        return menu;
     };
-    const auto send = [this, item](QMenu *menu, const QString &caption, const QString &key) {
-        return item(menu, caption, [this, key] { CallMenu(key); });
-    };
-    const auto remember = [this, item](QMenu *menu, const QString &caption, const QString &key) {
-        return item(menu, caption, [this, key] {
-            clearSelection();
-            currentCommand_ = key;
-            message_->setText(key == QLatin1String("HATCH") ? QStringLiteral("Pick a figure to hatch:")
-                                                            : QStringLiteral("Pick the text's place:"));
-        });
-    };
-
-    fileMenu_ = bar->addMenu(QStringLiteral("&File"));
-    send(fileMenu_, QStringLiteral("&Open"), QStringLiteral("OPEN"));
-    send(fileMenu_, QStringLiteral("Save"), QStringLiteral("SAVE"));
-    send(fileMenu_, QStringLiteral("Save As"), QStringLiteral("SAVE_AS"));
-    send(fileMenu_, QStringLiteral("Print"), QStringLiteral("PRINT"));
+    for (const EditorCommand &c : editorCommands()) {
+        if (!c.menu)
+            continue;
+        QMenu *menu = menuOf(QString::fromLatin1(c.menu));
+        if (c.isSeparator()) {
+            menu->addSeparator();
+            continue;
+        }
+        const QString key = c.keyText();
+        if (key == QLatin1String("RECENT_FILES")) {
+            recentSeparator_ = menu->addSeparator();
+            for (int i = 0; i < 4; ++i) {
+                QAction *a = menu->addAction(QString());
+                a->setVisible(false);
+                connect(a, &QAction::triggered, this, [this, a] { openRecent(a); });
+                recentActions_.push_back(a);
+            }
+            continue;
+        }
+        QAction *a = menu->addAction(QString::fromLatin1(c.caption));
+        switch (c.run) {
+        case CommandRun::Toggle:
+            a->setCheckable(true);
+            a->setChecked(true);
+            connect(a, &QAction::toggled, toolbarOf(c.bar), &QToolBar::setVisible);
+            break;
+        case CommandRun::NextClick:
+            connect(a, &QAction::triggered, this, [this, &c] { rememberCommand(c); });
+            break;
+        case CommandRun::MenuOnly:
+            connect(a, &QAction::triggered, this, [this, key] { handlers_.value(key)(); });
+            break;
+        case CommandRun::Now:
+        case CommandRun::Interactive:
+            connect(a, &QAction::triggered, this, [this, key] { CallMenu(key); });
+            break;
+        }
+        // Ctrl+Z and Ctrl+Y wherever the focus is in the window, the command box included.
+        if (c.shortcut == CommandShortcut::Undo)
+            a->setShortcuts(undoKeys());
+        else if (c.shortcut == CommandShortcut::Redo)
+            a->setShortcuts(redoKeys());
+    }
     // Shown while the drawing has a panel window file.
-    printAll_ = item(fileMenu_, QStringLiteral("Print All"), [this] { printAllCommand(false); });
-    printAllPdf_ = item(fileMenu_, QStringLiteral("Print All to PDF File(s)"), [this] { printAllCommand(true); });
+    printAll_ = menuAction(QStringLiteral("Print All"));
+    printAllPdf_ = menuAction(QStringLiteral("Print All to PDF File(s)"));
     printAll_->setVisible(false);
     printAllPdf_->setVisible(false);
-    item(fileMenu_, QStringLiteral("Printer Setup"), [this] { printerSetup(); });
-    recentSeparator_ = fileMenu_->addSeparator();
-    for (int i = 0; i < 4; ++i) {
-        QAction *a = fileMenu_->addAction(QString());
-        a->setVisible(false);
-        connect(a, &QAction::triggered, this, [this, a] { openRecent(a); });
-        recentActions_.push_back(a);
-    }
-    fileMenu_->addSeparator();
-    item(fileMenu_, QStringLiteral("Exit"), [this] { close(); });
-
-    QMenu *edit = bar->addMenu(QStringLiteral("&Edit"));
-    // Ctrl+Z and Ctrl+Y wherever the focus is in the window, the command box included.
-    send(edit, QStringLiteral("Undo"), QStringLiteral("UNDO"))->setShortcuts(undoKeys());
-    send(edit, QStringLiteral("Redo"), QStringLiteral("REDO"))->setShortcuts(redoKeys());
-    send(edit, QStringLiteral("Copy"), QStringLiteral("CLIPCOPY"));
-    send(edit, QStringLiteral("Cut"), QStringLiteral("CLIPCUT"));
-    send(edit, QStringLiteral("Paste"), QStringLiteral("CLIPPASTE"));
-
-    QMenu *view = bar->addMenu(QStringLiteral("&View"));
-    for (auto [caption, toolbar] : {std::pair{QStringLiteral("Main Toolbar"), toolbar1_},
-                                    std::pair{QStringLiteral("Left Toolbar"), toolbar2_},
-                                    std::pair{QStringLiteral("Right Toolbar"), toolbar3_}}) {
-        QAction *a = view->addAction(caption);
-        a->setCheckable(true);
-        a->setChecked(true);
-        QToolBar *t = toolbar;
-        connect(a, &QAction::toggled, t, &QToolBar::setVisible);
-    }
-    send(view, QStringLiteral("Redraw"), QStringLiteral("REDRAW"));
-    send(view, QStringLiteral("Regen"), QStringLiteral("REGEN"));
-    QMenu *zoom = view->addMenu(QStringLiteral("Zoom"));
-    send(zoom, QStringLiteral("Window"), QStringLiteral("ZOOM_WINDOW"));
-    send(zoom, QStringLiteral("Extents"), QStringLiteral("ZOOM_EXTENDS"));
-    send(zoom, QStringLiteral("Previous"), QStringLiteral("ZOOM_PREVIOUS"));
-    send(zoom, QStringLiteral("Pan"), QStringLiteral("PAN"));
-    send(zoom, QStringLiteral("Zoom In"), QStringLiteral("ZOOM_IN"));
-    send(zoom, QStringLiteral("Zoom Out"), QStringLiteral("ZOOM_OUT"));
-
-    QMenu *draw = bar->addMenu(QStringLiteral("&Draw"));
-    send(draw, QStringLiteral("Line"), QStringLiteral("LINE"));
-    send(draw, QStringLiteral("Arc"), QStringLiteral("ARC"));
-    send(draw, QStringLiteral("Circle"), QStringLiteral("CIRCLE"));
-    send(draw, QStringLiteral("Rectangle"), QStringLiteral("RECTANGLE"));
-    send(draw, QStringLiteral("Polyline"), QStringLiteral("POLYLINE"));
-    remember(draw, QStringLiteral("Text"), QStringLiteral("INSERT TEXT"));
-    draw->addSeparator();
-    item(draw, QStringLiteral("Backwater"), [this] { backwaterCommand(); });
-    send(draw, QStringLiteral("Leader Line"), QStringLiteral("LEADER"));
-    send(draw, QStringLiteral("Horizontal Dimention"), QStringLiteral("HORIZONTAL DIMENTION"));
-    send(draw, QStringLiteral("Vertical Dimention"), QStringLiteral("VERTICAL DIMENTION"));
-
-    QMenu *format = bar->addMenu(QStringLiteral("F&ormat"));
-    format->setTitle(QStringLiteral("&Format"));
-    send(format, QStringLiteral("Layers"), QStringLiteral("LAYERS"));
-    send(format, QStringLiteral("Text Style"), QStringLiteral("SELECT_STYLE"));
-    item(format, QStringLiteral("Active Properties"), [this] {
-        FrmActiveProperty dialog(*this);
-        dialog.exec();
-    });
-    item(format, QStringLiteral("Properties"), [this] {
-        if (!currentDrawing_.isEmpty() && currentCommand_.isEmpty())
-            showSelectedProperties(*this);
-    });
-
-    QMenu *modify = bar->addMenu(QStringLiteral("&Modify"));
-    send(modify, QStringLiteral("Erase"), QStringLiteral("ERASE"));
-    send(modify, QStringLiteral("Copy"), QStringLiteral("COPY"));
-    send(modify, QStringLiteral("Move"), QStringLiteral("MOVE"));
-    send(modify, QStringLiteral("Rotation"), QStringLiteral("ROTATE"));
-    send(modify, QStringLiteral("Scale"), QStringLiteral("SCALE"));
-    send(modify, QStringLiteral("Text"), QStringLiteral("MODIFY_TEXT"));
-    send(modify, QStringLiteral("Explode"), QStringLiteral("EXPLODE"));
-    send(modify, QStringLiteral("Trim"), QStringLiteral("TRIM"));
-    send(modify, QStringLiteral("Extend"), QStringLiteral("EXTEND"));
-    send(modify, QStringLiteral("Break"), QStringLiteral("BREAK"));
-    remember(modify, QStringLiteral("Hatch"), QStringLiteral("HATCH"));
 
     // The manual's chapters, through the help desk the main window gives the editor.
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
@@ -432,119 +425,45 @@ void FrmVectorDraw::CallMenu(const QString &cCommand)
 
 void FrmVectorDraw::runCommand(const QString &key)
 {
-    const int snap = snapMaskOf(key);
-    if (snap >= 0) {
-        canvas_->setSnapMask(snap);
+    // Keys the editor does not take ("ABOUT", "INSERT_DRI" ...) do nothing.
+    const EditorCommand *c = dispatchedCommand(key);
+    if (!c)
+        return;
+    if (c->snapMask >= 0) {
+        canvas_->setSnapMask(c->snapMask);
         return;
     }
-    static const QStringList interactive = {
-        QStringLiteral("LINE"),    QStringLiteral("POLYLINE"), QStringLiteral("CIRCLE"),   QStringLiteral("RECTANGLE"),
-        QStringLiteral("ARC"),     QStringLiteral("TEXT"),     QStringLiteral("ERASE"),    QStringLiteral("COPY"),
-        QStringLiteral("MOVE"),    QStringLiteral("ROTATE"),   QStringLiteral("SCALE"),    QStringLiteral("MIRROR"),
-        QStringLiteral("EXPLODE"), QStringLiteral("EXTEND"),   QStringLiteral("TRIM"),     QStringLiteral("BREAK"),
-        QStringLiteral("PAN"),     QStringLiteral("DIST"),     QStringLiteral("CLIPPASTE"), QStringLiteral("ZOOM_WINDOW"),
-        QStringLiteral("CLIPCOPY"), QStringLiteral("CLIPCUT"), QStringLiteral("WBLOCK"),   QStringLiteral("WBLOCK_WBLOK1"),
-        QStringLiteral("MODIFY_TEXT"), QStringLiteral("EDIT_ATTRIBUTES"), QStringLiteral("INSERTBLOCKDIALOG"),
-        QStringLiteral("HORIZONTAL DIMENTION"), QStringLiteral("VERTICAL DIMENTION"), QStringLiteral("LEADER"),
-    };
-    if (interactive.contains(key)) {
-        lastCommand_ = key;
-        running_ = true;
-        const auto done = qScopeGuard([this] {
-            running_ = false;
-            rubberBase_.reset();
-            message_->setText(kNoCommand);
-        });
-        if (key == QLatin1String("LINE"))
-            drawLine();
-        else if (key == QLatin1String("POLYLINE"))
-            drawPolyline();
-        else if (key == QLatin1String("CIRCLE"))
-            drawCircle();
-        else if (key == QLatin1String("RECTANGLE"))
-            drawRectangle();
-        else if (key == QLatin1String("ARC"))
-            drawArc();
-        else if (key == QLatin1String("TEXT"))
-            drawText();
-        else if (key == QLatin1String("ERASE"))
-            eraseCommand();
-        else if (key == QLatin1String("EXPLODE"))
-            explodeCommand();
-        else if (key == QLatin1String("TRIM") || key == QLatin1String("EXTEND"))
-            cutCommand(key);
-        else if (key == QLatin1String("BREAK"))
-            breakCommand();
-        else if (key == QLatin1String("PAN"))
-            panCommand();
-        else if (key == QLatin1String("DIST"))
-            distanceCommand();
-        else if (key == QLatin1String("CLIPCOPY") || key == QLatin1String("CLIPCUT"))
-            clipboardCopy(key == QLatin1String("CLIPCUT"));
-        else if (key == QLatin1String("CLIPPASTE"))
-            clipboardPaste();
-        else if (key == QLatin1String("ZOOM_WINDOW"))
-            canvas_->zoomWindow();
-        else if (key == QLatin1String("WBLOCK"))
-            writeBlock(QString());
-        else if (key == QLatin1String("WBLOCK_WBLOK1"))
-            writeBlock(QStringLiteral("WBLOCK1"));
-        else if (key == QLatin1String("MODIFY_TEXT"))
-            modifyText();
-        else if (key == QLatin1String("EDIT_ATTRIBUTES"))
-            editAttributes();
-        else if (key == QLatin1String("INSERTBLOCKDIALOG"))
-            insertBlockDialog();
-        else if (key == QLatin1String("HORIZONTAL DIMENTION"))
-            dimensionCommand(0, key);
-        else if (key == QLatin1String("VERTICAL DIMENTION"))
-            dimensionCommand(1.57, key);
-        else if (key == QLatin1String("LEADER")) {
-            if (blockTest(QStringLiteral("LEADER")))
-                drawLeader();
-        } else
-            transformCommand(key);
+    if (c->zoomFactor > 0) {
+        canvas_->zoomScale(c->zoomFactor);
         return;
     }
-    if (key == QLatin1String("UNDO"))
-        undo();
-    else if (key == QLatin1String("REDO"))
-        redo();
-    else if (key == QLatin1String("LAYERS"))
-        layersDialog();
-    else if (key == QLatin1String("REDRAW") || key == QLatin1String("REGEN")) {
-        ui_->busy(true);
-        // Measuring the figures again changes nothing of the drawing.
-        const bool modified = canvas_->isModified();
-        key == QLatin1String("REDRAW") ? canvas_->redraw() : canvas_->regenerate();
-        canvas_->document()->setModified(modified);
-        ui_->busy(false);
-    } else if (key == QLatin1String("ZOOM_EXTENDS"))
-        canvas_->zoomExtents();
-    else if (key == QLatin1String("ZOOM_PREVIOUS"))
-        canvas_->zoomPrevious();
-    else if (key == QLatin1String("ZOOM_ALL"))
-        canvas_->zoomAll();
-    else if (key == QLatin1String("ZOOM_IN"))
-        canvas_->zoomScale(1.2);
-    else if (key == QLatin1String("ZOOM_OUT"))
-        canvas_->zoomScale(0.8333333333333334);
-    else if (key == QLatin1String("SELECT_STYLE")) {
-        SelectStyle dialog(*this);
-        dialog.exec();
-    } else if (key == QLatin1String("OPEN"))
-        openCommand();
-    else if (key == QLatin1String("SAVE")) {
-        if (!currentDrawing_.isEmpty())
-            saveDrawing();
-    } else if (key == QLatin1String("SAVE_AS")) {
-        if (!currentDrawing_.isEmpty())
-            saveAsCommand();
-    } else if (key == QLatin1String("PRINT")) {
-        if (!currentDrawing_.isEmpty())
-            printCommand();
+    if (c->needsDrawing && currentDrawing_.isEmpty())
+        return;
+    const auto handler = handlers_.constFind(key);
+    if (handler == handlers_.constEnd())
+        return; // remembered only: the next click acts on it
+    if (c->run != CommandRun::Interactive) {
+        (*handler)();
+        return;
     }
-    // Other keys ("ABOUT", "INSERT_DRI" ...) do nothing.
+    lastCommand_ = key;
+    running_ = true;
+    const auto done = qScopeGuard([this] {
+        running_ = false;
+        rubberBase_.reset();
+        message_->setText(kNoCommand);
+    });
+    (*handler)();
+}
+
+void FrmVectorDraw::redrawCommand(bool regenerate)
+{
+    ui_->busy(true);
+    // Measuring the figures again changes nothing of the drawing.
+    const bool modified = canvas_->isModified();
+    regenerate ? canvas_->regenerate() : canvas_->redraw();
+    canvas_->document()->setModified(modified);
+    ui_->busy(false);
 }
 
 // ---- opening and saving
@@ -646,7 +565,7 @@ bool FrmVectorDraw::openExistFile(const QString &path)
         active_.dimTextHeight = active_.textHeight;
     applyActiveProperties();
     doc.setModified(false);
-    history_.setDocument(&doc);
+    watchHistory();
     lastPoint_.reset();
     if (state_ && store_) {
         recordRecentFile(currentDrawing_, state_->settings, *store_, RecentList::Editor);
@@ -718,7 +637,7 @@ bool FrmVectorDraw::saveDrawing()
     Document &doc = *canvas_->document();
     if (!saveDrawingAsking(doc, currentDrawing_, *ui_, saveDevice_))
         return false;
-    history_.markSaved();
+    doc.history().markSaved();
     updateCaption();
     return true;
 }
@@ -805,6 +724,16 @@ void FrmVectorDraw::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+// The picture and the caption follow the open drawing's history.
+void FrmVectorDraw::watchHistory()
+{
+    disconnect(historyWatch_);
+    historyWatch_ = connect(&canvas_->document()->history(), &DrawingHistory::changed, this, [this] {
+        canvas_->redraw();
+        updateCaption();
+    });
+}
+
 // ---- active properties
 
 void FrmVectorDraw::applyActiveProperties()
@@ -840,13 +769,11 @@ void FrmVectorDraw::clearSelection()
     auto it = doc->selectionSets.find(kGripSet);
     if (it != doc->selectionSets.end()) {
         for (quint32 id : *it)
-            if (Entity *e = doc->entity(id))
-                e->highlighted = e->gripsShown = false;
+            doc->selection.pick(id, false);
         it->clear();
     }
     if (curSelFigure_)
-        if (Entity *e = doc->entity(curSelFigure_))
-            e->highlighted = false;
+        doc->selection.setHighlighted(curSelFigure_, false);
     canvas_->redraw();
 }
 
@@ -978,8 +905,7 @@ void FrmVectorDraw::onCanvasClick(QPointF point)
         Figure(doc, id).setHighlighted(true);
         canvas_->redraw();
         GetInfo(*this, id);
-        if (Entity *e = doc.entity(id))
-            e->highlighted = false;
+        doc.selection.setHighlighted(id, false);
         curSelFigure_ = 0;
         canvas_->redraw();
         return;
@@ -994,8 +920,7 @@ void FrmVectorDraw::onCanvasClick(QPointF point)
     const quint32 id = figureAt(doc, point, tolerance);
     if (!id)
         return;
-    Entity *e = doc.entity(id);
-    e->highlighted = e->gripsShown = true;
+    doc.selection.pick(id, true);
     auto &set = doc.selectionSets[kGripSet];
     if (std::find(set.begin(), set.end(), id) == set.end())
         set.push_back(id);

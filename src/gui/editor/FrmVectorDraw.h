@@ -1,5 +1,6 @@
 // The drawing editor, "DXF/DWG Editor Program": a canvas between toolbars, menus, a message label
-// and a command box. Every menu item and toolbar button goes through CallMenu by its command key;
+// and a command box, its menus and toolbars built from the editor's command table
+// (drawing/editorCommandTable.h). Every command key goes through CallMenu;
 // the commands take their points from the canvas (picked, snapped, or typed in the command box as
 // "x,y", "@dx,dy", "@d<a" or a distance along the rubber line), and every change they make is one
 // step of the drawing's undo history.
@@ -8,12 +9,14 @@
 #include "base/ui.h"
 #include "drawing/dwgFile.h"
 #include "drawing/editHistory.h"
+#include "drawing/editorCommandTable.h"
 #include "gui/canvas/drawingCanvas.h"
 #include "gui/printing/FrmPrintDialog.h"
 #include "gui/shell/windowUi.h"
 #include "printing/panelPrinting.h"
 #include "shell/appState.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
@@ -89,8 +92,11 @@ public:
     // The converter DWG drawings are opened through (the installed one unless told otherwise).
     void setDwgConverter(const drawing::DwgConverter &converter) { dwgConverter_ = converter; }
 
-    // The dispatcher of every command key.
+    // The dispatcher of every command key (the keys of drawing::editorCommands()).
     void CallMenu(const QString &cCommand);
+    // Whether the window acts on the command of that key (from its menu entry, button or the
+    // command box).
+    bool handles(const QString &key) const;
     // Opens a DXF or DWG file; false (with a message) when it cannot be read, the drawing shown so
     // far staying open as it was. A DWG is converted off the window's thread, the window answering
     // meanwhile, with a progress dialog whose Cancel stops it; a cancelled open says nothing and
@@ -107,7 +113,8 @@ public:
 
     DrawingCanvas &canvas() { return *canvas_; }
     drawing::Document *document() { return canvas_->document(); }
-    drawing::DrawingHistory &history() { return history_; }
+    // The open drawing's history.
+    drawing::DrawingHistory &history() { return canvas_->document()->history(); }
     QString currentDrawing() const { return currentDrawing_; }
     QString currentCommand() const { return currentCommand_; }
     // Whether an interactive command is running (waiting for the person).
@@ -145,7 +152,12 @@ protected:
 
 private:
     void buildToolbars();
+    void installHandlers();
     void buildMenus();
+    QToolBar *toolbarOf(drawing::CommandBar bar) const;
+    void rememberCommand(const drawing::EditorCommand &command);
+    void redrawCommand(bool regenerate);
+    void watchHistory();
     void listFileName();
     void openCommand();
     void openRecent(QAction *entry);
@@ -217,11 +229,12 @@ private:
     std::vector<printing::PanelWindow> panelWindows_;
     QAction *printAll_ = nullptr, *printAllPdf_ = nullptr;
     DrawingCanvas *canvas_ = nullptr;
-    drawing::DrawingHistory history_;
+    QMetaObject::Connection historyWatch_;
+    // What each command key does in this window (the table says how it is reached and run).
+    QHash<QString, std::function<void()>> handlers_;
     QToolBar *toolbar1_ = nullptr, *toolbar2_ = nullptr, *toolbar3_ = nullptr;
     QLabel *message_ = nullptr;
     QLineEdit *commandBox_ = nullptr;
-    QMenu *fileMenu_ = nullptr;
     std::vector<QAction *> recentActions_;
     QAction *recentSeparator_ = nullptr;
     QString currentDrawing_;

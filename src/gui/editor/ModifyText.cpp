@@ -76,7 +76,6 @@ void ModifyText::ok()
     const double height = height_->text().toDouble(&numeric);
     if (f.isValid()) {
         DrawingEdit *edit = editor_.beginEdit(QStringLiteral("Modify Text"));
-        edit->touch(figure_);
         f.setText(text_->text());
         if (numeric && height > 0)
             f.setTextHeight(height);

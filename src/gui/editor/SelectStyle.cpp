@@ -62,17 +62,17 @@ void SelectStyle::apply()
     const int style = styles_->currentRow();
     if (style >= 0 && size_t(style) < doc.textStyles.size()) {
         DrawingEdit *edit = editor_.beginEdit(QStringLiteral("Text Style"));
-        edit->touchTables();
         if (QListWidgetItem *font = fonts_->currentItem()) {
             TextStyle &s = doc.textStyles[size_t(style)];
             if (s.fontFile != font->text()) {
+                doc.tablesChanging();
                 s.fontFile = font->text();
                 s.changed = true;
                 // Every text of the style is laid out anew.
                 for (Entity &e : doc.entities) {
                     const auto *t = e.get<TextGeom>();
                     if (t && t->style == style && !e.erased)
-                        edit->touch(e.id);
+                        doc.changeEntity(e.id);
                 }
                 doc.tablesRestored(true);
             }

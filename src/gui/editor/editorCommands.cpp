@@ -100,7 +100,7 @@ std::vector<quint32> FrmVectorDraw::selectFigures(const QString &prompt)
             if (std::find(set.begin(), set.end(), id) != set.end())
                 continue;
             set.push_back(id);
-            doc.entity(id)->highlighted = true;
+            doc.selection.setHighlighted(id, true);
         }
         canvas_->redraw();
     }
@@ -111,26 +111,26 @@ std::vector<quint32> FrmVectorDraw::selectFigures(const QString &prompt)
 
 DrawingEdit *FrmVectorDraw::beginEdit(const QString &text)
 {
-    return history_.begin(text);
+    return history().begin(text);
 }
 
 void FrmVectorDraw::commitEdit(DrawingEdit *edit)
 {
-    history_.commit(edit);
+    history().commit(edit);
     canvas_->redraw();
 }
 
 void FrmVectorDraw::undo()
 {
     clearSelection();
-    history_.undo();
+    history().undo();
     canvas_->redraw();
 }
 
 void FrmVectorDraw::redo()
 {
     clearSelection();
-    history_.redo();
+    history().redo();
     canvas_->redraw();
 }
 
@@ -146,7 +146,7 @@ void FrmVectorDraw::drawLine()
             return;
         if (*b != *a) {
             DrawingEdit *edit = beginEdit(QStringLiteral("Line"));
-            edit->added(addLine(doc, *a, *b));
+            addLine(doc, *a, *b);
             commitEdit(edit);
         }
         a = b;
@@ -165,7 +165,7 @@ void FrmVectorDraw::drawPolyline()
     if (points.size() < 2)
         return;
     DrawingEdit *edit = beginEdit(QStringLiteral("Polyline"));
-    edit->added(addPolyline(*canvas_->document(), points));
+    addPolyline(*canvas_->document(), points);
     commitEdit(edit);
 }
 
@@ -186,7 +186,7 @@ void FrmVectorDraw::drawArc()
         return;
     }
     DrawingEdit *edit = beginEdit(QStringLiteral("Arc"));
-    edit->added(addArc(*canvas_->document(), arc->centre, arc->radius, arc->start, arc->end));
+    addArc(*canvas_->document(), arc->centre, arc->radius, arc->start, arc->end);
     commitEdit(edit);
 }
 
@@ -199,7 +199,7 @@ void FrmVectorDraw::drawCircle()
     if (!radius || *radius <= 0)
         return;
     DrawingEdit *edit = beginEdit(QStringLiteral("Circle"));
-    edit->added(addCircle(*canvas_->document(), *centre, *radius));
+    addCircle(*canvas_->document(), *centre, *radius);
     commitEdit(edit);
 }
 
@@ -216,7 +216,6 @@ void FrmVectorDraw::drawRectangle()
     const quint32 id = addPolyline(doc, {*a, {b->x(), a->y()}, *b, {a->x(), b->y()}});
     doc.entity(id)->as<PolylineGeom>().flags |= 1;
     doc.updateEntity(id);
-    edit->added(id);
     commitEdit(edit);
 }
 
@@ -230,7 +229,7 @@ void FrmVectorDraw::drawText()
         return;
     Document &doc = *canvas_->document();
     DrawingEdit *edit = beginEdit(QStringLiteral("Text"));
-    edit->added(addText(doc, *text, *at, doc.active.textHeight, 0));
+    addText(doc, *text, *at, doc.active.textHeight, 0);
     commitEdit(edit);
 }
 
@@ -244,10 +243,8 @@ void FrmVectorDraw::eraseCommand()
     Document &doc = *canvas_->document();
     clearSelection();
     DrawingEdit *edit = beginEdit(QStringLiteral("Erase"));
-    for (quint32 id : figures) {
-        edit->touch(id);
+    for (quint32 id : figures)
         doc.eraseEntity(id);
-    }
     commitEdit(edit);
 }
 
@@ -295,18 +292,14 @@ void FrmVectorDraw::transformCommand(const QString &key)
         if (!e)
             continue;
         Entity changed = *e;
-        if (dimensionNeedsBlock(changed))
-            edit->touchBlocks();
         if (!transformEntity(doc, changed, t))
             continue;
         if (copies) {
             changed.rawBegin = changed.rawEnd = -1;
             changed.handle = 0;
-            edit->added(doc.addEntity(std::move(changed)));
+            doc.addEntity(std::move(changed));
         } else {
-            edit->touch(id);
-            *doc.entity(id) = std::move(changed);
-            doc.updateEntity(id);
+            doc.replaceEntity(id, std::move(changed));
         }
     }
     commitEdit(edit);
@@ -328,10 +321,9 @@ void FrmVectorDraw::explodeCommand()
         std::vector<Entity> parts = explodeEntity(doc, *e);
         if (parts.empty())
             continue;
-        edit->touch(id);
         doc.eraseEntity(id);
         for (Entity &part : parts)
-            edit->added(doc.addEntity(std::move(part)));
+            doc.addEntity(std::move(part));
         ++exploded;
     }
     commitEdit(edit);
@@ -343,21 +335,17 @@ namespace {
 
 // Puts what a cut made of a figure into the document: the first piece in its place, the others
 // added, none: the figure erased.
-void replaceWithPieces(Document &doc, DrawingEdit &edit, quint32 id, std::vector<Entity> pieces)
+void replaceWithPieces(Document &doc, quint32 id, std::vector<Entity> pieces)
 {
-    edit.touch(id);
     if (pieces.empty()) {
         doc.eraseEntity(id);
         return;
     }
-    Entity first = std::move(pieces.front());
-    first.id = id;
-    *doc.entity(id) = std::move(first);
-    doc.updateEntity(id);
+    doc.replaceEntity(id, std::move(pieces.front()));
     for (size_t i = 1; i < pieces.size(); ++i) {
         Entity more = std::move(pieces[i]);
         more.handle = 0;
-        edit.added(doc.addEntity(std::move(more)));
+        doc.addEntity(std::move(more));
     }
 }
 
@@ -392,7 +380,7 @@ void FrmVectorDraw::cutCommand(const QString &key)
             continue;
         }
         DrawingEdit *edit = beginEdit(trim ? QStringLiteral("Trim") : QStringLiteral("Extend"));
-        replaceWithPieces(doc, *edit, id, cut.pieces);
+        replaceWithPieces(doc, id, cut.pieces);
         commitEdit(edit);
     }
 }
@@ -408,11 +396,10 @@ void FrmVectorDraw::breakCommand()
         sayAfterCommand(QStringLiteral("No figure there."));
         return;
     }
-    doc.entity(id)->highlighted = true;
+    doc.selection.setHighlighted(id, true);
     canvas_->redraw();
     const std::optional<QPointF> second = pick(QStringLiteral("Second break point:"), *first);
-    if (Entity *e = doc.entity(id))
-        e->highlighted = false;
+    doc.selection.setHighlighted(id, false);
     if (!second) {
         canvas_->redraw();
         return;
@@ -424,7 +411,7 @@ void FrmVectorDraw::breakCommand()
         return;
     }
     DrawingEdit *edit = beginEdit(QStringLiteral("Break"));
-    replaceWithPieces(doc, *edit, id, cut.pieces);
+    replaceWithPieces(doc, id, cut.pieces);
     commitEdit(edit);
 }
 
@@ -453,9 +440,8 @@ void FrmVectorDraw::dimensionCommand(double angle, const QString &command)
     for (Entity &e : block.entities)
         e.geometryChanged = true;
     DrawingEdit *edit = beginEdit(QStringLiteral("Dimension"));
-    edit->touchBlocks();
     addAnonymousBlock(doc, std::move(block));
-    edit->added(addInsert(doc, QPointF(0, 0), doc.blocks.back().name, 1, 1, 0));
+    addInsert(doc, QPointF(0, 0), doc.blocks.back().name, 1, 1, 0);
     commitEdit(edit);
 }
 
@@ -505,10 +491,8 @@ void FrmVectorDraw::clipboardCopy(bool cut)
     if (!cut)
         return;
     DrawingEdit *edit = beginEdit(QStringLiteral("Cut"));
-    for (quint32 id : figures) {
-        edit->touch(id);
+    for (quint32 id : figures)
         doc.eraseEntity(id);
-    }
     commitEdit(edit);
 }
 
@@ -531,7 +515,7 @@ void FrmVectorDraw::clipboardPaste()
     DrawingEdit *edit = beginEdit(QStringLiteral("Paste"));
     const PastedFigures pasted = pasteDxf(doc, dxf, *edit);
     if (!pasted.error.isEmpty()) {
-        history_.cancel(edit);
+        history().cancel(edit);
         ui_->message(QStringLiteral("The clipboard holds no drawing that can be pasted."), Icon::Warning, pasted.error);
         return;
     }
@@ -542,9 +526,8 @@ void FrmVectorDraw::clipboardPaste()
     if (!box.isEmpty()) {
         const QTransform t = moveTransform(*at - QPointF(box.x0, box.y0));
         for (quint32 id : pasted.ids) {
+            // Added by this step: changed in place.
             Entity *e = doc.entity(id);
-            if (dimensionNeedsBlock(*e))
-                edit->touchBlocks();
             transformEntity(doc, *e, t);
             doc.updateEntity(id);
         }
@@ -588,8 +571,7 @@ void FrmVectorDraw::insertBlockDialog()
     if (!at)
         return;
     DrawingEdit *edit = beginEdit(QStringLiteral("Insert Block"));
-    const quint32 id = addInsert(doc, *at, dialog.blockName(), dialog.xScale(), dialog.yScale(), dialog.angle());
-    edit->added(id);
+    addInsert(doc, *at, dialog.blockName(), dialog.xScale(), dialog.yScale(), dialog.angle());
     commitEdit(edit);
 }
 
@@ -610,8 +592,7 @@ void FrmVectorDraw::editAttributes()
     if (dialog.exec() != QDialog::Accepted)
         return;
     DrawingEdit *edit = beginEdit(QStringLiteral("Edit Attributes"));
-    edit->touch(id);
-    Entity &changed = *doc.entity(id);
+    Entity &changed = *doc.changeEntity(id);
     const QStringList values = dialog.values();
     auto &attributes = changed.as<InsertGeom>().attributes;
     for (size_t i = 0; i < attributes.size() && qsizetype(i) < values.size(); ++i)
@@ -626,13 +607,12 @@ void FrmVectorDraw::layersDialog()
 {
     Document &doc = *canvas_->document();
     DrawingEdit *edit = beginEdit(QStringLiteral("Layers"));
-    edit->touchTables();
     FrmLayers dialog(*this, doc, this);
     if (dialog.exec() == QDialog::Accepted && dialog.apply()) {
         doc.tablesRestored(false);
         commitEdit(edit);
     } else {
-        history_.cancel(edit);
+        history().cancel(edit);
     }
     canvas_->redraw();
 }
@@ -665,7 +645,6 @@ void FrmVectorDraw::gripDrag(quint32 figure, int grip, QPointF from)
         return;
     Document &doc = *canvas_->document();
     DrawingEdit *edit = beginEdit(QStringLiteral("Grip"));
-    edit->touch(figure);
     Figure f(doc, figure);
     if (f.moveGrips({grip}, *to - from))
         f.update();
@@ -709,7 +688,6 @@ void FrmVectorDraw::drawLeader()
     DrawingEdit *edit = beginEdit(QStringLiteral("Leader"));
     const quint32 id = addInsert(doc, *p1, QStringLiteral("LEADER"), d, d, leaderAngle(*p1, *p2));
     Figure(doc, id).update();
-    edit->added(id);
     commitEdit(edit);
 }
 
