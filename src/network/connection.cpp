@@ -179,6 +179,8 @@ std::vector<ReachLine> parseReachLines(const QByteArray &geometry)
             ReachLine r = current;
             r.textX = parseLenient(comma < 0 ? rest : rest.left(comma));
             r.textY = comma < 0 ? 0.0 : parseLenient(rest.mid(comma + 1));
+            for (const auto &[x, y] : points)
+                r.points.emplace_back(x, y);
             if (!points.empty()) {
                 r.x1 = points.front().first;
                 r.y1 = points.front().second;
@@ -190,6 +192,29 @@ std::vector<ReachLine> parseReachLines(const QByteArray &geometry)
     }
     joinAtJunctions(lines, out);
     return out;
+}
+
+bool attachCentrelines(std::vector<ReachLine> &reaches, const std::vector<ReachLine> &fromModel)
+{
+    bool all = !reaches.empty();
+    for (ReachLine &r : reaches) {
+        const QString name = r.river + QLatin1Char('/') + r.reach;
+        for (const ReachLine &m : fromModel)
+            if (sameStream(m.river + QLatin1Char('/') + m.reach, name)) {
+                r.points = m.points;
+                break;
+            }
+        all = all && r.points.size() >= 2;
+    }
+    return all;
+}
+
+std::vector<ReachLine> reachLinesOf(const QString &geometryFile)
+{
+    QFile file(geometryFile);
+    if (geometryFile.isEmpty() || !QFileInfo(geometryFile).isFile() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return parseReachLines(file.readAll());
 }
 
 bool selectStream(const QString &geometryFile, db::Database &db, Ui &ui)
