@@ -42,6 +42,17 @@ std::pair<QPointF, QPointF> middleOf(const std::vector<QPointF> &path)
     return {path.empty() ? QPointF() : path.front(), QPointF(1, 0)};
 }
 
+// Across the reach's chord (its first point to its last), to the left looking downstream: names go
+// on that side and the numbers of the picks on the other, whatever the reach's bends do at its middle.
+QPointF leftOfChord(const std::vector<QPointF> &path)
+{
+    const QLineF chord(path.front(), path.back());
+    if (chord.length() <= 0)
+        return QPointF(0, 1);
+    const QLineF normal = chord.normalVector().unitVector();
+    return normal.p2() - normal.p1();
+}
+
 // The size of the graph's names and marks: a fortieth of the larger side of the reaches' box.
 double markSize(const std::vector<std::vector<QPointF>> &paths)
 {
@@ -104,9 +115,9 @@ void numberPicks(drawing::Document &graph)
         const drawing::Entity *e = graph.entity(picks[i]);
         if (!e)
             continue;
-        const auto [middle, along] = middleOf(reachFigurePath(*e));
+        const std::vector<QPointF> path = reachFigurePath(*e);
         // Across the reach from its name, on the right looking downstream.
-        const QPointF at = middle + QPointF(along.y(), -along.x()) * size * 1.2;
+        const QPointF at = middleOf(path).first - leftOfChord(path) * size * 1.5;
         drawing::addCircle(graph, at, size * 0.6);
         addCentredText(graph, QString::number(i + 1), at, size * 0.7);
     }
@@ -151,14 +162,20 @@ std::unique_ptr<drawing::Document> connectionGraph(const std::vector<ReachLine> 
     doc->active.penColour = kNameColour;
     for (size_t i = 0; i < reaches.size(); ++i) {
         const ReachLine &r = reaches[i];
-        const auto [middle, along] = middleOf(paths[i]);
-        // The model's label point when it gives one away from the line; else beside the middle,
-        // on the left looking downstream.
-        QPointF at = middle + QPointF(-along.y(), along.x()) * size * 1.2;
-        const QPointF given(100 * r.textX, 100 * r.textY);
-        if ((r.textX != 0 || r.textY != 0) && QLineF(given, middle).length() > size)
-            at = given;
-        addCentredText(*doc, r.river + QStringLiteral(" / ") + r.reach, at, size * 0.6);
+        const std::vector<QPointF> &path = paths[i];
+        // Beside the middle, on the left looking downstream, the text running away from the line
+        // where the line runs up the page. (The model's label point is for its own schematic, whose
+        // names are shorter: there it often lies on the line.)
+        const QPointF left = leftOfChord(path);
+        QPointF at = middleOf(path).first + left * size * 1.5;
+        int horizontal = drawing::JustifyCentre;
+        if (std::abs(left.x()) > std::abs(left.y()))
+            horizontal = left.x() > 0 ? 0 : drawing::JustifyRight;
+        else
+            at += left * size;
+        doc->active.textHorizontal = horizontal;
+        doc->active.textVertical = drawing::JustifyVerticalMiddle;
+        drawing::addText(*doc, r.river + QStringLiteral(" / ") + r.reach, at, size * 0.6);
     }
 
     useLayer(*doc, flowLayer, kFlowColour);
@@ -166,8 +183,8 @@ std::unique_ptr<drawing::Document> connectionGraph(const std::vector<ReachLine> 
     for (const auto &path : paths) {
         const auto [middle, along] = middleOf(path);
         const QPointF across(-along.y(), along.x());
-        const QPointF tip = middle + along * size * 0.7, back = middle - along * size * 0.5;
-        drawing::addPolyline(*doc, {tip, back + across * size * 0.4, back - across * size * 0.4}, {1, kFlowColour});
+        const QPointF tip = middle + along * size * 0.9, back = middle - along * size * 0.5;
+        drawing::addPolyline(*doc, {tip, back + across * size * 0.5, back - across * size * 0.5}, {1, kFlowColour});
     }
 
     useLayer(*doc, junctionLayer, kNameColour);
@@ -252,7 +269,9 @@ QString pickReach(drawing::Document &graph, quint32 figure)
     if (!e)
         return QString();
     e->highlighted = true;
-    e->gripsShown = true;
+    // A straight reach shows the grips of its two ends, to be dragged; a centre line's every
+    // point is no handle a person wants.
+    e->gripsShown = e->get<drawing::LineGeom>() != nullptr;
     const QString label = e->label; // the numbers added below move the figures in memory
     std::vector<quint32> &set = graph.selectionSets[pickSet];
     if (std::find(set.begin(), set.end(), figure) == set.end()) {

@@ -27,8 +27,8 @@ inline const QString pickSet = QStringLiteral("Grip_SET");
 std::vector<QPointF> reachPath(const ReachLine &reach);
 
 // The graph: first the reach figures, one per reach in the given order, on "reach_line" (colour 2;
-// the figures themselves blue, which reads on white paper); then each reach's name at its label
-// point (or beside its middle when the model gives none), an arrow at its middle pointing down
+// the figures themselves blue, which reads on white paper); then each reach's name beside its
+// middle, on the left looking downstream, an arrow at its middle pointing down
 // the stream (centre lines run from the upstream end), and a circle with the junction's name at
 // every junction the reaches name. The line-type scale is 2 x vScale; the pick set exists and is
 // empty.
@@ -47,8 +47,8 @@ QString connectionDrawingPath(const QString &programFolder);
 // Writes the graph there, replacing an older one; false with the reason in *error.
 bool saveConnectionDrawing(drawing::Document &graph, const QString &programFolder, QString *error = nullptr);
 
-// A pick: the figure joins the pick set (once), highlighted with its grips shown, and the picks
-// are numbered in order on "pick_order". Returns its label.
+// A pick: the figure joins the pick set (once), highlighted (a straight reach with the grips of its
+// ends shown, to be dragged), and the picks are numbered in order on "pick_order". Returns its label.
 QString pickReach(drawing::Document &graph, quint32 figure);
 // Remove Selection / Esc: every picked figure loses its highlight and grips; the set and the
 // numbers are emptied.
