@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <optional>
 
 namespace tambril {
 
@@ -139,12 +140,23 @@ std::vector<JunctionLength> parseJunctionLengths(const QByteArray &geometry)
     return out;
 }
 
-std::vector<JunctionLength> junctionLengthsOf(const QString &geometryFile)
+namespace {
+
+// The bytes of the geometry file; nothing when it is not there or cannot be read.
+std::optional<QByteArray> geometryBytes(const QString &geometryFile)
 {
     QFile file(geometryFile);
     if (geometryFile.isEmpty() || !QFileInfo(geometryFile).isFile() || !file.open(QIODevice::ReadOnly))
-        return {};
-    return parseJunctionLengths(file.readAll());
+        return std::nullopt;
+    return file.readAll();
+}
+
+} // namespace
+
+std::vector<JunctionLength> junctionLengthsOf(const QString &geometryFile)
+{
+    const std::optional<QByteArray> bytes = geometryBytes(geometryFile);
+    return bytes ? parseJunctionLengths(*bytes) : std::vector<JunctionLength>();
 }
 
 std::vector<ReachLine> parseReachLines(const QByteArray &geometry)
@@ -211,20 +223,18 @@ bool attachCentrelines(std::vector<ReachLine> &reaches, const std::vector<ReachL
 
 std::vector<ReachLine> reachLinesOf(const QString &geometryFile)
 {
-    QFile file(geometryFile);
-    if (geometryFile.isEmpty() || !QFileInfo(geometryFile).isFile() || !file.open(QIODevice::ReadOnly))
-        return {};
-    return parseReachLines(file.readAll());
+    const std::optional<QByteArray> bytes = geometryBytes(geometryFile);
+    return bytes ? parseReachLines(*bytes) : std::vector<ReachLine>();
 }
 
 bool selectStream(const QString &geometryFile, db::Database &db, Ui &ui)
 {
-    QFile file(geometryFile);
-    if (geometryFile.isEmpty() || !QFileInfo(geometryFile).isFile() || !file.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> bytes = geometryBytes(geometryFile);
+    if (!bytes) {
         ui.message(QStringLiteral("The geometry file is missing..."), Icon::Information);
         return false;
     }
-    writeConnection(db, parseReachLines(file.readAll()));
+    writeConnection(db, parseReachLines(*bytes));
     return true;
 }
 
