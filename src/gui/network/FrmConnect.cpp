@@ -128,11 +128,11 @@ void FrmConnect::loadGraph()
     std::vector<ReachLine> reaches;
     try {
         db::Database db = openShownDatabase(state_);
-        // Every opening reads the network from the model's files afresh: a model of one reach was
-        // never read into Connection by its extraction.
-        if (state_.model.modelKind == HecRasProject)
-            selectStreamOf(state_.model, db, ui_);
         reaches = connectionReaches(db);
+        // The extraction of a model of one reach reads no network: it is read from the model's
+        // files when the window is opened from the Edit menu.
+        if (reaches.empty() && state_.model.modelKind == HecRasProject && selectStreamOf(state_.model, db, ui_))
+            reaches = connectionReaches(db);
         state_.streams.streamNames = streamNames(db);
     } catch (const db::DbError &e) {
         ui_.message(QStringLiteral("The river/reach connections could not be read."), Icon::Error, e.text());
