@@ -7,6 +7,7 @@
 #include "extraction/projectFiles.h"
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
+#include "shell/appState.h"
 #include "shell/extractionDriver.h"
 #include "shell/openFile.h"
 #include "support/testSupport.h"
@@ -75,7 +76,9 @@ struct Hec2Desk : ExtractionDesk {
     }
     bool open(const QString &deck)
     {
-        return openModelFile(state, deck, store, ui, [this](AppState &s, Ui &u) { hec2Run(s, processes, u); });
+        return openModelFile(state, deck, store, ui, [this](AppState &s, Ui &u) {
+            hec2Run(s.model.currentFile, s.extraction, s.settings, s.paths, processes, u);
+        });
     }
     // What HEC-2 would have written.
     void hec2Wrote(const QString &output)
