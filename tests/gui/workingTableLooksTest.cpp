@@ -119,7 +119,7 @@ TEST(WorkingTableLooks, EveryRoadShowsTheSameTitles)
     ASSERT_TRUE(results.opened);
     results.services.chooseStream = [&](AppState &state, Ui &ui) {
         state.streams.selectedStreams = joinedChains(connectionReaches(results.systemDb)).front();
-        ASSERT_TRUE(makeStreamWorkingTb(state, results.systemDb, true, ui));
+        ASSERT_TRUE(makeStreamWorkingTb(state.model, state.extraction, state.streams, results.systemDb, true, ui));
     };
     (void)extractDatabase(results.state, results.services, results.ui);
     roads.emplace_back("results file, a chain of two reaches", shownTitles(results.copy.path(), HecRasProject));
