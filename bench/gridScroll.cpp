@@ -77,6 +77,8 @@ int main(int argc, char **argv)
         db::Database d = db::Database::open(path);
         grid.showRows(d.openRowSet(source), source, path);
     }
+    // As the main window shows the table: titles, number forms, the columns' colours.
+    gui::applyWorkingLooks(grid, 0, {});
     grid.show();
     QApplication::processEvents();
     const double openMs = clock.nsecsElapsed() / 1e6;

@@ -240,6 +240,17 @@ QString doubleText(double v)
     return shortestText(v);
 }
 
+QString shownNumber(double v, NumberForm form)
+{
+    if (form == NumberForm::Shortest)
+        return singleText(float(v));
+    QString text = QString::number(v, 'f', 2);
+    // A value that rounds to zero is shown without its sign.
+    if (text == QLatin1String("-0.00"))
+        text.remove(0, 1);
+    return text;
+}
+
 long long roundHalfEven(double v)
 {
     const double r = std::nearbyint(v); // the default rounding mode is to nearest, ties to even

@@ -30,6 +30,13 @@ QString singleText(float v);
 // Shortest decimal text of a double ("2497.116", "1E+20" stays plain where it fits).
 QString doubleText(double v);
 
+// How a table shows a number of a column whose meaning is known.
+enum class NumberForm {
+    Shortest,    // the shortest text that reads back as the same single value: a river station as the model names it
+    TwoDecimals, // elevations and distances, as the model's tables print them (57.60, not 57.60001)
+};
+QString shownNumber(double v, NumberForm form);
+
 // Round half to even, as the original's integer conversions do.
 long long roundHalfEven(double v);
 // v rounded to the given number of decimals, ties to even.

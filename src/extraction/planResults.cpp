@@ -616,6 +616,8 @@ void Reader::readReaches(PlanResults &r)
             reach.y2 = points->at(last, 1);
             reach.textX = points->at(middle, 0);
             reach.textY = points->at(middle, 1);
+            for (size_t k = first; k <= last; ++k)
+                reach.points.emplace_back(points->at(k, 0), points->at(k, 1));
         }
         r.reaches.push_back(std::move(reach));
     }
@@ -1120,6 +1122,20 @@ PlanResults readPlanResults(const QString &path)
 {
     Reader reader(path);
     return reader.guarded([&] { return reader.all(); });
+}
+
+std::vector<ReachLine> modelCentrelines(const OpenModel &model)
+{
+    if (model.resultsFile.isEmpty())
+        return reachLinesOf(model.geometryFile);
+    try {
+        Reader reader(model.resultsFile);
+        bool joined = false;
+        return reader.guarded([&] { return reader.network(joined); });
+    } catch (const PlanResultsError &) {
+        // Extraction has said what is wrong with the file; the network is drawn without it.
+        return {};
+    }
 }
 
 bool selectStreamOf(const OpenModel &model, db::Database &db, Ui &ui)

@@ -157,6 +157,10 @@ std::vector<StationHighLow> deckPoints(const std::vector<StationValue> &weir, co
 // otherwise from the geometry file (selectStream). A file that cannot be read is said, and the old
 // rows stay. False when the table was not rebuilt.
 bool selectStreamOf(const OpenModel &model, db::Database &db, Ui &ui);
+// The model's reaches with their centre lines, from the same file: the results file's river centre
+// lines, or the geometry file's "Reach XY=" points. None when the file cannot be read; a reach the
+// file draws no line for has no points.
+std::vector<ReachLine> modelCentrelines(const OpenModel &model);
 
 // A results file read for profileCount profiles into rows (emptied first), as the report reader
 // fills them: Master (with the node names the file gives; no blocked depths: 0), GR, Bank, Road,

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <optional>
 
 namespace tambril {
 
@@ -139,12 +140,23 @@ std::vector<JunctionLength> parseJunctionLengths(const QByteArray &geometry)
     return out;
 }
 
-std::vector<JunctionLength> junctionLengthsOf(const QString &geometryFile)
+namespace {
+
+// The bytes of the geometry file; nothing when it is not there or cannot be read.
+std::optional<QByteArray> geometryBytes(const QString &geometryFile)
 {
     QFile file(geometryFile);
     if (geometryFile.isEmpty() || !QFileInfo(geometryFile).isFile() || !file.open(QIODevice::ReadOnly))
-        return {};
-    return parseJunctionLengths(file.readAll());
+        return std::nullopt;
+    return file.readAll();
+}
+
+} // namespace
+
+std::vector<JunctionLength> junctionLengthsOf(const QString &geometryFile)
+{
+    const std::optional<QByteArray> bytes = geometryBytes(geometryFile);
+    return bytes ? parseJunctionLengths(*bytes) : std::vector<JunctionLength>();
 }
 
 std::vector<ReachLine> parseReachLines(const QByteArray &geometry)
@@ -179,6 +191,8 @@ std::vector<ReachLine> parseReachLines(const QByteArray &geometry)
             ReachLine r = current;
             r.textX = parseLenient(comma < 0 ? rest : rest.left(comma));
             r.textY = comma < 0 ? 0.0 : parseLenient(rest.mid(comma + 1));
+            for (const auto &[x, y] : points)
+                r.points.emplace_back(x, y);
             if (!points.empty()) {
                 r.x1 = points.front().first;
                 r.y1 = points.front().second;
@@ -192,14 +206,35 @@ std::vector<ReachLine> parseReachLines(const QByteArray &geometry)
     return out;
 }
 
+bool attachCentrelines(std::vector<ReachLine> &reaches, const std::vector<ReachLine> &fromModel)
+{
+    bool all = !reaches.empty();
+    for (ReachLine &r : reaches) {
+        const QString name = r.river + QLatin1Char('/') + r.reach;
+        for (const ReachLine &m : fromModel)
+            if (sameStream(m.river + QLatin1Char('/') + m.reach, name)) {
+                r.points = m.points;
+                break;
+            }
+        all = all && r.points.size() >= 2;
+    }
+    return all;
+}
+
+std::vector<ReachLine> reachLinesOf(const QString &geometryFile)
+{
+    const std::optional<QByteArray> bytes = geometryBytes(geometryFile);
+    return bytes ? parseReachLines(*bytes) : std::vector<ReachLine>();
+}
+
 bool selectStream(const QString &geometryFile, db::Database &db, Ui &ui)
 {
-    QFile file(geometryFile);
-    if (geometryFile.isEmpty() || !QFileInfo(geometryFile).isFile() || !file.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> bytes = geometryBytes(geometryFile);
+    if (!bytes) {
         ui.message(QStringLiteral("The geometry file is missing..."), Icon::Information);
         return false;
     }
-    writeConnection(db, parseReachLines(file.readAll()));
+    writeConnection(db, parseReachLines(*bytes));
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "database/database.h"
 
 #include <QByteArray>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -18,6 +19,9 @@ struct ReachLine {
     double x1 = 0, y1 = 0; // first point of the reach's plan line
     double x2 = 0, y2 = 0; // last point
     double textX = 0, textY = 0;
+    // The reach's centre line as the model draws it, upstream end first ("Reach XY=" points, or a
+    // results file's river centre line); empty when the model gives none. Connection does not keep it.
+    std::vector<QPointF> points{};
 };
 
 // The reaches of a geometry file's bytes (Windows-1252 text), in file order. Names lose their
@@ -37,6 +41,12 @@ struct JunctionLength {
 std::vector<JunctionLength> parseJunctionLengths(const QByteArray &geometry);
 // The same from the geometry file at path; none when it cannot be read.
 std::vector<JunctionLength> junctionLengthsOf(const QString &geometryFile);
+
+// Gives each reach the centre line of the reach of the same river and reach in `fromModel`. True
+// when every reach has one (two points or more) and there is at least one reach.
+bool attachCentrelines(std::vector<ReachLine> &reaches, const std::vector<ReachLine> &fromModel);
+// The reaches of the geometry file at path with their centre lines; none when it cannot be read.
+std::vector<ReachLine> reachLinesOf(const QString &geometryFile);
 
 // Rebuilds Connection from the geometry file. A missing file says "The geometry file is
 // missing..." and leaves the old rows. False when the table was not rebuilt.

@@ -349,7 +349,27 @@ WorkingColumnRule workingColumnRule(const QString &column, int modelKind)
 {
     WorkingColumnRule rule;
     const QString u = column.trimmed().toUpper();
+    static const QStringList titles = {
+        QStringLiteral("River"),       QStringLiteral("Reach"),     QStringLiteral("River Station"),
+        QStringLiteral("Structure"),   QStringLiteral("Length Chnl"), QStringLiteral("Cum Dist"),
+        QStringLiteral("Min Ch El"),   QStringLiteral("Low Chord"), QStringLiteral("High Chord"),
+        QStringLiteral("Label Letter"), QStringLiteral("Label Text")};
+    // Elevations and distances.
+    static const QStringList measures = {QStringLiteral("LENGTH CHNL"), QStringLiteral("CUM DIST"),
+                                         QStringLiteral("MIN CH EL"), QStringLiteral("LOW CHORD"),
+                                         QStringLiteral("HIGH CHORD")};
+    rule.title = column.trimmed();
+    for (const QString &t : titles)
+        if (t.toUpper() == u)
+            rule.title = t;
+    if (isProfileColumn(u))
+        rule.title = QStringLiteral("Prof ") + u.mid(4).trimmed();
+    if (u == QLatin1String("RIVER STATION"))
+        rule.form = NumberForm::Shortest;
+    else if (isProfileColumn(u) || measures.contains(u))
+        rule.form = NumberForm::TwoDecimals;
     if (u.contains(QLatin1String("QWEIR"))) {
+        rule.title = QStringLiteral("qWeir ") + u.mid(u.indexOf(QLatin1String("QWEIR")) + 5).trimmed();
         rule.hidden = true;
         return rule;
     }
@@ -393,6 +413,34 @@ void storeTitleValue(db::Database &db, const QString &column, const QString &val
         db.execute(QStringLiteral("INSERT INTO [work header] (%1) VALUES (?)").arg(db::bracket(column)), {value});
     else
         db.execute(QStringLiteral("UPDATE [work header] SET %1=? WHERE rowid=?").arg(db::bracket(column)), {value, first});
+}
+
+QString fillStreamTitle(db::Database &db)
+{
+    const QString river = db.scalar(QStringLiteral("SELECT [river] FROM [Working] ORDER BY rowid LIMIT 1")).toString().trimmed();
+    if (river.isEmpty())
+        return QString();
+    const QString title = titleValue(db, QStringLiteral("Stream Name")).trimmed();
+    if (!title.isEmpty()) {
+        // A title filled from another river of the model (an earlier stream) follows the new one;
+        // a title of the person's own stays.
+        const QString extracted = db.tableName(QStringLiteral("Water Elevation"));
+        const bool aRiver = !extracted.isEmpty() &&
+                            db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UPPER(TRIM([river]))=?").arg(db::bracket(extracted)),
+                                      {title.toUpper()})
+                                    .toLongLong() > 0;
+        if (!aRiver || title.compare(river, Qt::CaseInsensitive) == 0)
+            return QString();
+    }
+    storeTitleValue(db, QStringLiteral("Stream Name"), river);
+    return river;
+}
+
+QString streamTitleNotice(const QString &river)
+{
+    return QStringLiteral("Stream title \"%1\" is the river's name: the model's title information names no stream "
+                          "(Edit > Edit Title Info changes it).")
+        .arg(river);
 }
 
 } // namespace tambril

@@ -2,9 +2,11 @@
 // an empty one made from scratch, and the checks and upgrades when one is shown.
 #pragma once
 
+#include "base/numbers.h"
 #include "database/database.h"
 
 #include <QString>
+#include <optional>
 #include <QStringList>
 #include <vector>
 
@@ -50,6 +52,12 @@ struct WorkingColumnRule {
     bool editable = false;
     bool highlighted = false; // drawn on light yellow, highlightColour
     QStringList choices;      // the drop-down list, when the column has one
+    // The column's title, spelt the same whichever road built the table (the report's, a results
+    // file's, HEC-2's or a project database's Working table names its columns in other cases).
+    QString title;
+    // How its numbers are shown: river stations as the model names them, elevations and distances
+    // to two decimals; none for a column of text.
+    std::optional<NumberForm> form;
 };
 constexpr unsigned highlightColour = 0xFFFFC0; // RGB 255, 255, 192
 WorkingColumnRule workingColumnRule(const QString &column, int modelKind);
@@ -64,5 +72,11 @@ const std::vector<TitleField> &titleFields();
 QString titleValue(db::Database &db, const QString &column);
 // Stores the text in the first row, adding a row when the table has none.
 void storeTitleValue(db::Database &db, const QString &column, const QString &value);
+// The sheets' stream title where the model names none: when [work header] has no Stream Name (or
+// one filled earlier from another river of the model), the river of Working's first row becomes
+// it. Returns that river when it was filled, "" when the title stays as it is.
+QString fillStreamTitle(db::Database &db);
+// What the person is told of a title so filled.
+QString streamTitleNotice(const QString &river);
 
 } // namespace tambril

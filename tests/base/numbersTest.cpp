@@ -92,6 +92,30 @@ TEST(Numbers, ReadingAndStoringAgreeWithTheStandardConversions)
     }
 }
 
+// The table's forms: stations as the model names them, elevations and distances to two decimals,
+// whatever single-precision arithmetic left in the stored value.
+TEST(Numbers, ShownFormsOfStationsElevationsAndDistances)
+{
+    struct Case {
+        double stored;
+        NumberForm form;
+        const char *shown;
+    } cases[] = {
+        {double(4497.9f - 0.0005f), NumberForm::TwoDecimals, "4497.90"}, // a cumulative distance summed in single
+        {double(74.55087f), NumberForm::TwoDecimals, "74.55"},
+        {double(57.60001f), NumberForm::TwoDecimals, "57.60"},
+        {0, NumberForm::TwoDecimals, "0.00"},
+        {double(-0.001f), NumberForm::TwoDecimals, "0.00"},
+        {double(-12.5f), NumberForm::TwoDecimals, "-12.50"},
+        {double(5.875f), NumberForm::Shortest, "5.875"},
+        {double(12345.678f), NumberForm::Shortest, "12345.678"},
+        {double(1000.0f), NumberForm::Shortest, "1000"},
+        {double(0.27f), NumberForm::Shortest, "0.27"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(shownNumber(c.stored, c.form), QString::fromLatin1(c.shown)) << c.stored;
+}
+
 TEST(Numbers, RoundingIsHalfToEven)
 {
     EXPECT_EQ(roundHalfEven(2.5), 2);

@@ -41,30 +41,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-// The desk of a HEC-2 run: the program folder holds a HEC-2 program (never run: starts are
-// recorded), the work files go to a folder of the test's own.
-struct Hec2Desk : ExtractionDesk {
-    QTemporaryDir programDir, workDir;
-    QString program;
-
-    explicit Hec2Desk(const char *programName = "hec2")
-    {
-        state.paths.programFolder = programDir.path();
-        state.paths.systemDatabaseFile = copy.path();
-        state.paths.scratchFolder = workDir.path();
-        state.model.modelKind = Hec2DataFile;
-        program = programDir.filePath(QLatin1String(programName));
-        writeFile(program, "#!/bin/sh\n");
-    }
-    bool open(const QString &deck)
-    {
-        return openModelFile(state, deck, store, ui, [this](AppState &s, Ui &u) { hec2Run(s.model.currentFile, s.extraction, s.settings, s.paths, processes, u); });
-    }
-    // What HEC-2 would have written.
-    void hec2Wrote(const QString &output) { writeFile(hec2WorkFiles(state.paths).output(), fileBytes(output)); }
-    bool extract() { return extractDatabase(state, services, ui); }
-};
-
 QString workingSelect()
 {
     return QStringLiteral("SELECT * FROM [Working]");

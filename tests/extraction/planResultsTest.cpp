@@ -16,6 +16,7 @@
 #include "support/testSupport.h"
 
 #include <QFile>
+#include <QLineF>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
@@ -300,6 +301,40 @@ TEST(PlanResults, BaxterChainsRunThroughTheJunctionWithNodeNamesOnTheBridges)
         EXPECT_EQ(names, chain.size() == 2 ? QStringList({"Highway", "Railroad", "Airport Road", "County Road"})
                                            : QStringList({"Yosemite Street"}));
     }
+}
+
+// The centre lines the network window draws: the results file's polylines, or the geometry file's
+// "Reach XY=" points when the model is read through its report; each upstream end first, so the
+// reaches above a junction end where the reach below it starts.
+TEST(PlanResults, CentreLinesOfBothFilesRunDownToTheirJunctions)
+{
+    TAMBRIL_REQUIRE_FIXTURES("hecras-hdf/Baxter.p01.hdf");
+    TAMBRIL_REQUIRE_FIXTURES("hecras-examples/JUNCTION/JUNCTION.g01");
+    struct Case {
+        const char *file;
+        bool results;
+        std::vector<size_t> points; // per reach, in the file's order
+        size_t below;               // the reach below the junction; every other reach ends at its start
+    } cases[] = {
+        {"hecras-hdf/Baxter.p01.hdf", true, {2589, 1907, 5798}, 2},
+        {"hecras-examples/JUNCTION/JUNCTION.g01", false, {9, 8, 10}, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        OpenModel model;
+        (c.results ? model.resultsFile : model.geometryFile) = fixturesPath(QString::fromLatin1(c.file));
+        const std::vector<ReachLine> reaches = modelCentrelines(model);
+        ASSERT_EQ(reaches.size(), c.points.size());
+        for (size_t i = 0; i < reaches.size(); ++i) {
+            EXPECT_EQ(reaches[i].points.size(), c.points[i]) << reaches[i].reach.toStdString();
+            if (i != c.below) {
+                EXPECT_LT(QLineF(reaches[i].points.back(), reaches[c.below].points.front()).length(), 0.01);
+            }
+        }
+    }
+    OpenModel missing;
+    missing.resultsFile = QStringLiteral("/nowhere/x.p01.hdf");
+    EXPECT_TRUE(modelCentrelines(missing).empty());
 }
 
 // Without river centre lines the file does not say which reach joins which: each reach is a chain

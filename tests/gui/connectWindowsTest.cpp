@@ -1,12 +1,15 @@
 // The river/reach connection graph and list on a generated two-reach project: Extract Data opens
 // the graph, the reaches are clicked on the canvas and the window closed; then the list chooses
 // the same chain again. Each road builds the Working table along the chain and the profile plots.
+#include "drawing/figure.h"
 #include "gui/canvas/drawingCanvas.h"
 #include "gui/network/FrmConnect.h"
 #include "gui/network/frmConnectList.h"
 #include "gui/profile/profileViewWidget.h"
 #include "gui/shell/helpDesk.h"
+#include "gui/main/FrmMain.h"
 #include "guiSupport.h"
+#include "mainWindowDesk.h"
 #include "mainWindowPerson.h"
 #include "network/connection.h"
 #include "network/connectionGraph.h"
@@ -25,6 +28,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace tambril;
@@ -117,12 +121,12 @@ TEST(ConnectWindows, TwoReachProjectChosenThroughTheGraphAndThroughTheList)
         {
             drawing::Document &doc = *w.canvas()->document();
             const quint32 id = doc.selectionSets.value(pickSet).front();
-            const QPointF end = doc.entity(id)->as<drawing::LineGeom>().b;
+            const QPointF end = reachFigurePath(*doc.entity(id)).back();
             const QPointF target = end + QPointF(0, 500);
             QTimer::singleShot(100, [&] { w.canvas()->answerPoint(target); });
             QTest::mouseClick(w.canvas(), Qt::LeftButton, {}, w.canvas()->toWidget(end).toPoint());
             QTest::qWait(300);
-            const QPointF moved = doc.entity(id)->as<drawing::LineGeom>().b;
+            const QPointF moved = reachFigurePath(*doc.entity(id)).back();
             EXPECT_NEAR(moved.x(), target.x(), 1e-6);
             EXPECT_NEAR(moved.y(), target.y(), 1e-6);
             EXPECT_EQ(pickedLabels(doc), chosen);
@@ -232,4 +236,107 @@ TEST(ConnectWindowsScreens, GraphWithPickedReachAndList)
     list.allList()->setCurrentRow(0);
     list.moveOneButton()->click();
     saveScreen(list, QStringLiteral("river-reach-selection"));
+}
+
+// Baxter's three reaches drawn along the results file's centre lines: a click a few pixels beside
+// a reach picks it, one further away picks nothing, a joined chain is picked at one click in its
+// order, and the window builds the Working table for it. Without the model's centre lines the
+// reaches are straight, and the window says so.
+TEST(ConnectWindows, BaxterAlongItsCentreLinesPickedByClicksAndByItsChains)
+{
+    TAMBRIL_REQUIRE_FIXTURES("hecras-hdf/Baxter.p01.hdf");
+    OpenedHecRasModel p(fixturesPath("hecras-hdf/Baxter.p01.hdf"));
+    ASSERT_TRUE(p.opened);
+    bool shown = false;
+    const QStringList lower = {"Baxter River/Lower Reach", "Baxter River/Upper Reach"};
+    p.services.chooseStream = [&](AppState &state, Ui &ui) {
+        FrmConnect w(state, ui);
+        w.resize(900, 600);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        shown = true;
+        EXPECT_FALSE(w.notice()->isVisible());
+        drawing::Document &doc = *w.canvas()->document();
+        const std::vector<quint32> reaches = reachFigures(doc);
+        ASSERT_EQ(reaches.size(), 3u);
+        EXPECT_GT(reachFigurePath(*doc.entity(reaches[0])).size(), 1000u) << "the centre line, not its two ends";
+
+        // A click 3 pixels beside the tributary picks it; one 25 pixels beside nothing.
+        clickReach(*w.canvas(), QStringLiteral("Tule Creek/Tributary"));
+        EXPECT_EQ(pickedLabels(doc), QStringList{"Tule Creek/Tributary"});
+        const QPointF far = w.canvas()->toWidget(reachFigurePath(*doc.entity(reaches[0])).front()) + QPointF(0, 25);
+        QTest::mouseClick(w.canvas(), Qt::LeftButton, {}, far.toPoint());
+        EXPECT_EQ(pickedLabels(doc), QStringList{"Tule Creek/Tributary"});
+
+        // The chains as the batch program lists them, one a row; a click picks the first.
+        ASSERT_EQ(w.chainList()->count(), 2);
+        EXPECT_TRUE(w.chainList()->item(0)->text().startsWith(QStringLiteral("1. Baxter River/Lower Reach")));
+        QListWidget *list = w.chainList();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        EXPECT_EQ(pickedLabels(doc), lower);
+        w.action(QStringLiteral("Exit"))->trigger();
+    };
+    (void)extractDatabase(p.state, p.services, p.ui);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(p.state.streams.streamChosen);
+    expectWorkingAlong(p.state, lower);
+
+    // The same network where the model's files give no centre line (a project database's road).
+    p.state.model.resultsFile.clear();
+    p.state.model.geometryFile.clear();
+    FrmConnect straight(p.state, p.ui);
+    straight.show();
+    EXPECT_TRUE(straight.notice()->isVisible());
+    EXPECT_TRUE(straight.notice()->text().contains(QLatin1String("straight line")));
+    for (quint32 id : reachFigures(*straight.canvas()->document()))
+        EXPECT_EQ(reachFigurePath(*straight.canvas()->document()->entity(id)).size(), 2u);
+    straight.action(QStringLiteral("Exit"))->trigger();
+}
+
+// The network window and the table as a person sees them, for the bundled sample, P155 and
+// Baxter (three reaches, the first chain picked).
+TEST(NetworkAndGridScreens, SampleP155AndBaxter)
+{
+    struct Model {
+        const char *name;
+        QString file; // "" for the bundled sample
+        const char *fixture;
+    } models[] = {{"sample", QString(), nullptr},
+                  {"p155", fixturesPath("hecras/P155/P155-00-00.PRJ"), "hecras/P155/P155-00-00.PRJ"},
+                  {"baxter", fixturesPath("hecras-hdf/Baxter.p01.hdf"), "hecras-hdf/Baxter.p01.hdf"}};
+    for (const Model &m : models) {
+        SCOPED_TRACE(m.name);
+        if (m.fixture && m.file.isEmpty()) {
+            std::printf("shared fixture %s is absent: no screens of it\n", m.fixture);
+            continue;
+        }
+        MainWindowDesk desk;
+        ASSERT_TRUE(desk.window);
+        gui::FrmMain &w = *desk.window;
+        w.resize(1100, 700);
+        const QString name = QString::fromLatin1(m.name);
+        bool graphShown = false;
+        const auto screen = [&](AppState &state, Ui &ui) {
+            FrmConnect graph(state, ui, &w);
+            graph.resize(980, 640);
+            graph.show();
+            QListWidget *list = graph.chainList();
+            if (list->count() > 0)
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+            saveScreen(graph, QStringLiteral("network-") + name);
+            graphShown = true;
+            graph.action(QStringLiteral("Exit"))->trigger();
+        };
+        w.setStreamChooser(screen);
+        ASSERT_TRUE(w.openFile(m.file.isEmpty() ? desk.sampleProject() : m.file, HecRasProject));
+        w.extractData();
+        ASSERT_TRUE(w.tableShown());
+        // None of these models names its stream: the river's name is the title, and the status bar says so.
+        EXPECT_TRUE(w.statusPanel(2)->text().contains(QLatin1String("is the river's name"))) << w.statusPanel(2)->text().toStdString();
+        saveScreen(w, QStringLiteral("grid-") + name);
+        if (!graphShown) {
+            // One reach: the window as the Edit menu opens it.
+            screen(desk.state, w.ui());
+        }
+    }
 }

@@ -3,6 +3,7 @@
 #include "gui/main/dataGrid.h"
 #include "support/testSupport.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -73,9 +74,9 @@ TEST(DataGrid, ReadsAndWritesThroughTheRowSet)
     EXPECT_EQ(model.rowCount(), 0);
 }
 
-// A plain cell's number is painted from glyphs shaped once; it must look exactly as the style
-// paints it: same place, same ink, right- or left-aligned, on the column's background, and a number
-// too wide for its cell is left to the style, which elides it.
+// A plain cell's number or word is painted from glyphs shaped once; it must look exactly as the
+// style paints it: same place, same ink, right- or left-aligned, on the column's background, and a
+// text too wide for its cell, or drawn from another font, is left to the style.
 TEST(DataGrid, PaintsNumbersAsTheStyleDoes)
 {
     QTemporaryDir dir;
@@ -88,6 +89,11 @@ TEST(DataGrid, PaintsNumbersAsTheStyleDoes)
             {-1.5e-07, QStringLiteral("12"), QStringLiteral("-3"), 1234567},
             {123456.7, QString(), QStringLiteral("1e+30"), 0},
             {0.0, QStringLiteral("A"), QStringLiteral("99999999999999999999"), -42},
+            // Words shaped once and kept: a blank tag, kerned capitals, a name too wide for its
+            // cell, a character the font lacks (drawn from another font), two lines.
+            {5.0, QStringLiteral(" "), QStringLiteral("AVAWAY"), 1},
+            {6.0, QStringLiteral("Baxter River, Upper Reach"), QStringLiteral("\u6cb3\u5ddd"), 2},
+            {7.0, QStringLiteral("BRIDGE-Up"), QStringLiteral("two\nlines"), 3},
         };
         for (const auto &r : rows)
             d.execute(QStringLiteral("INSERT INTO [T] VALUES (?, ?, ?, ?)"), {r[0], r[1], r[2], r[3]});
@@ -131,4 +137,39 @@ TEST(DataGrid, PaintsNumbersAsTheStyleDoes)
             EXPECT_EQ(differing, 0) << "pixels differ at row " << row << ", column " << column << ": "
                                     << index.data().toString().toStdString();
         }
+}
+
+// The grid's style leaves out the row panel the table asks for under every cell only where that
+// panel paints nothing: the grid looks the same as under the program's own style, selected cells,
+// the current cell and alternate rows included.
+TEST(DataGrid, LooksAsUnderTheProgramsStyle)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grid.mdb"));
+    {
+        db::Database d = db::Database::create(path);
+        d.execute(QStringLiteral("CREATE TABLE [T] ([River] TEXT(50), [Station] SINGLE, [Elevation] SINGLE)"));
+        for (int i = 0; i < 40; ++i)
+            d.execute(QStringLiteral("INSERT INTO [T] VALUES (?, ?, ?)"), {QStringLiteral("Willow Creek"), 100.5 * i, 812.25 + i});
+    }
+    db::Database d = db::Database::open(path);
+    for (bool alternate : {false, true}) {
+        SCOPED_TRACE(alternate ? "alternate rows" : "plain rows");
+        gui::DataGrid grid;
+        grid.rowSetModel()->look(QStringLiteral("Elevation")).background = QColor(255, 255, 192);
+        grid.showRows(d.openRowSet(QStringLiteral("T")), QStringLiteral("T"), path);
+        grid.setAlternatingRowColors(alternate);
+        grid.resize(420, 300);
+        grid.show();
+        grid.setCurrentIndex(grid.model()->index(2, 1));
+        grid.selectionModel()->select(grid.model()->index(4, 0), QItemSelectionModel::Select);
+        const QImage ours = grid.viewport()->grab().toImage();
+        QStyle *own = grid.style();
+        grid.setStyle(QApplication::style());
+        const QImage plain = grid.viewport()->grab().toImage();
+        grid.setStyle(own);
+        ASSERT_EQ(ours.size(), plain.size());
+        EXPECT_TRUE(ours == plain) << "the grid's pixels differ from the program's style";
+        grid.release();
+    }
 }

@@ -1,6 +1,8 @@
 #include "mainWindowPerson.h"
 
 #include "drawing/document.h"
+#include "drawing/figure.h"
+#include "network/connectionGraph.h"
 #include "gui/canvas/drawingCanvas.h"
 #include "gui/main/dataGrid.h"
 #include "gui/main/frmOpen.h"
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QLineF>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -180,13 +183,25 @@ void typeIntoCell(gui::DataGrid &grid, int row, const QString &column, const QSt
 
 void clickReach(gui::DrawingCanvas &canvas, const QString &label)
 {
-    for (const drawing::Entity &e : canvas.document()->entities)
-        if (e.label == label) {
-            const auto &line = e.as<drawing::LineGeom>();
-            QTest::mouseClick(&canvas, Qt::LeftButton, {}, canvas.toWidget((line.a + line.b) / 2).toPoint());
-            return;
+    // A person clicks near the line, not on it: a few pixels beside the middle of its longest
+    // segment (a vertex there would be a grip of a picked reach).
+    for (quint32 id : reachFigures(*canvas.document())) {
+        const drawing::Entity &e = *canvas.document()->entity(id);
+        if (e.label != label)
+            continue;
+        const std::vector<QPointF> path = reachFigurePath(e);
+        QLineF longest;
+        for (size_t i = 1; i < path.size(); ++i) {
+            const QLineF segment(canvas.toWidget(path[i - 1]), canvas.toWidget(path[i]));
+            if (segment.length() > longest.length())
+                longest = segment;
         }
-    ADD_FAILURE() << "no line for " << label.toStdString();
+        const QLineF across = longest.normalVector().unitVector();
+        const QPointF beside = longest.center() + (across.p2() - across.p1()) * 3;
+        QTest::mouseClick(&canvas, Qt::LeftButton, {}, beside.toPoint());
+        return;
+    }
+    ADD_FAILURE() << "no reach drawn for " << label.toStdString();
 }
 
 } // namespace tambril::test

@@ -33,6 +33,12 @@ TEST(ReachLines, TwoReachesOfTheJunctionExample)
     EXPECT_EQ(r[1].reach, "Lower Reach");
     EXPECT_DOUBLE_EQ(r[1].x1, 0.4545455); // the lower reach starts at the junction
     EXPECT_DOUBLE_EQ(r[1].y1, 0.455516);
+    // The centre lines keep every point, upstream end first: the upper reach ends where the lower
+    // one starts.
+    ASSERT_EQ(r[0].points.size(), 9u);
+    EXPECT_EQ(r[0].points.front(), QPointF(r[0].x1, r[0].y1));
+    EXPECT_EQ(r[0].points[2], QPointF(0.2102009, 0.8106996));
+    EXPECT_EQ(r[0].points.back(), r[1].points.front());
     // The junction block joins the two: the lower reach runs on into the upper one.
     EXPECT_EQ(r[0].junctionDn, "Pottsville");
     EXPECT_EQ(r[1].junctionUp, "Pottsville");
@@ -91,6 +97,7 @@ TEST(ReachLines, BlockLinesJunctionsAndNames)
     EXPECT_EQ(std::make_pair(r[0].x1, r[0].y1), std::make_pair(100.0, 200.0));
     EXPECT_EQ(std::make_pair(r[0].x2, r[0].y2), std::make_pair(500.0, 600.0));
     EXPECT_EQ(std::make_pair(r[0].textX, r[0].textY), std::make_pair(150.5, 250.25));
+    EXPECT_EQ(r[0].points, (std::vector<QPointF>{{100, 200}, {300, 400}, {500, 600}}));
     EXPECT_EQ(r[1].junctionUp, "Upper Jct") << "the junction pair stays until the next one";
     EXPECT_DOUBLE_EQ(r[1].x1, 1234567.12345678);
     EXPECT_DOUBLE_EQ(r[1].y1, -7654321.1234567);
@@ -234,4 +241,28 @@ TEST(JunctionLengths, RealGeometryFiles)
         EXPECT_EQ(got, c.lengths);
     }
     EXPECT_TRUE(junctionLengthsOf(test::dataPath("network/no-such.g01")).empty());
+}
+
+// The window draws the Connection reaches along the model's centre lines, matched by name; a
+// reach the model draws no line for leaves the graph straight, which the window says.
+TEST(ReachLines, CentreLinesAttachByNameAndSayWhenOneIsMissing)
+{
+    const std::vector<ReachLine> model = parseReachLines(readData("network/junction2/junction2.g01"));
+    const auto named = [](const char *river, const char *reach) {
+        ReachLine r;
+        r.river = QString::fromLatin1(river);
+        r.reach = QString::fromLatin1(reach);
+        return r;
+    };
+    const ReachLine upper = named("SPRING CREEK", "upper reach"), lower = named("Spring Creek", "Lower Reach"),
+                    other = named("Mill Run", "One");
+    struct Case {
+        std::vector<ReachLine> reaches;
+        bool all;
+    } cases[] = {{{upper, lower}, true}, {{lower, other}, false}, {{}, false}};
+    for (Case &c : cases) {
+        EXPECT_EQ(attachCentrelines(c.reaches, model), c.all);
+        for (const ReachLine &r : c.reaches)
+            EXPECT_EQ(r.points.size(), r.river == "Mill Run" ? 0u : (r.reach.startsWith('u') ? 9u : 10u));
+    }
 }

@@ -396,20 +396,27 @@ TEST(OpenProfileTable, Hec2ProfileCountLeavesQWeirOut)
 
 TEST(WorkingGrid, ColumnRules)
 {
+    using F = std::optional<NumberForm>;
     struct Case {
         const char *column;
         int kind;
         bool hidden, editable, highlighted, dropDown;
+        const char *title; // one spelling whatever the case of the stored name
+        F form;
     };
     const Case cases[] = {
-        {"qWeir 1", Hec2DataFile, true, false, false, false},
-        {"Structure", HecRasProject, false, true, true, true},
-        {"LOW CHORD", HecRasProject, false, true, true, false},
-        {"label letter", HecRasProject, false, true, true, false},
-        {"River", HecRasProject, false, true, false, false},
-        {"Cum Dist", HecRasProject, false, false, false, false},
-        {"Prof 1", HecRasProject, false, false, false, false},
-        {"Prof 1", Hec2DataFile, false, true, true, false},
+        {"qWeir 1", Hec2DataFile, true, false, false, false, "qWeir 1", F()},
+        {"Structure", HecRasProject, false, true, true, true, "Structure", F()},
+        {"LOW CHORD", HecRasProject, false, true, true, false, "Low Chord", NumberForm::TwoDecimals},
+        {"label letter", HecRasProject, false, true, true, false, "Label Letter", F()},
+        {"River", HecRasProject, false, true, false, false, "River", F()},
+        {"RIVER", HecRasProject, false, true, false, false, "River", F()},
+        {"river station", HecRasProject, false, false, false, false, "River Station", NumberForm::Shortest},
+        {"Cum Dist", HecRasProject, false, false, false, false, "Cum Dist", NumberForm::TwoDecimals},
+        {"MIN CH EL", HecRasProject, false, false, false, false, "Min Ch El", NumberForm::TwoDecimals},
+        {"Prof 1", HecRasProject, false, false, false, false, "Prof 1", NumberForm::TwoDecimals},
+        {"PROF 12", Hec2DataFile, false, true, true, false, "Prof 12", NumberForm::TwoDecimals},
+        {"Other", HecRasProject, false, false, false, false, "Other", F()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.column);
@@ -418,6 +425,8 @@ TEST(WorkingGrid, ColumnRules)
         EXPECT_EQ(r.editable, c.editable);
         EXPECT_EQ(r.highlighted, c.highlighted);
         EXPECT_EQ(!r.choices.isEmpty(), c.dropDown);
+        EXPECT_EQ(r.title, QLatin1String(c.title));
+        EXPECT_EQ(r.form, c.form);
     }
     EXPECT_EQ(workingColumnRule(QStringLiteral("STRUCTURE"), 0).choices,
               (QStringList{"Bridge-Dn", "Bridge-Up", "Culvert-Dn", "Culvert-Up", "Inline-Dn", "Inline-Up"}));
@@ -440,4 +449,39 @@ TEST(TitleInfo, EditsGoToTheFirstRowOfTheWorkHeader)
     EXPECT_EQ(test::dumpRows(d, QStringLiteral("SELECT [Stream Name],[County Name] FROM [work header] ORDER BY rowid")),
               (QStringList{QStringLiteral("Sample Creek West\tO'Brien"), QStringLiteral("second row\tNULL")}));
     EXPECT_EQ(titleValue(d, QStringLiteral("county name")), QStringLiteral("O'Brien"));
+}
+
+// The sheets' stream title where the model's title information names none: the river of the
+// stream's first row, and the person is told; a title the person gave stays; one filled earlier
+// from another river of the model follows the stream chosen now.
+TEST(TitleInfo, StreamTitleFromTheRiverWhereTheModelNamesNone)
+{
+    struct Case {
+        const char *title; // nullptr: no header row
+        bool extracted;    // the database holds the extraction's rows (else a project database)
+        const char *filled, *after;
+    } cases[] = {
+        {nullptr, true, "R", "R"},
+        {"", true, "R", "R"},
+        {"  ", false, "R", "R"},
+        {"R", true, "", "R"},
+        {"MILL RUN", true, "R", "R"},       // filled from another stream earlier
+        {"Mill Run", false, "", "Mill Run"}, // without the extraction's rows it is the person's
+        {"Sample Creek", true, "", "Sample Creek"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title ? c.title : "(no row)");
+        ModelFixture f(1);
+        f.addRows(test::risingStream(2, 1));
+        db::Database d = f.open();
+        if (c.title)
+            storeTitleValue(d, QStringLiteral("Stream Name"), QString::fromLatin1(c.title));
+        if (c.extracted) {
+            d.execute(QStringLiteral("CREATE TABLE [Water Elevation] ([river] TEXT(50))"));
+            d.execute(QStringLiteral("INSERT INTO [Water Elevation] VALUES ('R'), ('Mill Run')"));
+        }
+        EXPECT_EQ(fillStreamTitle(d), QLatin1String(c.filled));
+        EXPECT_EQ(titleValue(d, QStringLiteral("Stream Name")), QLatin1String(c.after));
+    }
+    EXPECT_TRUE(streamTitleNotice(QStringLiteral("Baxter River")).contains(QLatin1String("\"Baxter River\" is the river's name")));
 }

@@ -3,6 +3,7 @@
 // run Extract Data and what follows it.
 #pragma once
 
+#include "extraction/hec2Run.h"
 #include "extraction/projectFiles.h"
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
@@ -10,6 +11,9 @@
 #include "shell/extractionDriver.h"
 #include "shell/openFile.h"
 #include "support/testSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace tambril::test {
 
@@ -52,6 +56,44 @@ struct OpenedHecRasModel : ExtractionDesk {
         state.model.currentFile = file;
         opened = openHecRasModel(state.model, ui);
         state.model.databaseName = copy.path();
+    }
+};
+
+// The desk of a HEC-2 run: the program folder holds a HEC-2 program (never run: starts are
+// recorded), the work files go to a folder of the test's own.
+struct Hec2Desk : ExtractionDesk {
+    QTemporaryDir programDir, workDir;
+    QString program;
+
+    explicit Hec2Desk(const char *programName = "hec2")
+    {
+        state.paths.programFolder = programDir.path();
+        state.paths.systemDatabaseFile = copy.path();
+        state.paths.scratchFolder = workDir.path();
+        state.model.modelKind = Hec2DataFile;
+        program = programDir.filePath(QLatin1String(programName));
+        copyBytes(QByteArray("#!/bin/sh\n"), program);
+    }
+    bool open(const QString &deck)
+    {
+        return openModelFile(state, deck, store, ui, [this](AppState &s, Ui &u) {
+            hec2Run(s.model.currentFile, s.extraction, s.settings, s.paths, processes, u);
+        });
+    }
+    // What HEC-2 would have written.
+    void hec2Wrote(const QString &output)
+    {
+        QFile in(output);
+        copyBytes(in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray(), hec2WorkFiles(state.paths).output());
+    }
+    bool extract() { return extractDatabase(state, services, ui); }
+
+private:
+    static void copyBytes(const QByteArray &bytes, const QString &path)
+    {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(bytes);
     }
 };
 

@@ -541,8 +541,10 @@ void FrmMain::extractData()
     menuBar()->setEnabled(true);
     toolBar_->setEnabled(true);
     extracting_ = false;
-    if (ready && showTable())
+    if (ready && showTable()) {
+        fillStreamTitleFromRiver();
         markSaved(state_); // the model's own data: nothing to save yet
+    }
     applyStates();
 }
 
@@ -556,6 +558,22 @@ bool FrmMain::showTable()
     }
     bindGrid();
     return true;
+}
+
+void FrmMain::fillStreamTitleFromRiver()
+{
+    if (state_.model.modelKind != HecRasProject)
+        return;
+    try {
+        db::Database d = openShownDatabase(state_);
+        const QString river = fillStreamTitle(d);
+        // Beside the file's name in the status bar, where it stays while the table is shown.
+        if (!river.isEmpty())
+            panels_[1]->setText(QDir::toNativeSeparators(state_.model.currentFile) + QStringLiteral("   ") +
+                                streamTitleNotice(river));
+    } catch (const db::DbError &e) {
+        ui_.message(QStringLiteral("The stream title could not be stored."), Icon::Warning, e.text());
+    }
 }
 
 void FrmMain::printDataCommand()
@@ -622,17 +640,7 @@ void FrmMain::bindGrid()
 
 void FrmMain::applyWorkingLooks()
 {
-    RowSetModel *model = grid_->rowSetModel();
-    for (int c = 0; c < model->columnCount(); ++c) {
-        const QString name = model->headerData(c, Qt::Horizontal).toString();
-        const WorkingColumnRule rule = workingColumnRule(name, state_.model.modelKind);
-        ColumnLook &look = model->look(name);
-        look.hidden = rule.hidden;
-        look.locked = !rule.editable;
-        look.background = rule.highlighted ? QColor::fromRgb(highlightColour) : QColor();
-        look.dropDown = rule.choices;
-    }
-    grid_->applyLooks();
+    gui::applyWorkingLooks(*grid_, state_.model.modelKind, state_.model.profileNames);
 }
 
 void FrmMain::editDatabase()
@@ -811,7 +819,8 @@ void FrmMain::selectRiverReach(bool fromGraphics)
     });
     if (state_.streams.streamChosen) {
         hideViewAndGrid();
-        showTable();
+        if (showTable())
+            keepingSavedMark(state_, [&] { fillStreamTitleFromRiver(); });
     }
 }
 

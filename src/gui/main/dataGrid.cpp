@@ -2,6 +2,8 @@
 
 #include "base/numbers.h"
 #include "database/cellValue.h"
+#include "profile/floodNames.h"
+#include "shell/projectDatabase.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -9,9 +11,19 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QTextLayout>
 #include <cmath>
 
 namespace tambril::gui {
+
+namespace {
+
+// Rows measured when the columns are sized to their contents.
+constexpr int kFetchRowsMeasured = 200;
+
+} // namespace
 
 RowSetModel::RowSetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -89,14 +101,24 @@ db::Value RowSetModel::storedValue(int row, int column) const
     return rows_->value(column);
 }
 
-QString RowSetModel::shownText(int column, const db::Value &v) const
+QString RowSetModel::fieldName(int column) const
+{
+    return rows_ && column >= 0 && column < rows_->fieldCount() ? rows_->fieldName(column) : QString();
+}
+
+QString RowSetModel::shownText(int column, const db::Value &v, bool editing) const
 {
     if (v.isNull())
         return QString();
-    if (const ColumnLook *look = lookOf(column))
+    const db::FieldType type = rows_->fieldType(column);
+    const bool number = type == db::FieldType::Single || type == db::FieldType::Double;
+    if (const ColumnLook *look = lookOf(column)) {
         for (const auto &[stored, word] : look->valueList)
             if (stored == v)
                 return word;
+        if (look->form && number && !editing)
+            return shownNumber(v.toDouble(), *look->form);
+    }
     switch (rows_->fieldType(column)) {
     case db::FieldType::Single:
         // Seven significant digits, as single values have always been shown: a distance summed in
@@ -116,7 +138,7 @@ QVariant RowSetModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return shownText(index.column(), storedValue(index.row(), index.column()));
+        return shownText(index.column(), storedValue(index.row(), index.column()), role == Qt::EditRole);
     case Qt::BackgroundRole:
         if (const ColumnLook *look = lookOf(index.column()); look && look->background.isValid())
             return look->background;
@@ -186,10 +208,18 @@ Qt::ItemFlags RowSetModel::flags(const QModelIndex &index) const
 
 QVariant RowSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal && rows_) {
+        const ColumnLook *look = lookOf(section);
+        return look && !look->toolTip.isEmpty() ? QVariant(look->toolTip) : QVariant();
+    }
     if (role != Qt::DisplayRole || !rows_)
         return QVariant();
-    if (orientation == Qt::Horizontal)
-        return section < rows_->fieldCount() ? rows_->fieldName(section) : QVariant();
+    if (orientation == Qt::Horizontal) {
+        if (section >= rows_->fieldCount())
+            return QVariant();
+        const ColumnLook *look = lookOf(section);
+        return look && !look->title.isEmpty() ? look->title : rows_->fieldName(section);
+    }
     return section + 1;
 }
 
@@ -216,6 +246,7 @@ void NumberGlyphs::prepare(const QFont &font)
         return;
     prepared_ = true;
     font_ = font;
+    words_.clear();
     raw_ = QRawFont::fromFont(font);
     std::fill(std::begin(known_), std::end(known_), false);
     const QFontMetricsF metrics(font);
@@ -248,7 +279,7 @@ bool NumberGlyphs::layout(QStringView text, QGlyphRun &run, qreal &width) const
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
         if (c >= 128 || !known_[c])
-            return false;
+            return layoutWord(text, run, width);
         glyphs_[i] = glyph_[c];
         positions_[i] = QPointF(x, 0);
         x += advance_[c];
@@ -257,6 +288,52 @@ bool NumberGlyphs::layout(QStringView text, QGlyphRun &run, qreal &width) const
     run.setGlyphIndexes(glyphs_);
     run.setPositions(positions_);
     width = x;
+    return true;
+}
+
+bool NumberGlyphs::layoutWord(QStringView text, QGlyphRun &run, qreal &width) const
+{
+    auto it = words_.constFind(text.toString());
+    if (it == words_.constEnd()) {
+        if (words_.size() >= kMostWords)
+            words_.clear();
+        // Shaped as the style shapes an item's text: one line of a text layout in the cell's font.
+        Shaped shaped;
+        const QString key = text.toString();
+        bool oneLine = !key.contains(QChar::LineFeed) && !key.contains(QChar::CarriageReturn) &&
+                       !key.contains(QChar::LineSeparator) && !key.contains(QChar::Tabulation);
+        QTextLayout layout(key, font_);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid())
+            line.setLineWidth(1e6);
+        oneLine = oneLine && line.isValid() && !layout.createLine().isValid();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = oneLine ? layout.glyphRuns() : QList<QGlyphRun>();
+        // Only the font's own glyphs, on the font's own baseline: a character from another font
+        // changes the line's height, which the style lays out.
+        const auto ownFont = [&](const QRawFont &f) {
+            return f.familyName() == raw_.familyName() && f.styleName() == raw_.styleName() &&
+                   qFuzzyCompare(f.pixelSize(), raw_.pixelSize());
+        };
+        if (runs.size() == 1 && ownFont(runs.front().rawFont()) && qFuzzyCompare(line.ascent(), ascent_)) {
+            QGlyphRun onBaseline = runs.front();
+            QList<QPointF> positions = onBaseline.positions();
+            for (QPointF &p : positions)
+                p.ry() -= line.ascent();
+            onBaseline.setPositions(positions);
+            shaped.run = onBaseline;
+            shaped.width = line.naturalTextWidth();
+        }
+        it = words_.insert(key, shaped);
+    }
+    if (!it->run)
+        return false;
+    run = *it->run;
+    width = it->width;
     return true;
 }
 
@@ -365,11 +442,40 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
 
 // ---- Grid --------------------------------------------------------------------------------------
 
+namespace {
+
+// The program's style for the grid, less one call per cell: the table asks the style to paint a
+// row's panel under every cell, which for a cell neither selected nor on an alternate row paints
+// nothing, yet works out the style's colours each time.
+class GridStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element == PE_PanelItemViewRow) {
+            const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option);
+            if (item && !(item->state & State_Selected) && !(item->features & QStyleOptionViewItem::Alternate))
+                return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+} // namespace
+
 DataGrid::DataGrid(QWidget *parent)
     : QTableView(parent), model_(new RowSetModel(this)), delegate_(new GridDelegate(this))
 {
+    // The proxy owns its own instance of the program's style.
+    if (QStyle *base = QStyleFactory::create(QApplication::style()->name())) {
+        auto *style = new GridStyle(base);
+        style->setParent(this);
+        setStyle(style);
+    }
     setModel(model_);
     setItemDelegate(delegate_);
+    horizontalHeader()->setResizeContentsPrecision(kFetchRowsMeasured);
     setAlternatingRowColors(false);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -391,6 +497,8 @@ void DataGrid::applyLooks()
         const ColumnLook *look = model_->lookOf(c);
         setColumnHidden(c, look && look->hidden);
     }
+    // Each column as wide as its title and the numbers of the rows fetched so far.
+    resizeColumnsToContents();
 }
 
 void DataGrid::commitPendingEdit()
@@ -414,6 +522,25 @@ void DataGrid::moveFirst()
         setCurrentIndex(model_->index(0, currentIndex().isValid() ? currentIndex().column() : 0));
         scrollToTop();
     }
+}
+
+void applyWorkingLooks(DataGrid &grid, int modelKind, const QStringList &profileNames)
+{
+    RowSetModel *model = grid.rowSetModel();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const QString name = model->fieldName(c);
+        const WorkingColumnRule rule = workingColumnRule(name, modelKind);
+        ColumnLook &look = model->look(name);
+        look.title = rule.title;
+        look.form = rule.form;
+        const QString caption = profileColumnCaption(rule.title, profileNames);
+        look.toolTip = caption == rule.title ? QString() : caption;
+        look.hidden = rule.hidden;
+        look.locked = !rule.editable;
+        look.background = rule.highlighted ? QColor::fromRgb(highlightColour) : QColor();
+        look.dropDown = rule.choices;
+    }
+    grid.applyLooks();
 }
 
 } // namespace tambril::gui

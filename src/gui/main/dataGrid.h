@@ -4,6 +4,7 @@
 // name. A typed value is checked against its column's type before anything is written.
 #pragma once
 
+#include "base/numbers.h"
 #include "database/database.h"
 
 #include <QAbstractTableModel>
@@ -27,6 +28,10 @@ struct ColumnLook {
     QList<QPair<db::Value, QString>> valueList;
     // Texts offered by the editor's drop-down list (the stored text is the one chosen).
     QStringList dropDown;
+    // The header's title; empty: the column's name. Its tooltip, when it has one.
+    QString title, toolTip;
+    // How a number is shown (the editor gets the stored value in full); none: as its type shows it.
+    std::optional<NumberForm> form;
 };
 
 class RowSetModel : public QAbstractTableModel {
@@ -49,6 +54,8 @@ public:
     ColumnLook &look(const QString &column);
     const ColumnLook *lookOf(int column) const;
     int columnOf(const QString &name) const;
+    // The column's name in the row set (the header shows its look's title where it has one).
+    QString fieldName(int column) const;
     // How many rows are handed to the view at a time.
     static constexpr int kFetchStep = 256;
 
@@ -71,7 +78,8 @@ Q_SIGNALS:
 
 private:
     db::Value storedValue(int row, int column) const;
-    QString shownText(int column, const db::Value &v) const;
+    // The cell's text: shown (the column's number form) or for editing (the stored value in full).
+    QString shownText(int column, const db::Value &v, bool editing = false) const;
 
     // The looks by column position, made again when a look or the row set changed.
     void indexLooks() const;
@@ -84,21 +92,32 @@ private:
     QHash<QString, ColumnLook> looks_; // by lower-cased column name
 };
 
-// The glyphs of the characters numbers are written with, shaped once for a font: a number's
-// text is laid out from them without shaping it again, which is most of what a page of the grid
-// costs to paint.
+// The glyphs of the texts a grid cell shows, shaped once for a font: a number's text is laid out
+// from the glyphs of the characters numbers are written with, without shaping it again; any other
+// text (a river's name, a structure tag) is shaped once and its glyphs kept for the next cell that
+// shows it. That is most of what a page of the grid costs to paint.
 class NumberGlyphs {
 public:
     // Made again when the font changed.
     void prepare(const QFont &font);
-    // The glyphs of text placed from x = 0 on the baseline and their whole width; false when
-    // the text has a character other than those numbers are written with.
+    // The glyphs of text placed from x = 0 on the baseline and their whole width; false when the
+    // text needs more than the font's own glyphs on one line (another font's, a line break).
     bool layout(QStringView text, QGlyphRun &run, qreal &width) const;
     qreal ascent() const { return ascent_; }
     qreal lineHeight() const { return lineHeight_; }
 
 private:
+    // A text shaped once: its glyph run on the baseline and its width; no run when it is not
+    // drawn from the font's own glyphs alone.
+    struct Shaped {
+        std::optional<QGlyphRun> run;
+        qreal width = 0;
+    };
+    bool layoutWord(QStringView text, QGlyphRun &run, qreal &width) const;
+
     static constexpr char16_t kCharacters[] = u"0123456789.-+eE";
+    // Words kept at most; the cache starts again past it.
+    static constexpr int kMostWords = 4096;
     bool prepared_ = false;
     QFont font_;
     QRawFont raw_;
@@ -108,11 +127,12 @@ private:
     qreal ascent_ = 0, lineHeight_ = 0;
     mutable QList<quint32> glyphs_;
     mutable QList<QPointF> positions_;
+    mutable QHash<QString, Shaped> words_;
 };
 
 // Edits cells with a line editor, or a drop-down list where the column has a value list or one.
-// Paints a plain cell's number from glyphs shaped once (NumberGlyphs) as the style would draw it;
-// every other cell (a word, a selected or current cell, a number too wide) the style paints.
+// Paints a plain cell's text from glyphs shaped once (NumberGlyphs) as the style would draw it;
+// every other cell (a selected or current cell, a text too wide or of another font) the style paints.
 class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -125,7 +145,8 @@ public:
     QWidget *openEditor() const { return editor_; }
 
 private:
-    // Paints a plain cell holding a number; false when the style must paint it.
+    // Paints a plain cell (not selected, not current) from the kept glyphs; false when the style
+    // must paint it.
     bool paintNumber(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
     mutable QPointer<QWidget> editor_;
@@ -154,5 +175,10 @@ private:
     RowSetModel *model_;
     GridDelegate *delegate_;
 };
+
+// The looks of the Working table's columns by their rules (workingColumnRule): titles, number
+// forms, hidden, locked and coloured columns, the structure's drop-down list; a profile column's
+// tooltip names the model's profile. Applied to the grid.
+void applyWorkingLooks(DataGrid &grid, int modelKind, const QStringList &profileNames);
 
 } // namespace tambril::gui

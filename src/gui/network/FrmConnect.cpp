@@ -1,6 +1,7 @@
 #include "gui/network/FrmConnect.h"
 
 #include "drawing/figure.h"
+#include "extraction/planResults.h"
 #include "gui/canvas/drawingCanvas.h"
 #include "gui/network/frmConnectList.h"
 #include "gui/shell/helpDesk.h"
@@ -10,7 +11,9 @@
 #include "shell/session.h"
 
 #include <QKeyEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -18,9 +21,16 @@
 
 namespace tambril::gui {
 
+namespace {
+
+// How far from a reach's line a click still picks it, and from a picked line's end still drags it.
+constexpr int kClickPixels = 6;
+
+} // namespace
+
 FrmConnect::FrmConnect(AppState &state, Ui &ui, QWidget *parent)
     : QDialog(parent), state_(state), ui_(ui), menus_(new QMenuBar(this)), canvas_(new DrawingCanvas(this)),
-      panel1_(new QLabel(this)), panel2_(new QLabel(this))
+      panel1_(new QLabel(this)), panel2_(new QLabel(this)), notice_(new QLabel(this)), chains_(new QListWidget(this))
 {
     setWindowTitle(QStringLiteral("River/Reach Connection"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -51,16 +61,42 @@ FrmConnect::FrmConnect(AppState &state, Ui &ui, QWidget *parent)
     status->addWidget(panel1_);
     status->addWidget(panel2_, 1);
 
+    notice_->setWordWrap(true);
+    notice_->hide();
+    auto *side = new QVBoxLayout;
+    auto *chainsTitle = new QLabel(QStringLiteral("Joined streams, downstream first (click to pick):"), this);
+    chainsTitle->setWordWrap(true);
+    side->addWidget(chainsTitle);
+    side->addWidget(chains_, 1);
+    chains_->setWordWrap(true);
+    chains_->setMinimumWidth(200);
+    chains_->setMaximumWidth(260);
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(canvas_, 1);
+    middle->addLayout(side);
     auto *layout = new QVBoxLayout(this);
     layout->setMenuBar(menus_);
     layout->setContentsMargins(4, 4, 4, 0);
     layout->setSpacing(2);
-    layout->addWidget(canvas_, 1);
+    layout->addWidget(notice_);
+    layout->addLayout(middle, 1);
     layout->addWidget(status);
 
-    // Yellow reach lines on the canvas's dark paper.
-    canvas_->paintOptions().background = Qt::black;
+    // White paper as everywhere in the program; picked reaches in red, lines at their weights.
+    canvas_->paintOptions().background = Qt::white;
+    canvas_->paintOptions().highlight = QColor(200, 0, 0);
+    canvas_->paintOptions().pixelsPerMillimetre = logicalDpiX() / 25.4;
+    canvas_->paintOptions().antialiasing = true;
     canvas_->setSnapMask(0);
+    canvas_->setPickBox(kClickPixels);
+    connect(chains_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const int row = chains_->row(item);
+        if (row < 0 || size_t(row) >= chainTexts_.size())
+            return;
+        pickChain(*canvas_->document(), chainTexts_[size_t(row)]);
+        canvas_->redraw();
+        panel2_->setText(chainTexts_[size_t(row)].join(QStringLiteral(" \u2192 ")));
+    });
     connect(canvas_, &DrawingCanvas::mouseDown, this, &FrmConnect::picked);
     connect(canvas_, &DrawingCanvas::keyPressed, this, [this](int key) {
         if (key == Qt::Key_Escape && !canvas_->isWaiting()) {
@@ -93,10 +129,23 @@ void FrmConnect::loadGraph()
     try {
         db::Database db = openShownDatabase(state_);
         reaches = connectionReaches(db);
+        // The extraction of a model of one reach reads no network: it is read from the model's
+        // files when the window is opened from the Edit menu.
+        if (reaches.empty() && state_.model.modelKind == HecRasProject && selectStreamOf(state_.model, db, ui_))
+            reaches = connectionReaches(db);
         state_.streams.streamNames = streamNames(db);
     } catch (const db::DbError &e) {
         ui_.message(QStringLiteral("The river/reach connections could not be read."), Icon::Error, e.text());
     }
+    // The reaches along their centre lines from the model's files; straight where it has none.
+    const bool centrelines = attachCentrelines(reaches, modelCentrelines(state_.model));
+    notice_->setText(QStringLiteral("The model gives no river centre lines here: each reach is drawn as a straight line "
+                                    "from its first plan point to its last."));
+    notice_->setVisible(!reaches.empty() && !centrelines);
+    chainTexts_ = joinedChains(reaches);
+    chains_->clear();
+    for (size_t i = 0; i < chainTexts_.size(); ++i)
+        chains_->addItem(QStringLiteral("%1. ").arg(i + 1) + chainTexts_[i].join(QStringLiteral(" \u2192 ")));
     canvas_->setDocument(connectionGraph(reaches, state_.panels.vScale));
     canvas_->zoomExtents();
     // The drawing file is a copy for other programs; the window does not need it.
@@ -161,7 +210,7 @@ void FrmConnect::picked(Qt::MouseButton button, QPointF point)
         });
         return;
     }
-    const quint32 id = drawing::figureAt(doc, point, tolerance);
+    const quint32 id = reachNear(doc, point, tolerance);
     if (!id)
         return;
     panel2_->setText(pickReach(doc, id));

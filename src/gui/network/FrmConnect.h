@@ -11,6 +11,7 @@
 
 class QAction;
 class QLabel;
+class QListWidget;
 class QMenuBar;
 
 namespace tambril::gui {
@@ -34,6 +35,11 @@ public:
     QAction *action(const QString &text) const; // a menu item by its text
     QLabel *modePanel() const { return panel1_; }
     QLabel *reachPanel() const { return panel2_; }
+    // The joined chains of the network, one a row, downstream first: a click picks that chain.
+    QListWidget *chainList() const { return chains_; }
+    // The line above the graph that says when the reaches are drawn straight (the model gives no
+    // centre lines); hidden otherwise.
+    QLabel *notice() const { return notice_; }
     // Whether a Working table was built for a choice, by this window or by its list dialog.
     bool streamChosen() const { return state_.streams.streamChosen; }
 
@@ -57,6 +63,9 @@ private:
     QMenuBar *menus_;
     DrawingCanvas *canvas_;
     QLabel *panel1_, *panel2_;
+    QLabel *notice_;
+    QListWidget *chains_;
+    std::vector<QStringList> chainTexts_;
 };
 
 } // namespace tambril::gui
