@@ -88,7 +88,7 @@ int main()
     double tambril = 1e9;
     for (int i = 0; i < 3; ++i) {
         const auto start = Clock::now();
-        const bool ok = createDxfFile(state, ui, path);
+        const bool ok = createDxfFile(sheetJobOf(state), ui, path);
         tambril = std::min(tambril, std::chrono::duration<double>(Clock::now() - start).count());
         if (!ok) {
             std::fprintf(stderr, "the sheets were not written\n");

@@ -15,6 +15,7 @@
 #include "profile/postProcess.h"
 #include "profile/profileChecks.h"
 #include "profile/workingTable.h"
+#include "shell/appState.h"
 #include "shell/extractionDriver.h"
 
 #include <QDir>

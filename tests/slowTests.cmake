@@ -19,7 +19,6 @@ set(TAMBRIL_SLOW_TESTS
   DxfRealProjects.EveryProjectGivesAReadableSheetFileWithEverythingOnItsGrid
   DxfRun.TitlesBeyondTheCodePageAreEscapedAndSaidOnce
   EditorScreens.ADwgOpenedAndItsProgress
-  Generated/GeneratedModels.KeepEverythingOnTheirGrids/benchExtraction
   Generated/GeneratedModels.KeepEverythingOnTheirGrids/benchRun
   Generated/GeneratedModels.KeepEverythingOnTheirGrids/everyKind
   PanelPdf.ChosenPanelsArePagesAtTrueScaleWithTextsFontsAndPens

@@ -5,7 +5,8 @@
 #include "drawing/dxfReader.h"
 #include "drawing/figure.h"
 #include "dxf/dxfRun.h"
-#include "shell/session.h"
+#include "model/openModel.h"
+#include "profile/panelSetup.h"
 
 namespace tambril {
 
@@ -89,13 +90,13 @@ bool drawBackwaterNote(drawing::Document &doc, const std::vector<BackwaterSegmen
     return true;
 }
 
-void makeBackwater(const AppState &state, Ui &ui, const QString &path)
+void makeBackwater(const SheetJob &job, Ui &ui, const QString &path)
 {
     try {
         std::vector<double> origins;
         std::optional<BackwaterLine> line;
         {
-            db::Database database = openShownDatabase(state);
+            db::Database database = openShownDatabase(job.model, job.paths);
             line = firstBackwaterLine(database);
             if (!line)
                 return; // the file stays as the writer left it
@@ -103,9 +104,9 @@ void makeBackwater(const AppState &state, Ui &ui, const QString &path)
             for (panels.moveFirst(); !panels.eof(); panels.moveNext())
                 origins.push_back(double(float(panels.number(QStringLiteral("Orgin X")))));
         }
-        SheetRun run = state.sheets;
+        SheetRun run = job.sheets;
         run.backwaterX2 = line->x2;
-        const double hScale = state.panels.hScale;
+        const double hScale = job.panels.hScale;
         const std::vector<BackwaterSegment> segments = backwaterSegments(run, origins, hScale);
         if (segments.empty())
             return;

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "base/ui.h"
-#include "shell/appState.h"
+#include "dxf/sheetRun.h"
 
 #include <QPointF>
 #include <QString>
@@ -45,6 +45,6 @@ void drawBackwaterPiece(drawing::Document &doc, QPointF start, QPointF end, cons
 // After a sheet run wrote path: the note of the current database's backwater line, when it has
 // one, drawn and saved into the same file. Other failures end it silently, the file keeping what
 // was last saved.
-void makeBackwater(const AppState &state, Ui &ui, const QString &path);
+void makeBackwater(const SheetJob &job, Ui &ui, const QString &path);
 
 } // namespace tambril

@@ -13,7 +13,8 @@
 #include "dxf/sheetTemplate.h"
 #include "platform/rebuiltFile.h"
 #include "profile/panels.h"
-#include "shell/session.h"
+#include "model/extraction.h"
+#include "model/openModel.h"
 
 #include <QFile>
 #include <cmath>
@@ -62,12 +63,12 @@ void recordBackwaterCorners(const Sheet &sheet, SheetRun &run)
 }
 
 // Everything between opening the database and the end records; throws to stop.
-void writeSheets(AppState &state, Ui &ui, db::Database &database, QIODevice &dxf, QIODevice &panelWindows)
+void writeSheets(const SheetJob &job, Ui &ui, db::Database &database, QIODevice &dxf, QIODevice &panelWindows)
 {
-    SheetRun &run = state.sheets;
-    readRunValues(database, state);
-    const float hScale = float(state.panels.hScale);
-    const int vScale = int(state.panels.vScale);
+    SheetRun &run = job.sheets;
+    readRunValues(database, job.panels, job.sheets);
+    const float hScale = float(job.panels.hScale);
+    const int vScale = int(job.panels.vScale);
     if (hScale == 0 || vScale == 0) {
         // Nothing can be mapped at a zero scale; the sheets would be one heap of points.
         ui.message(QStringLiteral("Scale zero is not allowed"), Icon::None);
@@ -119,9 +120,9 @@ void writeSheets(AppState &state, Ui &ui, db::Database &database, QIODevice &dxf
                                  .arg(kMaxPanels)
                                  .toStdString());
     }
-    const std::vector<ElevationSpan> drawn = drawnElevations(state.profile, windows);
+    const std::vector<ElevationSpan> drawn = drawnElevations(job.profile, windows);
 
-    const StationOrder order = stationOrderOf(state.profile);
+    const StationOrder order = stationOrderOf(job.profile);
     QStringList overfull; // panels whose profiles leave their grid
     QStringList leaving;  // structures that leave a panel's grid, with the panel
     for (int k = 0; k < int(rows.size()); ++k) {
@@ -129,7 +130,7 @@ void writeSheets(AppState &state, Ui &ui, db::Database &database, QIODevice &dxf
         const Sheet sheet{out, hScale, vScale, sheetPanelFrom(row, k, hScale, run.gridWidth)};
         const SheetPanel &p = sheet.panel;
         if (p.end - p.start == 0 || row.endingElevation - row.startingElevation == 0) {
-            state.extraction.fail(QStringLiteral("Range of Station(s) or Elevation(s) is zero"));
+            job.extraction.fail(QStringLiteral("Range of Station(s) or Elevation(s) is zero"));
             throw RunStopped(QStringLiteral("Panel %1 has no range of stations or elevations.").arg(k + 1).toStdString());
         }
 
@@ -142,20 +143,20 @@ void writeSheets(AppState &state, Ui &ui, db::Database &database, QIODevice &dxf
 
         if (!panelHolds(sheet, drawn[size_t(k)]))
             overfull << rows[size_t(k)].number;
-        for (const QString &s : structuresLeavingGrid(sheet, state.profile))
+        for (const QString &s : structuresLeavingGrid(sheet, job.profile))
             leaving << s + QStringLiteral(" on panel ") + rows[size_t(k)].number;
-        drawSheetFrame(sheet, run, state.panels);
-        drawProfiles(sheet, state.profile, state.selection.profileNames, &state.extraction.extractError, &order);
-        drawSectionLetters(sheet, state.profile, &order);
-        drawStructures(sheet, state.profile, &order);
-        drawLabelsAndLandmarks(sheet, state.profile, &order);
-        drawLegend(sheet, state.panels);
+        drawSheetFrame(sheet, run, job.panels);
+        drawProfiles(sheet, job.profile, job.selection.profileNames, &job.extraction.extractError, &order);
+        drawSectionLetters(sheet, job.profile, &order);
+        drawStructures(sheet, job.profile, &order);
+        drawLabelsAndLandmarks(sheet, job.profile, &order);
+        drawLegend(sheet, job.panels);
         check(out);
     }
     endEntities(out);
     check(out);
     if (!overfull.isEmpty())
-        ui.message(overfullPanelsWarning(overfull, vScale, smallestFittingVScale(state.profile, hScale), leaving),
+        ui.message(overfullPanelsWarning(overfull, vScale, smallestFittingVScale(job.profile, hScale), leaving),
                    Icon::Warning);
     if (out.escapedCharacters() > 0)
         ui.message(QStringLiteral("Some texts of the sheets hold characters that the DXF file's code page "
@@ -210,18 +211,17 @@ DistanceUnit distanceUnitOf(const QString &unitText)
     return unit;
 }
 
-void readRunValues(db::Database &database, AppState &state)
+void readRunValues(db::Database &database, PanelSetup &panels, SheetRun &run)
 {
     db::RowSet header = database.openRowSet(QStringLiteral("Work Header"));
     header.moveFirst();
     if (header.eof())
         throw db::DbError("No current record.");
 
-    SheetRun &run = state.sheets;
     const QString unitText =
         header.isNull(QStringLiteral("Unit")) ? QStringLiteral("Feet") : header.text(QStringLiteral("Unit"));
     const DistanceUnit unit = distanceUnitOf(unitText);
-    state.panels.unitFactor = unit.factor;
+    panels.unitFactor = unit.factor;
     run.unitWord = unit.word;
     const QString label = header.text(QStringLiteral("Stream Distance Label")).trimmed().toUpper();
     run.distanceTitle = QStringLiteral("STREAM DISTANCE IN ") + unit.word + QLatin1Char(' ') + label;
@@ -231,7 +231,7 @@ void readRunValues(db::Database &database, AppState &state)
     run.streamName = upperOr(header, QStringLiteral("Stream Name"), QStringLiteral("STREAM NAME"));
 
     const QString h = QStringLiteral("Horizontal Scale"), v = QStringLiteral("Vertical Scale");
-    state.panels.hScale = header.isNull(h) ? 500.0 : double(float(header.number(h)));
+    panels.hScale = header.isNull(h) ? 500.0 : double(float(header.number(h)));
     const double vScale = header.isNull(v) ? 5.0 : double(roundHalfEven(header.number(v)));
     if (vScale < std::numeric_limits<qint16>::min() || vScale > std::numeric_limits<qint16>::max())
         throw RunStopped(QStringLiteral("The vertical scale %1 is beyond what the sheets can hold (%2 to %3).")
@@ -239,7 +239,7 @@ void readRunValues(db::Database &database, AppState &state)
                              .arg(std::numeric_limits<qint16>::min())
                              .arg(std::numeric_limits<qint16>::max())
                              .toStdString());
-    state.panels.vScale = vScale;
+    panels.vScale = vScale;
 }
 
 std::optional<BackwaterLine> firstBackwaterLine(db::Database &database)
@@ -273,19 +273,19 @@ QString dxfFileName(const QString &chosen)
     return withExtension(chosen, QStringLiteral(".dxf"));
 }
 
-bool createDxfFile(AppState &state, Ui &ui, const QString &path)
+bool createDxfFile(const SheetJob &job, Ui &ui, const QString &path)
 {
     const QString panelWindowsPath = panelWindowPath(path);
     QFile::remove(panelWindowsPath);
     QFile::remove(path);
-    return writeDxfFiles(state, ui, path, panelWindowsPath);
+    return writeDxfFiles(job, ui, path, panelWindowsPath);
 }
 
-bool writeDxfFiles(AppState &state, Ui &ui, const QString &path, const QString &panelWindowsPath)
+bool writeDxfFiles(const SheetJob &job, Ui &ui, const QString &path, const QString &panelWindowsPath)
 {
-    SheetRun &run = state.sheets;
-    run.ltScale = ltScaleFor(state.panels.hScale);
-    run.gridWidth = 13 * state.panels.hScale;
+    SheetRun &run = job.sheets;
+    run.ltScale = ltScaleFor(job.panels.hScale);
+    run.gridWidth = 13 * job.panels.hScale;
 
     // The sheets go to a hidden file beside the target, renamed into place once complete (without
     // waiting for the disk: they are made again from the project); the panel window file is written
@@ -293,17 +293,17 @@ bool writeDxfFiles(AppState &state, Ui &ui, const QString &path, const QString &
     RebuiltFile dxf(path);
     QFile panelWindows(panelWindowsPath);
     // What the sheets will show that the model did not say is said before they are written.
-    sayBeforeSheets(state, ui);
+    sayBeforeSheets(job, ui);
     ui.busy(true);
     bool written = false;
     QString cause;
     try {
         if (!panelWindows.open(QIODevice::WriteOnly))
             throw RunStopped(QStringLiteral("%1: %2").arg(panelWindowsPath, panelWindows.errorString()).toStdString());
-        db::Database database = openShownDatabase(state);
+        db::Database database = openShownDatabase(job.model, job.paths);
         if (!dxf.open())
             throw RunStopped(QStringLiteral("%1: %2").arg(path, dxf.errorString()).toStdString());
-        writeSheets(state, ui, database, dxf.device(), panelWindows);
+        writeSheets(job, ui, database, dxf.device(), panelWindows);
         if (!panelWindows.flush())
             throw RunStopped(QStringLiteral("%1: %2").arg(panelWindowsPath, panelWindows.errorString()).toStdString());
         written = dxf.commit();
@@ -326,10 +326,10 @@ bool writeDxfFiles(AppState &state, Ui &ui, const QString &path, const QString &
     return written;
 }
 
-void saveDxfFile(AppState &state, Ui &ui, const QString &chosenName)
+void saveDxfFile(const SheetJob &job, Ui &ui, const QString &chosenName)
 {
     if (chosenName.isEmpty()) {
-        state.sheets.lastDxfFile.clear();
+        job.sheets.lastDxfFile.clear();
         return;
     }
     const QString path = dxfFileName(chosenName);
@@ -340,11 +340,11 @@ void saveDxfFile(AppState &state, Ui &ui, const QString &chosenName)
             return;
         QFile::remove(path);
     }
-    createDxfFile(state, ui, path);
+    createDxfFile(job, ui, path);
     // The backwater note is laid over the finished file by the drawing document, when the file is there.
     if (QFileInfo::exists(path))
-        makeBackwater(state, ui, path);
-    state.sheets.lastDxfFile = path;
+        makeBackwater(job, ui, path);
+    job.sheets.lastDxfFile = path;
 }
 
 } // namespace tambril

@@ -5,7 +5,7 @@
 
 #include "base/ui.h"
 #include "database/database.h"
-#include "shell/appState.h"
+#include "dxf/sheetRun.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,9 +22,10 @@ struct DistanceUnit {
 // FEET, HUNDRED, THOUSAND, METERS, KILOMETER, MILE.
 DistanceUnit distanceUnitOf(const QString &unitText);
 
-// The run values from the work header's first row: titles, unit, hScale and vScale. Throws
+// The run values from the work header (into panels: hScale, vScale, the unit factor; into run: the
+// titles and unit word)'s first row: titles, unit, hScale and vScale. Throws
 // db::DbError when the table has no row.
-void readRunValues(db::Database &database, AppState &state);
+void readRunValues(db::Database &database, PanelSetup &panels, SheetRun &run);
 
 // The first row of the table BACKWATERLINE (any letter case) when the table has one whose X1 and
 // X2 are both set.
@@ -50,14 +51,14 @@ QString dxfFileName(const QString &chosen);
 // Writes the sheets of the current database's panels into path and the panel window file beside
 // it. Says what went wrong through ui; on failure no DXF file is left at path. Returns whether the
 // file was written.
-bool createDxfFile(AppState &state, Ui &ui, const QString &path);
+bool createDxfFile(const SheetJob &job, Ui &ui, const QString &path);
 
 // The run itself: the sheets into path (a file that exists is replaced only once complete) and
 // the panel window file into panelWindowsPath. On failure no DXF file is left, the panel window
 // file keeps the lines written, and the person is told why.
-bool writeDxfFiles(AppState &state, Ui &ui, const QString &path, const QString &panelWindowsPath);
+bool writeDxfFiles(const SheetJob &job, Ui &ui, const QString &path, const QString &panelWindowsPath);
 
 // The command after its save dialog: chosenName is the dialog's answer, "" when cancelled.
-void saveDxfFile(AppState &state, Ui &ui, const QString &chosenName);
+void saveDxfFile(const SheetJob &job, Ui &ui, const QString &chosenName);
 
 } // namespace tambril

@@ -4,7 +4,8 @@
 #pragma once
 
 #include "dxf/sheetMapping.h"
-#include "shell/appState.h"
+#include "dxf/sheetRun.h"
+#include "profile/panelSetup.h"
 
 #include <array>
 

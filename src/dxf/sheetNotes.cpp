@@ -4,6 +4,8 @@
 #include "dxf/sheetFrame.h"
 #include "profile/floodNames.h"
 #include "base/numbers.h"
+#include "model/openModel.h"
+#include "profile/panelSetup.h"
 
 namespace tambril {
 
@@ -25,31 +27,31 @@ const char *const howToChoose = "To draw other profiles, or to name their floods
 
 } // namespace
 
-QString drawnProfileCaption(const AppState &state, int k)
+QString drawnProfileCaption(const ProfileSelection &selection, const QStringList &profileNames, int k)
 {
-    const ProfileSelection &s = state.selection;
+    const ProfileSelection &s = selection;
     const QString column = s.selectedProfileCount > 0 ? s.selectedProfileColumns.value(k - 1).trimmed()
                                                       : QStringLiteral("Prof %1").arg(k);
-    return profileColumnCaption(column, state.model.profileNames);
+    return profileColumnCaption(column, profileNames);
 }
 
-QStringList notesBeforeSheets(const AppState &state)
+QStringList notesBeforeSheets(const SheetJob &job)
 {
     QStringList notes;
-    const ProfileSelection &s = state.selection;
-    const int drawn = state.profile.nProf;
+    const ProfileSelection &s = job.selection;
+    const int drawn = job.profile.nProf;
 
     // The default order names floods the model's names do not.
-    if (s.selectedProfileCount == 0 && drawn > 0 && !namesSayFloods(state.model.profileNames, drawn)) {
+    if (s.selectedProfileCount == 0 && drawn > 0 && !namesSayFloods(job.model.profileNames, drawn)) {
         QStringList asFloods;
         for (int k = 1; k <= drawn; ++k) {
             const QString text = legendTextOfLayer(QString::fromLatin1(profileLayer(s.profileNames.value(k - 1)).layer),
-                                                   state.panels.legendOption);
+                                                   job.panels.legendOption);
             if (!text.isEmpty())
-                asFloods << QStringLiteral("%1 as the %2").arg(drawnProfileCaption(state, k), text);
+                asFloods << QStringLiteral("%1 as the %2").arg(drawnProfileCaption(job.selection, job.model.profileNames, k), text);
         }
         if (!asFloods.isEmpty())
-            notes << (state.model.profileNames.isEmpty()
+            notes << (job.model.profileNames.isEmpty()
                           ? QStringLiteral("The profiles' names are not known, so they do not say which flood each "
                                            "profile is: ")
                           : QStringLiteral("The model's profile names do not say which flood each profile is: ")) +
@@ -61,7 +63,7 @@ QStringList notesBeforeSheets(const AppState &state)
     QStringList offLegend;
     for (int k = 1; k <= drawn; ++k)
         if (legendTextOfLayer(QString::fromLatin1(profileLayer(s.profileNames.value(k - 1)).layer), 0).isEmpty())
-            offLegend << drawnProfileCaption(state, k);
+            offLegend << drawnProfileCaption(job.selection, job.model.profileNames, k);
     if (!offLegend.isEmpty())
         notes << QStringLiteral("%1 of the %2 profiles drawn %3 no line in the legend; %4 drawn on layer WSother: %5.")
                      .arg(offLegend.size())
@@ -71,7 +73,7 @@ QStringList notesBeforeSheets(const AppState &state)
                           listed(offLegend));
 
     // Water surfaces the load raised.
-    const ProfileModel &m = state.profile;
+    const ProfileModel &m = job.profile;
     if (m.raisedCount > 0) {
         const RaisedSurface &r = m.largestRaise;
         notes << QStringLiteral("%1 drawn water %2 lower than the one downstream of %3 and %4 drawn raised to it, "
@@ -81,15 +83,15 @@ QStringList notesBeforeSheets(const AppState &state)
                      .arg(m.raisedCount == 1 ? QStringLiteral("surface is") : QStringLiteral("surfaces are"),
                           m.raisedCount == 1 ? QStringLiteral("it") : QStringLiteral("them"),
                           m.raisedCount == 1 ? QStringLiteral("is") : QStringLiteral("are"), r.river, r.reach,
-                          singleText(r.station), drawnProfileCaption(state, r.profile), singleText(r.from),
+                          singleText(r.station), drawnProfileCaption(job.selection, job.model.profileNames, r.profile), singleText(r.from),
                           singleText(r.to));
     }
     return notes;
 }
 
-void sayBeforeSheets(const AppState &state, Ui &ui)
+void sayBeforeSheets(const SheetJob &job, Ui &ui)
 {
-    for (const QString &note : notesBeforeSheets(state))
+    for (const QString &note : notesBeforeSheets(job))
         ui.message(note, Icon::Warning);
 }
 

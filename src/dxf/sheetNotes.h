@@ -3,8 +3,9 @@
 // the legend has no line for, water surfaces raised to the section below them.
 #pragma once
 
-#include "shell/appState.h"
 #include "base/ui.h"
+#include "dxf/sheetRun.h"
+#include "profile/profileModel.h"
 
 #include <QStringList>
 
@@ -12,12 +13,12 @@ namespace tambril {
 
 // How drawn profile k (1-based) is named to the person: its column, with the model's name of it
 // ("Prof 2 (PF#2)").
-QString drawnProfileCaption(const AppState &state, int k);
+QString drawnProfileCaption(const ProfileSelection &selection, const QStringList &profileNames, int k);
 
 // The notes on the loaded model and the drawn profiles' names, each a sentence or a few.
-QStringList notesBeforeSheets(const AppState &state);
+QStringList notesBeforeSheets(const SheetJob &job);
 
 // Says each note through ui as a warning.
-void sayBeforeSheets(const AppState &state, Ui &ui);
+void sayBeforeSheets(const SheetJob &job, Ui &ui);
 
 } // namespace tambril

@@ -5,7 +5,7 @@
 #include "database/database.h"
 #include "model/modelRows.h"
 #include "model/nodeKey.h"
-#include "shell/appState.h"
+#include "model/extraction.h"
 
 #include <QByteArray>
 #include <QString>

@@ -83,11 +83,10 @@ void writeTables(db::Database &db, const Hec2Deck &deck, const Hec2Working &work
 
 } // namespace
 
-bool readHec2Output(AppState &state, db::Database &db, Ui &ui)
+bool readHec2Output(Extraction &extraction, OpenModel &model, const ProgramPaths &paths, db::Database &db, Ui &ui)
 {
-    Extraction &extraction = state.extraction;
     extraction.clearError();
-    const Hec2WorkFiles work = hec2WorkFiles(state.paths);
+    const Hec2WorkFiles work = hec2WorkFiles(paths);
     const QString deckFile = existingWorkFile(work.deck()), outputFile = existingWorkFile(work.output());
     QString error;
     QByteArray deckBytes, outputBytes;
@@ -143,7 +142,7 @@ bool readHec2Output(AppState &state, db::Database &db, Ui &ui)
         ui.message(extraction.extractError, Icon::Error, e.text());
         return false;
     }
-    state.model.profileCount = deck.profileCount;
+    model.profileCount = deck.profileCount;
     // A reach length of 0 keeps the section where the deck has it, a hundredth of a foot above the
     // row below; the person is told, as the distance is not the model's.
     constexpr size_t kZeroLengthsShown = 10;

@@ -6,7 +6,9 @@
 #include "base/ui.h"
 #include "database/database.h"
 #include "extraction/hec2Working.h"
-#include "shell/appState.h"
+#include "model/extraction.h"
+#include "model/openModel.h"
+#include "platform/programPaths.h"
 
 namespace tambril {
 
@@ -18,6 +20,6 @@ void makeHec2WorkingTb(db::Database &db, int profileCount);
 // and sets the model's profile count. True when the Working table was built (its warnings told).
 // An output without the summary table deletes the work files and changes no table; one whose
 // table has no section yet (HEC-2 still at work) changes nothing either.
-bool readHec2Output(AppState &state, db::Database &db, Ui &ui);
+bool readHec2Output(Extraction &extraction, OpenModel &model, const ProgramPaths &paths, db::Database &db, Ui &ui);
 
 } // namespace tambril

@@ -71,15 +71,15 @@ QStringList hec2SummaryRequest()
     return {QStringLiteral("J3    38      39      42       1      46"), QStringLiteral("J5   -10     -10")};
 }
 
-bool writeHec2WorkDeck(AppState &state, Ui &ui)
+bool writeHec2WorkDeck(const QString &deckFile, Extraction &extraction, const ProgramPaths &paths, Ui &ui)
 {
-    state.extraction.clearError();
-    state.extraction.hec2ShiftedLengths = false;
-    const Hec2WorkFiles work = hec2WorkFiles(state.paths);
+    extraction.clearError();
+    extraction.hec2ShiftedLengths = false;
+    const Hec2WorkFiles work = hec2WorkFiles(paths);
     for (const QString &f : {work.deck(), work.output(), work.tape95()})
         QFile::remove(existingWorkFile(f));
 
-    QFile in(state.model.currentFile);
+    QFile in(deckFile);
     if (!in.open(QIODevice::ReadOnly)) {
         ui.message(QStringLiteral("Can not open HEC-2 input file."), Icon::Information, in.errorString());
         return false;
@@ -100,7 +100,7 @@ bool writeHec2WorkDeck(AppState &state, Ui &ui)
     std::string_view line;
     while (lines.next(line)) {
         if (startsWithNoCase(line, "*FREE") && trimmed(columns(line, 6, 8)).empty()) {
-            state.extraction.fail(kFreeFormat);
+            extraction.fail(kFreeFormat);
             ui.message(kFreeFormat, Icon::Information);
             return false;
         }
@@ -109,7 +109,7 @@ bool writeHec2WorkDeck(AppState &state, Ui &ui)
             if (card == '3' || card == '4' || card == '5')
                 continue;
             if (card == '1' && hec2Field(line, 4) == 1)
-                state.extraction.hec2ShiftedLengths = true;
+                extraction.hec2ShiftedLengths = true;
             write(line);
             if (card == '2' && firstJ2) {
                 firstJ2 = false;
@@ -206,23 +206,23 @@ QString hec2RunProblem(const WaitedRun &run, const QString &program, int limitSe
 
 } // namespace
 
-bool hec2Run(AppState &state, Processes &processes, Ui &ui, Feedback *feedback)
+bool hec2Run(const QString &deckFile, Extraction &extraction, Settings &settings, const ProgramPaths &paths,
+             Processes &processes, Ui &ui, Feedback *feedback)
 {
-    OpenModel &m = state.model;
-    if (m.currentFile.isEmpty() || !QFileInfo(m.currentFile).isFile()) {
+    if (deckFile.isEmpty() || !QFileInfo(deckFile).isFile()) {
         ui.message(QStringLiteral("Can not open HEC-2 input file."), Icon::Information);
         return false;
     }
-    const Hec2WorkFiles work = hec2WorkFiles(state.paths);
-    if (isSameFile(m.currentFile, existingWorkFile(work.deck()))) {
+    const Hec2WorkFiles work = hec2WorkFiles(paths);
+    if (isSameFile(deckFile, existingWorkFile(work.deck()))) {
         ui.message(QStringLiteral("You can not open ") + QDir::toNativeSeparators(work.deck()) + QStringLiteral(" file."),
                    Icon::Error);
         return false;
     }
-    const QString program = findHec2Program(state.paths.programFolder);
-    state.settings.hec2Program = program;
+    const QString program = findHec2Program(paths.programFolder);
+    settings.hec2Program = program;
     if (program.isEmpty()) {
-        ui.message(hec2MissingMessage(state.paths.programFolder), Icon::Information);
+        ui.message(hec2MissingMessage(paths.programFolder), Icon::Information);
         return false;
     }
     Hec2Command command;
@@ -231,14 +231,14 @@ bool hec2Run(AppState &state, Processes &processes, Ui &ui, Feedback *feedback)
         ui.message(problem, Icon::Information);
         return false;
     }
-    if (!writeHec2WorkDeck(state, ui))
+    if (!writeHec2WorkDeck(deckFile, extraction, paths, ui))
         return false;
     // An output left by an earlier run is not this run's.
     QFile::remove(existingWorkFile(work.output()));
     Feedback plain;
     Feedback &f = feedback ? *feedback : plain;
     f.setStage(QStringLiteral("Running HEC-2"), Feedback::kProgressUnknown);
-    const int limit = state.settings.hec2TimeLimit;
+    const int limit = settings.hec2TimeLimit;
     const WaitedRun run = processes.runAndWait(command.program, command.arguments, command.folder, limit, f);
     const QString output = existingWorkFile(work.output());
     const bool written = QFileInfo(output).isFile();

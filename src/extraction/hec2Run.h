@@ -3,9 +3,12 @@
 // files live in the running program's own temporary folder.
 #pragma once
 
+#include "base/feedback.h"
 #include "base/ui.h"
 #include "platform/processes.h"
-#include "shell/appState.h"
+#include "model/extraction.h"
+#include "platform/programPaths.h"
+#include "platform/settings.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,11 +31,11 @@ QString existingWorkFile(const QString &path);
 // minimum channel elevation, water surface and weir flow, for every profile.
 QStringList hec2SummaryRequest();
 
-// Copies state.model.currentFile to the work deck: J1 cards are read for shifted channel lengths,
+// Copies the HEC-2 data file deckFile to the work deck: J1 cards are read for shifted channel lengths,
 // the summary request follows the first J2, old J3, J4 and J5 cards are dropped. The work files of
 // an earlier run are removed first. A free-format deck stops the copy with its message (the work
 // deck stays incomplete); false then, or when a file cannot be read or written.
-bool writeHec2WorkDeck(AppState &state, Ui &ui);
+bool writeHec2WorkDeck(const QString &deckFile, Extraction &extraction, const ProgramPaths &paths, Ui &ui);
 
 // The HEC-2 program of the program folder: hec2.exe on Windows; elsewhere hec2 or hec2.exe in any
 // letter case. "" when there is none.
@@ -50,10 +53,12 @@ struct Hec2Command {
 };
 bool hec2Command(const QString &hec2Program, const QString &workFolder, Hec2Command &command, QString &problem);
 
-// Opening a HEC-2 data file: checks the deck and the program, writes the work deck and runs HEC-2
-// on it, waiting until it ends, runs past state.settings.hec2TimeLimit seconds or `feedback` (when
+// Opening the HEC-2 data file deckFile: checks the deck and the program, writes the work deck and runs HEC-2
+// on it, waiting until it ends, runs past settings.hec2TimeLimit seconds or `feedback` (when
 // given) is canceled. A run that was stopped leaves no output to be read as if it were whole; the
 // person is told. False when HEC-2 did not run to its end.
-bool hec2Run(AppState &state, Processes &processes, Ui &ui, Feedback *feedback = nullptr);
+// The HEC-2 program found is kept in settings.hec2Program.
+bool hec2Run(const QString &deckFile, Extraction &extraction, Settings &settings, const ProgramPaths &paths,
+             Processes &processes, Ui &ui, Feedback *feedback = nullptr);
 
 } // namespace tambril

@@ -82,15 +82,12 @@ Hec2Summary readHec2Summary(const QByteArray &output)
     return s;
 }
 
-Hec2Working buildHec2Working(const Hec2Summary &summary, int profileCount, const Hec2Deck &deck, bool shiftedLengths)
-{
-    Hec2Working w;
-    std::vector<Hec2WorkingRow> &rows = w.rows;
-    if (profileCount <= 0)
-        return w;
-    const size_t n = size_t(profileCount);
+namespace {
 
-    // Every profileCount summary rows are one section.
+// Every profileCount summary rows are one section.
+std::vector<Hec2WorkingRow> sectionRows(const Hec2Summary &summary, size_t n)
+{
+    std::vector<Hec2WorkingRow> rows;
     for (size_t first = 0; first + n <= summary.rows.size(); first += n) {
         const Hec2SummaryRow &r = summary.rows[first];
         Hec2WorkingRow row;
@@ -104,13 +101,12 @@ Hec2Working buildHec2Working(const Hec2Summary &summary, int profileCount, const
         }
         rows.push_back(std::move(row));
     }
-    if (rows.empty())
-        return w;
-    // The summary lists the sections from downstream, or with shifted lengths from upstream.
-    for (size_t i = 0; i < rows.size(); ++i)
-        rows[i].place = int(shiftedLengths ? rows.size() - 1 - i : i);
+    return rows;
+}
 
-    // Channel lengths and cumulative distance, in the order of the summary.
+// Channel lengths and cumulative distance, in the order of the summary.
+void lengthsAndDistances(std::vector<Hec2WorkingRow> &rows, bool shiftedLengths)
+{
     if (shiftedLengths) {
         rows.back().cumDist = 0;
         const float lastLength = rows.back().length;
@@ -133,8 +129,11 @@ Hec2Working buildHec2Working(const Hec2Summary &summary, int profileCount, const
         for (size_t i = 1; i < rows.size(); ++i)
             rows[i].cumDist = rows[i - 1].cumDist + rows[i].length;
     }
+}
 
-    // Structure faces from the deck's bank rows, by section number and face.
+// Structure faces from the deck's bank rows, by section number and face.
+void structureFaces(std::vector<Hec2WorkingRow> &rows, const Hec2Deck &deck)
+{
     std::vector<Hec2BankRow> bank = deck.bank;
     std::stable_sort(bank.begin(), bank.end(), [](const Hec2BankRow &a, const Hec2BankRow &b) {
         if (a.station != b.station)
@@ -173,9 +172,12 @@ Hec2Working buildHec2Working(const Hec2Summary &summary, int profileCount, const
             rows.push_back(face);
         }
     }
+}
 
-    // Bridge faces midway along the reach below the bridge section; a culvert in the middle of its
-    // reach, its faces at its own inverts.
+// Bridge faces midway along the reach below the bridge section; a culvert in the middle of its
+// reach, its faces at its own inverts.
+void placeFaces(std::vector<Hec2WorkingRow> &rows, const Hec2Deck &deck)
+{
     sortRows(rows);
     for (size_t i = 0; i < rows.size(); ++i) {
         const QString s = upper(rows[i].structure);
@@ -214,9 +216,13 @@ Hec2Working buildHec2Working(const Hec2Summary &summary, int profileCount, const
                 rows[i + 2].length = (rows[i + 2].length - c->length) / 2;
         }
     }
+}
 
-    // Reach lengths checked and the cumulative distance summed again; a bridge's faces stay
-    // together midway along the reach below the bridge section.
+// Reach lengths checked and the cumulative distance summed again; a bridge's faces stay together
+// midway along the reach below the bridge section.
+void sumDistances(Hec2Working &w)
+{
+    std::vector<Hec2WorkingRow> &rows = w.rows;
     sortRows(rows);
     float running = 0;
     bool faceFollows = false;
@@ -249,9 +255,13 @@ Hec2Working buildHec2Working(const Hec2Summary &summary, int profileCount, const
             faceFollows = true;
         }
     }
+}
 
-    // Water surfaces at the faces: the downstream face shows the water below the structure unless
-    // the road is overtopped.
+// Water surfaces at the faces: the downstream face shows the water below the structure unless the
+// road is overtopped.
+void faceSurfaces(Hec2Working &w, size_t n)
+{
+    std::vector<Hec2WorkingRow> &rows = w.rows;
     sortRows(rows);
     for (size_t i = 1; i < rows.size(); ++i) {
         if (!upper(rows[i].structure).contains(QLatin1String("UP")))
@@ -264,7 +274,27 @@ Hec2Working buildHec2Working(const Hec2Summary &summary, int profileCount, const
         for (size_t k = 0; k < n; ++k)
             dn.prof[k] = dn.qWeir[k] != 0 ? rows[i].prof[k] : (i >= 2 ? rows[i - 2].prof[k] : dn.prof[k]);
     }
-    return w;
 }
 
+} // namespace
+
+Hec2Working buildHec2Working(const Hec2Summary &summary, int profileCount, const Hec2Deck &deck, bool shiftedLengths)
+{
+    Hec2Working w;
+    if (profileCount <= 0)
+        return w;
+    const size_t n = size_t(profileCount);
+    w.rows = sectionRows(summary, n);
+    if (w.rows.empty())
+        return w;
+    // The summary lists the sections from downstream, or with shifted lengths from upstream.
+    for (size_t i = 0; i < w.rows.size(); ++i)
+        w.rows[i].place = int(shiftedLengths ? w.rows.size() - 1 - i : i);
+    lengthsAndDistances(w.rows, shiftedLengths);
+    structureFaces(w.rows, deck);
+    placeFaces(w.rows, deck);
+    sumDistances(w);
+    faceSurfaces(w, n);
+    return w;
+}
 } // namespace tambril

@@ -2,7 +2,7 @@
 
 #include "base/numbers.h"
 #include "base/text.h"
-#include "shell/settings.h"
+#include "platform/settings.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -207,12 +207,12 @@ void setupHecrasReport(const QString &programPath, const QString &settingsName, 
     }
 }
 
-void createReport(AppState &state, SettingsStore &store, Processes &processes, Ui &ui)
+void createReport(const QString &hecrasProjectFile, Settings &settings, SettingsStore &store, Processes &processes, Ui &ui)
 {
-    readSettings(state.settings, store);
-    const QString program = state.settings.hecrasProgram.trimmed();
+    readSettings(settings, store);
+    const QString program = settings.hecrasProgram.trimmed();
     if (!program.isEmpty() && QFileInfo(program).isFile()) {
-        setupHecrasReport(program, hecrasSettingsName(program), state.model.hecrasProjectFile, store, processes, ui);
+        setupHecrasReport(program, hecrasSettingsName(program), hecrasProjectFile, store, processes, ui);
         return;
     }
     ui.message(QStringLiteral("Please specify HECRAS program using setup program."), Icon::Information);

@@ -5,8 +5,8 @@
 
 #include "base/ui.h"
 #include "platform/processes.h"
+#include "platform/settings.h"
 #include "platform/settingsStore.h"
-#include "shell/appState.h"
 
 #include <QString>
 
@@ -29,6 +29,6 @@ void setupHecrasReport(const QString &programPath, const QString &settingsName, 
 
 // The command behind the offers to create the report: reads the settings so that the HEC-RAS
 // program is the stored one, then sets HEC-RAS up for `hecrasProjectFile`.
-void createReport(AppState &state, SettingsStore &store, Processes &processes, Ui &ui);
+void createReport(const QString &hecrasProjectFile, Settings &settings, SettingsStore &store, Processes &processes, Ui &ui);
 
 } // namespace tambril

@@ -11,7 +11,8 @@
 #include "extraction/reportBlocks.h"
 #include "model/modelRows.h"
 #include "network/connection.h"
-#include "shell/appState.h"
+#include "model/extraction.h"
+#include "model/openModel.h"
 
 #include <QString>
 #include <QStringList>

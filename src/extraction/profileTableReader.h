@@ -3,7 +3,8 @@
 // section or structure face and profile, in report order).
 #pragma once
 
-#include "shell/appState.h"
+#include "model/extraction.h"
+#include "model/modelRows.h"
 
 #include <QString>
 #include <algorithm>
@@ -37,22 +38,6 @@ struct MultipleOpening {
     QString entry;
     int bridges = 0;
     int groups = 0;
-};
-
-// The ten result columns of the program's table, in order.
-enum MasterValue { WsElev, CulvWsOut, CulvInvElDn, CulvWsIn, CulvInvElUp, LengthChnl, MinChEl, CulvQ, QWeir, EgEl };
-constexpr int kMasterValues = 10;
-
-struct MasterRow {
-    QString river, reach;
-    float station = 0;
-    QString structure;
-    std::array<float, kMasterValues> values{};
-    QString culvertShape;
-    int culvertChart = 0;
-    int barrels = 0;
-    int profno = 0;
-    int seq = 0;
 };
 
 // Which leading cells the table has, read from its column-header line.

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/ui.h"
-#include "shell/appState.h"
+#include "model/openModel.h"
 
 #include <QString>
 

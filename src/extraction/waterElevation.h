@@ -4,7 +4,7 @@
 
 #include "database/database.h"
 #include "model/modelRows.h"
-#include "shell/appState.h"
+#include "model/extraction.h"
 
 #include <vector>
 

@@ -8,9 +8,9 @@
 #pragma once
 
 #include "database/database.h"
-#include "extraction/profileTableReader.h"
 
 #include <QString>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -48,6 +48,24 @@ inline Single given(float v)
 {
     return isGiven(v) ? Single(v) : Single();
 }
+
+// The ten result columns of the program's table, in order.
+enum MasterValue { WsElev, CulvWsOut, CulvInvElDn, CulvWsIn, CulvInvElUp, LengthChnl, MinChEl, CulvQ, QWeir, EgEl };
+constexpr int kMasterValues = 10;
+
+// One row of that table as the report reader splits it: the node, its ten results, the culvert
+// it stands for, and its profile and place in report order.
+struct MasterRow {
+    QString river, reach;
+    float station = 0;
+    QString structure;
+    std::array<float, kMasterValues> values{};
+    QString culvertShape;
+    int culvertChart = 0;
+    int barrels = 0;
+    int profno = 0;
+    int seq = 0;
+};
 
 // A row of "Master": one per cross section or structure face and profile, in report order.
 // Its first columns, as the readers write them, are the MasterRow of the profile table

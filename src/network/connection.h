@@ -4,7 +4,6 @@
 
 #include "base/ui.h"
 #include "database/database.h"
-#include "shell/appState.h"
 
 #include <QByteArray>
 #include <QString>

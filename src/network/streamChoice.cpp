@@ -34,10 +34,11 @@ QStringList chainToDraw(db::Database &db, const QStringList &picked, Ui &ui)
 // Both windows end the same way: the chain, in the order it is drawn, built into Working with the
 // node names applied, and the panels of an earlier stream emptied, so the next plot lays them out
 // for this one.
-bool buildChosenStream(AppState &state, db::Database &db, const QStringList &picked, Ui &ui)
+bool buildChosenStream(StreamSelection &streams, const OpenModel &model, const Extraction &extraction, db::Database &db,
+                       const QStringList &picked, Ui &ui)
 {
-    state.streams.selectedStreams = chainToDraw(db, picked, ui);
-    return makeStreamWorkingTb(state, db, true, ui);
+    streams.selectedStreams = chainToDraw(db, picked, ui);
+    return makeStreamWorkingTb(model, extraction, streams, db, true, ui);
 }
 
 } // namespace
@@ -55,28 +56,30 @@ void beginStreamChoice(StreamSelection &streams)
     streams.selectedStreams.clear();
 }
 
-bool finishGraphChoice(AppState &state, db::Database &db, const QStringList &pickedLabels, Ui &ui)
+bool finishGraphChoice(StreamSelection &streams, const OpenModel &model, const Extraction &extraction, db::Database &db,
+                        const QStringList &pickedLabels, Ui &ui)
 {
-    if (state.streams.streamChosen)
+    if (streams.streamChosen)
         return true;
-    state.streams.selectedStreams = pickedLabels;
+    streams.selectedStreams = pickedLabels;
     if (pickedLabels.isEmpty()) {
         nothingChosen(ui);
         return false;
     }
-    state.streams.streamChosen = buildChosenStream(state, db, pickedLabels, ui);
-    return state.streams.streamChosen;
+    streams.streamChosen = buildChosenStream(streams, model, extraction, db, pickedLabels, ui);
+    return streams.streamChosen;
 }
 
-ListChoice acceptListChoice(AppState &state, db::Database &db, const StreamLists &lists, Ui &ui)
+ListChoice acceptListChoice(StreamSelection &streams, const OpenModel &model, const Extraction &extraction,
+                            db::Database &db, const StreamLists &lists, Ui &ui)
 {
     if (!lists.canAccept()) {
         nothingChosen(ui);
         return ListChoice::Stay;
     }
-    if (!buildChosenStream(state, db, lists.selected(), ui))
+    if (!buildChosenStream(streams, model, extraction, db, lists.selected(), ui))
         return ListChoice::Failed;
-    state.streams.streamChosen = true;
+    streams.streamChosen = true;
     return ListChoice::Built;
 }
 

@@ -6,7 +6,8 @@
 #include "database/database.h"
 #include "network/connection.h"
 #include "network/streamLists.h"
-#include "shell/appState.h"
+#include "network/streamSelection.h"
+#include "network/streamWorkingTable.h"
 
 #include <QStringList>
 
@@ -26,7 +27,8 @@ void beginStreamChoice(StreamSelection &streams);
 // Either window: reaches that are not joined in the order picked but make a joined chain in
 // another (picked upstream first) are said, and that order offered (Yes draws it); reaches that
 // make no joined chain are drawn as picked, each jump said.
-bool finishGraphChoice(AppState &state, db::Database &db, const QStringList &pickedLabels, Ui &ui);
+bool finishGraphChoice(StreamSelection &streams, const OpenModel &model, const Extraction &extraction, db::Database &db,
+                        const QStringList &pickedLabels, Ui &ui);
 
 enum class ListChoice {
     Stay,   // nothing on the right: the person is told, the dialog stays
@@ -35,6 +37,7 @@ enum class ListChoice {
 };
 
 // OK of the list dialog: the right list, in its order, becomes the chain.
-ListChoice acceptListChoice(AppState &state, db::Database &db, const StreamLists &lists, Ui &ui);
+ListChoice acceptListChoice(StreamSelection &streams, const OpenModel &model, const Extraction &extraction,
+                            db::Database &db, const StreamLists &lists, Ui &ui);
 
 } // namespace tambril

@@ -168,13 +168,13 @@ bool makeStreamWorkingTb(Database &db, const QStringList &chain, int profileCoun
     }
 }
 
-bool makeStreamWorkingTb(AppState &state, db::Database &db, bool applyNodeNames, Ui &ui)
+bool makeStreamWorkingTb(const OpenModel &model, const Extraction &extraction, const StreamSelection &streams,
+                         db::Database &db, bool applyNodeNames, Ui &ui)
 {
     // The junctions' lengths are in the geometry file; a plan results file keeps none.
     const std::vector<JunctionLength> junctions =
-        state.model.resultsFile.isEmpty() ? junctionLengthsOf(state.model.geometryFile) : std::vector<JunctionLength>();
-    return makeStreamWorkingTb(db, state.streams.selectedStreams, state.model.profileCount,
-                               state.extraction.lateralStructures, junctions, applyNodeNames, ui);
+        model.resultsFile.isEmpty() ? junctionLengthsOf(model.geometryFile) : std::vector<JunctionLength>();
+    return makeStreamWorkingTb(db, streams.selectedStreams, model.profileCount, extraction.lateralStructures, junctions, applyNodeNames, ui);
 }
 
 } // namespace tambril

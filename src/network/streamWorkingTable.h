@@ -6,7 +6,9 @@
 #include "base/ui.h"
 #include "database/database.h"
 #include "network/connection.h"
-#include "shell/appState.h"
+#include "model/extraction.h"
+#include "model/openModel.h"
+#include "network/streamSelection.h"
 
 #include <QStringList>
 
@@ -24,8 +26,10 @@ namespace tambril {
 bool makeStreamWorkingTb(db::Database &db, const QStringList &chain, int profileCount,
                          const std::vector<LateralStructure> &lateralStructures,
                          const std::vector<JunctionLength> &junctions, bool applyNodeNames, Ui &ui);
-// The same for the chain chosen in `state`, with the junctions of the model's geometry file.
-bool makeStreamWorkingTb(AppState &state, db::Database &db, bool applyNodeNames, Ui &ui);
+// The same for the chain chosen in `streams`, with the model's profiles and lateral structures and
+// the junctions of its geometry file.
+bool makeStreamWorkingTb(const OpenModel &model, const Extraction &extraction, const StreamSelection &streams,
+                         db::Database &db, bool applyNodeNames, Ui &ui);
 
 // The reach length the first section of `upper` stands above the last section of `lower` (the
 // reach before it in the chain): the section's own, else the junction's where the geometry keeps

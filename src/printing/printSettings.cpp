@@ -1,7 +1,7 @@
 #include "printing/printSettings.h"
 
 #include "printing/pdfPrinter.h"
-#include "shell/settings.h"
+#include "platform/settings.h"
 
 #include <cmath>
 

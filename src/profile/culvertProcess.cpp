@@ -184,6 +184,186 @@ struct Changed {
     std::vector<size_t> waterElevation;
 };
 
+// Step 1: chords of the two faces onto every culvert row. A row whose node has no culvert face in
+// Bank keeps the values of the row before it.
+void chordsOntoFaces(const ModelRows &model, const std::vector<MasterEntry> &rows, NodeKeys &keys,
+                     std::vector<FaceRow> &faceRows)
+{
+    QHash<NodeKey, std::vector<const BankRecord *>> banks;
+    for (const BankRecord &b : model.banks)
+        if (namesCulvertFace(b.structure))
+            banks[keys.key(b.river, b.reach, orZero(b.station))].push_back(&b);
+    float hUp = 0, lUp = 0, hDn = 0, lDn = 0;
+    for (FaceRow &m : faceRows) {
+        if (!m.culvertFace)
+            continue;
+        const auto faces = banks.constFind(rows[m.row].node);
+        if (faces != banks.constEnd())
+            for (const BankRecord *b : *faces) {
+                if (b->structure.contains(QLatin1String("Up"))) {
+                    hUp = orZero(b->highChord);
+                    lUp = orZero(b->lowChord);
+                } else if (b->structure.contains(QLatin1String("Dn"))) {
+                    hDn = orZero(b->highChord);
+                    lDn = orZero(b->lowChord);
+                }
+            }
+        m.highChordUp = hUp;
+        m.lowChordUp = lUp;
+        m.highChordDn = hDn;
+        m.lowChordDn = lDn;
+    }
+}
+
+// Step 2: the culverts, with the plain sections just upstream and downstream, in the order of the
+// report's table (sequence number, then face tag).
+std::vector<Culvert> culvertsInReportOrder(const std::vector<MasterEntry> &rows)
+{
+    // The sort keys sit next to each other, away from the rows: the texts are looked at only on ties.
+    struct Key {
+        qint64 seq;
+        size_t row;
+    };
+    std::vector<Key> keyed(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        keyed[i] = {rows[i].seq, i};
+    const auto byText = [&](const Key &a, const Key &b) {
+        return textOrder(*rows[a.row].structure, *rows[b.row].structure) < 0;
+    };
+    const auto bySeq = [](const Key &a, const Key &b) { return a.seq < b.seq; };
+    // Master is written in the report's order, by sequence number already: then only the rows of
+    // one number (a structure's faces) are put in order.
+    if (std::is_sorted(keyed.begin(), keyed.end(), bySeq)) {
+        for (auto first = keyed.begin(); first != keyed.end();) {
+            const auto end = std::upper_bound(first, keyed.end(), *first, bySeq);
+            if (end - first > 1)
+                std::stable_sort(first, end, byText);
+            first = end;
+        }
+    } else {
+        std::stable_sort(keyed.begin(), keyed.end(), [&](const Key &a, const Key &b) {
+            return a.seq != b.seq ? a.seq < b.seq : byText(a, b);
+        });
+    }
+    std::vector<Culvert> culverts;
+    for (size_t k = 1; k < keyed.size(); ++k) {
+        const MasterEntry &m = rows[keyed[k].row];
+        const MasterEntry &prev = rows[keyed[k - 1].row];
+        if (m.culvertWord && prev.plain)
+            culverts.push_back({m.node, prev.node.station, 0.0f});
+        else if (prev.culvertWord && m.plain && !culverts.empty())
+            culverts.back().downstream = m.node.station;
+    }
+    return culverts;
+}
+
+// Step 3: the settled inlet and outlet surfaces of every culvert row.
+void settleFaceSurfaces(const std::vector<Culvert> &culverts, const std::vector<MasterEntry> &rows, NodeRows &nodes,
+                        int profileCount, std::vector<FaceRow> &faceRows)
+{
+    // Indexed by profile number; a culvert whose neighbour has no rows keeps the surfaces of the
+    // culvert before it.
+    std::vector<float> usWs(size_t(profileCount) + 1, 0.0f), dsWs(size_t(profileCount) + 1, 0.0f);
+    auto surfaces = [&](const Culvert &c, float station, std::vector<float> &ws) {
+        const int node = nodes.find(NodeKey{c.node.reach, station});
+        if (node < 0)
+            return;
+        const std::span<const size_t> list = nodes.byProfile(node);
+        for (size_t k = 0; k < list.size() && int(k) < profileCount; ++k)
+            ws[k + 1] = rows[list[k]].wsElev;
+    };
+    for (const Culvert &c : culverts) {
+        surfaces(c, c.upstream, usWs);
+        surfaces(c, c.downstream, dsWs);
+        const int node = nodes.find(c.node);
+        if (node < 0)
+            continue;
+        for (size_t i : nodes.byProfile(node)) {
+            const MasterEntry &row = rows[i];
+            if (row.profno < 1 || row.profno > profileCount || row.face < 0)
+                continue;
+            FaceRow &m = faceRows[size_t(row.face)];
+            CulvertFaceState st;
+            st.flowType = m.flowType;
+            st.us = usWs[size_t(row.profno)];
+            st.ds = dsWs[size_t(row.profno)];
+            st.wsElev = row.wsElev;
+            st.culvWsIn = m.culvWsIn;
+            st.culvWsOut = m.culvWsOut;
+            st.highChordUp = m.highChordUp;
+            st.lowChordUp = m.lowChordUp;
+            st.highChordDn = m.highChordDn;
+            st.lowChordDn = m.lowChordDn;
+            st.crownUp = m.crownUp;
+            st.crownDn = m.crownDn;
+            const CulvertSurfaces f = finalCulvertSurfaces(st);
+            m.finalIn = f.in;
+            m.finalOut = f.out;
+        }
+    }
+}
+
+// Each Water Elevation face row's new surfaces by profile number; a surface set twice keeps the
+// later one.
+using SettledSurfaces = std::map<size_t, std::map<int, float>>;
+
+// Step 4: the settled surfaces for the profile values of the culvert's face rows, walking Master
+// by river, reach, river station and profile.
+SettledSurfaces surfacesForWaterElevation(const ModelRows &model, const std::vector<MasterEntry> &rows, NodeKeys &keys,
+                                          NodeRows &nodes, const std::vector<FaceRow> &faceRows, int profileCount)
+{
+    SettledSurfaces settled;
+    QHash<NodeKey, std::vector<size_t>> faces; // Water Elevation's culvert face rows by node
+    for (size_t i = 0; i < model.waterElevation.size(); ++i) {
+        const WaterElevationRecord &w = model.waterElevation[i];
+        if (namesCulvertFace(w.structure))
+            faces[keys.key(w.river, w.reach, orZero(w.station))].push_back(i);
+    }
+
+    // Node by node along each reach, upstream station last, each node's rows by profile.
+    const std::vector<int> reachRank = keys.reachRanks();
+    std::vector<int> along(nodes.count());
+    for (size_t n = 0; n < along.size(); ++n)
+        along[n] = int(n);
+    std::sort(along.begin(), along.end(), [&](int a, int b) {
+        const NodeKey &x = nodes.key(a), &y = nodes.key(b);
+        if (reachRank[size_t(x.reach)] != reachRank[size_t(y.reach)])
+            return reachRank[size_t(x.reach)] < reachRank[size_t(y.reach)];
+        return x.station < y.station;
+    });
+    int counter = 0;
+    for (const int node : along) {
+        const std::span<const size_t> all = nodes.rows(node);
+        if (std::none_of(all.begin(), all.end(), [&](size_t i) { return rows[i].culvertText; })) {
+            counter = 0;
+            continue;
+        }
+        for (const size_t row : nodes.byProfile(node)) {
+            const MasterEntry &m = rows[row];
+            if (!m.culvertText) {
+                counter = 0;
+                continue;
+            }
+            if (++counter > 2 * profileCount || m.face < 0)
+                continue;
+            const auto list = faces.constFind(m.node);
+            if (list == faces.constEnd())
+                continue;
+            const FaceRow &face = faceRows[size_t(m.face)];
+            for (size_t f : *list) {
+                // A face without a settled surface keeps the one the report gave it.
+                const QString &structure = model.waterElevation[f].structure;
+                const Single &v = structure.endsWith(QLatin1String("Dn")) ? face.finalOut
+                                  : structure.endsWith(QLatin1String("Up")) ? face.finalIn
+                                                                            : Single();
+                if (isGiven(v))
+                    settled[f][m.profno] = *v;
+            }
+        }
+    }
+    return settled;
+}
+
 // The four steps. A settled surface for a profile Water Elevation has no column for is the
 // failure returned; then nothing has changed.
 std::optional<QString> settle(ModelRows &model, int profileCount, Changed &changed)
@@ -191,175 +371,11 @@ std::optional<QString> settle(ModelRows &model, int profileCount, Changed &chang
     NodeKeys keys;
     std::vector<FaceRow> faceRows;
     std::vector<MasterEntry> rows = masterRows(model.master, keys, faceRows);
-
-    // Step 1: chords of the two faces onto every culvert row. A row whose node has no culvert
-    // face in Bank keeps the values of the row before it.
-    {
-        QHash<NodeKey, std::vector<const BankRecord *>> banks;
-        for (const BankRecord &b : model.banks)
-            if (namesCulvertFace(b.structure))
-                banks[keys.key(b.river, b.reach, orZero(b.station))].push_back(&b);
-        float hUp = 0, lUp = 0, hDn = 0, lDn = 0;
-        for (FaceRow &m : faceRows) {
-            if (!m.culvertFace)
-                continue;
-            const auto faces = banks.constFind(rows[m.row].node);
-            if (faces != banks.constEnd())
-                for (const BankRecord *b : *faces) {
-                    if (b->structure.contains(QLatin1String("Up"))) {
-                        hUp = orZero(b->highChord);
-                        lUp = orZero(b->lowChord);
-                    } else if (b->structure.contains(QLatin1String("Dn"))) {
-                        hDn = orZero(b->highChord);
-                        lDn = orZero(b->lowChord);
-                    }
-                }
-            m.highChordUp = hUp;
-            m.lowChordUp = lUp;
-            m.highChordDn = hDn;
-            m.lowChordDn = lDn;
-        }
-    }
-
-    // Step 2: the culverts, with the plain sections just upstream and downstream, in the order of
-    // the report's table (sequence number, then face tag).
-    std::vector<Culvert> culverts;
-    {
-        // The sort keys sit next to each other, away from the rows: the texts are looked at only on ties.
-        struct Key {
-            qint64 seq;
-            size_t row;
-        };
-        std::vector<Key> keyed(rows.size());
-        for (size_t i = 0; i < rows.size(); ++i)
-            keyed[i] = {rows[i].seq, i};
-        const auto byText = [&](const Key &a, const Key &b) {
-            return textOrder(*rows[a.row].structure, *rows[b.row].structure) < 0;
-        };
-        const auto bySeq = [](const Key &a, const Key &b) { return a.seq < b.seq; };
-        // Master is written in the report's order, by sequence number already: then only the rows
-        // of one number (a structure's faces) are put in order.
-        if (std::is_sorted(keyed.begin(), keyed.end(), bySeq)) {
-            for (auto first = keyed.begin(); first != keyed.end();) {
-                const auto end = std::upper_bound(first, keyed.end(), *first, bySeq);
-                if (end - first > 1)
-                    std::stable_sort(first, end, byText);
-                first = end;
-            }
-        } else {
-            std::stable_sort(keyed.begin(), keyed.end(), [&](const Key &a, const Key &b) {
-                return a.seq != b.seq ? a.seq < b.seq : byText(a, b);
-            });
-        }
-        for (size_t k = 1; k < keyed.size(); ++k) {
-            const MasterEntry &m = rows[keyed[k].row];
-            const MasterEntry &prev = rows[keyed[k - 1].row];
-            if (m.culvertWord && prev.plain)
-                culverts.push_back({m.node, prev.node.station, 0.0f});
-            else if (prev.culvertWord && m.plain && !culverts.empty())
-                culverts.back().downstream = m.node.station;
-        }
-    }
-
-    // Step 3: the settled inlet and outlet surfaces of every culvert row.
+    chordsOntoFaces(model, rows, keys, faceRows);
+    const std::vector<Culvert> culverts = culvertsInReportOrder(rows);
     NodeRows nodes(rows);
-    {
-        // Indexed by profile number; a culvert whose neighbour has no rows keeps the surfaces of
-        // the culvert before it.
-        std::vector<float> usWs(size_t(profileCount) + 1, 0.0f), dsWs(size_t(profileCount) + 1, 0.0f);
-        auto surfaces = [&](const Culvert &c, float station, std::vector<float> &ws) {
-            const int node = nodes.find(NodeKey{c.node.reach, station});
-            if (node < 0)
-                return;
-            const std::span<const size_t> list = nodes.byProfile(node);
-            for (size_t k = 0; k < list.size() && int(k) < profileCount; ++k)
-                ws[k + 1] = rows[list[k]].wsElev;
-        };
-        for (const Culvert &c : culverts) {
-            surfaces(c, c.upstream, usWs);
-            surfaces(c, c.downstream, dsWs);
-            const int node = nodes.find(c.node);
-            if (node < 0)
-                continue;
-            for (size_t i : nodes.byProfile(node)) {
-                const MasterEntry &row = rows[i];
-                if (row.profno < 1 || row.profno > profileCount || row.face < 0)
-                    continue;
-                FaceRow &m = faceRows[size_t(row.face)];
-                CulvertFaceState st;
-                st.flowType = m.flowType;
-                st.us = usWs[size_t(row.profno)];
-                st.ds = dsWs[size_t(row.profno)];
-                st.wsElev = row.wsElev;
-                st.culvWsIn = m.culvWsIn;
-                st.culvWsOut = m.culvWsOut;
-                st.highChordUp = m.highChordUp;
-                st.lowChordUp = m.lowChordUp;
-                st.highChordDn = m.highChordDn;
-                st.lowChordDn = m.lowChordDn;
-                st.crownUp = m.crownUp;
-                st.crownDn = m.crownDn;
-                const CulvertSurfaces f = finalCulvertSurfaces(st);
-                m.finalIn = f.in;
-                m.finalOut = f.out;
-            }
-        }
-    }
-
-    // Step 4: the settled surfaces into the profile values of the culvert's face rows, walking
-    // Master by river, reach, river station and profile.
-    // Each face row's new surfaces by profile number; a surface set twice keeps the later one.
-    std::map<size_t, std::map<int, float>> settled;
-    {
-        QHash<NodeKey, std::vector<size_t>> faces; // Water Elevation's culvert face rows by node
-        for (size_t i = 0; i < model.waterElevation.size(); ++i) {
-            const WaterElevationRecord &w = model.waterElevation[i];
-            if (namesCulvertFace(w.structure))
-                faces[keys.key(w.river, w.reach, orZero(w.station))].push_back(i);
-        }
-
-        // Node by node along each reach, upstream station last, each node's rows by profile.
-        const std::vector<int> reachRank = keys.reachRanks();
-        std::vector<int> along(nodes.count());
-        for (size_t n = 0; n < along.size(); ++n)
-            along[n] = int(n);
-        std::sort(along.begin(), along.end(), [&](int a, int b) {
-            const NodeKey &x = nodes.key(a), &y = nodes.key(b);
-            if (reachRank[size_t(x.reach)] != reachRank[size_t(y.reach)])
-                return reachRank[size_t(x.reach)] < reachRank[size_t(y.reach)];
-            return x.station < y.station;
-        });
-        int counter = 0;
-        for (const int node : along) {
-            const std::span<const size_t> all = nodes.rows(node);
-            if (std::none_of(all.begin(), all.end(), [&](size_t i) { return rows[i].culvertText; })) {
-                counter = 0;
-                continue;
-            }
-            for (const size_t row : nodes.byProfile(node)) {
-                const MasterEntry &m = rows[row];
-                if (!m.culvertText) {
-                    counter = 0;
-                    continue;
-                }
-                if (++counter > 2 * profileCount || m.face < 0)
-                    continue;
-                const auto list = faces.constFind(m.node);
-                if (list == faces.constEnd())
-                    continue;
-                const FaceRow &face = faceRows[size_t(m.face)];
-                for (size_t f : *list) {
-                    // A face without a settled surface keeps the one the report gave it.
-                    const QString &structure = model.waterElevation[f].structure;
-                    const Single &v = structure.endsWith(QLatin1String("Dn")) ? face.finalOut
-                                      : structure.endsWith(QLatin1String("Up")) ? face.finalIn
-                                                                                : Single();
-                    if (isGiven(v))
-                        settled[f][m.profno] = *v;
-                }
-            }
-        }
-    }
+    settleFaceSurfaces(culverts, rows, nodes, profileCount, faceRows);
+    const SettledSurfaces settled = surfacesForWaterElevation(model, rows, keys, nodes, faceRows, profileCount);
     for (const auto &[row, byProfile] : settled)
         for (const auto &[profno, value] : byProfile)
             if (profno < 1 || size_t(profno) > model.waterElevation[row].prof.size())

@@ -7,7 +7,7 @@
 #include "base/ui.h"
 #include "database/database.h"
 #include "model/modelRows.h"
-#include "shell/appState.h"
+#include "model/extraction.h"
 
 #include <QString>
 

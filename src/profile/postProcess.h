@@ -8,7 +8,7 @@
 
 #include "base/ui.h"
 #include "database/database.h"
-#include "shell/appState.h"
+#include "model/extraction.h"
 
 #include <QString>
 #include <optional>

@@ -10,7 +10,6 @@
 #include "database/database.h"
 #include "model/modelRows.h"
 #include "profile/workingTable.h"
-#include "shell/appState.h"
 
 #include <QString>
 #include <vector>

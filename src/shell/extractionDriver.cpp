@@ -105,180 +105,252 @@ void writeStageTables(TableWriter &writer, const ModelRows &rows, const RowsHand
     });
 }
 
-bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
+namespace {
+
+// HEC-RAS is set up to make the report when the person says Yes to `question`.
+void offerReport(AppState &state, ExtractionServices &services, Ui &ui, const QString &question)
 {
-    OpenModel &model = state.model;
-    Extraction &extraction = state.extraction;
-    // A model opened through its plan results file has everything there; HEC-RAS need not make a
-    // report.
-    const bool fromResults = !model.resultsFile.isEmpty();
-    if (!fromResults && !QFileInfo(model.reportFile).isFile()) {
-        const Answer a = ui.ask(QStringLiteral("The Report file (") + model.reportFile + QStringLiteral(") is missing...") +
-                                    kCrLf + QStringLiteral("You need to create the report file."),
-                                Buttons::YesNo);
-        if (a == Answer::Yes)
-            createReport(state, services.store, services.processes, ui);
-        return false;
-    }
+    if (ui.ask(question, Buttons::YesNo) == Answer::Yes)
+        createReport(state.model.hecrasProjectFile, state.settings, services.store, services.processes, ui);
+}
 
-    ui.busy(true);
-    Feedback *feedback = services.feedback;
-    progress(ui, feedback, 0);
-    db::Database &db = services.systemDb;
-    // The model's rows are read and worked on in memory, stage after stage. The tables are written
-    // beside the stages: the rows a reader reads as it reads them, the others as the stages finish
-    // them, all in one transaction, which a Cancel rolls back whole.
-    ModelRows rows;
-    bool geometryRead = false;
-    // What the stages read of the database is read before the writer starts.
-    std::vector<PipeArchRow> pipeArch;
-    std::optional<QString> pipeArchFailure; // said where post-processing would have read it
+// The pipe-arch table post-processing reads, read before the writer starts; a failure is said
+// where post-processing would have read it.
+struct PipeArchRead {
+    std::vector<PipeArchRow> rows;
+    std::optional<QString> failure;
+};
+
+PipeArchRead readPipeArchOf(db::Database &db)
+{
+    PipeArchRead read;
     try {
-        pipeArch = readPipeArch(db);
+        read.rows = readPipeArch(db);
     } catch (const db::DbError &e) {
-        pipeArchFailure = e.text();
+        read.failure = e.text();
     }
-    TableWriter writer(db);
-    // Water Elevation is made again for this model's profiles, within the writer's transaction.
-    const auto waterTable = std::make_shared<Extraction>();
-    writer.run([waterTable, profiles = model.profileCount](db::Database &d) {
-        buildWaterElevationTable(d, profiles, *waterTable);
-        if (waterTable->failed())
-            throw db::DbError(waterTable->extractErrorDetail.toStdString());
-    });
-    startExtractedTables(writer);
-    RowsHandOff handOff(writer, rows, feedback);
-    // A Cancel: nothing the stages wrote is kept, and nothing is said.
-    const auto canceled = [&] {
-        if (!feedback || feedback->keepGoing())
+    return read;
+}
+
+// One HEC-RAS extraction under way: the model's rows, read and worked on in memory stage after
+// stage, and the writer that writes the tables beside the stages (the rows a reader reads as it
+// reads them, the others as the stages finish them), all in one transaction, which a Cancel rolls
+// back whole.
+class HecrasExtraction {
+public:
+    // What the stages read of the database is read before the writer starts; Water Elevation is
+    // made again for this model's profiles within the writer's transaction.
+    HecrasExtraction(AppState &state, ExtractionServices &services, Ui &ui)
+        : model_(state.model), extraction_(state.extraction), feedback_(services.feedback), ui_(ui),
+          pipeArch_(readPipeArchOf(services.systemDb)), writer_(services.systemDb), handOff_(writer_, rows_, feedback_)
+    {
+        writer_.run([waterTable = waterTable_, profiles = model_.profileCount](db::Database &d) {
+            buildWaterElevationTable(d, profiles, *waterTable);
+            if (waterTable->failed())
+                throw db::DbError(waterTable->extractErrorDetail.toStdString());
+        });
+        startExtractedTables(writer_);
+        extraction_.clearError();
+    }
+
+    // A Cancel: nothing the stages wrote is kept, and nothing is said. True when the person
+    // canceled.
+    bool canceled()
+    {
+        if (!feedback_ || feedback_->keepGoing())
             return false;
-        writer.abandon();
-        extraction.fail(QString(), QString(), ExtractFailure::Canceled);
-        ui.busy(false);
-        progress(ui, 0);
+        writer_.abandon();
+        extraction_.fail(QString(), QString(), ExtractFailure::Canceled);
+        ui_.busy(false);
+        progress(ui_, 0);
         return true;
-    };
-    extraction.clearError();
-    try {
-        if (fromResults) {
-            stage(ui, feedback, QStringLiteral("Get_Results"), 20);
-            const GeometryData geometry = readPlanResults(model.resultsFile, model.profileCount, extraction, ui, rows);
-            if (extraction.failed())
-                rows = ModelRows(); // a results file read in part leaves its tables empty
-            else {
-                // Node order, node names and the longest names go in as a geometry file's would.
-                applyGeometry(rows, geometry, QDir::toNativeSeparators(model.resultsFile), extraction, ui, true);
-                geometryRead = true;
-            }
-        } else {
-            stage(ui, feedback, QStringLiteral("Get_Report"), 20);
-            // The geometry file is read first so that Master's rows take its blocked depths and node
-            // names as they are read, and can be written as they are read; what else it gives is
-            // applied after the report.
-            const std::optional<GeometryData> geometry = parseGeometryFileAt(model.geometryFile);
-            extraction.reportProfilesListed = 0;
-            readReport(model.reportFile, model.profileCount, extraction, ui, geometry ? &*geometry : nullptr, rows,
-                       geometry ? &handOff : nullptr);
-            // The flow file's names are the report's profiles' only when the report was made with it.
-            if (extraction.reportProfilesListed > 0 && extraction.reportProfilesListed != model.profileCount)
-                model.profileNames.clear();
-            if (!extraction.failed() && !canceled())
-                geometryRead = readGeometry(model.geometryFile, geometry ? &*geometry : nullptr, rows, extraction, ui);
-        }
-    } catch (const WorkCanceled &) {
-        // The reader stopped at a batch: the feedback said so.
-    }
-    if (extraction.extractFailure == ExtractFailure::Canceled || canceled())
-        return false;
-    // What a reader gave before it failed is written too.
-    handOff.rest();
-    if (!extraction.failed()) {
-        stage(ui, feedback, QStringLiteral("POSTPROCESS"), 100);
-        extraction.clearError();
-        if (pipeArchFailure)
-            extraction.fail(postProcessError(), *pipeArchFailure);
-        else
-            postProcess(rows, pipeArch, extraction, ui);
-        if (canceled())
-            return false;
-    }
-    if (!extraction.failed()) {
-        stage(ui, feedback, QStringLiteral("CULVERTDATAPROCESS"), 248);
-        settleCulverts(rows, model.profileCount, extraction);
-        if (canceled())
-            return false;
-    }
-    // What the stages gave before one failed is written too.
-    writeStageTables(writer, rows, handOff, geometryRead);
-
-    // The profile table of one stream, and its checks, are worked out while the tables are written.
-    const Streams streams = streamsIn(rows.waterElevation);
-    std::optional<std::vector<WorkingRecord>> working;
-    std::vector<ProfileFinding> findings;
-    if (!extraction.failed() && streams == Streams::One) {
-        extraction.profileWarning.clear();
-        working = workingRows(rows, model.profileCount, extraction, ui);
-        if (working)
-            findings = checkProfileTable(*working, rows);
-    }
-    // The rows the writer was given are its own copies: what is left of the extraction's rows goes
-    // while the writer finishes, unless Working has still to be built from them.
-    if (working || streams != Streams::One)
-        rows = ModelRows();
-    // The last point where a Cancel leaves the tables as they were.
-    if (canceled())
-        return false;
-    if (const std::optional<QString> failure = writer.finish()) {
-        if (waterTable->failed())
-            extraction.fail(waterTable->extractError, waterTable->extractErrorDetail);
-        else
-            extraction.fail(QStringLiteral("ERROR: Get Report File..."), *failure);
     }
 
-    if (!extraction.failed()) {
-        progress(ui, feedback, kExtractionProgressMaximum);
-        progress(ui, 0);
-        ui.busy(false);
+    // The model read: its plan results file, or its report and geometry file. False when the
+    // person canceled.
+    bool read()
+    {
         try {
-            forgetEarlierStream(db, streams);
+            if (!model_.resultsFile.isEmpty())
+                readResults();
+            else
+                readReportAndGeometry();
+        } catch (const WorkCanceled &) {
+            // The reader stopped at a batch: the feedback said so.
+        }
+        if (extraction_.extractFailure == ExtractFailure::Canceled || canceled())
+            return false;
+        // What a reader gave before it failed is written too.
+        handOff_.rest();
+        return true;
+    }
+
+    // Post-processing and culvert settling, each when every stage before it went well; what the
+    // stages gave before one failed is written too. False when the person canceled.
+    bool work()
+    {
+        if (!extraction_.failed()) {
+            stage(ui_, feedback_, QStringLiteral("POSTPROCESS"), 100);
+            extraction_.clearError();
+            if (pipeArch_.failure)
+                extraction_.fail(postProcessError(), *pipeArch_.failure);
+            else
+                postProcess(rows_, pipeArch_.rows, extraction_, ui_);
+            if (canceled())
+                return false;
+        }
+        if (!extraction_.failed()) {
+            stage(ui_, feedback_, QStringLiteral("CULVERTDATAPROCESS"), 248);
+            settleCulverts(rows_, model_.profileCount, extraction_);
+            if (canceled())
+                return false;
+        }
+        writeStageTables(writer_, rows_, handOff_, geometryRead_);
+        return true;
+    }
+
+    // The profile table of one stream, and its checks, worked out while the tables are written,
+    // then the writer finished. False when the person canceled.
+    bool finish()
+    {
+        streams_ = streamsIn(rows_.waterElevation);
+        if (!extraction_.failed() && streams_ == Streams::One) {
+            extraction_.profileWarning.clear();
+            working_ = workingRows(rows_, model_.profileCount, extraction_, ui_);
+            if (working_)
+                findings_ = checkProfileTable(*working_, rows_);
+        }
+        // The rows the writer was given are its own copies: what is left of the extraction's rows
+        // goes while the writer finishes, unless Working has still to be built from them.
+        if (working_ || streams_ != Streams::One)
+            rows_ = ModelRows();
+        // The last point where a Cancel leaves the tables as they were.
+        if (canceled())
+            return false;
+        if (const std::optional<QString> failure = writer_.finish()) {
+            if (waterTable_->failed())
+                extraction_.fail(waterTable_->extractError, waterTable_->extractErrorDetail);
+            else
+                extraction_.fail(QStringLiteral("ERROR: Get Report File..."), *failure);
+        }
+        return true;
+    }
+
+    // After the tables are written: the earlier stream's notes forgotten, then the Working table
+    // of the one stream built and checked as an engineer would before the sheets are trusted (what
+    // fails is said, and the table stays as it is), or the stream chosen among several. True when
+    // a Working table is ready.
+    bool buildStream(AppState &state, ExtractionServices &services, db::Database &db)
+    {
+        try {
+            forgetEarlierStream(db, streams_);
         } catch (const db::DbError &e) {
-            ui.message(QStringLiteral("ERROR: The extracted tables cannot be read."), Icon::Error, e.text());
+            ui_.message(QStringLiteral("ERROR: The extracted tables cannot be read."), Icon::Error, e.text());
             return false;
         }
-        if (streams == Streams::None)
+        if (streams_ == Streams::None)
             return false;
-        // The profile table of the stream is checked as an engineer would before the sheets are
-        // trusted; what fails is said, and the table stays as it is.
-        if (streams == Streams::One) {
-            const bool worked = working.has_value();
+        if (streams_ == Streams::One) {
+            const bool worked = working_.has_value();
             std::vector<WorkingRecord> built;
-            if (!makeWorkingTb(db, rows, model.profileCount, extraction, ui, &built, std::move(working)))
+            if (!makeWorkingTb(db, rows_, model_.profileCount, extraction_, ui_, &built, std::move(working_)))
                 return false;
-            warnAboutProfileTable(worked ? findings : checkProfileTable(built, rows), ui);
+            warnAboutProfileTable(worked ? findings_ : checkProfileTable(built, rows_), ui_);
             return true;
         }
         try {
-            selectStreamOf(model, db, ui);
+            selectStreamOf(model_, db, ui_);
         } catch (const db::DbError &e) {
-            ui.message(QStringLiteral("ERROR: The extracted tables cannot be read."), Icon::Error, e.text());
+            ui_.message(QStringLiteral("ERROR: The extracted tables cannot be read."), Icon::Error, e.text());
             return false;
         }
         state.streams.streamChosen = false;
         if (services.chooseStream)
-            services.chooseStream(state, ui);
+            services.chooseStream(state, ui_);
         if (state.streams.streamChosen)
-            warnAboutProfileTable(db, ui);
+            warnAboutProfileTable(db, ui_);
         return state.streams.streamChosen;
     }
 
+private:
+    void readResults()
+    {
+        stage(ui_, feedback_, QStringLiteral("Get_Results"), 20);
+        const GeometryData geometry = readPlanResults(model_.resultsFile, model_.profileCount, extraction_, ui_, rows_);
+        if (extraction_.failed()) {
+            rows_ = ModelRows(); // a results file read in part leaves its tables empty
+            return;
+        }
+        // Node order, node names and the longest names go in as a geometry file's would.
+        applyGeometry(rows_, geometry, QDir::toNativeSeparators(model_.resultsFile), extraction_, ui_, true);
+        geometryRead_ = true;
+    }
+
+    void readReportAndGeometry()
+    {
+        stage(ui_, feedback_, QStringLiteral("Get_Report"), 20);
+        // The geometry file is read first so that Master's rows take its blocked depths and node
+        // names as they are read, and can be written as they are read; what else it gives is
+        // applied after the report.
+        const std::optional<GeometryData> geometry = parseGeometryFileAt(model_.geometryFile);
+        extraction_.reportProfilesListed = 0;
+        readReport(model_.reportFile, model_.profileCount, extraction_, ui_, geometry ? &*geometry : nullptr, rows_,
+                   geometry ? &handOff_ : nullptr);
+        // The flow file's names are the report's profiles' only when the report was made with it.
+        if (extraction_.reportProfilesListed > 0 && extraction_.reportProfilesListed != model_.profileCount)
+            model_.profileNames.clear();
+        if (!extraction_.failed() && !canceled())
+            geometryRead_ = readGeometry(model_.geometryFile, geometry ? &*geometry : nullptr, rows_, extraction_, ui_);
+    }
+
+    OpenModel &model_;
+    Extraction &extraction_;
+    Feedback *feedback_;
+    Ui &ui_;
+    ModelRows rows_;
+    bool geometryRead_ = false;
+    const PipeArchRead pipeArch_;
+    TableWriter writer_;
+    const std::shared_ptr<Extraction> waterTable_ = std::make_shared<Extraction>();
+    RowsHandOff handOff_;
+    Streams streams_ = Streams::None;
+    std::optional<std::vector<WorkingRecord>> working_;
+    std::vector<ProfileFinding> findings_;
+};
+
+} // namespace
+
+bool extractHecras(AppState &state, ExtractionServices &services, Ui &ui)
+{
+    const OpenModel &model = state.model;
+    Extraction &extraction = state.extraction;
+    // A model opened through its plan results file has everything there; HEC-RAS need not make a
+    // report.
+    if (model.resultsFile.isEmpty() && !QFileInfo(model.reportFile).isFile()) {
+        offerReport(state, services, ui,
+                    QStringLiteral("The Report file (") + model.reportFile + QStringLiteral(") is missing...") + kCrLf +
+                        QStringLiteral("You need to create the report file."));
+        return false;
+    }
+
+    ui.busy(true);
+    progress(ui, services.feedback, 0);
+    HecrasExtraction run(state, services, ui);
+    if (!run.read() || !run.work() || !run.finish())
+        return false;
+
+    if (!extraction.failed()) {
+        progress(ui, services.feedback, kExtractionProgressMaximum);
+        progress(ui, 0);
+        ui.busy(false);
+        return run.buildStream(state, services, services.systemDb);
+    }
     ui.busy(false);
     if (extraction.extractFailure == ExtractFailure::ReportLacksTable) {
-        const Answer a = ui.ask(QStringLiteral("The Report file (") + model.reportFile +
-                                    QStringLiteral(") does not have right TAMBRIL user defined table.") + kCrLf +
-                                    QStringLiteral("You need to recreate the report file."),
-                                Buttons::YesNo);
-        if (a == Answer::Yes)
-            createReport(state, services.store, services.processes, ui);
+        offerReport(state, services, ui,
+                    QStringLiteral("The Report file (") + model.reportFile +
+                        QStringLiteral(") does not have right TAMBRIL user defined table.") + kCrLf +
+                        QStringLiteral("You need to recreate the report file."));
         return false;
     }
     ui.message(extraction.extractError, Icon::Information, extraction.extractErrorDetail);
@@ -295,7 +367,7 @@ bool extractDatabase(AppState &state, ExtractionServices &services, Ui &ui)
     if (state.model.modelKind == HecRasProject)
         ready = extractHecras(state, services, ui);
     else if (state.model.modelKind == Hec2DataFile)
-        ready = services.readHec2Output ? services.readHec2Output(state, ui) : readHec2Output(state, services.systemDb, ui);
+        ready = services.readHec2Output ? services.readHec2Output(state, ui) : readHec2Output(state.extraction, state.model, state.paths, services.systemDb, ui);
     if (ready) {
         state.panels.hScale = 500;
         state.panels.vScale = 5;

@@ -6,7 +6,7 @@
 #include "shell/projectDatabase.h"
 #include "shell/projectState.h"
 #include "shell/session.h"
-#include "shell/settings.h"
+#include "platform/settings.h"
 
 #include <QDir>
 #include <QFile>

@@ -211,11 +211,7 @@ std::unique_ptr<WorkingSession> startSession(AppState &state, SettingsStore &sto
 
 db::Database openShownDatabase(const AppState &state)
 {
-    const QString &path = state.model.databaseName;
-    const QString &scratch = state.paths.scratchFolder;
-    if (!scratch.isEmpty() && QFileInfo(path).absolutePath() == QFileInfo(scratch).absoluteFilePath())
-        return db::Database::openScratch(path);
-    return db::Database::open(path);
+    return openShownDatabase(state.model, state.paths);
 }
 
 bool closeSession(WorkingSession &session)

@@ -75,11 +75,7 @@ private:
 std::unique_ptr<WorkingSession> startSession(AppState &state, SettingsStore &store, Ui &ui,
                                              const QString &userDataFolder);
 
-// The database the program shows (state.model.databaseName), open. One in the running program's
-// own temporary folder (the session's copy, a project database shown from a private copy) is a
-// scratch, rebuilt from its inputs whenever it is lost, and is opened as one: nothing waits for
-// the disk. Any other file, a person's own project database, is opened as a durable file.
-// Throws db::DbError.
+// The database the program shows, open (openShownDatabase of state.model and state.paths).
 db::Database openShownDatabase(const AppState &state);
 
 // The closing sequence's emptying of the working tables, on the session's copy.

@@ -3,7 +3,7 @@
 #include "drawing/document.h"
 #include "drawing/fonts.h"
 #include "platform/settingsStore.h"
-#include "shell/settings.h"
+#include "platform/settings.h"
 
 namespace tambril {
 

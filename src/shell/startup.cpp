@@ -2,7 +2,7 @@
 
 #include "database/database.h"
 #include "database/schema.h"
-#include "shell/settings.h"
+#include "platform/settings.h"
 
 #include <QFileInfo>
 #include <optional>

@@ -7,6 +7,7 @@
 #include "drawing/dxfReader.h"
 #include "drawing/figure.h"
 #include "dxf/backwaterNote.h"
+#include "shell/appState.h"
 #include "support/testSupport.h"
 
 #include <QDir>
@@ -204,16 +205,25 @@ TEST(BackwaterNote, TheSheetFileGetsTheNoteOrStaysAsWritten)
 
     // No backwaterline table: the file stays byte for byte as written.
     RecordingUi ui;
-    makeBackwater(stateWith("none.mdb", std::nullopt), ui, dxf);
+    {
+        AppState state = stateWith("none.mdb", std::nullopt);
+        makeBackwater(sheetJobOf(state), ui, dxf);
+    }
     EXPECT_EQ(fileBytes(dxf), written);
     // X2 on the shared edge of two sheets: the warning, and the file as written.
-    makeBackwater(stateWith("edge.mdb", 6500.0), ui, dxf);
+    {
+        AppState state = stateWith("edge.mdb", 6500.0);
+        makeBackwater(sheetJobOf(state), ui, dxf);
+    }
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, QStringLiteral("The distance between two points are zero."));
     EXPECT_EQ(ui.messages[0].icon, Icon::Warning);
     EXPECT_EQ(fileBytes(dxf), written);
     // Over two sheets: the note in the file, in the text style the drawing makes current.
-    makeBackwater(stateWith("two.mdb", 9000.0), ui, dxf);
+    {
+        AppState state = stateWith("two.mdb", 9000.0);
+        makeBackwater(sheetJobOf(state), ui, dxf);
+    }
     EXPECT_EQ(ui.messages.size(), 1u);
     const DrawingReadResult r = readDrawingFile(dxf);
     ASSERT_TRUE(r.document) << r.error.toStdString();

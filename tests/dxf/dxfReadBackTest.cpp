@@ -4,6 +4,7 @@
 #include "dxf/panelWindowFile.h"
 #include "database/schema.h"
 #include "dxfRecords.h"
+#include "shell/appState.h"
 #include "support/testSupport.h"
 
 #include <QDir>
@@ -96,7 +97,7 @@ QString writeSheets(const QString &folder)
     fillModel(state);
     RecordingUi ui;
     const QString path = QDir(folder).filePath(QStringLiteral("stream.dxf"));
-    EXPECT_TRUE(createDxfFile(state, ui, path)) << ui.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(createDxfFile(sheetJobOf(state), ui, path)) << ui.messageTexts().join(QLatin1Char('|')).toStdString();
     return path;
 }
 

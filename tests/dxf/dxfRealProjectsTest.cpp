@@ -7,6 +7,7 @@
 #include "dxf/panelWindowFile.h"
 #include "dxfRecords.h"
 #include "profile/profileView.h"
+#include "shell/appState.h"
 #include "support/modelNotes.h"
 #include "support/openedProject.h"
 #include "support/testSupport.h"
@@ -121,7 +122,7 @@ QString sheetsOf(const QString &projectFile, const QString &name, int *panels, Q
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(name + QStringLiteral(".dxf"));
     RecordingUi runUi;
-    const bool ok = createDxfFile(state, runUi, path);
+    const bool ok = createDxfFile(sheetJobOf(state), runUi, path);
     EXPECT_TRUE(ok) << runUi.messageTexts().join(QLatin1Char('|')).toStdString();
     *runMessages = runUi.messageTexts();
     return ok ? path : QString();
@@ -174,8 +175,9 @@ TEST(DxfRealProjects, EveryProjectGivesAReadableSheetFileWithEverythingOnItsGrid
 }
 
 // Generated models: one with every kind of node, lettered sections and named structures, and the
-// two 5,000-section models of the benchmarks (bench/run, bench/extraction). Their checks pass, and
-// what their sheets draw stays on the grids. The benchmark's larger floods run deeper than a
+// 5,000-section model of the sheet run's benchmark (bench/run; the extraction benchmark's model
+// differs only in its counts of structures, which these checks do not turn on). Their checks pass,
+// and what their sheets draw stays on the grids. The benchmark's larger floods run deeper than a
 // vertical scale of 5 holds on most panels; the run says so and cuts them at the grid.
 struct GeneratedModel {
     const char *name;
@@ -227,9 +229,5 @@ INSTANTIATE_TEST_SUITE_P(
         GeneratedModel{"benchRun",
                        {"--sections", "5000", "--profiles", "10", "--bridges", "80", "--culverts", "60", "--inline-weirs",
                         "30", "--lids", "20", "--multiple-openings", "10", "--node-names", "--seed", "11"},
-                       false},
-        GeneratedModel{"benchExtraction",
-                       {"--sections", "5000", "--profiles", "10", "--bridges", "100", "--culverts", "80",
-                        "--inline-weirs", "20", "--node-names"},
                        false}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -4,6 +4,7 @@
 #include "dxf/panelWindowFile.h"
 #include "database/schema.h"
 #include "dxfRecords.h"
+#include "shell/appState.h"
 #include "support/testSupport.h"
 
 #include <QDir>
@@ -138,7 +139,7 @@ TEST_F(DxfRun, ThreePanelsMakeThreeSheetsAndThreeWindowLines)
     defaultHeader();
     threePanels();
     state.panels.startPanelNo = 5;
-    saveDxfFile(state, ui, dir.filePath(QStringLiteral("reach1.txt")));
+    saveDxfFile(sheetJobOf(state), ui, dir.filePath(QStringLiteral("reach1.txt")));
 
     EXPECT_TRUE(ui.messages.empty()) << ui.messageTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(ui.busyDepth, 0);
@@ -176,7 +177,7 @@ TEST_F(DxfRun, ProfilesAboveTheGridAreCutAndSaidOnce)
     threePanels();
     state.profile.profileWs(3, 2) = 140;
     state.profile.profileWs(4, 2) = 140;
-    ASSERT_TRUE(createDxfFile(state, ui, path()));
+    ASSERT_TRUE(createDxfFile(sheetJobOf(state), ui, path()));
     EXPECT_EQ(ui.messageTexts(), QStringList{"Panels 1 and 2 do not hold the profiles at vertical scale 5: what leaves "
                                              "the grid is cut at its edge. Vertical scale 7 holds every panel."});
     EXPECT_EQ(ui.messages[0].icon, Icon::Warning);
@@ -205,7 +206,7 @@ TEST_F(DxfRun, EmptyWorkHeaderColumnsGiveTheDefaultTitles)
     header({QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
     panel(1, 0, 6500, 90, 135);
     state.panels.hScale = 1000; // the plot shown: the grid width and linetype scale follow it
-    ASSERT_TRUE(createDxfFile(state, ui, path()));
+    ASSERT_TRUE(createDxfFile(sheetJobOf(state), ui, path()));
 
     EXPECT_EQ(state.sheets.countyName, QStringLiteral("COUNTY NAME"));
     EXPECT_EQ(state.sheets.distanceTitle, QStringLiteral("STREAM DISTANCE IN FEET "));
@@ -229,7 +230,7 @@ TEST_F(DxfRun, TitlesBeyondTheCodePageAreEscapedAndSaidOnce)
             QString::fromUtf8("\u65e5\u672c Creek \U0001F600"), QStringLiteral("above mouth"), 500, 5,
             QStringLiteral("Feet")});
     threePanels();
-    ASSERT_TRUE(createDxfFile(state, ui, path()));
+    ASSERT_TRUE(createDxfFile(sheetJobOf(state), ui, path()));
     ASSERT_EQ(ui.messages.size(), 1u) << ui.messageTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(ui.messages[0].icon, Icon::Warning);
     EXPECT_TRUE(ui.messages[0].text.contains(QLatin1String("\\U+"))) << ui.messages[0].text.toStdString();
@@ -261,7 +262,7 @@ TEST_F(DxfRun, HundredFeetDividesTheStationNumbers)
 {
     defaultHeader(QStringLiteral("Hundred Feet"));
     panel(1, 0, 6500, 90, 135);
-    ASSERT_TRUE(createDxfFile(state, ui, path()));
+    ASSERT_TRUE(createDxfFile(sheetJobOf(state), ui, path()));
     EXPECT_EQ(state.panels.unitFactor, 100);
     const std::vector<Record> records = recordsOf(written());
     EXPECT_EQ(textsOf(records, "STREAM DISTANCE IN HUNDRED FEET ABOVE MOUTH").size(), 1u);
@@ -276,7 +277,7 @@ TEST_F(DxfRun, ZeroRangeStopsTheRunAndLeavesNoDxfFile)
     panel(1, 0, 6500, 90, 135);
     panel(2, 6500, 13000, 90, 90); // no elevation range
     panel(3, 13000, 19500, 90, 135);
-    ASSERT_FALSE(createDxfFile(state, ui, path()));
+    ASSERT_FALSE(createDxfFile(sheetJobOf(state), ui, path()));
 
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, QStringLiteral("ERROR: creating DXF file."));
@@ -321,7 +322,7 @@ TEST_F(DxfRun, RunsThatCannotStartLeaveNoDxfFile)
         old.close();
 
         RecordingUi said;
-        EXPECT_FALSE(createDxfFile(state, said, target)) << c.what;
+        EXPECT_FALSE(createDxfFile(sheetJobOf(state), said, target)) << c.what;
         EXPECT_EQ(said.messageTexts(), c.messages) << c.what;
         EXPECT_FALSE(QFile::exists(target)) << c.what;
         EXPECT_EQ(QDir(fresh.path()).entryList(QDir::Files),
@@ -333,7 +334,7 @@ TEST_F(DxfRun, RunsThatCannotStartLeaveNoDxfFile)
     // No database at all.
     state.model.databaseName = dir.filePath(QStringLiteral("missing.mdb"));
     RecordingUi said;
-    EXPECT_FALSE(createDxfFile(state, said, path()));
+    EXPECT_FALSE(createDxfFile(sheetJobOf(state), said, path()));
     EXPECT_EQ(said.messageTexts(), QStringList{QStringLiteral("ERROR: creating DXF file.")});
 }
 
@@ -348,7 +349,7 @@ TEST_F(DxfRun, OverwriteIsAskedAndNoLeavesTheFile)
     state.sheets.lastDxfFile = QStringLiteral("/earlier/run.dxf");
 
     ui.answerWith(Answer::No);
-    saveDxfFile(state, ui, dir.filePath(QStringLiteral("reach1.dwg")));
+    saveDxfFile(sheetJobOf(state), ui, dir.filePath(QStringLiteral("reach1.dwg")));
     ASSERT_EQ(ui.questions.size(), 1u);
     EXPECT_EQ(ui.questions[0].text,
               QStringLiteral("The file you selected is already existed.\nDo you want overwrite it?"));
@@ -358,12 +359,12 @@ TEST_F(DxfRun, OverwriteIsAskedAndNoLeavesTheFile)
     EXPECT_EQ(state.sheets.lastDxfFile, QStringLiteral("/earlier/run.dxf"));
 
     ui.answerWith(Answer::Yes);
-    saveDxfFile(state, ui, dir.filePath(QStringLiteral("reach1.dwg")));
+    saveDxfFile(sheetJobOf(state), ui, dir.filePath(QStringLiteral("reach1.dwg")));
     EXPECT_TRUE(written().startsWith("  0\r\nSECTION\r\n"));
     EXPECT_EQ(state.sheets.lastDxfFile, path());
 
     // A cancelled dialog forgets the last file.
-    saveDxfFile(state, ui, QString());
+    saveDxfFile(sheetJobOf(state), ui, QString());
     EXPECT_TRUE(state.sheets.lastDxfFile.isEmpty());
 }
 
@@ -372,7 +373,7 @@ TEST_F(DxfRun, BackwaterCornersAreKeptPerPanel)
     defaultHeader();
     threePanels();
     database().execute(QStringLiteral("INSERT INTO [backwaterline] VALUES (0, 8000, NULL)"));
-    ASSERT_TRUE(createDxfFile(state, ui, path()));
+    ASSERT_TRUE(createDxfFile(sheetJobOf(state), ui, path()));
     const SheetRun &run = state.sheets;
     EXPECT_TRUE(run.hasBackwaterLine);
     EXPECT_EQ(run.backwaterX2, 8000);

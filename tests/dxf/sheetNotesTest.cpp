@@ -3,6 +3,7 @@
 #include "dxf/sheetNotes.h"
 
 #include "profile/profileView.h"
+#include "shell/appState.h"
 #include "support/testSupport.h"
 
 using namespace tambril;
@@ -65,7 +66,8 @@ TEST(SheetNotes, ProfilesAndTheLegend)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(notesBeforeSheets(c.state), c.notes);
+        AppState state = c.state;
+        EXPECT_EQ(notesBeforeSheets(sheetJobOf(state)), c.notes);
     }
 }
 
@@ -78,7 +80,7 @@ TEST(SheetNotes, ChosenProfiles)
     s.selection.selectedProfileColumns = {"Prof 3", "Prof 1"};
     s.selection.profileNames = {"100 Year Flood", "100 YEAR FLOOD"};
     s.profile.nProf = 2;
-    EXPECT_EQ(notesBeforeSheets(s), QStringList{"1 of the 2 profiles drawn has no line in the legend; it is drawn on "
+    EXPECT_EQ(notesBeforeSheets(sheetJobOf(s)), QStringList{"1 of the 2 profiles drawn has no line in the legend; it is drawn on "
                                                 "layer WSother: Prof 1 (PF#1)."});
 }
 
@@ -91,7 +93,7 @@ TEST(SheetNotes, RaisedWaterSurfaces)
     s.profile.raisedCount = 15;
     s.profile.largestRaise = {"Baxter River", "Lower Reach", 12789, 1, 49.283516f, 49.441147f};
     RecordingUi ui;
-    sayBeforeSheets(s, ui);
+    sayBeforeSheets(sheetJobOf(s), ui);
     EXPECT_EQ(ui.messageTexts(),
               QStringList{"15 drawn water surfaces are lower than the one downstream of them and are drawn raised to it, "
                           "so that every profile rises upstream; the most: river Baxter River, reach Lower Reach, "

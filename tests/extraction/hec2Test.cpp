@@ -8,6 +8,7 @@
 #include "extraction/hec2Run.h"
 #include "profile/profileModel.h"
 #include "readerTestSupport.h"
+#include "shell/appState.h"
 #include "shell/openFile.h"
 #include "support/openedProject.h"
 
@@ -56,7 +57,7 @@ struct Hec2Desk : ExtractionDesk {
     }
     bool open(const QString &deck)
     {
-        return openModelFile(state, deck, store, ui, [this](AppState &s, Ui &u) { hec2Run(s, processes, u); });
+        return openModelFile(state, deck, store, ui, [this](AppState &s, Ui &u) { hec2Run(s.model.currentFile, s.extraction, s.settings, s.paths, processes, u); });
     }
     // What HEC-2 would have written.
     void hec2Wrote(const QString &output) { writeFile(hec2WorkFiles(state.paths).output(), fileBytes(output)); }
@@ -137,7 +138,7 @@ TEST(Hec2Failures, EachConditionSaysItsMessage)
     {
         Hec2Desk desk;
         desk.state.model.currentFile = desk.workDir.filePath("missing.dat");
-        hec2Run(desk.state, desk.processes, desk.ui);
+        hec2Run(desk.state.model.currentFile, desk.state.extraction, desk.state.settings, desk.state.paths, desk.processes, desk.ui);
         EXPECT_EQ(desk.ui.messageTexts(), QStringList{"Can not open HEC-2 input file."});
         EXPECT_TRUE(desk.processes.started.isEmpty());
     }
@@ -496,7 +497,7 @@ TEST(Hec2Run, WaitedForWithATimeLimitAndACancel)
         desk.state.settings.hec2TimeLimit = c.limit;
         SystemProcesses processes;
         CancelingFeedback feedback(c.cancelAt);
-        EXPECT_EQ(hec2Run(desk.state, processes, desk.ui, &feedback), c.ran);
+        EXPECT_EQ(hec2Run(desk.state.model.currentFile, desk.state.extraction, desk.state.settings, desk.state.paths, processes, desk.ui, &feedback), c.ran);
         const QString hec2 = QStringLiteral("HEC-2 (") + desk.program + QLatin1Char(')');
         EXPECT_EQ(desk.ui.messageTexts(), *c.says ? QStringList{hec2 + QLatin1String(c.says)} : QStringList());
         EXPECT_EQ(QFileInfo::exists(hec2WorkFiles(desk.state.paths).output()), c.outputStays);

@@ -1,4 +1,5 @@
 #include "extraction/hecrasSetup.h"
+#include "shell/appState.h"
 #include "support/testSupport.h"
 
 #include <QDir>
@@ -177,13 +178,13 @@ TEST_F(HecrasSetupTest, CreateReportUsesTheStoredProgram)
     AppState state;
     state.model.hecrasProjectFile = project;
 
-    createReport(state, store, processes, ui);
+    createReport(state.model.hecrasProjectFile, state.settings, store, processes, ui);
     ASSERT_EQ(ui.messageTexts(), QStringList{"Please specify HECRAS program using setup program."});
     EXPECT_EQ(ui.messages[0].icon, Icon::Information);
 
     ASSERT_TRUE(store.write("TAMBRIL", "TAMBRIL", "HECRAS", program));
     put("Report Options", "Plan", "0");
-    createReport(state, store, processes, ui);
+    createReport(state.model.hecrasProjectFile, state.settings, store, processes, ui);
     EXPECT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(state.settings.hecrasProgram, program);
     EXPECT_EQ(get("Report Options", "Plan"), "-1");

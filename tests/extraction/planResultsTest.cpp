@@ -8,6 +8,7 @@
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
 #include "readerTestSupport.h"
+#include "shell/appState.h"
 #include "shell/extractionDriver.h"
 #include "shell/openFile.h"
 #include "support/openedProject.h"
@@ -289,7 +290,7 @@ TEST(PlanResults, BaxterChainsRunThroughTheJunctionWithNodeNamesOnTheBridges)
     for (const QStringList &chain : chains) {
         SCOPED_TRACE(chain.join(" -> ").toStdString());
         p.state.streams.selectedStreams = chain;
-        ASSERT_TRUE(makeStreamWorkingTb(p.state, p.systemDb, true, p.ui));
+        ASSERT_TRUE(makeStreamWorkingTb(p.state.model, p.state.extraction, p.state.streams, p.systemDb, true, p.ui));
         const std::vector<WorkingRow> rows = workingRows(p.systemDb, 1);
         expectChainMatchesFile(rows, chain, h5);
         QStringList names;

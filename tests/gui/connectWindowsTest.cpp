@@ -10,6 +10,7 @@
 #include "mainWindowPerson.h"
 #include "network/connection.h"
 #include "network/connectionGraph.h"
+#include "shell/appState.h"
 #include "support/openedProject.h"
 #include "support/testSupport.h"
 

@@ -15,7 +15,8 @@
 #include "platform/documentViewer.h"
 #include "platform/settingsStore.h"
 #include "printing/pdfPrinter.h"
-#include "shell/settings.h"
+#include "platform/settings.h"
+#include "shell/appState.h"
 #include "support/pdfTools.h"
 #include "support/testSupport.h"
 

@@ -7,6 +7,7 @@
 #include "gui/shell/windowUi.h"
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
+#include "shell/appState.h"
 #include "shell/session.h"
 #include "support/testSupport.h"
 

@@ -26,8 +26,9 @@
 #include "network/connection.h"
 #include "network/streamWorkingTable.h"
 #include "printing/printSettings.h"
+#include "shell/appState.h"
 #include "shell/projectDatabase.h"
-#include "shell/settings.h"
+#include "platform/settings.h"
 #include "shell/sheetFont.h"
 #include "support/pdfTools.h"
 #include "shell/unsavedChanges.h"
@@ -115,7 +116,7 @@ std::function<void(AppState &, Ui &)> firstJoinedChain(MainWindowDesk &desk)
         const std::vector<QStringList> chains = joinedChains(connectionReaches(d));
         ASSERT_FALSE(chains.empty());
         s.streams.selectedStreams = chains.front();
-        s.streams.streamChosen = makeStreamWorkingTb(s, d, true, u);
+        s.streams.streamChosen = makeStreamWorkingTb(s.model, s.extraction, s.streams, d, true, u);
     };
 }
 

@@ -10,7 +10,7 @@
 #include "gui/printing/dataPrinting.h"
 #include "guiSupport.h"
 #include "platform/settingsStore.h"
-#include "shell/settings.h"
+#include "platform/settings.h"
 #include "support/pdfTools.h"
 #include "support/testSupport.h"
 

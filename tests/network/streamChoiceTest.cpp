@@ -3,6 +3,7 @@
 #include "network/connection.h"
 
 #include "profile/extractedTables.h"
+#include "shell/appState.h"
 #include "support/testSupport.h"
 
 using namespace tambril;
@@ -40,16 +41,16 @@ TEST(StreamChoice, GraphBuildsThePickedChainOnce)
     Choice c;
     EXPECT_FALSE(c.state.streams.streamChosen);
     EXPECT_TRUE(c.state.streams.selectedStreams.isEmpty());
-    EXPECT_FALSE(finishGraphChoice(c.state, c.t.db, {}, c.ui));
+    EXPECT_FALSE(finishGraphChoice(c.state.streams, c.state.model, c.state.extraction, c.t.db, {}, c.ui));
     EXPECT_EQ(c.ui.messageTexts(), QStringList{kNothing});
     EXPECT_EQ(c.ui.messages[0].icon, Icon::Warning);
 
-    ASSERT_TRUE(finishGraphChoice(c.state, c.t.db, {"R/Down", "R/Up"}, c.ui));
+    ASSERT_TRUE(finishGraphChoice(c.state.streams, c.state.model, c.state.extraction, c.t.db, {"R/Down", "R/Up"}, c.ui));
     EXPECT_EQ(c.working(), QStringList({"Down\tNULL", "Up\tK"})) << "node names applied, as by the list";
     EXPECT_EQ(c.t.value("SELECT count(*) FROM Panel").toInt(), 0);
 
     // Closing again after a successful choice builds nothing more.
-    EXPECT_TRUE(finishGraphChoice(c.state, c.t.db, {"R/Up"}, c.ui));
+    EXPECT_TRUE(finishGraphChoice(c.state.streams, c.state.model, c.state.extraction, c.t.db, {"R/Up"}, c.ui));
     EXPECT_EQ(c.working().size(), 2);
 }
 
@@ -57,12 +58,12 @@ TEST(StreamChoice, ListBuildsWithNodeNamesAndEmptiesPanels)
 {
     Choice c;
     StreamLists lists(QStringList{"R/Up", "R/Down"});
-    EXPECT_EQ(acceptListChoice(c.state, c.t.db, lists, c.ui), ListChoice::Stay);
+    EXPECT_EQ(acceptListChoice(c.state.streams, c.state.model, c.state.extraction, c.t.db, lists, c.ui), ListChoice::Stay);
     EXPECT_EQ(c.ui.messageTexts(), QStringList{kNothing});
 
     lists.setAllCurrent(1); // R/Up
     lists.moveOne();
-    EXPECT_EQ(acceptListChoice(c.state, c.t.db, lists, c.ui), ListChoice::Built);
+    EXPECT_EQ(acceptListChoice(c.state.streams, c.state.model, c.state.extraction, c.t.db, lists, c.ui), ListChoice::Built);
     EXPECT_TRUE(c.state.streams.streamChosen);
     EXPECT_EQ(c.state.streams.selectedStreams, QStringList{"R/Up"});
     EXPECT_EQ(c.working(), QStringList{"Up\tK"});
@@ -72,7 +73,7 @@ TEST(StreamChoice, ListBuildsWithNodeNamesAndEmptiesPanels)
     missing.setAllCurrent(0);
     missing.moveOne();
     Choice d;
-    EXPECT_EQ(acceptListChoice(d.state, d.t.db, missing, d.ui), ListChoice::Failed);
+    EXPECT_EQ(acceptListChoice(d.state.streams, d.state.model, d.state.extraction, d.t.db, missing, d.ui), ListChoice::Failed);
     EXPECT_FALSE(d.state.streams.streamChosen);
 }
 
@@ -113,9 +114,9 @@ TEST(StreamChoice, AChainPickedUpstreamFirstIsSaidAndTheJoinedOrderOffered)
                 lists.setAllCurrent(int(lists.all().indexOf(QLatin1String(reach))));
                 lists.moveOne();
             }
-            EXPECT_EQ(acceptListChoice(c.state, c.t.db, lists, c.ui), ListChoice::Built);
+            EXPECT_EQ(acceptListChoice(c.state.streams, c.state.model, c.state.extraction, c.t.db, lists, c.ui), ListChoice::Built);
         } else {
-            EXPECT_TRUE(finishGraphChoice(c.state, c.t.db, {"R/Up", "R/Down"}, c.ui));
+            EXPECT_TRUE(finishGraphChoice(c.state.streams, c.state.model, c.state.extraction, c.t.db, {"R/Up", "R/Down"}, c.ui));
         }
         EXPECT_EQ(c.state.streams.selectedStreams, k.drawn);
         QStringList reaches;

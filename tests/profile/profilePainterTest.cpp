@@ -4,6 +4,7 @@
 #include "profile/modelFixture.h"
 #include "profile/profilePainter.h"
 #include "profile/profileView.h"
+#include "shell/appState.h"
 #include "support/openedProject.h"
 
 #include <QImage>

@@ -1,5 +1,6 @@
 #include "profile/modelFixture.h"
 #include "profile/profileSelection.h"
+#include "shell/appState.h"
 #include "support/testSupport.h"
 
 #include <gtest/gtest.h>

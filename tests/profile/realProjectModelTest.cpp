@@ -2,6 +2,7 @@
 // plot command; then saved as a project database, reopened and loaded again.
 #include "profile/profileModel.h"
 #include "profile/profileView.h"
+#include "shell/appState.h"
 #include "shell/projectDatabase.h"
 #include "support/openedProject.h"
 

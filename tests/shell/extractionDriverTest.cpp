@@ -1,3 +1,4 @@
+#include "shell/appState.h"
 #include "shell/extractionDriver.h"
 
 #include "extraction/hecrasSetup.h"
@@ -188,7 +189,7 @@ TEST(ExtractionDriver, TwoReachesAreChosenUpstreamFirst)
         offered = streamNames(d);
         d.close();
         state.streams.selectedStreams = {"Spring Creek/Upper Reach", "Spring Creek/Lower Reach"};
-        state.streams.streamChosen = makeStreamWorkingTb(state, p.systemDb, true, ui);
+        state.streams.streamChosen = makeStreamWorkingTb(state.model, state.extraction, state.streams, p.systemDb, true, ui);
     };
     ASSERT_TRUE(extractDatabase(p.state, p.services, p.ui)) << p.ui.messageTexts().join("|").toStdString();
     EXPECT_FALSE(hadWorking) << "the old Working table goes before the choice";

@@ -1,5 +1,6 @@
 #include "profile/modelFixture.h"
 #include "profile/profileModel.h"
+#include "shell/appState.h"
 #include "shell/projectDatabase.h"
 #include "support/testSupport.h"
 

@@ -1,6 +1,7 @@
 // One project's state never reaches the next: what the program keeps of a project (in memory and
 // in its own tables) is gone when another file opens, and only where the program runs from and
 // the person's settings stay.
+#include "shell/appState.h"
 #include "shell/projectDatabase.h"
 #include "profile/landmarks.h"
 #include "shell/openFile.h"

@@ -5,6 +5,7 @@
 #include "network/connection.h"
 #include "network/streamWorkingTable.h"
 #include "platform/processes.h"
+#include "shell/appState.h"
 #include "shell/extractionDriver.h"
 #include "shell/session.h"
 #include "support/testSupport.h"
@@ -49,7 +50,7 @@ struct DesktopRun {
         ExtractionServices services{session->database(), store, processes, {}, {}};
         services.chooseStream = [&](AppState &s, Ui &u) {
             s.streams.selectedStreams = chain;
-            s.streams.streamChosen = makeStreamWorkingTb(s, session->database(), true, u);
+            s.streams.streamChosen = makeStreamWorkingTb(s.model, s.extraction, s.streams, session->database(), true, u);
         };
         return extractDatabase(state, services, ui);
     }

@@ -1,5 +1,5 @@
 #include "base/ui.h"
-#include "shell/settings.h"
+#include "platform/settings.h"
 #include "support/testSupport.h"
 
 #include <QDir>

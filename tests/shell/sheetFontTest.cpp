@@ -1,7 +1,7 @@
 // The note about the sheets' font: said once for the face standing in for it, as information
 // naming that face; again when another face stands in; never when the font is there.
 #include "platform/settingsStore.h"
-#include "shell/settings.h"
+#include "platform/settings.h"
 #include "shell/sheetFont.h"
 
 #include <gtest/gtest.h>

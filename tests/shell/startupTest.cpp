@@ -1,8 +1,9 @@
+#include "shell/appState.h"
 #include "shell/startup.h"
 
 #include "database/database.h"
 #include "database/schema.h"
-#include "shell/settings.h"
+#include "platform/settings.h"
 #include "support/testSupport.h"
 
 #include <QDir>

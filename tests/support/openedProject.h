@@ -6,6 +6,7 @@
 #include "extraction/projectFiles.h"
 #include "platform/processes.h"
 #include "platform/settingsStore.h"
+#include "shell/appState.h"
 #include "shell/extractionDriver.h"
 #include "shell/openFile.h"
 #include "support/testSupport.h"

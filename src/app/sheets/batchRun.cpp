@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -183,24 +184,14 @@ QString failureOf(const QByteArray &runOutput)
     return lines.empty() ? QString() : lines.back().text;
 }
 
-int runBatch(const BatchOptions &batch, const QString &program)
+namespace {
+
+// The projects' outputs checked before any run starts: none may replace the list of projects, and
+// two projects of one name would write the same outputs. The exit code when they cannot run.
+std::optional<int> refuseOutputs(const BatchOptions &batch, const QStringList &projects)
 {
-    setInterruptNote("; the projects said done keep their outputs, the others changed nothing");
-    QStringList projects = batch.inputs;
-    if (!batch.listFile.isEmpty()) {
-        QString error;
-        if (!readProjectList(batch.listFile, &projects, &error)) {
-            say(QStringLiteral("error: ") + error);
-            return kExitFailed;
-        }
-    }
-    if (projects.isEmpty()) {
-        say(QStringLiteral("%1 names no project (see tambril-sheets --help)").arg(QDir::toNativeSeparators(batch.listFile)));
-        return kExitUsage;
-    }
-    // Two projects of one name would write the same outputs.
     QHash<QString, QString> byName;
-    for (const QString &p : std::as_const(projects)) {
+    for (const QString &p : projects) {
         // The list is an input of the run, as each project's own files are of its run.
         const ProjectOutputs out = projectOutputs(batch.outDir, p);
         for (const QString &target : {out.dxf, panelWindowPath(out.dxf), out.projectDb, out.pdf}) {
@@ -219,6 +210,150 @@ int runBatch(const BatchOptions &batch, const QString &program)
         }
         byName.insert(key, p);
     }
+    return std::nullopt;
+}
+
+// The projects' runs, at most `jobs` at once, each a run of this program on one project with its
+// log and temporary folder in `scratch`; each ending is reported on standard output as it comes.
+class BatchRuns {
+public:
+    BatchRuns(const BatchOptions &batch, const QString &program, const QStringList &projects, const QString &scratch)
+        : batch_(batch), program_(program), projects_(projects), scratch_(scratch),
+          jobs_(std::max(1, batch.jobs > 0 ? batch.jobs : QThread::idealThreadCount()))
+    {
+    }
+
+    // Runs every project; kExitFailed when waiting for the runs failed, else std::nullopt.
+    std::optional<int> runAll()
+    {
+        while (next_ < projects_.size() || !running_.empty()) {
+            startRuns();
+            if (running_.empty())
+                break;
+            if (const std::optional<int> exit = takeEndedRun())
+                return exit;
+        }
+        return std::nullopt;
+    }
+
+    int done() const { return done_; }
+    int failed() const { return failed_; }
+
+private:
+    void report(const Run &run, const QString &failure, const QByteArray &output)
+    {
+        const QString shown = QDir::toNativeSeparators(run.project);
+        if (failure.isEmpty()) {
+            ++done_;
+            std::printf("%s: done\n", shown.toLocal8Bit().constData());
+        } else {
+            ++failed_;
+            std::printf("%s: failed: %s\n", shown.toLocal8Bit().constData(), displayPath(failure).toLocal8Bit().constData());
+        }
+        if (!batch_.quiet)
+            for (const QString &w : warningsOf(output))
+                std::printf("  %s\n", w.toLocal8Bit().constData());
+        std::fflush(stdout);
+    }
+
+    // Starts runs of the next projects until `jobs` run at once or none is left.
+    void startRuns()
+    {
+        while (next_ < projects_.size() && int(running_.size()) < jobs_) {
+            Run run;
+            run.project = projects_[next_];
+            const QString folder = QDir(scratch_).filePath(QString::number(next_));
+            run.log = folder + QStringLiteral(".log");
+            ++next_;
+            const ProjectOutputs out = projectOutputs(batch_.outDir, run.project);
+            QStringList arguments = batch_.runOptions;
+            arguments << QStringLiteral("--quiet") << QStringLiteral("--dxf") << out.dxf << QStringLiteral("--save-db")
+                      << out.projectDb;
+            if (batch_.pdfs)
+                arguments << QStringLiteral("--pdf") << out.pdf;
+            arguments << QStringLiteral("--") << run.project;
+            QString error;
+            if (!QDir().mkpath(folder)) {
+                report(run, QStringLiteral("Cannot make a temporary folder %1.").arg(folder), {});
+                continue;
+            }
+            {
+                const auto held = holdInterrupts();
+                run.pid = startRun(program_, arguments, run.log, folder, &error);
+                if (run.pid)
+                    addChildRun(run.pid);
+            }
+            if (!run.pid) {
+                report(run, error, {});
+                continue;
+            }
+            running_.push_back(run);
+        }
+    }
+
+    // Waits for any run to end without taking it from the system, so that an interrupt meanwhile
+    // still finds it registered; it is taken and unregistered together, and reported.
+    std::optional<int> takeEndedRun()
+    {
+        siginfo_t ended = {};
+        if (::waitid(P_ALL, 0, &ended, WEXITED | WNOWAIT) != 0) {
+            if (errno == EINTR)
+                return std::nullopt;
+            say(QStringLiteral("error: Waiting for the projects' runs failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            return kExitFailed;
+        }
+        int status = 0;
+        {
+            const auto held = holdInterrupts();
+            ::waitpid(ended.si_pid, &status, 0);
+            removeChildRun(ended.si_pid);
+        }
+        const auto it = std::find_if(running_.begin(), running_.end(), [&](const Run &r) { return r.pid == ended.si_pid; });
+        if (it == running_.end())
+            return std::nullopt;
+        const QByteArray output = contents(it->log);
+        if (WIFSIGNALED(status)) {
+            // A run that crashed could not remove its temporary outputs.
+            const ProjectOutputs out = projectOutputs(batch_.outDir, it->project);
+            removeLeftovers(out.dxf);
+            removeLeftovers(panelWindowPath(out.dxf));
+            removeLeftovers(out.projectDb);
+            removeLeftovers(out.pdf);
+        }
+        report(*it, outcomeOf(status, output), output);
+        running_.erase(it);
+        return std::nullopt;
+    }
+
+    const BatchOptions &batch_;
+    const QString program_;
+    const QStringList projects_;
+    const QString scratch_;
+    const int jobs_;
+    std::vector<Run> running_;
+    qsizetype next_ = 0;
+    int done_ = 0, failed_ = 0;
+};
+
+} // namespace
+
+int runBatch(const BatchOptions &batch, const QString &program)
+{
+    setInterruptNote("; the projects said done keep their outputs, the others changed nothing");
+    QStringList projects = batch.inputs;
+    if (!batch.listFile.isEmpty()) {
+        QString error;
+        if (!readProjectList(batch.listFile, &projects, &error)) {
+            say(QStringLiteral("error: ") + error);
+            return kExitFailed;
+        }
+    }
+    if (projects.isEmpty()) {
+        say(QStringLiteral("%1 names no project (see tambril-sheets --help)").arg(QDir::toNativeSeparators(batch.listFile)));
+        return kExitUsage;
+    }
+    if (const std::optional<int> refused = refuseOutputs(batch, projects))
+        return *refused;
     if (!QDir().mkpath(batch.outDir)) {
         say(QStringLiteral("error: Cannot make the folder %1.").arg(QDir::toNativeSeparators(batch.outDir)));
         return kExitFailed;
@@ -237,98 +372,17 @@ int runBatch(const BatchOptions &batch, const QString &program)
         return kExitFailed;
     }
 
-    const int jobs = std::max(1, batch.jobs > 0 ? batch.jobs : QThread::idealThreadCount());
-    std::vector<Run> running;
-    qsizetype next = 0;
-    int done = 0, failed = 0;
-    const auto report = [&](const Run &run, const QString &failure, const QByteArray &output) {
-        const QString shown = QDir::toNativeSeparators(run.project);
-        if (failure.isEmpty()) {
-            ++done;
-            std::printf("%s: done\n", shown.toLocal8Bit().constData());
-        } else {
-            ++failed;
-            std::printf("%s: failed: %s\n", shown.toLocal8Bit().constData(), displayPath(failure).toLocal8Bit().constData());
-        }
-        if (!batch.quiet)
-            for (const QString &w : warningsOf(output))
-                std::printf("  %s\n", w.toLocal8Bit().constData());
-        std::fflush(stdout);
-    };
-
-    while (next < projects.size() || !running.empty()) {
-        while (next < projects.size() && int(running.size()) < jobs) {
-            Run run;
-            run.project = projects[next];
-            const QString folder = QDir(scratch->path()).filePath(QString::number(next));
-            run.log = folder + QStringLiteral(".log");
-            ++next;
-            const ProjectOutputs out = projectOutputs(batch.outDir, run.project);
-            QStringList arguments = batch.runOptions;
-            arguments << QStringLiteral("--quiet") << QStringLiteral("--dxf") << out.dxf << QStringLiteral("--save-db")
-                      << out.projectDb;
-            if (batch.pdfs)
-                arguments << QStringLiteral("--pdf") << out.pdf;
-            arguments << QStringLiteral("--") << run.project;
-            QString error;
-            if (!QDir().mkpath(folder)) {
-                report(run, QStringLiteral("Cannot make a temporary folder %1.").arg(folder), {});
-                continue;
-            }
-            {
-                const auto held = holdInterrupts();
-                run.pid = startRun(program, arguments, run.log, folder, &error);
-                if (run.pid)
-                    addChildRun(run.pid);
-            }
-            if (!run.pid) {
-                report(run, error, {});
-                continue;
-            }
-            running.push_back(run);
-        }
-        if (running.empty())
-            break;
-        // Wait for any run to end without taking it from the system, so that an interrupt meanwhile
-        // still finds it registered; it is taken and unregistered together.
-        siginfo_t ended = {};
-        if (::waitid(P_ALL, 0, &ended, WEXITED | WNOWAIT) != 0) {
-            if (errno == EINTR)
-                continue;
-            say(QStringLiteral("error: Waiting for the projects' runs failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-            return kExitFailed;
-        }
-        int status = 0;
-        {
-            const auto held = holdInterrupts();
-            ::waitpid(ended.si_pid, &status, 0);
-            removeChildRun(ended.si_pid);
-        }
-        const auto it = std::find_if(running.begin(), running.end(), [&](const Run &r) { return r.pid == ended.si_pid; });
-        if (it == running.end())
-            continue;
-        const QByteArray output = contents(it->log);
-        if (WIFSIGNALED(status)) {
-            // A run that crashed could not remove its temporary outputs.
-            const ProjectOutputs out = projectOutputs(batch.outDir, it->project);
-            removeLeftovers(out.dxf);
-            removeLeftovers(panelWindowPath(out.dxf));
-            removeLeftovers(out.projectDb);
-            removeLeftovers(out.pdf);
-        }
-        report(*it, outcomeOf(status, output), output);
-        running.erase(it);
-    }
-
-    std::printf("tambril-sheets: %d of %d projects done%s\n", done, int(projects.size()),
-                failed ? qPrintable(QStringLiteral(", %1 failed").arg(failed)) : "");
+    BatchRuns runs(batch, program, projects, scratch->path());
+    if (const std::optional<int> exit = runs.runAll())
+        return *exit;
+    std::printf("tambril-sheets: %d of %d projects done%s\n", runs.done(), int(projects.size()),
+                runs.failed() ? qPrintable(QStringLiteral(", %1 failed").arg(runs.failed())) : "");
     std::fflush(stdout);
     {
         const auto held = holdInterrupts();
         removeScratch(scratch->path());
         scratch.reset();
     }
-    return failed ? kExitFailed : kExitOk;
+    return runs.failed() ? kExitFailed : kExitOk;
 }
-
 } // namespace tambril::sheets

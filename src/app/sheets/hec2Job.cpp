@@ -44,7 +44,7 @@ bool runHec2(AppState &state, const Options &o, StderrUi &ui)
         void setProgress(int value) override { out.setProgress(value); }
         void busy(bool on) override { out.busy(on); }
     } failures(ui);
-    return hec2Run(state, processes, failures);
+    return hec2Run(state.model.currentFile, state.extraction, state.settings, state.paths, processes, failures);
 }
 
 } // namespace
@@ -61,7 +61,7 @@ bool extractHec2(AppState &state, WorkingSession &session, SettingsStore &store,
         if (!runHec2(state, o, ui))
             return false;
     } else {
-        if (!writeHec2WorkDeck(state, ui))
+        if (!writeHec2WorkDeck(state.model.currentFile, state.extraction, state.paths, ui))
             return false;
         const QString output = hec2WorkFiles(state.paths).output();
         if (!QFile::copy(o.hec2Output, output)) {

@@ -24,6 +24,7 @@
 #include "profile/profileSelection.h"
 #include "profile/profileView.h"
 #include "profile/sectionLetters.h"
+#include "shell/appState.h"
 #include "shell/extractionDriver.h"
 #include "shell/openFile.h"
 #include "shell/projectDatabase.h"
@@ -127,7 +128,7 @@ void extractProject(AppState &state, WorkingSession &session, const Options &o, 
             printChains(chains);
         }
         s.streams.selectedStreams = o.reaches;
-        s.streams.streamChosen = makeStreamWorkingTb(s, session.database(), true, ui);
+        s.streams.streamChosen = makeStreamWorkingTb(s.model, s.extraction, s.streams, session.database(), true, ui);
     };
     const bool ok = extractDatabase(state, services, ui);
     ui.finishProgress();
@@ -453,10 +454,10 @@ void writeOutputs(AppState &state, const Options &o, const Targets &t, const QSt
             ui.nameAs(panelWindows, t.panelWindows);
         }
         ui.setCaption(QStringLiteral("Writing sheets"));
-        if (!writeDxfFiles(state, ui, dxf, panelWindows))
+        if (!writeDxfFiles(sheetJobOf(state), ui, dxf, panelWindows))
             throw Stop{kExitFailed};
         // The backwater note goes into the sheets before they are moved into place.
-        makeBackwater(state, ui, dxf);
+        makeBackwater(sheetJobOf(state), ui, dxf);
         if (!t.pdf.isEmpty()) {
             const QString pdf = outputs.add(t.pdf);
             ui.nameAs(pdf, t.pdf);

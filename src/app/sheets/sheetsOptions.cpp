@@ -1,7 +1,7 @@
 #include "app/sheets/sheetsOptions.h"
 
 #include "network/connection.h"
-#include "shell/settings.h"
+#include "platform/settings.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -115,6 +115,204 @@ QStringList runOptionsOf(const QStringList &arguments)
 
 } // namespace
 
+namespace {
+
+// The parser's own texts, in the words of this program's other usage messages.
+QString parseFailure(const QCommandLineParser &parser)
+{
+    const QString text = parser.errorText();
+    static const QRegularExpression missing(QStringLiteral("^Missing value after '(.*)'\\.$"));
+    static const QRegularExpression unexpected(QStringLiteral("^Unexpected value after '(.*)'\\.$"));
+    if (const auto m = missing.match(text); m.hasMatch())
+        return m.captured(1) + QStringLiteral(" needs a value");
+    if (const auto m = unexpected.match(text); m.hasMatch())
+        return m.captured(1) + QStringLiteral(" takes no value");
+    if (!parser.unknownOptionNames().isEmpty()) {
+        const QString name = parser.unknownOptionNames().constFirst();
+        return QStringLiteral("unknown option ") + (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    }
+    return text;
+}
+
+// The parsed options, read with their last value: an option given twice keeps its last value, as a
+// person retyping it means.
+class GivenOptions {
+public:
+    explicit GivenOptions(const QCommandLineParser &parser) : parser_(parser) {}
+    QString last(const char *name) const
+    {
+        const QStringList values = parser_.values(QLatin1String(name));
+        return values.value(values.size() - 1);
+    }
+    bool given(const char *name) const { return parser_.isSet(QLatin1String(name)); }
+    QStringList all(const char *name) const { return parser_.values(QLatin1String(name)); }
+
+private:
+    const QCommandLineParser &parser_;
+};
+
+// The chain, the outputs, the work files and the letters; the usage error when one is wrong.
+std::optional<QString> readRunFiles(const GivenOptions &g, Options &o)
+{
+    const auto last = [&g](const char *name) { return g.last(name); };
+    const auto given = [&g](const char *name) { return g.given(name); };
+    for (const QString &value : g.all("reach")) {
+        if (!value.contains(QLatin1Char('/')))
+            return QStringLiteral("--reach takes RIVER/REACH, not \"%1\"").arg(value);
+        for (const QString &earlier : std::as_const(o.reaches))
+            if (sameStream(earlier, value))
+                return QStringLiteral("--reach \"%1\" is given twice").arg(value);
+        o.reaches << value;
+    }
+    o.dxfFile = last("dxf");
+    o.saveDb = last("save-db");
+    o.pdfFile = last("pdf");
+    if (given("pdf-panels")) {
+        if (o.pdfFile.isEmpty() && !given("pdfs"))
+            return QStringLiteral("--pdf-panels needs --pdf");
+        for (const QString &item : last("pdf-panels").split(QLatin1Char(','))) {
+            bool ok = false;
+            const int n = item.trimmed().toInt(&ok);
+            if (!ok || n < -32768 || n > 32767)
+                return QStringLiteral("--pdf-panels takes panel numbers separated by commas, not \"%1\"").arg(last("pdf-panels"));
+            o.pdfPanels << n;
+        }
+    }
+    o.workDb = last("work-db");
+    o.hec2Output = last("hec2-output");
+    if (given("hec2-time-limit")) {
+        const std::optional<int> limit = timeLimitOf(last("hec2-time-limit"));
+        if (!limit)
+            return QStringLiteral("--hec2-time-limit takes a whole number of seconds (0 for no limit), not \"%1\"")
+                             .arg(last("hec2-time-limit"));
+        o.hec2TimeLimit = *limit;
+    }
+    if (given("letters")) {
+        const QString value = last("letters").trimmed();
+        if (value.isEmpty())
+            return QStringLiteral("--letters takes a file or auto");
+        o.autoLetters = value.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0;
+        o.lettersFile = o.autoLetters ? QString() : last("letters");
+    }
+    return std::nullopt;
+}
+
+// The sheets' scales, unit, datum, legend, titles, profiles and backwater line; the usage error when
+// one is wrong.
+std::optional<QString> readSheetValues(const GivenOptions &g, Options &o)
+{
+    const auto last = [&g](const char *name) { return g.last(name); };
+    const auto given = [&g](const char *name) { return g.given(name); };
+    for (const char *name : {"hscale", "vscale", "start-panel"}) {
+        if (!given(name))
+            continue;
+        const QString value = last(name);
+        const auto v = sheetNumber(value);
+        if (!v)
+            return QStringLiteral("--%1 takes a whole number from 1 to %2, not \"%3\"")
+                             .arg(QLatin1String(name))
+                             .arg(kLargestSheetNumber)
+                             .arg(value);
+        (qstrcmp(name, "hscale") == 0 ? o.hScale : qstrcmp(name, "vscale") == 0 ? o.vScale : o.startPanel) = v;
+    }
+    if (given("unit")) {
+        static const QStringList units = {"Feet", "Hundred Feet", "Thousand Feet", "Mile", "Meters", "Kilometers"};
+        for (const QString &u : units)
+            if (u.compare(last("unit").trimmed(), Qt::CaseInsensitive) == 0)
+                o.unit = u;
+        if (o.unit.isEmpty())
+            return QStringLiteral("--unit takes one of: ") + units.join(QStringLiteral(", "));
+    }
+    if (given("datum")) {
+        const QString v = last("datum").trimmed().toUpper().remove(QLatin1Char(' '));
+        if (v == QLatin1String("NGVD29"))
+            o.datum = 0;
+        else if (v == QLatin1String("NAVD88"))
+            o.datum = 1;
+        else
+            return QStringLiteral("--datum takes NGVD29 or NAVD88");
+    }
+    if (given("legend")) {
+        const QString v = last("legend").trimmed().toLower();
+        if (v == QLatin1String("new"))
+            o.legend = 0;
+        else if (v == QLatin1String("old"))
+            o.legend = 1;
+        else
+            return QStringLiteral("--legend takes new or old");
+    }
+    static const QStringList titleKeys = {QStringLiteral("community"), QStringLiteral("county"), QStringLiteral("state"),
+                                          QStringLiteral("stream"), QStringLiteral("distance")};
+    for (const QString &value : g.all("title")) {
+        const qsizetype eq = value.indexOf(QLatin1Char('='));
+        const QString key = value.left(eq).trimmed().toLower();
+        if (eq < 0 || !titleKeys.contains(key))
+            return QStringLiteral("--title takes KEY=TEXT with KEY one of ") + titleKeys.join(QStringLiteral(", "));
+        o.titles.insert(key, value.mid(eq + 1));
+    }
+    for (const QString &value : g.all("profiles")) {
+        for (const QString &item : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const qsizetype eq = item.indexOf(QLatin1Char('='));
+            // The profile: its column ("Prof 3") or the model's name of it, found once the model is read.
+            const QString column = (eq < 0 ? item : item.left(eq)).trimmed();
+            if (column.isEmpty())
+                return QStringLiteral("--profiles takes \"Prof N=NAME,...\", not \"%1\"").arg(item);
+            o.profiles.append({column, eq < 0 ? QString() : item.mid(eq + 1).trimmed()});
+        }
+    }
+    if (given("backwater")) {
+        const QString value = last("backwater");
+        const qsizetype colon = value.indexOf(QLatin1Char(':'));
+        const QString elevations = colon < 0 ? value : value.left(colon);
+        o.backwaterText = colon < 0 ? QString() : value.mid(colon + 1);
+        for (const QString &e : elevations.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const double v = e.trimmed().toDouble(&ok);
+            if (!ok)
+                return QStringLiteral("--backwater takes \"ELEV,ELEV,...:TEXT\", not \"%1\"").arg(value);
+            o.backwaterElevations << v;
+        }
+        o.hasBackwater = true;
+    }
+
+    return std::nullopt;
+}
+
+// Several projects (or a list, --jobs, --pdfs): the batch's options; the usage error when one is
+// wrong.
+std::optional<QString> readBatch(const QCommandLineParser &parser, const QStringList &arguments, const Options &o,
+                                 BatchOptions &b)
+{
+    const GivenOptions g(parser);
+    const auto last = [&g](const char *name) { return g.last(name); };
+    const auto given = [&g](const char *name) { return g.given(name); };
+    const QStringList inputs = parser.positionalArguments();
+    b.pdfs = given("pdfs");
+    b.inputs = inputs;
+    b.listFile = last("list");
+    b.outDir = last("out-dir");
+    b.quiet = o.quiet;
+    if (b.outDir.isEmpty())
+        return inputs.size() > 1 ? QStringLiteral("several projects need --out-dir DIR for their outputs")
+                                       : QStringLiteral("--list, --jobs and --pdfs need --out-dir DIR for the outputs");
+    for (const QString &name : kOneRunFiles)
+        if (parser.isSet(name))
+            return QStringLiteral("--%1 names one run's file; with --out-dir each project's outputs are named after it")
+                             .arg(name);
+    if (given("jobs")) {
+        bool ok = false;
+        b.jobs = last("jobs").trimmed().toInt(&ok);
+        if (!ok || b.jobs < 1 || b.jobs > 256)
+            return QStringLiteral("--jobs takes a number from 1 to 256, not \"%1\"").arg(last("jobs"));
+    }
+    if (b.inputs.isEmpty() && b.listFile.isEmpty())
+        return QStringLiteral("no project or database given");
+    b.runOptions = runOptionsOf(arguments);
+    return std::nullopt;
+}
+
+} // namespace
+
 ParseResult parseArguments(const QStringList &arguments)
 {
     ParseResult r;
@@ -132,21 +330,8 @@ ParseResult parseArguments(const QStringList &arguments)
     for (const QString &name : kFlags + kBatchFlags)
         parser.addOption(QCommandLineOption(name));
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
-    if (!parser.parse(arguments)) {
-        // The parser's own texts, in the words of this program's other usage messages.
-        const QString text = parser.errorText();
-        static const QRegularExpression missing(QStringLiteral("^Missing value after '(.*)'\\.$"));
-        static const QRegularExpression unexpected(QStringLiteral("^Unexpected value after '(.*)'\\.$"));
-        if (const auto m = missing.match(text); m.hasMatch())
-            return usage(m.captured(1) + QStringLiteral(" needs a value"));
-        if (const auto m = unexpected.match(text); m.hasMatch())
-            return usage(m.captured(1) + QStringLiteral(" takes no value"));
-        if (!parser.unknownOptionNames().isEmpty()) {
-            const QString name = parser.unknownOptionNames().constFirst();
-            return usage(QStringLiteral("unknown option ") + (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
-        }
-        return usage(text);
-    }
+    if (!parser.parse(arguments))
+        return usage(parseFailure(parser));
     if (parser.isSet(QStringLiteral("help"))) {
         r.kind = ParseResult::Help;
         return r;
@@ -159,144 +344,16 @@ ParseResult parseArguments(const QStringList &arguments)
     Options &o = r.options;
     o.quiet = parser.isSet(QStringLiteral("quiet"));
     o.force = parser.isSet(QStringLiteral("force"));
-    // An option given twice keeps its last value, as a person retyping it means.
-    const auto last = [&parser](const char *name) { return parser.values(QLatin1String(name)).value(parser.values(QLatin1String(name)).size() - 1); };
-    const auto given = [&parser](const char *name) { return parser.isSet(QLatin1String(name)); };
-
-    for (const QString &value : parser.values(QStringLiteral("reach"))) {
-        if (!value.contains(QLatin1Char('/')))
-            return usage(QStringLiteral("--reach takes RIVER/REACH, not \"%1\"").arg(value));
-        for (const QString &earlier : std::as_const(o.reaches))
-            if (sameStream(earlier, value))
-                return usage(QStringLiteral("--reach \"%1\" is given twice").arg(value));
-        o.reaches << value;
-    }
-    o.dxfFile = last("dxf");
-    o.saveDb = last("save-db");
-    o.pdfFile = last("pdf");
-    if (given("pdf-panels")) {
-        if (o.pdfFile.isEmpty() && !given("pdfs"))
-            return usage(QStringLiteral("--pdf-panels needs --pdf"));
-        for (const QString &item : last("pdf-panels").split(QLatin1Char(','))) {
-            bool ok = false;
-            const int n = item.trimmed().toInt(&ok);
-            if (!ok || n < -32768 || n > 32767)
-                return usage(QStringLiteral("--pdf-panels takes panel numbers separated by commas, not \"%1\"").arg(last("pdf-panels")));
-            o.pdfPanels << n;
-        }
-    }
-    o.workDb = last("work-db");
-    o.hec2Output = last("hec2-output");
-    if (given("hec2-time-limit")) {
-        const std::optional<int> limit = timeLimitOf(last("hec2-time-limit"));
-        if (!limit)
-            return usage(QStringLiteral("--hec2-time-limit takes a whole number of seconds (0 for no limit), not \"%1\"")
-                             .arg(last("hec2-time-limit")));
-        o.hec2TimeLimit = *limit;
-    }
-    if (given("letters")) {
-        const QString value = last("letters").trimmed();
-        if (value.isEmpty())
-            return usage(QStringLiteral("--letters takes a file or auto"));
-        o.autoLetters = value.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0;
-        o.lettersFile = o.autoLetters ? QString() : last("letters");
-    }
-    for (const char *name : {"hscale", "vscale", "start-panel"}) {
-        if (!given(name))
-            continue;
-        const QString value = last(name);
-        const auto v = sheetNumber(value);
-        if (!v)
-            return usage(QStringLiteral("--%1 takes a whole number from 1 to %2, not \"%3\"")
-                             .arg(QLatin1String(name))
-                             .arg(kLargestSheetNumber)
-                             .arg(value));
-        (qstrcmp(name, "hscale") == 0 ? o.hScale : qstrcmp(name, "vscale") == 0 ? o.vScale : o.startPanel) = v;
-    }
-    if (given("unit")) {
-        static const QStringList units = {"Feet", "Hundred Feet", "Thousand Feet", "Mile", "Meters", "Kilometers"};
-        for (const QString &u : units)
-            if (u.compare(last("unit").trimmed(), Qt::CaseInsensitive) == 0)
-                o.unit = u;
-        if (o.unit.isEmpty())
-            return usage(QStringLiteral("--unit takes one of: ") + units.join(QStringLiteral(", ")));
-    }
-    if (given("datum")) {
-        const QString v = last("datum").trimmed().toUpper().remove(QLatin1Char(' '));
-        if (v == QLatin1String("NGVD29"))
-            o.datum = 0;
-        else if (v == QLatin1String("NAVD88"))
-            o.datum = 1;
-        else
-            return usage(QStringLiteral("--datum takes NGVD29 or NAVD88"));
-    }
-    if (given("legend")) {
-        const QString v = last("legend").trimmed().toLower();
-        if (v == QLatin1String("new"))
-            o.legend = 0;
-        else if (v == QLatin1String("old"))
-            o.legend = 1;
-        else
-            return usage(QStringLiteral("--legend takes new or old"));
-    }
-    static const QStringList titleKeys = {QStringLiteral("community"), QStringLiteral("county"), QStringLiteral("state"),
-                                          QStringLiteral("stream"), QStringLiteral("distance")};
-    for (const QString &value : parser.values(QStringLiteral("title"))) {
-        const qsizetype eq = value.indexOf(QLatin1Char('='));
-        const QString key = value.left(eq).trimmed().toLower();
-        if (eq < 0 || !titleKeys.contains(key))
-            return usage(QStringLiteral("--title takes KEY=TEXT with KEY one of ") + titleKeys.join(QStringLiteral(", ")));
-        o.titles.insert(key, value.mid(eq + 1));
-    }
-    for (const QString &value : parser.values(QStringLiteral("profiles"))) {
-        for (const QString &item : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            const qsizetype eq = item.indexOf(QLatin1Char('='));
-            // The profile: its column ("Prof 3") or the model's name of it, found once the model is read.
-            const QString column = (eq < 0 ? item : item.left(eq)).trimmed();
-            if (column.isEmpty())
-                return usage(QStringLiteral("--profiles takes \"Prof N=NAME,...\", not \"%1\"").arg(item));
-            o.profiles.append({column, eq < 0 ? QString() : item.mid(eq + 1).trimmed()});
-        }
-    }
-    if (given("backwater")) {
-        const QString value = last("backwater");
-        const qsizetype colon = value.indexOf(QLatin1Char(':'));
-        const QString elevations = colon < 0 ? value : value.left(colon);
-        o.backwaterText = colon < 0 ? QString() : value.mid(colon + 1);
-        for (const QString &e : elevations.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            bool ok = false;
-            const double v = e.trimmed().toDouble(&ok);
-            if (!ok)
-                return usage(QStringLiteral("--backwater takes \"ELEV,ELEV,...:TEXT\", not \"%1\"").arg(value));
-            o.backwaterElevations << v;
-        }
-        o.hasBackwater = true;
-    }
+    const GivenOptions g(parser);
+    if (const std::optional<QString> error = readRunFiles(g, o))
+        return usage(*error);
+    if (const std::optional<QString> error = readSheetValues(g, o))
+        return usage(*error);
 
     const QStringList inputs = parser.positionalArguments();
-    if (inputs.size() > 1 || given("out-dir") || given("list") || given("jobs") || given("pdfs")) {
-        BatchOptions &b = r.batch;
-        b.pdfs = given("pdfs");
-        b.inputs = inputs;
-        b.listFile = last("list");
-        b.outDir = last("out-dir");
-        b.quiet = o.quiet;
-        if (b.outDir.isEmpty())
-            return usage(inputs.size() > 1 ? QStringLiteral("several projects need --out-dir DIR for their outputs")
-                                           : QStringLiteral("--list, --jobs and --pdfs need --out-dir DIR for the outputs"));
-        for (const QString &name : kOneRunFiles)
-            if (parser.isSet(name))
-                return usage(QStringLiteral("--%1 names one run's file; with --out-dir each project's outputs are named after it")
-                                 .arg(name));
-        if (given("jobs")) {
-            bool ok = false;
-            b.jobs = last("jobs").trimmed().toInt(&ok);
-            if (!ok || b.jobs < 1 || b.jobs > 256)
-                return usage(QStringLiteral("--jobs takes a number from 1 to 256, not \"%1\"").arg(last("jobs")));
-        }
-        if (b.inputs.isEmpty() && b.listFile.isEmpty())
-            return usage(QStringLiteral("no project or database given"));
-        b.runOptions = runOptionsOf(arguments);
+    if (inputs.size() > 1 || g.given("out-dir") || g.given("list") || g.given("jobs") || g.given("pdfs")) {
+        if (const std::optional<QString> error = readBatch(parser, arguments, o, r.batch))
+            return usage(*error);
         r.kind = ParseResult::Batch;
         return r;
     }
@@ -307,5 +364,4 @@ ParseResult parseArguments(const QStringList &arguments)
         return usage(QStringLiteral("nothing to write: give --dxf, --save-db, --pdf or several"));
     return r;
 }
-
 } // namespace tambril::sheets

@@ -13,7 +13,7 @@
 #include "gui/editor/editorIcons.h"
 #include "gui/shell/helpDesk.h"
 #include "platform/settingsStore.h"
-#include "shell/settings.h"
+#include "platform/settings.h"
 #include "shell/sheetFont.h"
 
 #include <QAction>

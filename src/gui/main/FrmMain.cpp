@@ -32,7 +32,7 @@
 #include "shell/openFile.h"
 #include "shell/projectDatabase.h"
 #include "shell/session.h"
-#include "shell/settings.h"
+#include "platform/settings.h"
 #include "shell/startFile.h"
 
 #include <QAction>
@@ -406,7 +406,7 @@ bool FrmMain::openFile(const QString &path, int modelKind)
         // Extract Data does not read as whole.
         FrmProgress progress(QStringLiteral("Running HEC-2"), progressDelay_, this);
         Q_EMIT longWorkStarted(&progress);
-        hec2Run(state, processes_, ui, &progress);
+        hec2Run(state.model.currentFile, state.extraction, state.settings, state.paths, processes_, ui, &progress);
     });
     ui_.busy(false);
     state_.settings = next.settings;
@@ -830,7 +830,7 @@ void FrmMain::saveDxfFileCommand()
         return;
     const QString name = ui_.saveFileName(QStringLiteral("Save DXF File"), QStringLiteral("DXF Files (*.dxf)"));
     ui_.busy(true);
-    saveDxfFile(state_, ui_, name);
+    saveDxfFile(sheetJobOf(state_), ui_, name);
     ui_.busy(false);
 }
 

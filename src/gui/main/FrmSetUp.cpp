@@ -2,7 +2,7 @@
 
 #include "gui/main/FrmSelectDir.h"
 #include "gui/shell/windowUi.h"
-#include "shell/settings.h"
+#include "platform/settings.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

@@ -225,7 +225,7 @@ void FrmConnect::done(int result)
     if (!state_.streams.streamChosen) {
         try {
             db::Database db = openShownDatabase(state_);
-            finishGraphChoice(state_, db, pickedLabels(*canvas_->document()), ui_);
+            finishGraphChoice(state_.streams, state_.model, state_.extraction, db, pickedLabels(*canvas_->document()), ui_);
         } catch (const db::DbError &e) {
             ui_.message(QStringLiteral("The profile table could not be built."), Icon::Error, e.text());
         }

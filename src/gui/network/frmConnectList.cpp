@@ -98,7 +98,7 @@ void frmConnectList::accept()
 {
     try {
         db::Database db = openShownDatabase(state_);
-        result_ = acceptListChoice(state_, db, lists_, ui_);
+        result_ = acceptListChoice(state_.streams, state_.model, state_.extraction, db, lists_, ui_);
     } catch (const db::DbError &e) {
         ui_.message(QStringLiteral("The profile table could not be built."), Icon::Error, e.text());
         result_ = ListChoice::Failed;

@@ -4,7 +4,7 @@
 #include "gui/printing/FrmPrinterSetup.h"
 #include "gui/printing/pagePreview.h"
 #include "printing/pagePrint.h"
-#include "shell/settings.h"
+#include "platform/settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,7 +57,37 @@ FrmPrintDialog::FrmPrintDialog(PrintContext &context, QWidget *parent) : QDialog
         c_.printers = installedPrinters;
 
     preview = new PagePreview(c_.doc);
+    auto *side = new QVBoxLayout;
+    side->addWidget(plotAreaBox());
+    side->addWidget(parametersBox());
+    side->addWidget(panelsLabelMade());
+    printerLabel = new QLabel;
+    printerLabel->setWordWrap(true);
+    side->addWidget(printerLabel);
+    side->addStretch();
+    side->addLayout(commandButtons());
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(preview, 1);
+    layout->addLayout(side);
+    connect(millimetres, &QRadioButton::toggled, this, &FrmPrintDialog::changeUnit);
+    connect(scaleToFit, &QCheckBox::toggled, this, [this](bool on) {
+        plotted->setEnabled(!on);
+        drawing->setEnabled(!on);
+        if (!on)
+            setScale(c_.settings, plotted->text(), drawing->text(), unit());
+        applyPrintSettings();
+    });
+    connect(black, &QCheckBox::toggled, this, [this] { applyPrintSettings(); });
+    loadStartingValues();
 
+    resize(900, 560);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+// "Select Plot Area": the pen assignments, and the window or the extents.
+QGroupBox *FrmPrintDialog::plotAreaBox()
+{
     auto *area = new QGroupBox(QStringLiteral("Select Plot Area"));
     auto *pens = new QPushButton(QStringLiteral("Pen Assignments"));
     windowOption = new QRadioButton(QStringLiteral("Window"));
@@ -68,7 +98,14 @@ FrmPrintDialog::FrmPrintDialog(PrintContext &context, QWidget *parent) : QDialog
     areaLayout->addWidget(windowOption, 1, 0);
     areaLayout->addWidget(pick, 1, 1);
     areaLayout->addWidget(extentsOption, 2, 0);
+    connect(pens, &QPushButton::clicked, this, &FrmPrintDialog::penAssignments);
+    connect(pick, &QPushButton::clicked, this, &FrmPrintDialog::pickClicked);
+    return area;
+}
 
+// "Addtional Parameters": the unit, scale to fit and black, the origin and the scale.
+QGroupBox *FrmPrintDialog::parametersBox()
+{
     auto *more = new QGroupBox(QStringLiteral("Addtional Parameters"));
     inches = new QRadioButton(QStringLiteral("Inches"));
     millimetres = new QRadioButton(QStringLiteral("MM"));
@@ -101,9 +138,12 @@ FrmPrintDialog::FrmPrintDialog(PrintContext &context, QWidget *parent) : QDialog
     equals->setAlignment(Qt::AlignCenter);
     moreLayout->addWidget(equals, 4, 2);
     moreLayout->addWidget(drawing, 4, 3);
+    return more;
+}
 
-    printerLabel = new QLabel;
-    printerLabel->setWordWrap(true);
+// The panels of a Print All, said above the printer.
+QLabel *FrmPrintDialog::panelsLabelMade()
+{
     panelsLabel = new QLabel;
     panelsLabel->setWordWrap(true);
     panelsLabel->setVisible(!c_.panels.empty());
@@ -114,8 +154,14 @@ FrmPrintDialog::FrmPrintDialog(PrintContext &context, QWidget *parent) : QDialog
                 .arg(c_.panels.size() == 1 ? QString() : QStringLiteral("s"),
                      printing::panelNumbers(c_.panels).join(QStringLiteral(", ")),
                      QString::number(c_.panels.front().number)));
-        pick->setEnabled(false);
+        pickButton->setEnabled(false);
     }
+    return panelsLabel;
+}
+
+// Update View, Select Printer, Print, Exit and Print to PDF File.
+QGridLayout *FrmPrintDialog::commandButtons()
+{
     auto *update = new QPushButton(QStringLiteral("Update View"));
     auto *setup = new QPushButton(QStringLiteral("Select Printer"));
     auto *print = new QPushButton(QStringLiteral("Print"));
@@ -127,36 +173,17 @@ FrmPrintDialog::FrmPrintDialog(PrintContext &context, QWidget *parent) : QDialog
     buttons->addWidget(print, 1, 0);
     buttons->addWidget(exit, 1, 1);
     buttons->addWidget(pdf, 2, 0, 1, 2);
-
-    auto *side = new QVBoxLayout;
-    side->addWidget(area);
-    side->addWidget(more);
-    side->addWidget(panelsLabel);
-    side->addWidget(printerLabel);
-    side->addStretch();
-    side->addLayout(buttons);
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(preview, 1);
-    layout->addLayout(side);
-
-    connect(pens, &QPushButton::clicked, this, &FrmPrintDialog::penAssignments);
-    connect(pick, &QPushButton::clicked, this, &FrmPrintDialog::pickClicked);
     connect(update, &QPushButton::clicked, this, &FrmPrintDialog::updateView);
     connect(setup, &QPushButton::clicked, this, &FrmPrintDialog::selectPrinter);
     connect(print, &QPushButton::clicked, this, &FrmPrintDialog::printClicked);
     connect(exit, &QPushButton::clicked, this, &FrmPrintDialog::exitClicked);
     connect(pdf, &QPushButton::clicked, this, &FrmPrintDialog::printToPdfFile);
-    connect(millimetres, &QRadioButton::toggled, this, &FrmPrintDialog::changeUnit);
-    connect(scaleToFit, &QCheckBox::toggled, this, [this](bool on) {
-        plotted->setEnabled(!on);
-        drawing->setEnabled(!on);
-        if (!on)
-            setScale(c_.settings, plotted->text(), drawing->text(), unit());
-        applyPrintSettings();
-    });
-    connect(black, &QCheckBox::toggled, this, [this] { applyPrintSettings(); });
+    return buttons;
+}
 
-    // Loading: the settings read again, the boxes at their starting values.
+// Loading: the settings read again, the boxes at their starting values.
+void FrmPrintDialog::loadStartingValues()
+{
     readSettings(c_.programSettings, c_.store);
     windowOption->setChecked(true);
     inches->setChecked(true);
@@ -180,9 +207,6 @@ FrmPrintDialog::FrmPrintDialog(PrintContext &context, QWidget *parent) : QDialog
     loading_ = false;
     applyPrintSettings();
 
-    resize(900, 560);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 FrmPrintDialog::~FrmPrintDialog() = default;

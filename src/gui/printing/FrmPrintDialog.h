@@ -20,6 +20,8 @@
 #include <functional>
 
 class QCheckBox;
+class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -88,6 +90,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QGroupBox *plotAreaBox();
+    QGroupBox *parametersBox();
+    QLabel *panelsLabelMade();
+    QGridLayout *commandButtons();
+    void loadStartingValues();
     printing::LengthUnit unit() const;
     void changeUnit();
     void applyPrintSettings(bool alwaysScale = false);

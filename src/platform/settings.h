@@ -3,12 +3,31 @@
 #pragma once
 
 #include "platform/settingsStore.h"
-#include "shell/appState.h"
 
+#include <QString>
 #include <QStringList>
+#include <array>
 #include <optional>
 
 namespace tambril {
+
+// Seconds HEC-2 may run when no time limit is set.
+constexpr int kDefaultHec2TimeLimit = 600;
+
+// The per-user settings read at start-up and by the dialogs that use them.
+struct Settings {
+    QString hecrasProgram;
+    QString hec2Program;
+    QString defaultDir;
+    QString printerName, printerSize, printerDir;
+    std::array<QString, 4> recentFiles;
+    std::array<QString, 4> editorRecentFiles;
+    QString editorPrinterName, editorPrinterSize, editorPrinterDir;
+    double printOffsetX = 0.0;
+    double printOffsetY = 0.0;
+    // How long HEC-2 may run before it is stopped, in seconds ("HEC2TimeLimit"; 0 for no limit).
+    int hec2TimeLimit = kDefaultHec2TimeLimit;
+};
 
 class Ui;
 
