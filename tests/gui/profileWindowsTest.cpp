@@ -615,6 +615,7 @@ TEST(ProfileViewWindow, StructureNamedOnHover)
     const Bridge &b = s.f.state.profile.bridges[1];
     QTest::mouseMove(&s.view, s.at(b.x, (b.lowChord + b.highChord) / 2));
     EXPECT_TRUE(s.view.toolTip().startsWith(QStringLiteral("Bridge"))) << s.view.toolTip().toStdString();
-    QTest::mouseMove(&s.view, s.at(b.x, b.highChord + 20));
+    // The view's bottom left corner: on the view, far from every structure.
+    QTest::mouseMove(&s.view, QPoint(3, s.view.height() - 3));
     EXPECT_TRUE(s.view.toolTip().isEmpty());
 }
