@@ -1,7 +1,8 @@
-#include "profile/panelSetup.h"
-#include "profile/profileModel.h"
 #include "profile/profilePainter.h"
 
+#include "profile/panelSetup.h"
+#include "profile/profileModel.h"
+#include "profile/profileReadout.h"
 
 #include <algorithm>
 #include <array>
@@ -12,9 +13,9 @@ namespace tambril {
 
 QColor profileColour(int k)
 {
-    static const std::array<QColor, 7> colours = {QColor(255, 0, 255), QColor(255, 255, 0), QColor(255, 0, 0),
-                                                  QColor(0, 255, 0),   QColor(0, 255, 255), QColor(255, 255, 0),
-                                                  QColor(0, 0, 0)};
+    static const std::array<QColor, 7> colours = {QColor(0, 114, 178),   QColor(213, 94, 0),  QColor(0, 158, 115),
+                                                  QColor(204, 121, 167), QColor(230, 159, 0), QColor(86, 180, 233),
+                                                  QColor(160, 140, 0)};
     const int n = int(colours.size());
     return colours[size_t(((k - 1) % n + n) % n)];
 }
@@ -28,6 +29,8 @@ ProfilePicture profilePicture(const ProfileModel &model, const PanelSetup &setup
     p.hScale = setup.hScale;
     p.vScale = setup.vScale;
     p.drawnProfileCount = selection.drawnProfileCount;
+    p.profileNames = selection.profileNames;
+    p.startPanelNo = setup.startPanelNo;
     p.extents = model.extents;
     p.window = view.picture(p.extents);
     return p;
@@ -117,6 +120,27 @@ public:
         const double r = radius * map_.pixelsPerX();
         p_.drawEllipse(map_.toDevice(x, y), r, r);
     }
+    void dashes(const QColor &c)
+    {
+        QPen pen(c);
+        pen.setCosmetic(true);
+        pen.setStyle(Qt::DashLine);
+        p_.setPen(pen);
+    }
+    // A text centred on the plot point, when the box it needs (pixels) fits in the radius.
+    void centredText(double x, double y, const QString &text, double radiusPixels)
+    {
+        if (x < left_ || x > right_ || radiusPixels < 5)
+            return;
+        QFont f = p_.font();
+        f.setPixelSize(std::max(6, int(radiusPixels * 1.1)));
+        p_.setFont(f);
+        const QPointF c = map_.toDevice(x, y);
+        p_.drawText(QRectF(c.x() - radiusPixels, c.y() - radiusPixels, 2 * radiusPixels, 2 * radiusPixels),
+                    Qt::AlignCenter, text);
+    }
+    QPainter &painter() { return p_; }
+    const PictureMapping &map() const { return map_; }
 
 private:
     QPainter &p_;
@@ -134,6 +158,16 @@ void drawPanels(Drawer &d, const ProfilePicture &pic, const ProfilePaintOptions 
         d.rect(ox, oy, ox + w, oy + height);
         d.rect(ox + w, oy, ox + w - 3 * h, oy + 2 * v);
         auto inside = [&](double x) { return ox <= x && x <= ox + w; };
+        if (o.furniture) {
+            // The panel's number at its top left corner, inside the outline, so the user sees where
+            // the sheets cut.
+            const QPointF corner = d.map().toDevice(ox, oy + height);
+            QFont f = d.painter().font();
+            f.setPixelSize(11);
+            f.setBold(true);
+            d.painter().setFont(f);
+            d.painter().drawText(corner + QPointF(4, 13), QStringLiteral("Panel %1").arg(pic.startPanelNo + (&panel - pic.panels.data())));
+        }
         d.pen(profileColours::letter);
         for (const DrawnLetter &letter : m.letters) {
             const double x = letter.x;
@@ -141,6 +175,8 @@ void drawPanels(Drawer &d, const ProfilePicture &pic, const ProfilePaintOptions 
                 continue;
             const double y = oy + v / 2 + (x >= ox + w - 3 * h ? 2 * v : 0);
             d.circle(x, y, h / 8);
+            if (o.furniture)
+                d.centredText(x, y, letter.text.trimmed().toUpper(), h / 8 * d.map().pixelsPerX());
         }
         d.pen(profileColours::stationLabel);
         for (const StationLabel &l : m.labels)
@@ -150,15 +186,23 @@ void drawPanels(Drawer &d, const ProfilePicture &pic, const ProfilePaintOptions 
         for (const StationLabel &l : m.structLabels)
             if (inside(l.x))
                 d.line(l.x, oy + height - v, l.x, oy + height - 2 * v);
-        d.pen(profileColours::landmark);
+        // A landmark: a dashed stroke from a small diamond at its point, unlike a panel's edge.
         for (const Landmark &l : m.landmarks) {
             const double x = l.x, y = l.elev;
             if (!inside(x))
                 continue;
+            d.dashes(profileColours::landmark);
             if (l.orientation.trimmed() == QLatin1String("V"))
                 d.line(x, y, x, y + v);
             else
                 d.line(x, y, x + h, y);
+            if (o.furniture) {
+                const QPointF at = d.map().toDevice(x, y);
+                d.pen(profileColours::landmark);
+                d.painter().setBrush(profileColours::landmark);
+                d.painter().drawPolygon(QPolygonF{at + QPointF(0, -4), at + QPointF(4, 0), at + QPointF(0, 4), at + QPointF(-4, 0)});
+                d.painter().setBrush(Qt::NoBrush);
+            }
         }
     }
 }
@@ -174,7 +218,7 @@ void drawProfiles(Drawer &d, const ProfilePicture &pic, const StationUnion &cove
             if (covered.holds(m.profileX(pt, l)))
                 d.line(m.profileX(pt, l), m.profileWs(pt, l), m.profileX(pt + 1, l), m.profileWs(pt + 1, l));
     }
-    d.pen(profileColours::channelBottom);
+    d.pen(profileColours::channelBottom, 2);
     for (int n = 1; n < m.nRows; ++n) {
         const DrawnSection &a = m.sections[n], &b = m.sections[n + 1];
         if (covered.holds(a.x))
@@ -230,6 +274,61 @@ void drawStructures(Drawer &d, const ProfilePicture &pic, const StationUnion &co
     }
 }
 
+// Grid lines at round values behind the drawing, with their numbers along the left and bottom
+// edges: distance across, elevation up.
+void drawAxes(QPainter &p, const PictureMapping &map, const PictureWindow &w, const QRectF &device)
+{
+    const int across = std::max(2, int(device.width() / 90)), up = std::max(2, int(device.height() / 45));
+    const double xStep = gridStep(w.left, w.right, across), yStep = gridStep(w.bottom, w.top, up);
+    QPen pen(profileColours::grid);
+    pen.setCosmetic(true);
+    p.setPen(pen);
+    for (const double x : gridValues(w.left, w.right, across))
+        p.drawLine(QPointF(map.toDevice(x, 0).x(), device.top()), QPointF(map.toDevice(x, 0).x(), device.bottom()));
+    for (const double y : gridValues(w.bottom, w.top, up))
+        p.drawLine(QPointF(device.left(), map.toDevice(0, y).y()), QPointF(device.right(), map.toDevice(0, y).y()));
+    QFont f = p.font();
+    f.setPixelSize(10);
+    f.setBold(false);
+    p.setFont(f);
+    p.setPen(profileColours::axisText);
+    for (const double x : gridValues(w.left, w.right, across))
+        p.drawText(QPointF(map.toDevice(x, 0).x() + 2, device.bottom() - 3), gridLabel(x, xStep));
+    for (const double y : gridValues(w.bottom, w.top, up))
+        p.drawText(QPointF(device.left() + 2, map.toDevice(0, y).y() - 2), gridLabel(y, yStep));
+}
+
+// The legend at the top right: a line of each drawn profile's colour with its name, then the
+// channel bottom.
+void drawLegend(QPainter &p, const ProfilePicture &pic, const QRectF &device)
+{
+    const std::vector<LegendEntry> entries = profileLegend(pic.profileNames, pic.drawnProfileCount);
+    QFont f = p.font();
+    f.setPixelSize(11);
+    f.setBold(false);
+    p.setFont(f);
+    const QFontMetricsF fm(f);
+    double width = 0;
+    for (const LegendEntry &e : entries)
+        width = std::max(width, fm.horizontalAdvance(e.name));
+    const double row = fm.height() + 2, boxW = width + 40, boxH = row * double(entries.size()) + 8;
+    const QRectF box(device.right() - boxW - 8, device.top() + 8, boxW, boxH);
+    p.setPen(QColor(160, 160, 160));
+    p.setBrush(QColor(255, 255, 255, 235));
+    p.drawRect(box);
+    p.setBrush(Qt::NoBrush);
+    double y = box.top() + 4 + row / 2;
+    for (const LegendEntry &e : entries) {
+        QPen pen(e.colour);
+        pen.setWidth(3);
+        p.setPen(pen);
+        p.drawLine(QPointF(box.left() + 6, y), QPointF(box.left() + 28, y));
+        p.setPen(Qt::black);
+        p.drawText(QRectF(box.left() + 34, y - row / 2, width + 4, row), Qt::AlignVCenter | Qt::AlignLeft, e.name);
+        y += row;
+    }
+}
+
 } // namespace
 
 ProfilePaint paintProfile(QPainter &painter, const QRectF &device, const ProfilePicture &pic,
@@ -250,9 +349,13 @@ ProfilePaint paintProfile(QPainter &painter, const QRectF &device, const Profile
     ProfilePaint result = ProfilePaint::Drawn;
     try {
         const StationUnion covered(pic.panels);
+        if (options.furniture)
+            drawAxes(painter, map, pic.window, device);
         drawPanels(d, pic, options);
         drawProfiles(d, pic, covered);
         drawStructures(d, pic, covered, profileWarning);
+        if (options.furniture)
+            drawLegend(painter, pic, device);
     } catch (const std::out_of_range &) {
         // More profiles asked for than the model holds: what was drawn stays.
         result = ProfilePaint::Failed;

@@ -17,19 +17,23 @@ namespace tambril {
 
 struct PanelSetup;
 
-// Profile k (1-based) is drawn in the k-th colour of magenta, yellow, red, green, cyan, yellow,
-// black; from the eighth profile on the colours come round again.
+// Profile k (1-based) is drawn in the k-th colour of blue, vermillion, bluish green, reddish
+// purple, orange, sky blue and dark yellow (the Okabe-Ito colours, told apart by colour-blind
+// readers, darkened where they are pale on white); from the eighth profile on the colours come
+// round again. The sheets keep their own layer colours.
 QColor profileColour(int k);
 
-// The fixed colours of the picture.
+// The fixed colours of the picture: the channel bottom black, unlike every profile.
 namespace profileColours {
-inline const QColor letter{192, 192, 192};
+inline const QColor letter{96, 96, 96};
 inline const QColor stationLabel{255, 0, 0};
-inline const QColor channelBottom{255, 0, 0};
-inline const QColor structureLabel{0, 255, 0};
+inline const QColor channelBottom{0, 0, 0};
+inline const QColor structureLabel{0, 160, 0};
 inline const QColor landmark{0, 128, 128};
 inline const QColor bridge{255, 0, 0};
-inline const QColor culvert{0, 0, 0};
+inline const QColor culvert{110, 70, 20};
+inline const QColor grid{225, 225, 225};
+inline const QColor axisText{70, 70, 70};
 inline const QColor weir{0, 0, 255};
 inline const QColor opening{0, 0, 255};
 } // namespace profileColours
@@ -43,6 +47,8 @@ struct ProfilePicture {
     int drawnProfileCount = 0;
     PictureWindow window;   // the device's edges in plot coordinates
     ProfileExtents extents; // the window shown: bridges and weirs outside it are left out
+    QStringList profileNames; // the legend's names of the drawn profiles
+    int startPanelNo = 1;     // the number of the first panel
 };
 
 // The picture of the model, its panels and the setup's scales through the view's window, with
@@ -70,6 +76,10 @@ private:
 struct ProfilePaintOptions {
     QColor background = Qt::white;
     QColor panel = QColor(0, 120, 215); // the desktop's highlight colour
+    // The view's furniture: grid lines and numbered axes at round values, the legend, panel
+    // numbers and the letters' texts, as the view shows them (text needs the program's fonts). Off,
+    // the picture is the plain drawing.
+    bool furniture = false;
 };
 
 enum class ProfilePaint {

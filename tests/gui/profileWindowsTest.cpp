@@ -555,3 +555,68 @@ TEST(ProfileDialogScreens, EachDialog)
         saveScreen(w, QStringLiteral("backwater-setup-50-profiles"));
     }
 }
+
+// The read-out under the cursor, moved over the view as a person moves the mouse, against the
+// Working table read here: the water surface of each drawn profile and the channel bottom are the
+// table's, on the straight line between the rows around the cursor; the place named is the
+// nearest row's.
+TEST(ProfileViewWindow, ReadoutUnderTheCursorMatchesTheWorkingTable)
+{
+    ShownView s;
+    struct Row {
+        double x, bottom, ws1, ws2, station;
+    };
+    std::vector<Row> rows;
+    {
+        db::Database d = s.f.open();
+        db::Statement q = d.prepare(QStringLiteral(
+            "SELECT [Cum Dist],[Min Ch El],[Prof 1],[Prof 2],[River Station] FROM [Working] ORDER BY rowid"));
+        while (q.step())
+            rows.push_back({q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble(),
+                            q.value(4).toDouble()});
+    }
+    ASSERT_GE(rows.size(), 3u);
+    const auto tableAt = [&](double x, double Row::*field) {
+        if (x <= rows.front().x)
+            return rows.front().*field;
+        for (size_t i = 1; i < rows.size(); ++i)
+            if (x <= rows[i].x)
+                return rows[i - 1].*field + (rows[i].*field - rows[i - 1].*field) * (x - rows[i - 1].x) / (rows[i].x - rows[i - 1].x);
+        return rows.back().*field;
+    };
+    QSignalSpy said(&s.view, &ProfileViewWidget::probed);
+    const double first = s.view.toWidget({rows.front().x, 0}).x(), last = s.view.toWidget({rows.back().x, 0}).x();
+    for (const double along : {0.0, 0.13, 0.5, 0.77, 1.0}) {
+        const QPoint p(int(first + along * (last - first)), 250);
+        QTest::mouseMove(&s.view, p);
+        const double x = s.view.toPlot(p).x();
+        const ProfileProbe &probe = s.view.probe();
+        SCOPED_TRACE(x);
+        ASSERT_TRUE(probe.valid);
+        ASSERT_EQ(probe.waterSurfaces.size(), 2u);
+        EXPECT_NEAR(probe.waterSurfaces[0], tableAt(x, &Row::ws1), 1e-3);
+        EXPECT_NEAR(probe.waterSurfaces[1], tableAt(x, &Row::ws2), 1e-3);
+        EXPECT_NEAR(probe.channelBottom, tableAt(x, &Row::bottom), 1e-3);
+        const auto nearest = std::min_element(rows.begin(), rows.end(), [&](const Row &a, const Row &b) {
+            return std::fabs(a.x - x) < std::fabs(b.x - x);
+        });
+        EXPECT_FLOAT_EQ(probe.station, float(nearest->station));
+        EXPECT_EQ(probe.interpolated, x > rows.front().x && x <= rows.back().x);
+    }
+    ASSERT_FALSE(said.isEmpty());
+    const QString line = said.last().at(0).toString();
+    EXPECT_TRUE(line.startsWith(QStringLiteral("River "))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("bottom "))) << line.toStdString();
+}
+
+// A structure names itself in the tooltip when the cursor is over it; off it the tooltip is empty.
+TEST(ProfileViewWindow, StructureNamedOnHover)
+{
+    ShownView s;
+    const Bridge &b = s.f.state.profile.bridges[1];
+    QTest::mouseMove(&s.view, s.at(b.x, (b.lowChord + b.highChord) / 2));
+    EXPECT_TRUE(s.view.toolTip().startsWith(QStringLiteral("Bridge"))) << s.view.toolTip().toStdString();
+    // The view's bottom left corner: on the view, far from every structure.
+    QTest::mouseMove(&s.view, QPoint(3, s.view.height() - 3));
+    EXPECT_TRUE(s.view.toolTip().isEmpty());
+}

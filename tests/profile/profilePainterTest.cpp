@@ -223,12 +223,18 @@ TEST(ProfilePainter, NoPanelsAndWindowsWithoutSizeDrawNothing)
     EXPECT_EQ(paintProfile(p, QRectF(image.rect()), picture), ProfilePaint::Drawn);
 }
 
-TEST(ProfilePainter, ColoursComeRoundAfterSeven)
+// Seven colours told apart by colour-blind readers (Okabe-Ito), each darker than a pale line on
+// white and none the channel bottom's; the eighth profile takes the first colour again.
+TEST(ProfilePainter, ColoursComeRoundAfterSevenAndReadOnWhite)
 {
-    const QColor expected[] = {{255, 0, 255}, {255, 255, 0}, {255, 0, 0}, {0, 255, 0},
-                               {0, 255, 255}, {255, 255, 0}, {0, 0, 0},   {255, 0, 255}};
-    for (int k = 1; k <= 8; ++k)
+    const QColor expected[] = {{0, 114, 178},   {213, 94, 0},  {0, 158, 115},  {204, 121, 167},
+                               {230, 159, 0},   {86, 180, 233}, {160, 140, 0}, {0, 114, 178}};
+    for (int k = 1; k <= 8; ++k) {
         EXPECT_EQ(profileColour(k), expected[k - 1]) << k;
+        EXPECT_NE(profileColour(k), profileColours::channelBottom) << k;
+        EXPECT_LT(profileColour(k).lightnessF(), 0.75) << k; // pure yellow (0.5 lightness, 1.0 value) was the pale one
+        EXPECT_LT(qGray(profileColour(k).rgb()), 200) << k;
+    }
 }
 
 TEST(ProfilePainter, RealProjectProfilesAndBridges)

@@ -152,6 +152,16 @@ void FrmMain::makeProfileView()
         panels_[2]->setText(x);
         panels_[3]->setText(y);
     });
+    // The read-out under the cursor, in a line of its own under the view.
+    if (!probeLine_) {
+        probeLine_ = new QLabel(viewArea_);
+        probeLine_->setObjectName(QStringLiteral("profileReadout"));
+        probeLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+    viewArea_->layout()->removeWidget(probeLine_);
+    viewArea_->layout()->addWidget(probeLine_);
+    probeLine_->clear();
+    connect(view_, &ProfileViewWidget::probed, probeLine_, &QLabel::setText);
 }
 
 QAction *FrmMain::addCommand(Command c, const QString &text)

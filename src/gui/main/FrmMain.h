@@ -169,6 +169,7 @@ private:
     ProfileViewWidget *view_ = nullptr;
     QProgressBar *progress_ = nullptr;
     QLabel *panels_[5] = {};
+    QLabel *probeLine_ = nullptr; // the profile view's read-out under the cursor
     QTimer clock_;
     bool extracting_ = false;
     bool choiceRefused_ = false; // the last openFile refused the Open dialog's choice itself

@@ -68,6 +68,7 @@ bool ProfileViewWidget::render()
     QPainter p(&picture_);
     ProfilePaintOptions options;
     options.panel = palette().color(QPalette::Highlight);
+    options.furniture = true;
     const ProfilePicture picture = profilePicture(state_.profile, state_.panels, state_.selection, view_, panels_);
     drawnWindow_ = picture.window;
     const ProfilePaint result = paintProfile(p, QRectF(rect()), picture, options, &state_.extraction.profileWarning);
@@ -212,6 +213,15 @@ void ProfileViewWidget::mouseMoveEvent(QMouseEvent *event)
     const QPointF at = toPlot(event->position());
     const Readout r = moveReadout(at.x(), at.y());
     Q_EMIT readout(r.x, r.y);
+    if (!picture_.isNull()) {
+        probe_ = probeAt(state_.profile, state_.selection.drawnProfileCount, at.x());
+        Q_EMIT probed(probeText(probe_, state_.selection.profileNames));
+        // A structure within a few pixels names itself in the tooltip.
+        const double pixels = mapping().pixelsPerX();
+        const std::optional<QString> structure =
+            pixels > 0 ? structureAt(state_.profile, at.x(), at.y(), 4 / pixels) : std::nullopt;
+        setToolTip(structure.value_or(QString()));
+    }
     if (navigator_.mouseMove(*event))
         return;
     if (view_.move(float(at.x()), float(at.y())))

@@ -9,6 +9,7 @@
 #include "gui/profile/profileNavigator.h"
 #include "profile/panels.h"
 #include "profile/profilePainter.h"
+#include "profile/profileReadout.h"
 #include "profile/profileView.h"
 #include "shell/appState.h"
 
@@ -46,6 +47,8 @@ public:
     // "Full Extent"); shown at a right press.
     QMenu *popupMenu() const { return popup_; }
     const ProfileNavigator &navigator() const { return navigator_; }
+    // What the read-out last said under the cursor.
+    const ProfileProbe &probe() const { return probe_; }
 
 public Q_SLOTS:
     void zoomIn();     // the next drag picks the window
@@ -64,6 +67,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     // Status-bar panels 3 and 4.
     void readout(const QString &x, const QString &y);
+    // The place and values under the cursor, as one line (probeText); "" off the stream.
+    void probed(const QString &text);
     // After every successful drawing: the commands that need a drawn profile may be enabled.
     void drawn();
     // The model was reloaded by the landmark window.
@@ -95,6 +100,7 @@ private:
     ProfileNavigator navigator_;
     QPointF menuAt_; // the plot point of the right press that opened the menu
     bool errorShown_ = false;
+    ProfileProbe probe_;
 };
 
 } // namespace tambril::gui
