@@ -331,8 +331,6 @@ TEST(NetworkAndGridScreens, SampleP155AndBaxter)
         ASSERT_TRUE(w.openFile(m.file.isEmpty() ? desk.sampleProject() : m.file, HecRasProject));
         w.extractData();
         ASSERT_TRUE(w.tableShown());
-        // None of these models names its stream: the river's name is the title, and the status bar says so.
-        EXPECT_TRUE(w.statusPanel(2)->text().contains(QLatin1String("is the river's name"))) << w.statusPanel(2)->text().toStdString();
         saveScreen(w, QStringLiteral("grid-") + name);
         if (!graphShown) {
             // One reach: the window as the Edit menu opens it.

@@ -685,9 +685,9 @@ TEST(MainWindowDialogs, RecomputeCumulativeDistanceFromTheInputDialog)
         w.recomputeCumulativeDistance();
     };
     typeStart(QStringLiteral("abc")); // not a number: nothing changes
-    EXPECT_EQ(cell(*w.grid(), 0, QStringLiteral("Cum Dist")), QStringLiteral("0"));
+    EXPECT_EQ(cell(*w.grid(), 0, QStringLiteral("Cum Dist")), QStringLiteral("0.00"));
     typeStart(QStringLiteral("1000"));
-    EXPECT_EQ(cell(*w.grid(), 0, QStringLiteral("Cum Dist")), QStringLiteral("1000"));
+    EXPECT_EQ(cell(*w.grid(), 0, QStringLiteral("Cum Dist")), QStringLiteral("1000.00"));
     db::Database sys = desk.systemDb();
     EXPECT_DOUBLE_EQ(sys.scalar(QStringLiteral("SELECT MIN([cum dist]) FROM [Working]")).toDouble(), 1000.0);
     EXPECT_TRUE(desk.state.panels.forcePanelRecompute);

@@ -147,7 +147,7 @@ TEST(ConnectionGraph, PicksAreNumberedInOrderAndAChainPicksAtOnce)
     pickChain(*graph, {"Main/Lower", "Nowhere/Else", "main/upper"});
     EXPECT_EQ(pickedLabels(*graph), (QStringList{"Main/Lower", "Main/Upper"}));
     EXPECT_EQ(numbers(), (Numbers{{"1", "Main/Lower"}, {"2", "Main/Upper"}}));
-    EXPECT_TRUE(graph->entity(figures[0])->highlighted);
+    EXPECT_TRUE(graph->selection.highlighted(figures[0]));
     clearPicks(*graph);
     EXPECT_TRUE(numbers().empty());
 }

@@ -551,10 +551,8 @@ void FrmMain::extractData()
     menuBar()->setEnabled(true);
     toolBar_->setEnabled(true);
     extracting_ = false;
-    if (ready && showTable()) {
-        fillStreamTitleFromRiver();
+    if (ready && showTable())
         markSaved(state_); // the model's own data: nothing to save yet
-    }
     applyStates();
 }
 
@@ -568,22 +566,6 @@ bool FrmMain::showTable()
     }
     bindGrid();
     return true;
-}
-
-void FrmMain::fillStreamTitleFromRiver()
-{
-    if (state_.model.modelKind != HecRasProject)
-        return;
-    try {
-        db::Database d = openShownDatabase(state_);
-        const QString river = fillStreamTitle(d);
-        // Beside the file's name in the status bar, where it stays while the table is shown.
-        if (!river.isEmpty())
-            panels_[1]->setText(QDir::toNativeSeparators(state_.model.currentFile) + QStringLiteral("   ") +
-                                streamTitleNotice(river));
-    } catch (const db::DbError &e) {
-        ui_.message(QStringLiteral("The stream title could not be stored."), Icon::Warning, e.text());
-    }
 }
 
 void FrmMain::printDataCommand()
@@ -829,8 +811,7 @@ void FrmMain::selectRiverReach(bool fromGraphics)
     });
     if (state_.streams.streamChosen) {
         hideViewAndGrid();
-        if (showTable())
-            keepingSavedMark(state_, [&] { fillStreamTitleFromRiver(); });
+        showTable();
     }
 }
 

@@ -111,9 +111,6 @@ public:
     void listFileName();
     // Shows the Working table of databaseName in the grid; false when it cannot be shown.
     bool showTable();
-    // After a Working table was built from the model: a stream title the model does not give is
-    // the river's name, and the status bar says so.
-    void fillStreamTitleFromRiver();
 
 Q_SIGNALS:
     // Commands whose windows live elsewhere.
