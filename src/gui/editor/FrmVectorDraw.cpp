@@ -159,6 +159,9 @@ FrmVectorDraw::FrmVectorDraw(AppState *state, SettingsStore *store, QWidget *par
 
 FrmVectorDraw::~FrmVectorDraw()
 {
+    // The canvas and its drawing go with the widgets below this window, after this window's own
+    // members: their history's last signals must not reach it.
+    disconnect(historyWatch_);
     canvas_->cancelInput();
 }
 
